@@ -1,0 +1,58 @@
+# Small helpers shared by every CMakeLists of the tree.
+
+# vx_glob_sources(<out-var> <dir> [EXCLUDE_DIRS d1 d2 ...])
+# Collects the .cpp/.h files below <dir>, leaving out the named sub-folders.
+function(vx_glob_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE_DIRS" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.hpp")
+  foreach(ex IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER files EXCLUDE REGEX "^${dir}/${ex}/")
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# vx_add_test(<name> LABEL <label> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
+# One GoogleTest executable run by CTest as one test, labelled by subsystem.
+# GUI tests get a QApplication (offscreen), the others a QCoreApplication.
+function(vx_add_test name)
+  cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "vx_add_test(${name}) needs a LABEL")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vx_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE vx_test_main_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VENDREL_DISABLE_EXTERNAL_SERVICES=1")
+endfunction()
+
+# vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)
+# One static library per layer of src/, made of every source below its folders.
+# A layer that has no sources yet still builds (from an empty stub).
+function(vx_add_layer target)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE_DIRS;DEPS;EXCLUDE_FILES" ${ARGN})
+  set(all "")
+  foreach(d IN LISTS ARG_DIRS)
+    vx_glob_sources(files "${d}" EXCLUDE_DIRS ${ARG_EXCLUDE_DIRS})
+    list(APPEND all ${files})
+  endforeach()
+  foreach(f IN LISTS ARG_EXCLUDE_FILES)
+    list(REMOVE_ITEM all "${f}")
+  endforeach()
+  set(stub "${CMAKE_BINARY_DIR}/vx_layer_stub_${target}.cpp")
+  if(NOT EXISTS "${stub}")
+    file(WRITE "${stub}" "// Keeps an empty layer linkable.\nnamespace { [[maybe_unused]] int vxLayerStub = 0; }\n")
+  endif()
+  add_library(${target} STATIC ${all} "${stub}")
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,104 @@
+#include "Shared/Concurrency/Core/SerialQueue.h"
+
+#include <pthread.h>
+
+namespace vx {
+
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label))
+{
+    std::promise<void> started;
+    auto startedFuture = started.get_future();
+    worker_ = std::thread([this, &started] {
+        workerId_ = std::this_thread::get_id();
+        // Thread names are limited to 15 characters; keep the end of the label,
+        // which is the distinctive part of reverse-DNS names.
+        std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+        pthread_setname_np(pthread_self(), name.c_str());
+        started.set_value();
+        run();
+    });
+    startedFuture.wait();
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) {
+        if (isCurrent())
+            worker_.detach(); // destroyed from its own work item: cannot join itself
+        else
+            worker_.join();
+    }
+}
+
+bool SerialQueue::enqueue(Work work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        ready_.push_back(std::move(work));
+    }
+    cv_.notify_one();
+    return true;
+}
+
+void SerialQueue::async(Work work)
+{
+    enqueue(std::move(work));
+}
+
+void SerialQueue::asyncAfter(Clock::duration delay, Work work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        delayed_.push(Delayed{Clock::now() + delay, delayedSeq_++, std::move(work)});
+    }
+    cv_.notify_one();
+}
+
+std::size_t SerialQueue::pendingCount() const
+{
+    std::lock_guard lock(mutex_);
+    return ready_.size();
+}
+
+void SerialQueue::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto now = Clock::now();
+        while (!delayed_.empty() && delayed_.top().due <= now) {
+            ready_.push_back(std::move(const_cast<Delayed&>(delayed_.top()).work));
+            delayed_.pop();
+        }
+        if (!ready_.empty()) {
+            Work work = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
+            try {
+                work();
+            } catch (...) {
+                // An escaping exception must not take the worker down; sync()
+                // callers get theirs through the packaged task.
+            }
+            lock.lock();
+            continue;
+        }
+        if (stopping_)
+            return;
+        if (delayed_.empty())
+            cv_.wait(lock);
+        else
+            cv_.wait_until(lock, delayed_.top().due);
+    }
+}
+
+} // namespace vx
