@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace vx {
+
+enum class CrashReportLevel { Debug, Info, Warning, Error, Fatal };
+
+// The breadcrumb face of crash reporting that alerts, windows and the task store
+// use. The process-wide instance is set by the application at start-up; until
+// then breadcrumbs go to a no-op reporter.
+class BreadcrumbRecording {
+public:
+    virtual ~BreadcrumbRecording() = default;
+    virtual void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
+                               CrashReportLevel level) = 0;
+};
+
+namespace CrashReporting {
+    BreadcrumbRecording& breadcrumbs();
+    void setBreadcrumbRecorder(BreadcrumbRecording* recorder); // nullptr restores the no-op one
+}
+
+} // namespace vx
