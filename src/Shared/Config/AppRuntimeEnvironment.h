@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Config/InfoBundle.h"
 #include "Shared/Config/UserDefaults.h"
 
 #include <QProcessEnvironment>
@@ -13,7 +14,23 @@ namespace vx {
 
 // Where every service keeps its files, which settings store it uses and which
 // test and diagnostic switches are on. Computed once per process from the
-// environment and never changed afterwards.
+// environment and never changed afterwards; safe to read from any thread.
+//
+// Three modes, first match wins:
+// - test data root: "VENDREL_TEST_DATA_ROOT" non-empty after trimming. The data
+//   root is that folder; the settings suite is "VENDREL_TEST_USER_DEFAULTS_SUITE"
+//   (trimmed, non-empty) or testUserDefaultsSuiteName(<root's last component>).
+// - test host: isRunningTests() ("VENDREL_UI_TESTING" exactly "1"). The data root
+//   is <temp>/VendrelQivTests/<pid>-<UUID>, the suite is named after that folder.
+// - normal run: data root <XDG data>/<bundle id>, logs <XDG cache>/<bundle id>/Logs,
+//   the legacy task-database folder is <XDG data> itself, settings are the
+//   isolated suite or the standard store (see UserDefaults.h for the files).
+// In both test modes the suite file lives in <data root>/Preferences, is emptied
+// here, and all three switches are on. No folder is created here except the
+// settings folder; the services that use a folder create it.
+//
+// A normal run whose bundle identifier is unfit for a folder name, or a suite
+// that cannot be opened, stops the process (stopOnConfigurationFault).
 struct AppRuntimeEnvironment {
     std::optional<QString> dataRootPath;
     QString coreDataDirectoryPath;
@@ -30,12 +47,21 @@ struct AppRuntimeEnvironment {
 
     // Builds the value for a given environment (the shared value uses the process's own).
     static AppRuntimeEnvironment make(const QProcessEnvironment& environment);
+    // The same with the Info entries of a given bundle in place of the application's own.
+    static AppRuntimeEnvironment make(const QProcessEnvironment& environment, const InfoBundle& bundle);
 
     static std::optional<QString> launchImportTorrentPath(const QStringList& arguments,
                                                           const QProcessEnvironment& environment);
     static QString testUserDefaultsSuiteName(const QString& name);
     static bool isRunningTests(const QProcessEnvironment& environment);
     static std::shared_ptr<UserDefaults> isolatedUserDefaults(const QProcessEnvironment& environment);
+    static std::shared_ptr<UserDefaults> isolatedUserDefaults(const QProcessEnvironment& environment,
+                                                              const InfoBundle& bundle);
+
+    // <XDG config>/<bundle id>: the folder of the standard store and of named suites.
+    static QString settingsDirectoryPath(const QString& bundleIdentifier);
+    // None when the identifier can name one folder; else why it cannot.
+    static std::optional<QString> bundleIdentifierFault(const std::optional<QString>& bundleIdentifier);
     static bool externalServicesDisabled(const QProcessEnvironment& environment);
 };
 

@@ -14,6 +14,18 @@ namespace vx {
 // The settings store ("user defaults"): one INI file per suite, keys exactly as
 // the application names them. Thread-safe: every access takes the store's lock,
 // so one instance may be shared by services on different threads.
+//
+// Where the files live (decided by AppRuntimeEnvironment):
+// - the standard store: <XDG config>/<bundle id>/<bundle id>.ini
+// - a named suite of a normal run: <XDG config>/<bundle id>/<suite>.ini
+// - the suite of a test run: <data root>/Preferences/<suite>.ini, so that test
+//   settings live and die with the test's temporary data root.
+// A suite name becomes a file name only through fileNameForSuite(), which keeps
+// letters, digits, '.' and '-' and replaces everything else with '-'.
+//
+// Values keep QSettings' INI conventions: bools, numbers and dates come back
+// as strings that QVariant converts (value(k).toBool() ...); byte arrays and
+// string lists round-trip as they are.
 class UserDefaults {
 public:
     // Opens (creating on first write) the INI file at `filePath`.
@@ -30,6 +42,13 @@ public:
     void clear(); // removes the whole persistent domain
     void sync(); // writes pending changes and reloads outside ones
     bool isWritable() const;
+    // False when the file cannot be read or written (the store is unusable).
+    bool isUsable() const;
+
+    // "<sanitised name>.ini"; an empty name gives "-.ini".
+    static QString fileNameForSuite(const QString& suiteName);
+    // Replaces every character other than A-Z, a-z, 0-9, '.' and '-' with '-'.
+    static QString sanitizedSuiteName(const QString& name);
 
 private:
     mutable std::mutex mutex_;

@@ -9,7 +9,10 @@ enum class CrashReportLevel { Debug, Info, Warning, Error, Fatal };
 
 // The breadcrumb face of crash reporting that alerts, windows and the task store
 // use. The process-wide instance is set by the application at start-up; until
-// then breadcrumbs go to a no-op reporter.
+// then breadcrumbs go to a no-op reporter. The recorder is not owned and must
+// outlive its installation; addBreadcrumb() may be called from any thread, so
+// implementations guard their own state. Tests install
+// tests/support/RecordingBreadcrumbs.h.
 class BreadcrumbRecording {
 public:
     virtual ~BreadcrumbRecording() = default;

@@ -1,0 +1,108 @@
+#include "Shared/Config/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace vx {
+
+UserDefaults::UserDefaults(const QString& filePath)
+{
+    // QSettings creates the file on its first write but not the folder.
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+UserDefaults::~UserDefaults()
+{
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+}
+
+QString UserDefaults::filePath() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->fileName();
+}
+
+QVariant UserDefaults::value(const QString& key, const QVariant& fallback) const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->value(key, fallback);
+}
+
+void UserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    std::lock_guard lock(mutex_);
+    settings_->setValue(key, value);
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    settings_->remove(key);
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->contains(key);
+}
+
+QStringList UserDefaults::allKeys() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->allKeys();
+}
+
+void UserDefaults::clear()
+{
+    std::lock_guard lock(mutex_);
+    settings_->clear();
+    settings_->sync();
+}
+
+void UserDefaults::sync()
+{
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+}
+
+bool UserDefaults::isWritable() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->isWritable();
+}
+
+bool UserDefaults::isUsable() const
+{
+    std::lock_guard lock(mutex_);
+    const QFileInfo file(settings_->fileName());
+    if (file.exists() && !(file.isFile() && file.isReadable()))
+        return false;
+    return settings_->isWritable() && settings_->status() == QSettings::NoError;
+}
+
+QString UserDefaults::sanitizedSuiteName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '-';
+        out.append(keep ? QChar(u) : QLatin1Char('-'));
+        // One character outside the basic plane is one replacement, not two.
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+
+QString UserDefaults::fileNameForSuite(const QString& suiteName)
+{
+    const QString name = suiteName.isEmpty() ? QStringLiteral("-") : sanitizedSuiteName(suiteName);
+    return name + QStringLiteral(".ini");
+}
+
+} // namespace vx
