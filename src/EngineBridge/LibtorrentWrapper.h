@@ -1,0 +1,148 @@
+#pragma once
+
+#include "EngineBridge/LibtorrentSessionProfile.h"
+#include "EngineBridge/TorrentPreview.h"
+#include "EngineBridge/TorrentStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class SerialQueue;
+
+namespace bridge_detail {
+class WrapperState;
+}
+
+// The one object of the process that talks to libtorrent. It owns the single
+// session, keeps the bookkeeping the session does not keep (the task identifier
+// of every torrent, remembered web seeds, ...), and runs every engine operation
+// on its serial session queue "com.vendrel.session".
+//
+// Calling convention:
+// - Operations that read or change the session run their body on the session
+//   queue and wait for it; call them from any thread except that queue (doing
+//   so throws SerialQueueDeadlock instead of hanging).
+// - libtorrent failures never escape: they are logged to the bridge log with
+//   libtorrent's message and the operation returns its empty result (nullopt,
+//   false, an empty list). Without a session the same empty result comes back.
+// - Torrents are named by task identifiers: lower-case hexadecimal info-hash
+//   strings. Operations taking an `infoHash` accept the task identifier or any
+//   other form that names the torrent (40-digit v1, 40-digit truncated v2,
+//   64-digit v2).
+// - File priority and rename lists are indexed by libtorrent's file index, one
+//   entry per file of the metadata, pad files included (see TorrentPreviewFile).
+//
+// No libtorrent type appears here; everything crosses as std values.
+class LibtorrentWrapper {
+public:
+    using Bytes = std::vector<char>;
+    using PreviewCompletion = std::function<void(std::optional<TorrentPreview>)>;
+    // Runs a function on the application's main thread, asynchronously.
+    using MainQueueExecutor = std::function<void(std::function<void()>)>;
+
+    // The process-wide instance, created on first use with the profile the
+    // process environment selects (LibtorrentSessionProfile::fromProcessEnvironment).
+    static LibtorrentWrapper& shared();
+
+    // A separate instance (tests); the application uses shared().
+    explicit LibtorrentWrapper(LibtorrentSessionProfile profile = LibtorrentSessionProfile::fromProcessEnvironment());
+    ~LibtorrentWrapper(); // stops a running session first
+    LibtorrentWrapper(const LibtorrentWrapper&) = delete;
+    LibtorrentWrapper& operator=(const LibtorrentWrapper&) = delete;
+
+    // Configuration. A new profile applies to the next session start and to
+    // previews started afterwards. The executor receives the completions of the
+    // swarm and magnet previews; without one they run on the preview's thread.
+    void setSessionProfile(LibtorrentSessionProfile profile);
+    LibtorrentSessionProfile sessionProfile() const;
+    void setMainQueueExecutor(MainQueueExecutor executor);
+
+    // --- Session ---------------------------------------------------------
+    // True when a session runs afterwards. A start that fails leaves no
+    // session behind, so the next call really starts one.
+    bool startSession();
+    // Tears the session and all bookkeeping down; pending alert-backed requests
+    // are answered with failure. Torrents are not removed, no resume data saved.
+    void stopSession();
+    // libtorrent's version ("2.0.8.0"); any thread, no session needed.
+    static std::string getVersion();
+    // The user agent the session and previews send; computed once per profile.
+    std::string userAgent() const;
+
+    // --- Adding (all added paused, not auto-managed; duplicates fail) -----
+    // Returns the task identifier, or nullopt. `addedTrackerCount` receives how
+    // many default trackers were appended (0 without a session or when the
+    // source could not be read). Every non-empty rename must be a relative
+    // path inside the save folder (isSafeFileRenameTarget); one that is not
+    // fails the add.
+    std::optional<std::string> addTorrentFromFile(const std::string& torrentFilePath, const std::string& savePath,
+        const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
+        const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
+    std::optional<std::string> addTorrentFromMagnet(const std::string& magnetLink, const std::string& savePath,
+        const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
+        const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
+    // `resumeData` is libtorrent's bencoded resume file (metadata included). A
+    // non-empty `savePath` replaces the stored one. The caller's `taskID` is
+    // kept (lower-cased) when it names the torrent, else the native identifier.
+    std::optional<std::string> addTorrentWithResumeData(
+        const Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID);
+
+    // --- Removing and file paths ------------------------------------------
+    // True when the torrent is gone from the bridge's view (also when nothing
+    // matched). False when libtorrent failed, or when files were to be deleted
+    // but no session runs to delete them. libtorrent deletes files after the
+    // call returns.
+    bool removeTorrent(const std::string& infoHash, bool deleteFiles);
+    // Absolute paths of the payload files (pad files left out, renames
+    // applied), whatever their priority; empty when nothing can be said.
+    std::vector<std::string> downloadFilePathsForTorrent(const std::string& infoHash);
+
+    // --- Status --------------------------------------------------------------
+    // One status per torrent, in the session's order, without file details.
+    std::vector<TorrentStatus> getAllTorrentStatus();
+    // With file details; nullopt without a session or a matching torrent.
+    std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash);
+
+    // --- Previews (never touch the session or its queue) ------------------
+    // Reads a `.torrent` file on the caller's thread.
+    std::optional<TorrentPreview> previewTorrentAtFilePath(const std::string& torrentFilePath) const;
+    // Run a temporary session of their own on a background thread for up to
+    // `timeout` seconds and return at once. The completion runs exactly once,
+    // through the main-queue executor, with nullopt on failure (and, for a
+    // magnet link, when no metadata arrived in time).
+    void previewTorrentSwarmAtFilePath(const std::string& torrentFilePath, double timeout, PreviewCompletion completion);
+    void previewMagnetLink(const std::string& magnetLink, double timeout, PreviewCompletion completion);
+
+    // --- Control and rate limits --------------------------------------------
+    void pauseTorrent(const std::string& infoHash);
+    void resumeTorrent(const std::string& infoHash);
+    void setSequentialDownloadForTorrent(bool enabled, const std::string& infoHash);
+    // 0 or less = unlimited; larger values are clamped to the int range.
+    // False when no torrent matches.
+    bool setTorrentDownloadRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond);
+    bool setTorrentUploadRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond);
+    // 0 = unlimited; clamped into 0...2147483647. Lost when no session runs.
+    // libtorrent exempts peers on local networks from these by default.
+    void setGlobalDownloadRateLimit(std::int64_t bytesPerSecond);
+    void setGlobalUploadRateLimit(std::int64_t bytesPerSecond);
+    std::int64_t globalDownloadRateLimit(); // 0 without a session
+    std::int64_t globalUploadRateLimit();
+
+    // --- Test hooks ------------------------------------------------------------
+    // While set, alert notifications start no drain; stopSession clears it.
+    void setAlertDrainingSuspendedForTesting(bool suspended);
+    // Makes the next startSession fail after libtorrent created the session.
+    void failNextSessionStartForTesting();
+
+private:
+    std::shared_ptr<bridge_detail::WrapperState> state_;
+    std::unique_ptr<SerialQueue> sessionQueue_;
+};
+
+} // namespace vx

@@ -1,0 +1,152 @@
+#pragma once
+
+// Private to src/EngineBridge: the libtorrent side of LibtorrentWrapper.
+
+#include "EngineBridge/LibtorrentSessionProfile.h"
+#include "EngineBridge/LibtorrentWrapper.h"
+#include "EngineBridge/StorageErrorKind.h"
+#include "EngineBridge/TorrentPreview.h"
+#include "EngineBridge/TorrentStatus.h"
+#include "Shared/Concurrency/Core/SerialQueue.h"
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/error_code.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/socket.hpp>
+#include <libtorrent/torrent_handle.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vx::bridge_detail {
+
+// The record of one alert-backed request (storage move, save-path reset,
+// file-priority update, resume-data capture), defined with those operations.
+struct PendingLibtorrentOperation;
+
+// Everything LibtorrentWrapper owns besides its queue. The engine members are
+// touched only by work items of the session queue, so they need no lock; the
+// configuration at the end is read by preview threads too and has its own.
+//
+// Methods named after handle-level operations (findTorrentByHash,
+// taskIdentifierForHandle, statusFromHandle, ...) run only inside bodies on the
+// session queue. Bodies call these, never a public synchronous operation of the
+// wrapper (that would wait on the queue it runs on).
+//
+// Alert-notify hook and delayed work hold this object weakly, so it is owned by
+// a shared pointer. The wrapper destroys its queue (joining the worker) before
+// it lets go of this object, so no work item ever outlives it.
+class WrapperState : public std::enable_shared_from_this<WrapperState> {
+public:
+    WrapperState(SerialQueue& sessionQueue, LibtorrentSessionProfile profile);
+
+    // --- engine state (session queue only) ----------------------------------
+    SerialQueue& sessionQueue;
+    std::unique_ptr<lt::session> session;
+    std::map<std::string, std::shared_ptr<PendingLibtorrentOperation>> pendingOperations; // by operation identifier
+    std::set<std::string> cancelledOperationIdentifiers;
+    std::set<std::string> pendingStorageRechecks;
+    std::set<std::string> pendingStorageRecoveryRebuilds;
+    std::set<std::string> storageRecoveryRebuildsWaitingForResumeData;
+    std::uint64_t nextOperationGeneration = 0; // never reset: generations stay unique across restarts
+    bool isAlertDrainingSuspendedForTesting = false;
+    std::map<std::string, std::vector<lt::tcp::endpoint>> knownPeerEndpoints;
+    std::map<std::string, std::vector<std::string>> knownWebSeeds;
+    std::map<lt::torrent_handle, std::string> taskIdentifiers;
+    bool failNextSessionStartForTesting = false;
+
+    // --- session (LibtorrentWrapperSession.cpp) -------------------------------
+    bool startSession();
+    void stopSession();
+    void installAlertNotifyHook();
+
+    // --- alerts and alert-backed requests (LibtorrentWrapperAlerts.cpp,
+    //     LibtorrentWrapperOperations.cpp) ------------------------------------
+    void drainAlerts();
+    void handleAlert(lt::alert* alert);
+    void failAllPendingOperations();
+    void cancelPendingOperationsForInfoHash(const std::string& infoHash);
+
+    // --- adding and lookups (LibtorrentWrapperAdding.cpp) ---------------------
+    enum class AddSource { file, magnet };
+    std::optional<std::string> addTorrent(AddSource source, const std::string& location, const std::string& savePath,
+        const std::optional<std::vector<std::int64_t>>& filePriorities,
+        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount);
+    std::optional<std::string> addTorrentWithResumeData(
+        const LibtorrentWrapper::Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID);
+    lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;
+    std::optional<std::string> registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const;
+    std::string taskIdentifierForHandle(const lt::torrent_handle& handle) const;
+    std::string canonicalInfoHash(const std::string& infoHash) const;
+    void rememberWebSeedURLs(const std::vector<std::string>& urls, const std::string& infoHash);
+
+    // --- removing (LibtorrentWrapperRemoving.cpp) -----------------------------
+    bool removeTorrent(const std::string& infoHash, bool deleteFiles);
+    std::vector<std::string> downloadFilePathsForTorrent(const std::string& infoHash) const;
+
+    // --- status (LibtorrentWrapperStatus.cpp) ---------------------------------
+    std::vector<TorrentStatus> getAllTorrentStatus() const;
+    std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash) const;
+    std::optional<TorrentStatus> statusFromHandle(const lt::torrent_handle& handle, bool includesFileDetails) const;
+    std::vector<TorrentPreviewFile> filesFromHandle(const lt::torrent_handle& handle) const;
+
+    // --- control (LibtorrentWrapperControl.cpp) -------------------------------
+    void pauseTorrent(const std::string& infoHash);
+    void resumeTorrent(const std::string& infoHash);
+    void setSequentialDownload(bool enabled, const std::string& infoHash);
+    bool setTorrentRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond, bool download);
+    void setGlobalRateLimit(std::int64_t bytesPerSecond, bool download);
+    std::int64_t globalRateLimit(bool download) const;
+
+    // --- configuration (any thread) -------------------------------------------
+    struct Configuration {
+        LibtorrentSessionProfile profile;
+        std::string userAgent;
+        LibtorrentWrapper::MainQueueExecutor mainQueueExecutor;
+    };
+    void setProfile(LibtorrentSessionProfile profile);
+    void setMainQueueExecutor(LibtorrentWrapper::MainQueueExecutor executor);
+    // A snapshot; computes the user agent on first use after a profile change.
+    Configuration configuration() const;
+
+private:
+    mutable std::mutex configMutex_;
+    LibtorrentSessionProfile profile_;
+    mutable std::optional<std::string> userAgent_;
+    LibtorrentWrapper::MainQueueExecutor mainQueueExecutor_;
+};
+
+// --- helpers shared by the bridge's files (SessionSettings.cpp, InfoHashText.cpp,
+//     StorageErrorClassification.cpp, LibtorrentWrapperPreviews.cpp) ------------
+
+lt::settings_pack makeSessionSettings(const LibtorrentSessionProfile& profile);
+lt::settings_pack makePreviewSessionSettings(const LibtorrentSessionProfile& profile);
+// Session parameters with the user agent, libtorrent's default extensions (peer
+// exchange among them) and the memory-mapped disk back end.
+lt::session_params makeSessionParams(lt::settings_pack pack, const std::string& userAgent);
+void addDefaultDHTRouters(lt::session& session, const LibtorrentSessionProfile& profile);
+// Appends the profile's default trackers the torrent may take; returns how many.
+int appendDefaultTrackers(lt::add_torrent_params& params, const std::vector<std::string>& defaultTrackerURLs);
+
+std::string toHex(const char* bytes, std::size_t size);
+// The native identifier: the v1 hash, or the first 20 bytes of the v2 hash when
+// the torrent has one, as 40 lower-case hexadecimal digits.
+std::string nativeIdentifier(const lt::info_hash_t& hashes);
+// Every 40-digit form (v1, then truncated v2).
+std::vector<std::string> fortyDigitInfoHashes(const lt::info_hash_t& hashes);
+// Byte-for-byte equal to the v1 form, the truncated v2 form or the 64-digit v2 form.
+bool matchesInfoHash(const std::string& text, const lt::info_hash_t& hashes);
+
+StorageErrorKind classifyStorageError(const lt::error_code& error);
+
+// Builds a preview from metadata and, for a swarm preview, the torrent's status.
+std::optional<TorrentPreview> buildTorrentPreview(
+    const std::shared_ptr<const lt::torrent_info>& metadata, const lt::torrent_status* status);
+
+} // namespace vx::bridge_detail
