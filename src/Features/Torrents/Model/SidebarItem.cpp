@@ -1,0 +1,67 @@
+#include "Features/Torrents/Model/SidebarItem.h"
+
+#include "Features/Torrents/Model/ModelSupport.h"
+
+namespace vx {
+
+const std::array<SidebarItem, 5>& allSidebarItems()
+{
+    static const std::array<SidebarItem, 5> all { SidebarItem::All, SidebarItem::Downloading, SidebarItem::Seeding,
+        SidebarItem::Scheduled, SidebarItem::Completed };
+    return all;
+}
+
+namespace {
+    const char* titleKey(SidebarItem item)
+    {
+        switch (item) {
+        case SidebarItem::All:
+            return QT_TRANSLATE_NOOP("Localizable", "All");
+        case SidebarItem::Downloading:
+            return QT_TRANSLATE_NOOP("Localizable", "In Progress");
+        case SidebarItem::Seeding:
+            return QT_TRANSLATE_NOOP("Localizable", "Seeding");
+        case SidebarItem::Scheduled:
+            return QT_TRANSLATE_NOOP("Localizable", "Scheduled");
+        case SidebarItem::Completed:
+            break;
+        }
+        return QT_TRANSLATE_NOOP("Localizable", "Complete");
+    }
+} // namespace
+
+QString englishTitle(SidebarItem item) { return QString::fromLatin1(titleKey(item)); }
+
+QString localizedTitle(SidebarItem item) { return model::localizedText(titleKey(item)); }
+
+bool sidebarItemIncludes(SidebarItem item, const TorrentTaskViewState& task)
+{
+    switch (item) {
+    case SidebarItem::All:
+        return true;
+    case SidebarItem::Downloading:
+        return !task.scheduledStartDate
+            && (task.state == TorrentState::Downloading || task.state == TorrentState::Checking
+                || task.state == TorrentState::Paused);
+    case SidebarItem::Seeding:
+        return task.state == TorrentState::Seeding;
+    case SidebarItem::Scheduled:
+        return task.scheduledStartDate.has_value();
+    case SidebarItem::Completed:
+        return task.state == TorrentState::Completed;
+    }
+    return false;
+}
+
+TorrentTaskViewStates filterTasks(SidebarItem item, const TorrentTaskViewStates& tasks)
+{
+    if (item == SidebarItem::All)
+        return tasks;
+    TorrentTaskViewStates shown;
+    for (const TorrentTaskViewState& task : tasks)
+        if (sidebarItemIncludes(item, task))
+            shown.append(task);
+    return shown;
+}
+
+} // namespace vx
