@@ -1,0 +1,115 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>Logs Exported</source>
+        <translation>Registros exportados</translation>
+    </message>
+    <message>
+        <source>Logs were saved to:</source>
+        <translation>Los registros se guardaron en:</translation>
+    </message>
+    <message>
+        <source>Unable to Export Logs</source>
+        <translation>No se pudieron exportar los registros</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>Seguir al sistema</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Claro</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Oscuro</translation>
+    </message>
+    <message>
+        <source>Download Completed</source>
+        <translation>Descarga completada</translation>
+    </message>
+    <message>
+        <source>Downloads Completed</source>
+        <translation>Descargas completadas</translation>
+    </message>
+    <message>
+        <source>1 task finished downloading.</source>
+        <translation>1 tarea terminó de descargarse.</translation>
+    </message>
+    <message>
+        <source>Insufficient Disk Space</source>
+        <translation>Espacio en disco insuficiente</translation>
+    </message>
+    <message>
+        <source>All downloads have been paused due to insufficient disk space.</source>
+        <translation>Todas las descargas se han pausado por falta de espacio en disco.</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for .torrent files.</source>
+        <translation>%@ no pudo convertirse en la app predeterminada para archivos .torrent.</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for magnet links.</source>
+        <translation>%@ no pudo convertirse en la app predeterminada para enlaces magnet.</translation>
+    </message>
+    <message>
+        <source>The app bundle identifier is unavailable.</source>
+        <translation>El identificador de la app no está disponible.</translation>
+    </message>
+    <message>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
+        <translation>Para que %@ deje de ser la predeterminada, elige otra app para archivos .torrent o enlaces magnet en los ajustes del sistema.</translation>
+    </message>
+    <message>
+        <source>Risky file moved to Trash</source>
+        <translation>Archivo de riesgo movido a la papelera</translation>
+    </message>
+    <message>
+        <source>Couldn’t delete task.</source>
+        <translation>No se pudo eliminar la tarea.</translation>
+    </message>
+    <message>
+        <source>The task has been deleted</source>
+        <translation>La tarea se ha eliminado</translation>
+    </message>
+    <message>
+        <source>The task and files have been deleted</source>
+        <translation>La tarea y los archivos se han eliminado</translation>
+    </message>
+    <message>
+        <source>Tasks and files moved to Trash: %d</source>
+        <translation>Tareas y archivos movidos a la papelera: %d</translation>
+    </message>
+    <message>
+        <source>Deleted tasks: %d</source>
+        <translation>Tareas eliminadas: %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d</source>
+        <translation>Tareas actualizadas: %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d · Skipped: %d</source>
+        <translation>Tareas actualizadas: %d · Omitidas: %d</translation>
+    </message>
+    <message>
+        <source>No tasks deleted.</source>
+        <translation>No se eliminó ninguna tarea.</translation>
+    </message>
+    <message>
+        <source>Failed: %d</source>
+        <translation>Fallidas: %d</translation>
+    </message>
+</context>
+</TS>

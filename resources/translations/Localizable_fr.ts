@@ -1,0 +1,115 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>Logs Exported</source>
+        <translation>Journaux exportés</translation>
+    </message>
+    <message>
+        <source>Logs were saved to:</source>
+        <translation>Les journaux ont été enregistrés dans :</translation>
+    </message>
+    <message>
+        <source>Unable to Export Logs</source>
+        <translation>Impossible d’exporter les journaux</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>Suivre le système</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Clair</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Sombre</translation>
+    </message>
+    <message>
+        <source>Download Completed</source>
+        <translation>Téléchargement terminé</translation>
+    </message>
+    <message>
+        <source>Downloads Completed</source>
+        <translation>Téléchargements terminés</translation>
+    </message>
+    <message>
+        <source>1 task finished downloading.</source>
+        <translation>1 tâche a fini de se télécharger.</translation>
+    </message>
+    <message>
+        <source>Insufficient Disk Space</source>
+        <translation>Espace disque insuffisant</translation>
+    </message>
+    <message>
+        <source>All downloads have been paused due to insufficient disk space.</source>
+        <translation>Tous les téléchargements ont été mis en pause faute d’espace disque.</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for .torrent files.</source>
+        <translation>%@ n’a pas pu devenir l’app par défaut pour les fichiers .torrent.</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for magnet links.</source>
+        <translation>%@ n’a pas pu devenir l’app par défaut pour les liens magnet.</translation>
+    </message>
+    <message>
+        <source>The app bundle identifier is unavailable.</source>
+        <translation>L’identifiant de l’app n’est pas disponible.</translation>
+    </message>
+    <message>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
+        <translation>Pour que %@ ne soit plus l’app par défaut, choisissez une autre app pour les fichiers .torrent ou les liens magnet dans les réglages du système.</translation>
+    </message>
+    <message>
+        <source>Risky file moved to Trash</source>
+        <translation>Fichier à risque placé dans la corbeille</translation>
+    </message>
+    <message>
+        <source>Couldn’t delete task.</source>
+        <translation>Impossible de supprimer la tâche.</translation>
+    </message>
+    <message>
+        <source>The task has been deleted</source>
+        <translation>La tâche a été supprimée</translation>
+    </message>
+    <message>
+        <source>The task and files have been deleted</source>
+        <translation>La tâche et les fichiers ont été supprimés</translation>
+    </message>
+    <message>
+        <source>Tasks and files moved to Trash: %d</source>
+        <translation>Tâches et fichiers placés dans la corbeille : %d</translation>
+    </message>
+    <message>
+        <source>Deleted tasks: %d</source>
+        <translation>Tâches supprimées : %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d</source>
+        <translation>Tâches mises à jour : %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d · Skipped: %d</source>
+        <translation>Tâches mises à jour : %d · Ignorées : %d</translation>
+    </message>
+    <message>
+        <source>No tasks deleted.</source>
+        <translation>Aucune tâche supprimée.</translation>
+    </message>
+    <message>
+        <source>Failed: %d</source>
+        <translation>Échecs : %d</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,115 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Export</source>
+        <translation>書き出す</translation>
+    </message>
+    <message>
+        <source>Logs Exported</source>
+        <translation>ログを書き出しました</translation>
+    </message>
+    <message>
+        <source>Logs were saved to:</source>
+        <translation>ログの保存先:</translation>
+    </message>
+    <message>
+        <source>Unable to Export Logs</source>
+        <translation>ログを書き出せませんでした</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>システムに合わせる</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>ライト</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>ダーク</translation>
+    </message>
+    <message>
+        <source>Download Completed</source>
+        <translation>ダウンロード完了</translation>
+    </message>
+    <message>
+        <source>Downloads Completed</source>
+        <translation>ダウンロード完了</translation>
+    </message>
+    <message>
+        <source>1 task finished downloading.</source>
+        <translation>1 件のタスクのダウンロードが完了しました。</translation>
+    </message>
+    <message>
+        <source>Insufficient Disk Space</source>
+        <translation>ディスクの空き容量が不足しています</translation>
+    </message>
+    <message>
+        <source>All downloads have been paused due to insufficient disk space.</source>
+        <translation>ディスクの空き容量が不足しているため、すべてのダウンロードを一時停止しました。</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for .torrent files.</source>
+        <translation>%@ を .torrent ファイルのデフォルトアプリにできませんでした。</translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for magnet links.</source>
+        <translation>%@ をマグネットリンクのデフォルトアプリにできませんでした。</translation>
+    </message>
+    <message>
+        <source>The app bundle identifier is unavailable.</source>
+        <translation>アプリの識別子を取得できません。</translation>
+    </message>
+    <message>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
+        <translation>%@ をデフォルトから外すには、システム設定で .torrent ファイルまたはマグネットリンクに別のアプリを選択してください。</translation>
+    </message>
+    <message>
+        <source>Risky file moved to Trash</source>
+        <translation>危険なファイルをゴミ箱に移動しました</translation>
+    </message>
+    <message>
+        <source>Couldn’t delete task.</source>
+        <translation>タスクを削除できませんでした。</translation>
+    </message>
+    <message>
+        <source>The task has been deleted</source>
+        <translation>タスクを削除しました</translation>
+    </message>
+    <message>
+        <source>The task and files have been deleted</source>
+        <translation>タスクとファイルを削除しました</translation>
+    </message>
+    <message>
+        <source>Tasks and files moved to Trash: %d</source>
+        <translation>ゴミ箱に移動したタスクとファイル: %d</translation>
+    </message>
+    <message>
+        <source>Deleted tasks: %d</source>
+        <translation>削除したタスク: %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d</source>
+        <translation>更新したタスク: %d</translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d · Skipped: %d</source>
+        <translation>更新したタスク: %d · スキップ: %d</translation>
+    </message>
+    <message>
+        <source>No tasks deleted.</source>
+        <translation>削除したタスクはありません。</translation>
+    </message>
+    <message>
+        <source>Failed: %d</source>
+        <translation>失敗: %d</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,115 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logs Exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logs were saved to:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to Export Logs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloads Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 task finished downloading.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insufficient Disk Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All downloads have been paused due to insufficient disk space.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for .torrent files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ could not become the default app for magnet links.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The app bundle identifier is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Risky file moved to Trash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn’t delete task.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The task has been deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The task and files have been deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tasks and files moved to Trash: %d</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted tasks: %d</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated tasks: %d · Skipped: %d</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No tasks deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed: %d</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
