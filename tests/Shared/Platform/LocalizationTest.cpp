@@ -1,0 +1,185 @@
+#include "PlatformTestSupport.h"
+
+#include "Shared/Config/UserDefaults.h"
+#include "Shared/Platform/Localization/AppLanguagePreference.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/Platform/Localization/VXLocalizationBundleCache.h"
+
+#include "support/TestSandbox.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace vx;
+
+TEST(AppLanguagePreference, RawValuesRoundTripAndOnlyExactOnesCount)
+{
+    ASSERT_EQ(AppLanguagePreference::allCases().size(), 18u);
+    EXPECT_EQ(AppLanguagePreference::allCases().front(), AppLanguagePreference::FollowSystem);
+    EXPECT_EQ(AppLanguagePreference::allCases().back(), AppLanguagePreference::Turkish);
+    for (AppLanguagePreference preference : AppLanguagePreference::allCases())
+        EXPECT_EQ(AppLanguagePreference::fromRawValue(preference.rawValue()), preference);
+
+    for (const char* raw : { "en", "English", "de ", "zh-hans", "", "follow-system" })
+        EXPECT_FALSE(AppLanguagePreference::fromRawValue(QString::fromLatin1(raw))) << raw;
+}
+
+TEST(AppLanguagePreference, StoredValueDecidesAndUnknownFollowsTheSystem)
+{
+    test::TestSandbox sandbox;
+    UserDefaults defaults(sandbox.path("prefs.ini"));
+    EXPECT_EQ(AppLanguagePreference::current(defaults), AppLanguagePreference::FollowSystem);
+
+    const struct {
+        const char* stored;
+        AppLanguagePreference expected;
+    } cases[] = {
+        { "de", AppLanguagePreference::German },
+        { "pt-BR", AppLanguagePreference::PortugueseBrazil },
+        { "english", AppLanguagePreference::English },
+        { "en", AppLanguagePreference::FollowSystem }, // a locale identifier, not a raw value
+        { "klingon", AppLanguagePreference::FollowSystem },
+    };
+    for (const auto& c : cases) {
+        defaults.setValue(QString::fromLatin1(AppLanguagePreference::settingsKey), QString::fromLatin1(c.stored));
+        EXPECT_EQ(AppLanguagePreference::current(defaults), c.expected) << c.stored;
+    }
+}
+
+TEST(AppLanguagePreference, LocalesAndDisplayNames)
+{
+    const AppLocale german = AppLanguagePreference(AppLanguagePreference::German).locale();
+    EXPECT_EQ(german.identifier, QStringLiteral("de"));
+    EXPECT_EQ(german.locale.language(), QLocale::German);
+    EXPECT_EQ(german.locale.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
+
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::SimplifiedChinese).displayName(german),
+              QStringLiteral("简体中文"));
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::Tagalog).displayName(german), QStringLiteral("Tagalog"));
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).displayName(german),
+              QStringLiteral("System folgen"));
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem)
+                  .displayName(AppLocale::fromIdentifier(QStringLiteral("ko"))),
+              QStringLiteral("Follow System"));
+}
+
+TEST(LocalizationBundleCache, CandidatesFromMostToLeastSpecific)
+{
+    const struct {
+        const char* identifier;
+        QStringList expected;
+    } cases[] = {
+        { "zh_CN", { "zh-CN", "zh-Hans", "zh" } },
+        { "zh-Hans", { "zh-Hans", "zh" } },
+        { "zh_TW", { "zh-TW", "zh-Hant", "zh" } },
+        { "pt_BR", { "pt-BR", "pt" } },
+        { "pt_PT", { "pt-PT", "pt" } },
+        { "de", { "de" } },
+        { "de_CH", { "de-CH", "de" } },
+        { "fil", { "fil" } },
+    };
+    for (const auto& c : cases) {
+        const AppLocale locale = AppLocale::fromIdentifier(QString::fromLatin1(c.identifier));
+        EXPECT_EQ(VXLocalizationBundleCache::lprojCandidates(locale), c.expected) << c.identifier;
+    }
+}
+
+TEST(LocalizationBundleCache, AppendUniqueSkipsAbsentEmptyAndRepeated)
+{
+    QStringList list { QStringLiteral("de") };
+    appendUniqueLocaleIdentifier(std::nullopt, list);
+    appendUniqueLocaleIdentifier(QString(), list);
+    appendUniqueLocaleIdentifier(QStringLiteral("de"), list);
+    appendUniqueLocaleIdentifier(QStringLiteral("DE"), list); // case-sensitive
+    EXPECT_EQ(list, (QStringList { "de", "DE" }));
+}
+
+TEST(LocalizationBundleCache, ResolvesOncePerKeyAndFallsBackToTheSource)
+{
+    std::atomic<int> resolverCalls = 0;
+    VXLocalizationBundleCache cache([&](const LocalizationBundle& source, const AppLocale& locale) {
+        ++resolverCalls;
+        return VXLocalizationBundleCache::resolveLocalizedBundle(source, locale);
+    });
+    const auto main = LocalizationBundle::main();
+    const auto german = AppLocale::fromIdentifier(QStringLiteral("de"));
+
+    std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<const LocalizationBundle>> results(8);
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = cache.bundle(main, german); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& bundle : results)
+        EXPECT_EQ(bundle, results.front()); // all get the entry stored first
+    EXPECT_TRUE(results.front()->hasTable());
+    EXPECT_EQ(results.front()->path(), QStringLiteral(":/i18n/Localizable_de.qm"));
+
+    const int callsAfterWarmUp = resolverCalls;
+    EXPECT_EQ(cache.bundle(main, german), results.front());
+    EXPECT_EQ(resolverCalls, callsAfterWarmUp);
+
+    // No table for Swedish: the source bundle answers, with the English keys.
+    const auto swedish = cache.bundle(main, AppLocale::fromIdentifier(QStringLiteral("sv")));
+    EXPECT_EQ(swedish, main);
+    EXPECT_EQ(swedish->lookup(QStringLiteral("Export")), QStringLiteral("Export"));
+}
+
+TEST(LocalizedText, TranslatedLanguagesAndEnglishFallback)
+{
+    const struct {
+        const char* identifier;
+        const char* expected;
+    } cases[] = {
+        { "de", "Protokolle exportiert" },
+        { "fr", "Journaux exportés" },
+        { "zh-Hans", "日志已导出" },
+        { "zh_CN", "日志已导出" }, // a system locale finds the script's table
+        { "ko", "Logs Exported" }, // a table without this entry yet
+        { "sv", "Logs Exported" }, // no table at all
+        { "en", "Logs Exported" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(localizedText(QStringLiteral("Logs Exported"), AppLocale::fromIdentifier(QString::fromLatin1(c.identifier))),
+                  QString::fromUtf8(c.expected))
+            << c.identifier;
+    }
+    EXPECT_EQ(localizedText(QStringLiteral("A text nobody translated"), AppLocale::fromIdentifier(QStringLiteral("de"))),
+              QStringLiteral("A text nobody translated"));
+}
+
+TEST(LocalizedText, FollowsTheStoredChoice)
+{
+    auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+    const QString key = QString::fromLatin1(AppLanguagePreference::settingsKey);
+    defaults.setValue(key, QStringLiteral("ja"));
+    EXPECT_EQ(localizedText(QStringLiteral("Export")), QStringLiteral("書き出す"));
+    defaults.setValue(key, QStringLiteral("english"));
+    EXPECT_EQ(localizedText(QStringLiteral("Export")), QStringLiteral("Export"));
+    defaults.remove(key);
+}
+
+TEST(LocalizedText, FormatsPlaceholdersInOnePass)
+{
+    const QLocale german(QLocale::German);
+    const struct {
+        const char* format;
+        QVariantList arguments;
+        const char* expected;
+    } cases[] = {
+        { "Deleted tasks: %d", { 12345 }, "Deleted tasks: 12345" }, // no grouping separator
+        { "%@ could not", { QStringLiteral("Vendrel Qiv") }, "Vendrel Qiv could not" },
+        { "Tasks [%@] and %d more", { QStringLiteral("a%d<b>"), 2 }, "Tasks [a%d<b>] and 2 more" },
+        { "%2$@ before %1$@", { QStringLiteral("one"), QStringLiteral("two") }, "two before one" },
+        { "100%% of %lld", { qint64(3) }, "100% of 3" },
+        { "missing %@", {}, "missing " },
+        { "trailing %", {}, "trailing %" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatPlaceholders(QString::fromUtf8(c.format), c.arguments, german), QString::fromUtf8(c.expected))
+            << c.format;
+    }
+    EXPECT_EQ(localizedFormat(QStringLiteral("Updated tasks: %d · Skipped: %d"), { 4, 2 },
+                              AppLocale::fromIdentifier(QStringLiteral("de"))),
+              QStringLiteral("Aktualisierte Aufgaben: 4 · Übersprungen: 2"));
+}
