@@ -20,33 +20,46 @@ namespace {
         return sets;
     }
 
-    QString lastComponent(const QString& path)
+    QStringView lastComponent(const QString& path)
     {
         qsizetype end = path.size();
         while (end > 0 && path.at(end - 1) == QLatin1Char('/'))
             --end;
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end > 0 ? end - 1 : 0);
-        return path.mid(slash + 1, end - slash - 1);
+        const qsizetype slash = end > 0 ? path.lastIndexOf(QLatin1Char('/'), end - 1) : -1;
+        return QStringView(path).mid(slash + 1, end - slash - 1);
     }
 
 } // namespace
 
 TorrentFileCategory fileCategoryForPath(const QString& pathOrName)
 {
-    const QString name = lastComponent(pathOrName);
+    const QStringView name = lastComponent(pathOrName);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     // A leading dot starts a hidden name, not an extension.
     if (dot <= 0 || dot == name.size() - 1)
         return TorrentFileCategory::Other;
-    const QString extension = name.mid(dot + 1).toLower();
+    const QStringView extension = name.mid(dot + 1);
+    // Every known extension is short ASCII; lower-case it on the stack, since
+    // the task list classifies every task on each refresh.
+    constexpr qsizetype longest = 8;
+    if (extension.size() > longest)
+        return TorrentFileCategory::Other;
+    char16_t lowered[longest];
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+        const char16_t c = extension[i].unicode();
+        if (c >= 0x80)
+            return TorrentFileCategory::Other;
+        lowered[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(lowered), extension.size());
     const ExtensionSets& sets = extensionSets();
-    if (sets.video.contains(extension))
+    if (sets.video.contains(key))
         return TorrentFileCategory::Video;
-    if (sets.audio.contains(extension))
+    if (sets.audio.contains(key))
         return TorrentFileCategory::Audio;
-    if (sets.software.contains(extension))
+    if (sets.software.contains(key))
         return TorrentFileCategory::Software;
-    if (sets.image.contains(extension))
+    if (sets.image.contains(key))
         return TorrentFileCategory::Image;
     return TorrentFileCategory::Other;
 }

@@ -162,7 +162,7 @@ TorrentTaskViewState TorrentStateReducer::reduce(const TorrentTaskRecord& record
     draft.fileCheckFailed = fileCheckFailed;
 
     // 16.
-    return applyOverlay(std::move(draft), record, overlay);
+    return applyOverlay(std::move(draft), &record, overlay);
 }
 
 TorrentStateReducer::Draft TorrentStateReducer::draftFromViewState(TorrentTaskViewState viewState,
@@ -182,6 +182,13 @@ TorrentStateReducer::Draft TorrentStateReducer::draftFromViewState(TorrentTaskVi
 }
 
 TorrentTaskViewState TorrentStateReducer::applyOverlay(Draft draft, const std::optional<TorrentTaskRecord>& record,
+                                                       const TorrentTaskPresentationOverlay& overlay)
+{
+    return applyOverlay(std::move(draft), record ? &*record : nullptr, overlay);
+}
+
+// Takes the record by pointer so that a reduction does not copy it into an optional.
+TorrentTaskViewState TorrentStateReducer::applyOverlay(Draft&& draft, const TorrentTaskRecord* record,
                                                        const TorrentTaskPresentationOverlay& overlay)
 {
     // 1. A replacement file list brings its own selected size when it has one.
@@ -232,9 +239,11 @@ TorrentTaskViewState TorrentStateReducer::applyOverlay(Draft draft, const std::o
         draft.state = TorrentState::Completed;
     }
 
-    // 5.–6.
+    // 5.–6. The draft is moved through the output: nothing else holds it.
     normalizeFlags(draft);
-    return makeViewState(makeOutput(draft));
+    Output output;
+    static_cast<TorrentTaskViewState&>(output) = std::move(static_cast<TorrentTaskViewState&>(draft));
+    return std::move(static_cast<TorrentTaskViewState&>(output));
 }
 
 TorrentStateReducer::Output TorrentStateReducer::makeOutput(const Draft& draft)

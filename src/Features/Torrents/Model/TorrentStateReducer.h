@@ -72,6 +72,10 @@ public:
 
     // Sets paused, finished, seeding and pause reason to agree with the state.
     static void normalizeFlags(Draft& draft);
+
+private:
+    static TorrentTaskViewState applyOverlay(Draft&& draft, const TorrentTaskRecord* record,
+                                             const TorrentTaskPresentationOverlay& overlay);
 };
 
 } // namespace vx

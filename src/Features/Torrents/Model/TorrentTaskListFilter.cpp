@@ -3,7 +3,6 @@
 #include "Features/Torrents/Model/ModelSupport.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 
 #include <algorithm>
 #include <limits>
@@ -94,37 +93,90 @@ const std::map<SidebarItem, TorrentSortConfiguration>& TorrentSortConfiguration:
     return defaults;
 }
 
-TorrentTaskViewStates filterTasksByFileType(const TorrentTaskViewStates& tasks, TorrentFileTypeFilter filter)
-{
-    const auto category = fileCategory(filter);
-    if (!category)
+namespace {
+
+    // The list stages pass pointers into the caller's list and copy tasks once
+    // at the end: a view state is large, and a refresh composes the whole list.
+    using TaskRefs = std::vector<const TorrentTaskViewState*>;
+
+    TaskRefs refsOf(const TorrentTaskViewStates& tasks)
+    {
+        TaskRefs refs;
+        refs.reserve(size_t(tasks.size()));
+        for (const TorrentTaskViewState& task : tasks)
+            refs.push_back(&task);
+        return refs;
+    }
+
+    TorrentTaskViewStates copiesOf(const TaskRefs& refs)
+    {
+        TorrentTaskViewStates tasks;
+        tasks.reserve(qsizetype(refs.size()));
+        for (const TorrentTaskViewState* task : refs)
+            tasks.append(*task);
         return tasks;
-    TorrentTaskViewStates kept;
-    for (const TorrentTaskViewState& task : tasks) {
+    }
+
+    template <class Keep>
+    void keepOnly(TaskRefs& refs, Keep keep)
+    {
+        refs.erase(std::remove_if(refs.begin(), refs.end(), [&](const TorrentTaskViewState* t) { return !keep(*t); }),
+                   refs.end());
+    }
+
+    TorrentFileCategory categoryOfSelection(const TorrentTaskViewState& task)
+    {
+        const bool anySelected = std::any_of(task.files.begin(), task.files.end(),
+                                             [](const TorrentImportFileEntry& f) { return f.isSelected; });
+        if (!anySelected || std::all_of(task.files.begin(), task.files.end(),
+                                         [](const TorrentImportFileEntry& f) { return f.isSelected; }))
+            return dominantCategory(task.name, task.files);
         TorrentImportFileEntries selected;
         for (const TorrentImportFileEntry& file : task.files)
             if (file.isSelected)
                 selected.append(file);
-        if (dominantCategory(task.name, selected.isEmpty() ? task.files : selected) == *category)
-            kept.append(task);
+        return dominantCategory(task.name, selected);
     }
-    return kept;
+
+    void filterByFileType(TaskRefs& refs, TorrentFileTypeFilter filter)
+    {
+        const auto category = fileCategory(filter);
+        if (category)
+            keepOnly(refs, [&](const TorrentTaskViewState& task) { return categoryOfSelection(task) == *category; });
+    }
+
+    void search(TaskRefs& refs, const QString& searchText)
+    {
+        const QString query = searchText.trimmed();
+        if (query.isEmpty())
+            return;
+        keepOnly(refs, [&](const TorrentTaskViewState& task) {
+            if (task.name.contains(query, Qt::CaseInsensitive))
+                return true;
+            return std::any_of(task.files.begin(), task.files.end(), [&](const TorrentImportFileEntry& file) {
+                return file.name.contains(query, Qt::CaseInsensitive);
+            });
+        });
+    }
+
+} // namespace
+
+TorrentTaskViewStates filterTasksByFileType(const TorrentTaskViewStates& tasks, TorrentFileTypeFilter filter)
+{
+    if (!fileCategory(filter))
+        return tasks;
+    TaskRefs refs = refsOf(tasks);
+    filterByFileType(refs, filter);
+    return copiesOf(refs);
 }
 
 TorrentTaskViewStates searchTasks(const TorrentTaskViewStates& tasks, const QString& searchText)
 {
-    const QString query = searchText.trimmed();
-    if (query.isEmpty())
+    if (searchText.trimmed().isEmpty())
         return tasks;
-    TorrentTaskViewStates kept;
-    for (const TorrentTaskViewState& task : tasks) {
-        bool matches = task.name.contains(query, Qt::CaseInsensitive);
-        for (qsizetype i = 0; !matches && i < task.files.size(); ++i)
-            matches = task.files.at(i).name.contains(query, Qt::CaseInsensitive);
-        if (matches)
-            kept.append(task);
-    }
-    return kept;
+    TaskRefs refs = refsOf(tasks);
+    search(refs, searchText);
+    return copiesOf(refs);
 }
 
 namespace {
@@ -188,10 +240,11 @@ namespace {
 
 } // namespace
 
-TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem item,
-                                const TorrentSortConfiguration& configuration)
+namespace {
+
+void sortRefs(TaskRefs& tasks, SidebarItem item, const TorrentSortConfiguration& configuration)
 {
-    const qsizetype count = tasks.size();
+    const qsizetype count = qsizetype(tasks.size());
     const TorrentSortDimension dimension = configuration.dimension;
     const bool ascending = configuration.order == TorrentSortOrder::Ascending;
 
@@ -200,21 +253,13 @@ TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem 
 
     std::vector<SortKeys> keys;
     keys.reserve(size_t(count));
-    for (const TorrentTaskViewState& task : tasks)
-        keys.push_back(keysFor(task, item, dimension));
+    for (const TorrentTaskViewState* task : tasks)
+        keys.push_back(keysFor(*task, item, dimension));
 
-    // Sorting by name compares every pair by name: collation keys once per task
-    // beat collating the strings at each comparison.
-    std::vector<QCollatorSortKey> nameKeys;
-    if (dimension == TorrentSortDimension::Name) {
-        nameKeys.reserve(size_t(count));
-        for (const TorrentTaskViewState& task : tasks)
-            nameKeys.push_back(collator.sortKey(task.name));
-    }
+    // Collating per comparison: ICU's sort keys cost more to build than the
+    // comparisons of a sort of the whole list spend.
     const auto compareNames = [&](qsizetype a, qsizetype b) {
-        if (!nameKeys.empty())
-            return nameKeys[size_t(a)].compare(nameKeys[size_t(b)]);
-        return collator.compare(tasks.at(a).name, tasks.at(b).name);
+        return collator.compare(tasks[size_t(a)]->name, tasks[size_t(b)]->name);
     };
     // Name order in a direction: a goes first when its name compares so.
     const auto nameBefore = [&](qsizetype a, qsizetype b, bool inAscending) {
@@ -265,11 +310,21 @@ TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem 
         order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(), before);
 
-    TorrentTaskViewStates sorted;
-    sorted.reserve(count);
+    TaskRefs sorted;
+    sorted.reserve(size_t(count));
     for (const qsizetype index : order)
-        sorted.append(tasks.at(index));
-    return sorted;
+        sorted.push_back(tasks[size_t(index)]);
+    tasks = std::move(sorted);
+}
+
+} // namespace
+
+TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem item,
+                                const TorrentSortConfiguration& configuration)
+{
+    TaskRefs refs = refsOf(tasks);
+    sortRefs(refs, item, configuration);
+    return copiesOf(refs);
 }
 
 TorrentTaskViewStates composeTaskList(const TorrentTaskViewStates& tasks, std::optional<SidebarItem> selectedItem,
@@ -278,12 +333,14 @@ TorrentTaskViewStates composeTaskList(const TorrentTaskViewStates& tasks, std::o
 {
     const bool searching = !searchText.trimmed().isEmpty();
     const SidebarItem item = searching ? SidebarItem::All : selectedItem.value_or(SidebarItem::All);
-    TorrentTaskViewStates list = searching ? tasks : filterTasks(item, tasks);
-    list = filterTasksByFileType(list, fileTypeFilter);
-    list = searchTasks(list, searchText);
+    TaskRefs refs = refsOf(tasks);
+    if (!searching)
+        keepOnly(refs, [&](const TorrentTaskViewState& task) { return sidebarItemIncludes(item, task); });
+    filterByFileType(refs, fileTypeFilter);
+    search(refs, searchText);
     const auto configuration = configurations.find(item);
-    return sortTasks(list, item,
-                     configuration != configurations.end() ? configuration->second : TorrentSortConfiguration {});
+    sortRefs(refs, item, configuration != configurations.end() ? configuration->second : TorrentSortConfiguration {});
+    return copiesOf(refs);
 }
 
 QString noMatchingTasksMessage() { return model::localizedText("No matching tasks or files."); }
