@@ -31,7 +31,7 @@ std::vector<TaskInputs> makeInputs(int count)
 {
     std::mt19937 random(42);
     const QStringList words { "Ubuntu", "debian", "Fedora", "Big Buck Bunny", "Sintel", "tears of steel", "Album",
-                              "Podcast", "Photos", "Linux ISO" };
+        "Podcast", "Photos", "Linux ISO" };
     const QStringList extensions { "mkv", "mp4", "flac", "iso", "png", "txt" };
     const QDateTime base = QDateTime::fromString("2024-01-01T00:00:00Z", Qt::ISODate);
     std::vector<TaskInputs> inputs;
@@ -71,12 +71,13 @@ std::vector<TaskInputs> makeInputs(int count)
             s.numSeeds = qint64(random() % 20);
             const int files = 1 + int(random() % 4);
             for (int f = 0; f < files; ++f) {
-                const QString name = QStringLiteral("part %1.%2").arg(f).arg(extensions[int(random() % extensions.size())]);
+                const QString name
+                    = QStringLiteral("part %1.%2").arg(f).arg(extensions[int(random() % extensions.size())]);
                 s.files.append(TorrentImportFileEntry { .path = in.record.name + QLatin1Char('/') + name,
-                                                        .name = name,
-                                                        .size = s.totalSize / files,
-                                                        .downloadedBytes = s.totalDownloaded / files,
-                                                        .isSelected = true });
+                    .name = name,
+                    .size = s.totalSize / files,
+                    .downloadedBytes = s.totalDownloaded / files,
+                    .isSelected = true });
             }
             in.status = s;
         }
@@ -89,8 +90,7 @@ struct Figures {
     double median = 0, min = 0, max = 0;
 };
 
-template <class Pass>
-Figures time(int runs, Pass pass)
+template <class Pass> Figures time(int runs, Pass pass)
 {
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
@@ -123,8 +123,8 @@ int main(int argc, char** argv)
         TorrentTaskViewStates reduced;
         reduced.reserve(taskCount);
         for (const TaskInputs& in : inputs)
-            reduced.append(TorrentStateReducer::reduce(in.record, in.control, in.status, in.previous,
-                                                       TorrentTaskPresentationOverlay::empty(), now));
+            reduced.append(TorrentStateReducer::reduce(
+                in.record, in.control, in.status, in.previous, TorrentTaskPresentationOverlay::empty(), now));
         tasks = std::move(reduced);
     };
     reduceAll();
@@ -142,26 +142,26 @@ int main(int argc, char** argv)
         std::printf("model_pipeline: %d tasks, %d runs per figure, %s\n", taskCount, runs, allocator);
         print("reduce all tasks", time(runs, reduceAll));
         print("list: all, default sort",
-              time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, configs)));
+            time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, configs)));
         print("list: in progress, default sort",
-              time(runs, compose(SidebarItem::Downloading, TorrentFileTypeFilter::AllTypes, {}, configs)));
+            time(runs, compose(SidebarItem::Downloading, TorrentFileTypeFilter::AllTypes, {}, configs)));
         print("list: all, video filter, default sort",
-              time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::Video, {}, configs)));
+            time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::Video, {}, configs)));
         print("list: search \"linux\", default sort",
-              time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, QStringLiteral("linux"), configs)));
+            time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, QStringLiteral("linux"), configs)));
         print("list: all, sort by name",
-              time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, byName)));
+            time(runs, compose(SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, byName)));
         print("refresh pass: reduce + list (all, default)", time(runs, [&] {
-                  reduceAll();
-                  sink += size_t(
-                      composeTaskList(tasks, SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, configs).size());
-              }));
+            reduceAll();
+            sink += size_t(
+                composeTaskList(tasks, SidebarItem::All, TorrentFileTypeFilter::AllTypes, {}, configs).size());
+        }));
         print("refresh pass: reduce + list (search, by name)", time(runs, [&] {
-                  reduceAll();
-                  sink += size_t(composeTaskList(tasks, SidebarItem::All, TorrentFileTypeFilter::AllTypes,
-                                                 QStringLiteral("linux"), byName)
-                                     .size());
-              }));
+            reduceAll();
+            sink += size_t(composeTaskList(
+                tasks, SidebarItem::All, TorrentFileTypeFilter::AllTypes, QStringLiteral("linux"), byName)
+                               .size());
+        }));
     };
 
     // A pass allocates and frees lists of several MB. glibc serves those with

@@ -23,7 +23,10 @@ namespace json {
         return QJsonValue(date.toUTC().toString(Qt::ISODateWithMs));
     }
 
-    QJsonValue encodeData(const QByteArray& data) { return QJsonValue(QString::fromLatin1(data.toBase64())); }
+    QJsonValue encodeData(const QByteArray& data)
+    {
+        return QJsonValue(QString::fromLatin1(data.toBase64()));
+    }
 
     QByteArray valueText(const QJsonValue& value)
     {
@@ -56,8 +59,8 @@ namespace json {
         return out;
     }
 
-    bool fail(JsonDecodingError* error, JsonDecodingError::Kind kind, const QStringList& path,
-              const QString& description)
+    bool fail(
+        JsonDecodingError* error, JsonDecodingError::Kind kind, const QStringList& path, const QString& description)
     {
         if (error)
             *error = JsonDecodingError { kind, path, description };
@@ -68,10 +71,10 @@ namespace json {
     {
         // Wrapping lets any value (a bare string, a number) be the document's root.
         QJsonParseError parseError;
-        const QJsonDocument document
-            = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("\n]"), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("\n]"), &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-            fail(error, JsonDecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."));
+            fail(error, JsonDecodingError::Kind::DataCorrupted, {},
+                QStringLiteral("The given data was not valid JSON."));
             return std::nullopt;
         }
         return document.array().first();
@@ -128,7 +131,10 @@ namespace json {
         object_ = value.toObject();
     }
 
-    QStringList ObjectReader::pathTo(const QString& key) const { return path_ + QStringList { key }; }
+    QStringList ObjectReader::pathTo(const QString& key) const
+    {
+        return path_ + QStringList { key };
+    }
 
     void ObjectReader::fail(JsonDecodingError::Kind kind, const QStringList& path, const QString& description)
     {
@@ -151,12 +157,12 @@ namespace json {
         const auto it = object_.constFind(key);
         if (it == object_.constEnd()) {
             fail(JsonDecodingError::Kind::KeyNotFound, pathTo(key),
-                 QStringLiteral("No value associated with key \"%1\".").arg(key));
+                QStringLiteral("No value associated with key \"%1\".").arg(key));
             return {};
         }
         if (it->isNull()) {
             fail(JsonDecodingError::Kind::ValueNotFound, pathTo(key),
-                 QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
+                QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
             return {};
         }
         return *it;
@@ -217,8 +223,8 @@ namespace json {
         const qint64 integer = value.toInteger(sentinel);
         if (integer == sentinel && value.toDouble() != static_cast<double>(sentinel)) {
             fail(JsonDecodingError::Kind::DataCorrupted, pathTo(key),
-                 QStringLiteral("Parsed JSON number <%1> does not fit in Int64.")
-                     .arg(QString::fromLatin1(valueText(value))));
+                QStringLiteral("Parsed JSON number <%1> does not fit in Int64.")
+                    .arg(QString::fromLatin1(valueText(value))));
             return 0;
         }
         return integer;
@@ -244,7 +250,7 @@ namespace json {
         const auto date = parseDate(text);
         if (!date) {
             fail(JsonDecodingError::Kind::DataCorrupted, pathTo(key),
-                 QStringLiteral("Expected date string to be ISO8601-formatted."));
+                QStringLiteral("Expected date string to be ISO8601-formatted."));
             return {};
         }
         return *date;
@@ -268,7 +274,7 @@ namespace json {
         auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
             fail(JsonDecodingError::Kind::DataCorrupted, pathTo(key),
-                 QStringLiteral("Encountered Data is not valid Base64."));
+                QStringLiteral("Encountered Data is not valid Base64."));
             return std::nullopt;
         }
         return decoded.decoded;

@@ -97,8 +97,8 @@ namespace json {
     };
 
     // Fills `error` (when given) and returns false; for decoders of single values.
-    bool fail(JsonDecodingError* error, JsonDecodingError::Kind kind, const QStringList& path,
-              const QString& description);
+    bool fail(
+        JsonDecodingError* error, JsonDecodingError::Kind kind, const QStringList& path, const QString& description);
 
     // "String", "Number", "Bool", "Array", "Object", "null" — for type-mismatch texts.
     QString typeName(const QJsonValue& value);

@@ -21,11 +21,9 @@ inline QString localizedText(const char* englishText)
     return QCoreApplication::translate("Localizable", englishText);
 }
 
-template <class E, size_t N>
-using RawTable = std::array<std::pair<E, const char*>, N>;
+template <class E, size_t N> using RawTable = std::array<std::pair<E, const char*>, N>;
 
-template <class E, size_t N>
-QString rawOf(const RawTable<E, N>& table, E value)
+template <class E, size_t N> QString rawOf(const RawTable<E, N>& table, E value)
 {
     for (const auto& [e, raw] : table)
         if (e == value)
@@ -33,8 +31,7 @@ QString rawOf(const RawTable<E, N>& table, E value)
     return {};
 }
 
-template <class E, size_t N>
-std::optional<E> fromRaw(const RawTable<E, N>& table, const QString& raw)
+template <class E, size_t N> std::optional<E> fromRaw(const RawTable<E, N>& table, const QString& raw)
 {
     for (const auto& [e, text] : table)
         if (raw == QLatin1String(text))
@@ -45,18 +42,18 @@ std::optional<E> fromRaw(const RawTable<E, N>& table, const QString& raw)
 // Decodes an enumeration stored as its raw string; another string is data corruption.
 template <class E, size_t N>
 std::optional<E> decodeRaw(const RawTable<E, N>& table, const char* typeName, const QJsonValue& value,
-                           JsonDecodingError* error, const QStringList& codingPath)
+    JsonDecodingError* error, const QStringList& codingPath)
 {
     if (!value.isString()) {
         json::fail(error, JsonDecodingError::Kind::TypeMismatch, codingPath,
-                   QStringLiteral("Expected to decode String but found %1 instead.").arg(json::typeName(value)));
+            QStringLiteral("Expected to decode String but found %1 instead.").arg(json::typeName(value)));
         return std::nullopt;
     }
     const auto decoded = fromRaw(table, value.toString());
     if (!decoded)
         json::fail(error, JsonDecodingError::Kind::DataCorrupted, codingPath,
-                   QStringLiteral("Cannot initialize %1 from invalid String value %2")
-                       .arg(QLatin1String(typeName), value.toString()));
+            QStringLiteral("Cannot initialize %1 from invalid String value %2")
+                .arg(QLatin1String(typeName), value.toString()));
     return decoded;
 }
 

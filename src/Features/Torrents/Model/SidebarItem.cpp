@@ -30,9 +30,15 @@ namespace {
     }
 } // namespace
 
-QString englishTitle(SidebarItem item) { return QString::fromLatin1(titleKey(item)); }
+QString englishTitle(SidebarItem item)
+{
+    return QString::fromLatin1(titleKey(item));
+}
 
-QString localizedTitle(SidebarItem item) { return model::localizedText(titleKey(item)); }
+QString localizedTitle(SidebarItem item)
+{
+    return model::localizedText(titleKey(item));
+}
 
 bool sidebarItemIncludes(SidebarItem item, const TorrentTaskViewState& task)
 {

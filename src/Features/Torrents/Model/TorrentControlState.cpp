@@ -45,9 +45,8 @@ QByteArray TorrentTaskControlState::toJson() const
     return writer.finish();
 }
 
-std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJsonValue(const QJsonValue& value,
-                                                                              JsonDecodingError* error,
-                                                                              const QStringList& codingPath)
+std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJsonValue(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     json::ObjectReader reader(value, codingPath, error);
     TorrentTaskControlState state;
@@ -75,12 +74,12 @@ std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJsonValue(co
     if (!reader.failed()) {
         if (!labels.isArray()) {
             reader.fail(JsonDecodingError::Kind::TypeMismatch, reader.pathTo(labelsKey),
-                        QStringLiteral("Expected to decode Array but found %1 instead.").arg(json::typeName(labels)));
+                QStringLiteral("Expected to decode Array but found %1 instead.").arg(json::typeName(labels)));
         } else {
             const QJsonArray array = labels.toArray();
             for (qsizetype i = 0; i < array.size() && !reader.failed(); ++i) {
-                const auto label = decodeTorrentFinderLabel(array.at(i), error,
-                                                            reader.pathTo(labelsKey) + QStringList { QString::number(i) });
+                const auto label = decodeTorrentFinderLabel(
+                    array.at(i), error, reader.pathTo(labelsKey) + QStringList { QString::number(i) });
                 if (label)
                     state.finderLabels.append(*label);
                 else
@@ -94,8 +93,8 @@ std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJsonValue(co
     return state;
 }
 
-std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJson(const QByteArray& text,
-                                                                         JsonDecodingError* error)
+std::optional<TorrentTaskControlState> TorrentTaskControlState::fromJson(
+    const QByteArray& text, JsonDecodingError* error)
 {
     return model::decodeDocument<TorrentTaskControlState>(text, error, &TorrentTaskControlState::fromJsonValue);
 }

@@ -30,9 +30,8 @@ struct TorrentTaskControlState {
     // (an array of label numbers) are required.
     QJsonValue toJsonValue() const;
     QByteArray toJson() const;
-    static std::optional<TorrentTaskControlState> fromJsonValue(const QJsonValue& value,
-                                                                JsonDecodingError* error = nullptr,
-                                                                const QStringList& codingPath = {});
+    static std::optional<TorrentTaskControlState> fromJsonValue(
+        const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
     static std::optional<TorrentTaskControlState> fromJson(const QByteArray& text, JsonDecodingError* error = nullptr);
 };
 

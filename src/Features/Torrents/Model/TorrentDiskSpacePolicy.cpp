@@ -2,8 +2,8 @@
 
 namespace vx {
 
-bool TorrentDiskSpacePolicy::lacksDiskSpace(std::optional<qint64> availableSpaceBytes, qint64 totalSize,
-                                            qint64 totalDownloaded) const
+bool TorrentDiskSpacePolicy::lacksDiskSpace(
+    std::optional<qint64> availableSpaceBytes, qint64 totalSize, qint64 totalDownloaded) const
 {
     if (!availableSpaceBytes)
         return false;

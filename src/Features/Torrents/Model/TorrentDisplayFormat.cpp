@@ -19,7 +19,10 @@ namespace {
 
 } // namespace
 
-QString formatByteCount(qint64 bytes) { return scaledBytes(bytes, "%.1f KB", "%.1f MB", "%.1f GB"); }
+QString formatByteCount(qint64 bytes)
+{
+    return scaledBytes(bytes, "%.1f KB", "%.1f MB", "%.1f GB");
+}
 
 std::optional<QString> formatTransferRate(qint64 bytesPerSecond)
 {

@@ -29,8 +29,7 @@ QStringList fileSelectionKeys(const TorrentImportFileEntries& entries)
 }
 
 TorrentEditDownloadDraft TorrentEditDownloadDraft::fromViewState(const TorrentTaskViewState& task,
-                                                                 std::optional<qint64> availableSpaceBytes,
-                                                                 const QDateTime& now, const QTimeZone& zone)
+    std::optional<qint64> availableSpaceBytes, const QDateTime& now, const QTimeZone& zone)
 {
     TorrentEditDownloadDraft draft;
     draft.id = TorrentTaskID(task.id);
@@ -51,7 +50,8 @@ TorrentEditDownloadDraft TorrentEditDownloadDraft::fromViewState(const TorrentTa
         draft.originalStartMode = TorrentImportStartMode::StartNow;
     draft.startMode = draft.originalStartMode;
     draft.originalScheduledStartDate = task.scheduledStartDate;
-    draft.scheduledStartDate = task.scheduledStartDate.value_or(TorrentImportDraft::defaultScheduledStartDate(now, zone));
+    draft.scheduledStartDate
+        = task.scheduledStartDate.value_or(TorrentImportDraft::defaultScheduledStartDate(now, zone));
     return draft;
 }
 
@@ -78,7 +78,10 @@ QStringList TorrentEditDownloadDraft::changedFieldNames() const
     return names;
 }
 
-bool TorrentEditDownloadDraft::hasChanges() const { return !changedFieldNames().isEmpty(); }
+bool TorrentEditDownloadDraft::hasChanges() const
+{
+    return !changedFieldNames().isEmpty();
+}
 
 bool TorrentEditDownloadDraft::hasSelectedFile() const
 {

@@ -51,8 +51,8 @@ struct TorrentEditDownloadDraft {
     // scheduled, addPaused when paused, else startNow; the scheduled date the
     // task's or the next whole hour after `now`.
     static TorrentEditDownloadDraft fromViewState(const TorrentTaskViewState& task,
-                                                  std::optional<qint64> availableSpaceBytes, const QDateTime& now,
-                                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+        std::optional<qint64> availableSpaceBytes, const QDateTime& now,
+        const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     bool scheduledStartDateChanged() const;
     bool hasChanges() const;

@@ -31,6 +31,9 @@ QString toString(TorrentEngineStorageErrorKind kind)
     return QStringLiteral("unknown");
 }
 
-bool isRecoverable(TorrentEngineStorageErrorKind kind) { return kind == TorrentEngineStorageErrorKind::MissingFile; }
+bool isRecoverable(TorrentEngineStorageErrorKind kind)
+{
+    return kind == TorrentEngineStorageErrorKind::MissingFile;
+}
 
 } // namespace vx

@@ -18,7 +18,10 @@ enum class TorrentEngineStorageErrorKind : qint64 {
     Unknown = 7,
 };
 
-inline qint64 rawValue(TorrentEngineStorageErrorKind kind) { return static_cast<qint64>(kind); }
+inline qint64 rawValue(TorrentEngineStorageErrorKind kind)
+{
+    return static_cast<qint64>(kind);
+}
 std::optional<TorrentEngineStorageErrorKind> torrentEngineStorageErrorKindFromRaw(qint64 raw);
 // The case name ("missingFile", …), for log lines.
 QString toString(TorrentEngineStorageErrorKind kind);

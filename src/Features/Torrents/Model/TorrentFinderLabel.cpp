@@ -77,8 +77,7 @@ TorrentFinderLabels normalizedFinderLabels(const TorrentFinderLabels& labels)
     for (const TorrentFinderLabel label : labels)
         if (label != L::None && !result.contains(label))
             result.append(label);
-    std::sort(result.begin(), result.end(),
-              [](L a, L b) { return finderOrderPosition(a) < finderOrderPosition(b); });
+    std::sort(result.begin(), result.end(), [](L a, L b) { return finderOrderPosition(a) < finderOrderPosition(b); });
     return result;
 }
 
@@ -159,22 +158,25 @@ TorrentFinderLabels availableFinderLabels(const TorrentFinderLabelWorkspace& wor
     return available.isEmpty() ? all : available;
 }
 
-QJsonValue toJsonValue(TorrentFinderLabel label) { return rawValue(label); }
+QJsonValue toJsonValue(TorrentFinderLabel label)
+{
+    return rawValue(label);
+}
 
-std::optional<TorrentFinderLabel> decodeTorrentFinderLabel(const QJsonValue& value, JsonDecodingError* error,
-                                                           const QStringList& codingPath)
+std::optional<TorrentFinderLabel> decodeTorrentFinderLabel(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     constexpr qint64 notAnInteger = -1;
     const qint64 number = value.isDouble() ? value.toInteger(notAnInteger) : notAnInteger;
     if (!value.isDouble() || (number == notAnInteger && value.toDouble() != -1.0)) {
         json::fail(error, JsonDecodingError::Kind::TypeMismatch, codingPath,
-                   QStringLiteral("Expected to decode Int but found %1 instead.").arg(json::typeName(value)));
+            QStringLiteral("Expected to decode Int but found %1 instead.").arg(json::typeName(value)));
         return std::nullopt;
     }
     const auto label = (number >= 0 && number <= 7) ? torrentFinderLabelFromRaw(int(number)) : std::nullopt;
     if (!label)
         json::fail(error, JsonDecodingError::Kind::DataCorrupted, codingPath,
-                   QStringLiteral("Cannot initialize TorrentFinderLabel from invalid Int value %1").arg(number));
+            QStringLiteral("Cannot initialize TorrentFinderLabel from invalid Int value %1").arg(number));
     return label;
 }
 

@@ -29,7 +29,10 @@ using TorrentFinderLabels = QList<TorrentFinderLabel>;
 
 // All eight labels in declaration (number) order.
 const std::array<TorrentFinderLabel, 8>& allTorrentFinderLabels();
-inline int rawValue(TorrentFinderLabel label) { return static_cast<int>(label); }
+inline int rawValue(TorrentFinderLabel label)
+{
+    return static_cast<int>(label);
+}
 std::optional<TorrentFinderLabel> torrentFinderLabelFromRaw(int raw); // 0...7, else none
 // Position in Finder order: none 0, red 1, orange 2, yellow 3, green 4, blue 5, purple 6, gray 7.
 int finderOrderPosition(TorrentFinderLabel label);
@@ -62,7 +65,7 @@ TorrentFinderLabels availableFinderLabels(const TorrentFinderLabelWorkspace& wor
 
 // JSON form: the bare integer raw value; another number fails with DataCorrupted.
 QJsonValue toJsonValue(TorrentFinderLabel label);
-std::optional<TorrentFinderLabel> decodeTorrentFinderLabel(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                                           const QStringList& codingPath = {});
+std::optional<TorrentFinderLabel> decodeTorrentFinderLabel(
+    const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
 
 } // namespace vx

@@ -7,8 +7,8 @@
 
 namespace vx {
 
-TorrentImportDraft TorrentImportDraft::makeEmpty(const QString& downloadPath, const QDateTime& now,
-                                                 const QTimeZone& zone)
+TorrentImportDraft TorrentImportDraft::makeEmpty(
+    const QString& downloadPath, const QDateTime& now, const QTimeZone& zone)
 {
     TorrentImportDraft draft;
     draft.downloadPath = downloadPath;

@@ -33,7 +33,12 @@ public:
     friend bool operator==(const TorrentImportSource&, const TorrentImportSource&) = default;
 
 private:
-    TorrentImportSource(Kind kind, QUrl url, QString link) : kind_(kind), url_(std::move(url)), link_(std::move(link)) {}
+    TorrentImportSource(Kind kind, QUrl url, QString link)
+        : kind_(kind)
+        , url_(std::move(url))
+        , link_(std::move(link))
+    {
+    }
     Kind kind_ = Kind::None;
     QUrl url_;
     QString link_;
@@ -62,13 +67,13 @@ struct TorrentImportDraft {
 
     // An empty draft: source none, health "Unknown", start now, scheduled at
     // the next whole hour after `now`, no labels.
-    static TorrentImportDraft makeEmpty(const QString& downloadPath, const QDateTime& now = QDateTime::currentDateTime(),
-                                        const QTimeZone& zone = QTimeZone::systemTimeZone());
+    static TorrentImportDraft makeEmpty(const QString& downloadPath,
+        const QDateTime& now = QDateTime::currentDateTime(), const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // The start of the next whole hour after `date` in the time zone:
     // 14:00:00, 14:00:01 and 14:59:59 all give 15:00:00; 23:30 gives 00:00 of the next day.
-    static QDateTime defaultScheduledStartDate(const QDateTime& date,
-                                               const QTimeZone& zone = QTimeZone::systemTimeZone());
+    static QDateTime defaultScheduledStartDate(
+        const QDateTime& date, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // The primary hash then the aliases, without empty strings and repeats.
     QStringList allInfoHashes() const;

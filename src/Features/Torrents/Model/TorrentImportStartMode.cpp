@@ -19,7 +19,10 @@ const std::array<TorrentImportStartMode, 3>& allTorrentImportStartModes()
     return all;
 }
 
-QString toString(TorrentImportStartMode mode) { return model::rawOf(rawValues, mode); }
+QString toString(TorrentImportStartMode mode)
+{
+    return model::rawOf(rawValues, mode);
+}
 
 std::optional<TorrentImportStartMode> torrentImportStartModeFromString(const QString& raw)
 {

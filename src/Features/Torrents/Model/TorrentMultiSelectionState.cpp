@@ -90,7 +90,7 @@ void TorrentMultiSelectionState::extendSelection(const QString& id, const Torren
 }
 
 void TorrentMultiSelectionState::applyMarquee(const QSet<QString>& baseSelection, const QSet<QString>& hitIDs,
-                                              MarqueeMode mode, const TorrentSelectionItems& items)
+    MarqueeMode mode, const TorrentSelectionItems& items)
 {
     focusedNonBulkID.reset();
     switch (mode) {
@@ -117,8 +117,8 @@ void TorrentMultiSelectionState::applyMarquee(const QSet<QString>& baseSelection
         anchorID = firstSelectedID(items);
 }
 
-void TorrentMultiSelectionState::reconcile(const QSet<QString>& visibleIDs, const QSet<QString>& selectableIDs,
-                                           const TorrentSelectionItems& items)
+void TorrentMultiSelectionState::reconcile(
+    const QSet<QString>& visibleIDs, const QSet<QString>& selectableIDs, const TorrentSelectionItems& items)
 {
     selectedIDs.intersect(selectableIDs);
     if (focusedNonBulkID && !visibleIDs.contains(*focusedNonBulkID))
@@ -139,8 +139,8 @@ bool rectanglesMeet(const QRectF& a, const QRectF& b)
         && std::max(na.top(), nb.top()) <= std::min(na.bottom(), nb.bottom());
 }
 
-QSet<QString> TorrentMultiSelectionState::idsIntersecting(const QHash<QString, QRectF>& rowFrames,
-                                                          const QSet<QString>& candidateIDs, const QRectF& rect)
+QSet<QString> TorrentMultiSelectionState::idsIntersecting(
+    const QHash<QString, QRectF>& rowFrames, const QSet<QString>& candidateIDs, const QRectF& rect)
 {
     QSet<QString> hit;
     if (!(rect.width() > 0) && !(rect.height() > 0))
@@ -151,8 +151,8 @@ QSet<QString> TorrentMultiSelectionState::idsIntersecting(const QHash<QString, Q
     return hit;
 }
 
-std::optional<QString> TorrentMultiSelectionState::hitTestItem(const QHash<QString, QRectF>& rowFrames,
-                                                               const QList<QString>& orderedIDs, const QPointF& point)
+std::optional<QString> TorrentMultiSelectionState::hitTestItem(
+    const QHash<QString, QRectF>& rowFrames, const QList<QString>& orderedIDs, const QPointF& point)
 {
     for (const QString& id : orderedIDs) {
         const auto frame = rowFrames.constFind(id);
@@ -169,7 +169,7 @@ std::optional<QString> TorrentMultiSelectionState::hitTestItem(const QHash<QStri
 QRectF selectionMarqueeRect(const std::optional<QRectF>& bounds, const QPointF& start, const QPointF& end)
 {
     const QRectF spanned(std::min(start.x(), end.x()), std::min(start.y(), end.y()), std::abs(end.x() - start.x()),
-                         std::abs(end.y() - start.y()));
+        std::abs(end.y() - start.y()));
     if (!bounds)
         return spanned;
     if (bounds->isNull() || bounds->width() <= 0 || bounds->height() <= 0)

@@ -41,10 +41,10 @@ struct TorrentMultiSelectionState {
     void extendSelection(const QString& id, const TorrentSelectionItems& items, bool additive);
     // Marquee drag over `hitIDs`, from the selection captured when the drag began.
     void applyMarquee(const QSet<QString>& baseSelection, const QSet<QString>& hitIDs, MarqueeMode mode,
-                      const TorrentSelectionItems& items);
+        const TorrentSelectionItems& items);
     // After the list changed: drop rows that are no longer selectable or visible.
-    void reconcile(const QSet<QString>& visibleIDs, const QSet<QString>& selectableIDs,
-                   const TorrentSelectionItems& items);
+    void reconcile(
+        const QSet<QString>& visibleIDs, const QSet<QString>& selectableIDs, const TorrentSelectionItems& items);
 
     // The first item, in display order, whose id is selected.
     std::optional<QString> firstSelectedID(const TorrentSelectionItems& items) const;
@@ -52,12 +52,12 @@ struct TorrentMultiSelectionState {
     // The ids among `candidateIDs` whose row frame meets the rectangle. A
     // rectangle with neither positive width nor positive height meets nothing;
     // one of zero width (or height) still meets the rows it crosses.
-    static QSet<QString> idsIntersecting(const QHash<QString, QRectF>& rowFrames, const QSet<QString>& candidateIDs,
-                                         const QRectF& rect);
+    static QSet<QString> idsIntersecting(
+        const QHash<QString, QRectF>& rowFrames, const QSet<QString>& candidateIDs, const QRectF& rect);
     // The first id, in display order, whose frame contains the point
     // (left/top edges inside, right/bottom edges outside).
-    static std::optional<QString> hitTestItem(const QHash<QString, QRectF>& rowFrames, const QList<QString>& orderedIDs,
-                                              const QPointF& point);
+    static std::optional<QString> hitTestItem(
+        const QHash<QString, QRectF>& rowFrames, const QList<QString>& orderedIDs, const QPointF& point);
 };
 
 // The rectangle spanned by the drag, clamped into the list's bounds when they

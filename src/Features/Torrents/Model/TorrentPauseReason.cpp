@@ -24,17 +24,23 @@ const std::array<TorrentPauseReason, 7>& allTorrentPauseReasons()
     return all;
 }
 
-QString toString(TorrentPauseReason reason) { return model::rawOf(rawValues, reason); }
+QString toString(TorrentPauseReason reason)
+{
+    return model::rawOf(rawValues, reason);
+}
 
 std::optional<TorrentPauseReason> torrentPauseReasonFromString(const QString& raw)
 {
     return model::fromRaw(rawValues, raw);
 }
 
-QJsonValue toJsonValue(TorrentPauseReason reason) { return toString(reason); }
+QJsonValue toJsonValue(TorrentPauseReason reason)
+{
+    return toString(reason);
+}
 
-std::optional<TorrentPauseReason> decodeTorrentPauseReason(const QJsonValue& value, JsonDecodingError* error,
-                                                           const QStringList& codingPath)
+std::optional<TorrentPauseReason> decodeTorrentPauseReason(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     return model::decodeRaw(rawValues, "TorrentPauseReason", value, error, codingPath);
 }

@@ -27,7 +27,7 @@ std::optional<TorrentPauseReason> torrentPauseReasonFromString(const QString& ra
 
 // JSON form: the raw string. An unknown string fails with DataCorrupted.
 QJsonValue toJsonValue(TorrentPauseReason reason);
-std::optional<TorrentPauseReason> decodeTorrentPauseReason(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                                           const QStringList& codingPath = {});
+std::optional<TorrentPauseReason> decodeTorrentPauseReason(
+    const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
 
 } // namespace vx

@@ -40,8 +40,14 @@ const std::array<TorrentSecurityRiskLevel, 6>& allTorrentSecurityRiskLevels()
     return all;
 }
 
-QString toString(TorrentSecurityScanResult result) { return model::rawOf(resultRaw, result); }
-QString toString(TorrentSecurityRiskLevel level) { return model::rawOf(levelRaw, level); }
+QString toString(TorrentSecurityScanResult result)
+{
+    return model::rawOf(resultRaw, result);
+}
+QString toString(TorrentSecurityRiskLevel level)
+{
+    return model::rawOf(levelRaw, level);
+}
 
 std::optional<TorrentSecurityScanResult> torrentSecurityScanResultFromString(const QString& raw)
 {
@@ -53,19 +59,23 @@ std::optional<TorrentSecurityRiskLevel> torrentSecurityRiskLevelFromString(const
     return model::fromRaw(levelRaw, raw);
 }
 
-QJsonValue toJsonValue(TorrentSecurityScanResult result) { return toString(result); }
-QJsonValue toJsonValue(TorrentSecurityRiskLevel level) { return toString(level); }
+QJsonValue toJsonValue(TorrentSecurityScanResult result)
+{
+    return toString(result);
+}
+QJsonValue toJsonValue(TorrentSecurityRiskLevel level)
+{
+    return toString(level);
+}
 
-std::optional<TorrentSecurityScanResult> decodeTorrentSecurityScanResult(const QJsonValue& value,
-                                                                         JsonDecodingError* error,
-                                                                         const QStringList& codingPath)
+std::optional<TorrentSecurityScanResult> decodeTorrentSecurityScanResult(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     return model::decodeRaw(resultRaw, "TorrentSecurityScanResult", value, error, codingPath);
 }
 
-std::optional<TorrentSecurityRiskLevel> decodeTorrentSecurityRiskLevel(const QJsonValue& value,
-                                                                       JsonDecodingError* error,
-                                                                       const QStringList& codingPath)
+std::optional<TorrentSecurityRiskLevel> decodeTorrentSecurityRiskLevel(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     return model::decodeRaw(levelRaw, "TorrentSecurityRiskLevel", value, error, codingPath);
 }

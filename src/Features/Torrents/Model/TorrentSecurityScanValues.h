@@ -28,12 +28,10 @@ std::optional<TorrentSecurityRiskLevel> torrentSecurityRiskLevelFromString(const
 // JSON form: the raw text; any other text fails with DataCorrupted.
 QJsonValue toJsonValue(TorrentSecurityScanResult result);
 QJsonValue toJsonValue(TorrentSecurityRiskLevel level);
-std::optional<TorrentSecurityScanResult> decodeTorrentSecurityScanResult(const QJsonValue& value,
-                                                                         JsonDecodingError* error = nullptr,
-                                                                         const QStringList& codingPath = {});
-std::optional<TorrentSecurityRiskLevel> decodeTorrentSecurityRiskLevel(const QJsonValue& value,
-                                                                       JsonDecodingError* error = nullptr,
-                                                                       const QStringList& codingPath = {});
+std::optional<TorrentSecurityScanResult> decodeTorrentSecurityScanResult(
+    const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
+std::optional<TorrentSecurityRiskLevel> decodeTorrentSecurityRiskLevel(
+    const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
 
 // Why a scan request failed. `httpStatus` carries the status code of an answer
 // outside 200...299; the other cases carry nothing.
@@ -53,7 +51,11 @@ public:
     friend bool operator==(const TorrentSecurityScanError&, const TorrentSecurityScanError&) = default;
 
 private:
-    TorrentSecurityScanError(Kind kind, qint64 code) : kind_(kind), code_(code) {}
+    TorrentSecurityScanError(Kind kind, qint64 code)
+        : kind_(kind)
+        , code_(code)
+    {
+    }
     Kind kind_;
     qint64 code_;
 };

@@ -23,9 +23,15 @@ const std::array<TorrentState, 6>& allTorrentStates()
     return all;
 }
 
-QString toString(TorrentState state) { return model::rawOf(rawValues, state); }
+QString toString(TorrentState state)
+{
+    return model::rawOf(rawValues, state);
+}
 
-std::optional<TorrentState> torrentStateFromString(const QString& raw) { return model::fromRaw(rawValues, raw); }
+std::optional<TorrentState> torrentStateFromString(const QString& raw)
+{
+    return model::fromRaw(rawValues, raw);
+}
 
 QString localizedTitle(TorrentState state)
 {
@@ -63,10 +69,13 @@ bool allowsFileVerification(TorrentState state, bool includesFinished)
     return false;
 }
 
-QJsonValue toJsonValue(TorrentState state) { return toString(state); }
+QJsonValue toJsonValue(TorrentState state)
+{
+    return toString(state);
+}
 
-std::optional<TorrentState> decodeTorrentState(const QJsonValue& value, JsonDecodingError* error,
-                                               const QStringList& codingPath)
+std::optional<TorrentState> decodeTorrentState(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     return model::decodeRaw(rawValues, "TorrentState", value, error, codingPath);
 }

@@ -36,7 +36,7 @@ bool allowsFileVerification(TorrentState state, bool includesFinished);
 
 // JSON form: the raw string. An unknown string fails with DataCorrupted.
 QJsonValue toJsonValue(TorrentState state);
-std::optional<TorrentState> decodeTorrentState(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                               const QStringList& codingPath = {});
+std::optional<TorrentState> decodeTorrentState(
+    const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
 
 } // namespace vx

@@ -30,10 +30,9 @@ namespace {
 } // namespace
 
 TorrentTaskViewState TorrentStateReducer::reduce(const TorrentTaskRecord& record,
-                                                 const TorrentTaskControlState& control,
-                                                 const std::optional<TorrentEngineStatus>& status,
-                                                 const std::optional<TorrentRestoreSnapshot>& previousSnapshot,
-                                                 const TorrentTaskPresentationOverlay& overlay, const QDateTime& now)
+    const TorrentTaskControlState& control, const std::optional<TorrentEngineStatus>& status,
+    const std::optional<TorrentRestoreSnapshot>& previousSnapshot, const TorrentTaskPresentationOverlay& overlay,
+    const QDateTime& now)
 {
     // 1. Checking. A check that hit a storage error is a failed check, and a
     // folder known to be unreachable is not shown as being checked.
@@ -86,8 +85,7 @@ TorrentTaskViewState TorrentStateReducer::reduce(const TorrentTaskRecord& record
     else if (status)
         finished = status->isFinished;
     else
-        finished = record.completedDate.has_value()
-            || (totalSize >= 1 && (progress >= 1 || downloaded >= totalSize));
+        finished = record.completedDate.has_value() || (totalSize >= 1 && (progress >= 1 || downloaded >= totalSize));
 
     // 8. Paused and seeding.
     bool paused = true;
@@ -123,7 +121,8 @@ TorrentTaskViewState TorrentStateReducer::reduce(const TorrentTaskRecord& record
 
     // 11. State.
     if (!finished)
-        draft.state = paused ? TorrentState::Paused : (progress < 1 ? TorrentState::Downloading : TorrentState::Unknown);
+        draft.state
+            = paused ? TorrentState::Paused : (progress < 1 ? TorrentState::Downloading : TorrentState::Unknown);
     else
         draft.state = paused ? TorrentState::Completed : TorrentState::Seeding;
     if (showsChecking)
@@ -165,8 +164,8 @@ TorrentTaskViewState TorrentStateReducer::reduce(const TorrentTaskRecord& record
     return applyOverlay(std::move(draft), &record, overlay);
 }
 
-TorrentStateReducer::Draft TorrentStateReducer::draftFromViewState(TorrentTaskViewState viewState,
-                                                                   const std::optional<TorrentTaskRecord>& record)
+TorrentStateReducer::Draft TorrentStateReducer::draftFromViewState(
+    TorrentTaskViewState viewState, const std::optional<TorrentTaskRecord>& record)
 {
     Draft draft;
     static_cast<TorrentTaskViewState&>(draft) = std::move(viewState);
@@ -181,15 +180,15 @@ TorrentStateReducer::Draft TorrentStateReducer::draftFromViewState(TorrentTaskVi
     return draft;
 }
 
-TorrentTaskViewState TorrentStateReducer::applyOverlay(Draft draft, const std::optional<TorrentTaskRecord>& record,
-                                                       const TorrentTaskPresentationOverlay& overlay)
+TorrentTaskViewState TorrentStateReducer::applyOverlay(
+    Draft draft, const std::optional<TorrentTaskRecord>& record, const TorrentTaskPresentationOverlay& overlay)
 {
     return applyOverlay(std::move(draft), record ? &*record : nullptr, overlay);
 }
 
 // Takes the record by pointer so that a reduction does not copy it into an optional.
-TorrentTaskViewState TorrentStateReducer::applyOverlay(Draft&& draft, const TorrentTaskRecord* record,
-                                                       const TorrentTaskPresentationOverlay& overlay)
+TorrentTaskViewState TorrentStateReducer::applyOverlay(
+    Draft&& draft, const TorrentTaskRecord* record, const TorrentTaskPresentationOverlay& overlay)
 {
     // 1. A replacement file list brings its own selected size when it has one.
     if (overlay.filesOverride) {
@@ -259,8 +258,7 @@ TorrentTaskViewState TorrentStateReducer::makeViewState(const Output& output)
 }
 
 TorrentRestoreSnapshot TorrentStateReducer::makeRestoreSnapshot(const TorrentTaskRecord& record,
-                                                                const TorrentTaskControlState& control,
-                                                                const std::optional<TorrentRestoreSnapshot>& previous)
+    const TorrentTaskControlState& control, const std::optional<TorrentRestoreSnapshot>& previous)
 {
     TorrentRestoreSnapshot snapshot;
     qint64 downloaded = 0;
@@ -281,8 +279,8 @@ TorrentRestoreSnapshot TorrentStateReducer::makeRestoreSnapshot(const TorrentTas
     }
     snapshot.totalDownloaded = downloaded;
     snapshot.totalSize = size;
-    snapshot.completedDate = record.completedDate ? record.completedDate
-                                                  : (previous ? previous->completedDate : std::nullopt);
+    snapshot.completedDate
+        = record.completedDate ? record.completedDate : (previous ? previous->completedDate : std::nullopt);
     snapshot.seedingDate = record.seedingDate ? record.seedingDate : (previous ? previous->seedingDate : std::nullopt);
     snapshot.isPaused = control.pauseReason.has_value();
     snapshot.progress = fractionOf(downloaded, size);
@@ -291,22 +289,20 @@ TorrentRestoreSnapshot TorrentStateReducer::makeRestoreSnapshot(const TorrentTas
     return snapshot;
 }
 
-bool TorrentStateReducer::shouldRestoreSnapshot(const TorrentTaskRecord& record,
-                                                const TorrentTaskControlState& control,
-                                                const std::optional<TorrentEngineStatus>& status)
+bool TorrentStateReducer::shouldRestoreSnapshot(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
+    const std::optional<TorrentEngineStatus>& status)
 {
     return (!status || !status->isChecking) && record.completedDate.has_value() && control.pauseReason.has_value();
 }
 
-bool TorrentStateReducer::isSeeding(const std::optional<TorrentEngineStatus>& status,
-                                    const TorrentTaskControlState& control, bool isFinished)
+bool TorrentStateReducer::isSeeding(
+    const std::optional<TorrentEngineStatus>& status, const TorrentTaskControlState& control, bool isFinished)
 {
     return isFinished && !control.pauseReason && status && !status->isPaused;
 }
 
 QString TorrentStateReducer::displayName(const TorrentTaskRecord& record,
-                                         const std::optional<TorrentEngineStatus>& status,
-                                         const std::optional<TorrentRestoreSnapshot>& snapshot)
+    const std::optional<TorrentEngineStatus>& status, const std::optional<TorrentRestoreSnapshot>& snapshot)
 {
     if (snapshot && !snapshot->name.isEmpty())
         return snapshot->name;

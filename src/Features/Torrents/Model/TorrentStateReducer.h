@@ -34,9 +34,8 @@ public:
     // Derives the view state of one task. `now` is read once by the caller so
     // that every task of one refresh gets the same date.
     static TorrentTaskViewState reduce(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
-                                       const std::optional<TorrentEngineStatus>& status,
-                                       const std::optional<TorrentRestoreSnapshot>& previousSnapshot,
-                                       const TorrentTaskPresentationOverlay& overlay, const QDateTime& now);
+        const std::optional<TorrentEngineStatus>& status, const std::optional<TorrentRestoreSnapshot>& previousSnapshot,
+        const TorrentTaskPresentationOverlay& overlay, const QDateTime& now);
 
     // A draft of a published view state, for re-deriving it under a new overlay
     // without asking the engine. With a record, source, save path, added date,
@@ -45,8 +44,8 @@ public:
 
     // Lays the overlay over the draft, normalises the flags to the state and
     // returns the view state.
-    static TorrentTaskViewState applyOverlay(Draft draft, const std::optional<TorrentTaskRecord>& record,
-                                             const TorrentTaskPresentationOverlay& overlay);
+    static TorrentTaskViewState applyOverlay(
+        Draft draft, const std::optional<TorrentTaskRecord>& record, const TorrentTaskPresentationOverlay& overlay);
 
     static Output makeOutput(const Draft& draft);
     static TorrentTaskViewState makeViewState(const Output& output);
@@ -54,28 +53,27 @@ public:
     // The snapshot of a completed task held paused: totals never fall below the
     // record's nor the previous snapshot's.
     static TorrentRestoreSnapshot makeRestoreSnapshot(const TorrentTaskRecord& record,
-                                                      const TorrentTaskControlState& control,
-                                                      const std::optional<TorrentRestoreSnapshot>& previous);
+        const TorrentTaskControlState& control, const std::optional<TorrentRestoreSnapshot>& previous);
 
     // A completed task that the user or a policy paused keeps its completed
     // values whatever the engine reports, unless a check runs.
     static bool shouldRestoreSnapshot(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
-                                      const std::optional<TorrentEngineStatus>& status);
+        const std::optional<TorrentEngineStatus>& status);
 
     // Finished, no pause reason, and an engine status that does not report paused.
-    static bool isSeeding(const std::optional<TorrentEngineStatus>& status, const TorrentTaskControlState& control,
-                          bool isFinished);
+    static bool isSeeding(
+        const std::optional<TorrentEngineStatus>& status, const TorrentTaskControlState& control, bool isFinished);
 
     // The first non-empty of snapshot, status and record names, else "Loading...".
     static QString displayName(const TorrentTaskRecord& record, const std::optional<TorrentEngineStatus>& status,
-                               const std::optional<TorrentRestoreSnapshot>& snapshot);
+        const std::optional<TorrentRestoreSnapshot>& snapshot);
 
     // Sets paused, finished, seeding and pause reason to agree with the state.
     static void normalizeFlags(Draft& draft);
 
 private:
-    static TorrentTaskViewState applyOverlay(Draft&& draft, const TorrentTaskRecord* record,
-                                             const TorrentTaskPresentationOverlay& overlay);
+    static TorrentTaskViewState applyOverlay(
+        Draft&& draft, const TorrentTaskRecord* record, const TorrentTaskPresentationOverlay& overlay);
 };
 
 } // namespace vx

@@ -33,7 +33,11 @@ public:
     friend bool operator==(const TorrentStorageMoveResult&, const TorrentStorageMoveResult&) = default;
 
 private:
-    TorrentStorageMoveResult(Kind kind, QString path) : kind_(kind), path_(std::move(path)) {}
+    TorrentStorageMoveResult(Kind kind, QString path)
+        : kind_(kind)
+        , path_(std::move(path))
+    {
+    }
     Kind kind_ = Kind::NotMoved;
     QString path_;
 };

@@ -49,7 +49,6 @@ struct TorrentTaskCheckpoint {
 
 } // namespace vx
 
-template <>
-struct std::hash<vx::TorrentTaskResumeDataKey> {
+template <> struct std::hash<vx::TorrentTaskResumeDataKey> {
     size_t operator()(const vx::TorrentTaskResumeDataKey& key) const noexcept { return vx::qHash(key); }
 };

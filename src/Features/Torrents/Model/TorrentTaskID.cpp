@@ -4,7 +4,10 @@
 
 namespace vx {
 
-QJsonValue TorrentTaskID::toJsonValue() const { return QJsonObject { { QStringLiteral("rawValue"), rawValue } }; }
+QJsonValue TorrentTaskID::toJsonValue() const
+{
+    return QJsonObject { { QStringLiteral("rawValue"), rawValue } };
+}
 
 QByteArray TorrentTaskID::toJson() const
 {
@@ -13,8 +16,8 @@ QByteArray TorrentTaskID::toJson() const
     return writer.finish();
 }
 
-std::optional<TorrentTaskID> TorrentTaskID::fromJsonValue(const QJsonValue& value, JsonDecodingError* error,
-                                                          const QStringList& codingPath)
+std::optional<TorrentTaskID> TorrentTaskID::fromJsonValue(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     json::ObjectReader reader(value, codingPath, error);
     QString raw = reader.requiredString(QStringLiteral("rawValue"));

@@ -18,7 +18,10 @@ struct TorrentTaskID {
     QString rawValue;
 
     TorrentTaskID() = default;
-    explicit TorrentTaskID(QString raw) : rawValue(std::move(raw)) {}
+    explicit TorrentTaskID(QString raw)
+        : rawValue(std::move(raw))
+    {
+    }
 
     // The text form, used in log lines and analytics as the info-hash.
     const QString& toString() const { return rawValue; }
@@ -30,16 +33,18 @@ struct TorrentTaskID {
     // JSON form: {"rawValue": "<hex>"} (an object, not a bare string).
     QJsonValue toJsonValue() const;
     QByteArray toJson() const;
-    static std::optional<TorrentTaskID> fromJsonValue(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                                      const QStringList& codingPath = {});
+    static std::optional<TorrentTaskID> fromJsonValue(
+        const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
     static std::optional<TorrentTaskID> fromJson(const QByteArray& text, JsonDecodingError* error = nullptr);
 };
 
-inline size_t qHash(const TorrentTaskID& id, size_t seed = 0) noexcept { return qHash(id.rawValue, seed); }
+inline size_t qHash(const TorrentTaskID& id, size_t seed = 0) noexcept
+{
+    return qHash(id.rawValue, seed);
+}
 
 } // namespace vx
 
-template <>
-struct std::hash<vx::TorrentTaskID> {
+template <> struct std::hash<vx::TorrentTaskID> {
     size_t operator()(const vx::TorrentTaskID& id) const noexcept { return qHash(id.rawValue); }
 };

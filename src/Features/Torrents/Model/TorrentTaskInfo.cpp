@@ -12,8 +12,14 @@ namespace {
 
     const QString dash = QStringLiteral("-");
 
-    QString bytesOrDash(qint64 bytes) { return bytes < 1 ? dash : formatByteCount(bytes); }
-    QString countOrDash(qint64 count) { return count < 1 ? dash : QString::number(count); }
+    QString bytesOrDash(qint64 bytes)
+    {
+        return bytes < 1 ? dash : formatByteCount(bytes);
+    }
+    QString countOrDash(qint64 count)
+    {
+        return count < 1 ? dash : QString::number(count);
+    }
 
 } // namespace
 

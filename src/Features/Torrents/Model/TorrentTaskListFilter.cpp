@@ -38,7 +38,10 @@ const std::array<TorrentFileTypeFilter, 6>& allTorrentFileTypeFilters()
     static const std::array<F, 6> all { F::AllTypes, F::Video, F::Audio, F::Software, F::Image, F::Other };
     return all;
 }
-QString toString(TorrentFileTypeFilter filter) { return model::rawOf(filterRaw, filter); }
+QString toString(TorrentFileTypeFilter filter)
+{
+    return model::rawOf(filterRaw, filter);
+}
 std::optional<TorrentFileTypeFilter> torrentFileTypeFilterFromString(const QString& raw)
 {
     return model::fromRaw(filterRaw, raw);
@@ -68,7 +71,10 @@ const std::array<TorrentSortDimension, 4>& allTorrentSortDimensions()
     static const std::array<D, 4> all { D::Default, D::Name, D::AddedDate, D::FileSize };
     return all;
 }
-QString toString(TorrentSortDimension dimension) { return model::rawOf(dimensionRaw, dimension); }
+QString toString(TorrentSortDimension dimension)
+{
+    return model::rawOf(dimensionRaw, dimension);
+}
 std::optional<TorrentSortDimension> torrentSortDimensionFromString(const QString& raw)
 {
     return model::fromRaw(dimensionRaw, raw);
@@ -79,8 +85,14 @@ const std::array<TorrentSortOrder, 2>& allTorrentSortOrders()
     static const std::array<O, 2> all { O::Ascending, O::Descending };
     return all;
 }
-QString toString(TorrentSortOrder order) { return model::rawOf(orderRaw, order); }
-std::optional<TorrentSortOrder> torrentSortOrderFromString(const QString& raw) { return model::fromRaw(orderRaw, raw); }
+QString toString(TorrentSortOrder order)
+{
+    return model::rawOf(orderRaw, order);
+}
+std::optional<TorrentSortOrder> torrentSortOrderFromString(const QString& raw)
+{
+    return model::fromRaw(orderRaw, raw);
+}
 
 const std::map<SidebarItem, TorrentSortConfiguration>& TorrentSortConfiguration::defaultsBySidebarItem()
 {
@@ -117,19 +129,19 @@ namespace {
         return tasks;
     }
 
-    template <class Keep>
-    void keepOnly(TaskRefs& refs, Keep keep)
+    template <class Keep> void keepOnly(TaskRefs& refs, Keep keep)
     {
         refs.erase(std::remove_if(refs.begin(), refs.end(), [&](const TorrentTaskViewState* t) { return !keep(*t); }),
-                   refs.end());
+            refs.end());
     }
 
     TorrentFileCategory categoryOfSelection(const TorrentTaskViewState& task)
     {
-        const bool anySelected = std::any_of(task.files.begin(), task.files.end(),
-                                             [](const TorrentImportFileEntry& f) { return f.isSelected; });
-        if (!anySelected || std::all_of(task.files.begin(), task.files.end(),
-                                         [](const TorrentImportFileEntry& f) { return f.isSelected; }))
+        const bool anySelected = std::any_of(
+            task.files.begin(), task.files.end(), [](const TorrentImportFileEntry& f) { return f.isSelected; });
+        if (!anySelected || std::all_of(task.files.begin(), task.files.end(), [](const TorrentImportFileEntry& f) {
+                return f.isSelected;
+            }))
             return dominantCategory(task.name, task.files);
         TorrentImportFileEntries selected;
         for (const TorrentImportFileEntry& file : task.files)
@@ -153,9 +165,8 @@ namespace {
         keepOnly(refs, [&](const TorrentTaskViewState& task) {
             if (task.name.contains(query, Qt::CaseInsensitive))
                 return true;
-            return std::any_of(task.files.begin(), task.files.end(), [&](const TorrentImportFileEntry& file) {
-                return file.name.contains(query, Qt::CaseInsensitive);
-            });
+            return std::any_of(task.files.begin(), task.files.end(),
+                [&](const TorrentImportFileEntry& file) { return file.name.contains(query, Qt::CaseInsensitive); });
         });
     }
 
@@ -242,85 +253,85 @@ namespace {
 
 namespace {
 
-void sortRefs(TaskRefs& tasks, SidebarItem item, const TorrentSortConfiguration& configuration)
-{
-    const qsizetype count = qsizetype(tasks.size());
-    const TorrentSortDimension dimension = configuration.dimension;
-    const bool ascending = configuration.order == TorrentSortOrder::Ascending;
+    void sortRefs(TaskRefs& tasks, SidebarItem item, const TorrentSortConfiguration& configuration)
+    {
+        const qsizetype count = qsizetype(tasks.size());
+        const TorrentSortDimension dimension = configuration.dimension;
+        const bool ascending = configuration.order == TorrentSortOrder::Ascending;
 
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
 
-    std::vector<SortKeys> keys;
-    keys.reserve(size_t(count));
-    for (const TorrentTaskViewState* task : tasks)
-        keys.push_back(keysFor(*task, item, dimension));
+        std::vector<SortKeys> keys;
+        keys.reserve(size_t(count));
+        for (const TorrentTaskViewState* task : tasks)
+            keys.push_back(keysFor(*task, item, dimension));
 
-    // Collating per comparison: ICU's sort keys cost more to build than the
-    // comparisons of a sort of the whole list spend.
-    const auto compareNames = [&](qsizetype a, qsizetype b) {
-        return collator.compare(tasks[size_t(a)]->name, tasks[size_t(b)]->name);
-    };
-    // Name order in a direction: a goes first when its name compares so.
-    const auto nameBefore = [&](qsizetype a, qsizetype b, bool inAscending) {
-        const int c = compareNames(a, b);
-        return inAscending ? c < 0 : c > 0;
-    };
+        // Collating per comparison: ICU's sort keys cost more to build than the
+        // comparisons of a sort of the whole list spend.
+        const auto compareNames = [&](qsizetype a, qsizetype b) {
+            return collator.compare(tasks[size_t(a)]->name, tasks[size_t(b)]->name);
+        };
+        // Name order in a direction: a goes first when its name compares so.
+        const auto nameBefore = [&](qsizetype a, qsizetype b, bool inAscending) {
+            const int c = compareNames(a, b);
+            return inAscending ? c < 0 : c > 0;
+        };
 
-    const auto before = [&](qsizetype a, qsizetype b) -> bool {
-        const SortKeys& ka = keys[size_t(a)];
-        const SortKeys& kb = keys[size_t(b)];
-        switch (dimension) {
-        case TorrentSortDimension::Name:
-            return nameBefore(a, b, ascending);
-        case TorrentSortDimension::AddedDate:
-            if (ka.addedDate == kb.addedDate)
+        const auto before = [&](qsizetype a, qsizetype b) -> bool {
+            const SortKeys& ka = keys[size_t(a)];
+            const SortKeys& kb = keys[size_t(b)];
+            switch (dimension) {
+            case TorrentSortDimension::Name:
                 return nameBefore(a, b, ascending);
-            return ascending ? ka.addedDate < kb.addedDate : ka.addedDate > kb.addedDate;
-        case TorrentSortDimension::FileSize:
-            if (ka.size == kb.size)
-                return nameBefore(a, b, ascending);
-            return ascending ? ka.size < kb.size : ka.size > kb.size;
-        case TorrentSortDimension::Default:
-            break;
-        }
-        switch (item) {
-        case SidebarItem::Downloading:
-            if (ka.rank != kb.rank)
-                return ka.rank < kb.rank;
-            [[fallthrough]];
-        case SidebarItem::All:
-        case SidebarItem::Seeding:
-        case SidebarItem::Completed:
-            if (ka.primaryDate != kb.primaryDate)
-                return ka.primaryDate > kb.primaryDate; // newest first
-            return nameBefore(a, b, true);
-        case SidebarItem::Scheduled:
-            if (ka.hasPrimaryDate != kb.hasPrimaryDate)
-                return ka.hasPrimaryDate;
-            if (ka.hasPrimaryDate && ka.primaryDate != kb.primaryDate)
-                return ka.primaryDate < kb.primaryDate; // earliest start first
-            return nameBefore(a, b, true);
-        }
-        return false;
-    };
+            case TorrentSortDimension::AddedDate:
+                if (ka.addedDate == kb.addedDate)
+                    return nameBefore(a, b, ascending);
+                return ascending ? ka.addedDate < kb.addedDate : ka.addedDate > kb.addedDate;
+            case TorrentSortDimension::FileSize:
+                if (ka.size == kb.size)
+                    return nameBefore(a, b, ascending);
+                return ascending ? ka.size < kb.size : ka.size > kb.size;
+            case TorrentSortDimension::Default:
+                break;
+            }
+            switch (item) {
+            case SidebarItem::Downloading:
+                if (ka.rank != kb.rank)
+                    return ka.rank < kb.rank;
+                [[fallthrough]];
+            case SidebarItem::All:
+            case SidebarItem::Seeding:
+            case SidebarItem::Completed:
+                if (ka.primaryDate != kb.primaryDate)
+                    return ka.primaryDate > kb.primaryDate; // newest first
+                return nameBefore(a, b, true);
+            case SidebarItem::Scheduled:
+                if (ka.hasPrimaryDate != kb.hasPrimaryDate)
+                    return ka.hasPrimaryDate;
+                if (ka.hasPrimaryDate && ka.primaryDate != kb.primaryDate)
+                    return ka.primaryDate < kb.primaryDate; // earliest start first
+                return nameBefore(a, b, true);
+            }
+            return false;
+        };
 
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i)
-        order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), before);
+        std::vector<qsizetype> order(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), before);
 
-    TaskRefs sorted;
-    sorted.reserve(size_t(count));
-    for (const qsizetype index : order)
-        sorted.push_back(tasks[size_t(index)]);
-    tasks = std::move(sorted);
-}
+        TaskRefs sorted;
+        sorted.reserve(size_t(count));
+        for (const qsizetype index : order)
+            sorted.push_back(tasks[size_t(index)]);
+        tasks = std::move(sorted);
+    }
 
 } // namespace
 
-TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem item,
-                                const TorrentSortConfiguration& configuration)
+TorrentTaskViewStates sortTasks(
+    const TorrentTaskViewStates& tasks, SidebarItem item, const TorrentSortConfiguration& configuration)
 {
     TaskRefs refs = refsOf(tasks);
     sortRefs(refs, item, configuration);
@@ -328,8 +339,8 @@ TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem 
 }
 
 TorrentTaskViewStates composeTaskList(const TorrentTaskViewStates& tasks, std::optional<SidebarItem> selectedItem,
-                                      TorrentFileTypeFilter fileTypeFilter, const QString& searchText,
-                                      const std::map<SidebarItem, TorrentSortConfiguration>& configurations)
+    TorrentFileTypeFilter fileTypeFilter, const QString& searchText,
+    const std::map<SidebarItem, TorrentSortConfiguration>& configurations)
 {
     const bool searching = !searchText.trimmed().isEmpty();
     const SidebarItem item = searching ? SidebarItem::All : selectedItem.value_or(SidebarItem::All);
@@ -343,6 +354,9 @@ TorrentTaskViewStates composeTaskList(const TorrentTaskViewStates& tasks, std::o
     return copiesOf(refs);
 }
 
-QString noMatchingTasksMessage() { return model::localizedText("No matching tasks or files."); }
+QString noMatchingTasksMessage()
+{
+    return model::localizedText("No matching tasks or files.");
+}
 
 } // namespace vx

@@ -50,16 +50,16 @@ TorrentTaskViewStates searchTasks(const TorrentTaskViewStates& tasks, const QStr
 // Sorts for the sidebar item. `default` uses the item's own order and ignores
 // the configuration's order; names compare localized and case-insensitively.
 // Tasks that compare equal in every rule keep their input order.
-TorrentTaskViewStates sortTasks(const TorrentTaskViewStates& tasks, SidebarItem item,
-                                const TorrentSortConfiguration& configuration);
+TorrentTaskViewStates sortTasks(
+    const TorrentTaskViewStates& tasks, SidebarItem item, const TorrentSortConfiguration& configuration);
 
 // The whole composition of the task list: sidebar filter (skipped while a
 // search text is present), file-type filter, search, then the sort of the item
 // (`all` while searching) with that item's configuration from `configurations`
 // (default, ascending when it has none).
 TorrentTaskViewStates composeTaskList(const TorrentTaskViewStates& tasks, std::optional<SidebarItem> selectedItem,
-                                      TorrentFileTypeFilter fileTypeFilter, const QString& searchText,
-                                      const std::map<SidebarItem, TorrentSortConfiguration>& configurations);
+    TorrentFileTypeFilter fileTypeFilter, const QString& searchText,
+    const std::map<SidebarItem, TorrentSortConfiguration>& configurations);
 
 // "No matching tasks or files." in the application's language.
 QString noMatchingTasksMessage();

@@ -7,8 +7,7 @@ namespace vx {
 namespace {
 
     // Every member in field order as (key, JSON text); absent optionals are left out.
-    template <class Add, class AddEncoded>
-    void writeMembers(const TorrentTaskRecord& r, Add add, AddEncoded addEncoded)
+    template <class Add, class AddEncoded> void writeMembers(const TorrentTaskRecord& r, Add add, AddEncoded addEncoded)
     {
         addEncoded(QStringLiteral("id"), r.id);
         add(QStringLiteral("guid"), r.guid);
@@ -54,8 +53,8 @@ QByteArray TorrentTaskRecord::toJson() const
     return writer.finish();
 }
 
-std::optional<TorrentTaskRecord> TorrentTaskRecord::fromJsonValue(const QJsonValue& value, JsonDecodingError* error,
-                                                                  const QStringList& codingPath)
+std::optional<TorrentTaskRecord> TorrentTaskRecord::fromJsonValue(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     json::ObjectReader reader(value, codingPath, error);
     TorrentTaskRecord r;

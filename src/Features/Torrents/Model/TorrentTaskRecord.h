@@ -41,8 +41,8 @@ struct TorrentTaskRecord {
     // absent when missing (or null); every other key is required.
     QJsonValue toJsonValue() const;
     QByteArray toJson() const;
-    static std::optional<TorrentTaskRecord> fromJsonValue(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                                          const QStringList& codingPath = {});
+    static std::optional<TorrentTaskRecord> fromJsonValue(
+        const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
     static std::optional<TorrentTaskRecord> fromJson(const QByteArray& text, JsonDecodingError* error = nullptr);
 };
 

@@ -45,7 +45,10 @@ std::optional<QString> TorrentTaskSource::urlString() const
     return kind_ == Kind::RemoteURL ? std::optional<QString>(value_) : std::nullopt;
 }
 
-QString TorrentTaskSource::kindName(Kind kind) { return QString::fromLatin1(keysOf(kind).key); }
+QString TorrentTaskSource::kindName(Kind kind)
+{
+    return QString::fromLatin1(keysOf(kind).key);
+}
 
 std::optional<TorrentTaskSource::Kind> TorrentTaskSource::kindFromName(const QString& name)
 {
@@ -71,8 +74,8 @@ QByteArray TorrentTaskSource::toJson() const
     return outer.finish();
 }
 
-std::optional<TorrentTaskSource> TorrentTaskSource::fromJsonValue(const QJsonValue& value, JsonDecodingError* error,
-                                                                  const QStringList& codingPath)
+std::optional<TorrentTaskSource> TorrentTaskSource::fromJsonValue(
+    const QJsonValue& value, JsonDecodingError* error, const QStringList& codingPath)
 {
     json::ObjectReader reader(value, codingPath, error);
     if (reader.failed())
@@ -87,7 +90,7 @@ std::optional<TorrentTaskSource> TorrentTaskSource::fromJsonValue(const QJsonVal
     }
     if (present != 1) {
         json::fail(error, JsonDecodingError::Kind::TypeMismatch, codingPath,
-                   QStringLiteral("Invalid number of keys found, expected one."));
+            QStringLiteral("Invalid number of keys found, expected one."));
         return std::nullopt;
     }
     const QString key = QLatin1String(found->key);

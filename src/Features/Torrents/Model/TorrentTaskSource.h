@@ -39,12 +39,16 @@ public:
     // three keys is present (other keys are ignored).
     QJsonValue toJsonValue() const;
     QByteArray toJson() const;
-    static std::optional<TorrentTaskSource> fromJsonValue(const QJsonValue& value, JsonDecodingError* error = nullptr,
-                                                          const QStringList& codingPath = {});
+    static std::optional<TorrentTaskSource> fromJsonValue(
+        const QJsonValue& value, JsonDecodingError* error = nullptr, const QStringList& codingPath = {});
     static std::optional<TorrentTaskSource> fromJson(const QByteArray& text, JsonDecodingError* error = nullptr);
 
 private:
-    TorrentTaskSource(Kind kind, QString value) : kind_(kind), value_(std::move(value)) {}
+    TorrentTaskSource(Kind kind, QString value)
+        : kind_(kind)
+        , value_(std::move(value))
+    {
+    }
     Kind kind_ = Kind::Magnet;
     QString value_;
 };

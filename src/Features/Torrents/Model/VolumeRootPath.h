@@ -17,8 +17,8 @@ QStringList defaultVolumeMountParents();
 // component, after empty and "." components are dropped and ".." resolved.
 // None for relative paths, for a parent folder itself and for paths elsewhere.
 // Pure text: nothing is read from disk.
-std::optional<QString> volumeRootPath(const QString& path,
-                                      const QStringList& mountParents = defaultVolumeMountParents());
+std::optional<QString> volumeRootPath(
+    const QString& path, const QStringList& mountParents = defaultVolumeMountParents());
 
 // Whether a folder really is a mount point (its device differs from its
 // parent's, or /proc/self/mountinfo lists it). An unmounted volume's folder can

@@ -11,7 +11,10 @@ using Mode = TorrentImportStartMode;
 
 namespace {
 
-QDateTime at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+QDateTime at(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 const TorrentImportFileEntries files {
     { .path = "show/e1.mkv", .name = "e1.mkv", .size = 100, .downloadedBytes = 10, .isSelected = true },
@@ -54,62 +57,62 @@ TEST(EditDownloadDraftTest, WhatCountsAsAChange)
         { "blanks and line breaks", [](TorrentEditDownloadDraft& d) { d.savePath = "  " + d.savePath + "\n"; }, {} },
         { "detour through ..", [](TorrentEditDownloadDraft& d) { d.savePath = "/home/u/Music/../Downloads"; }, {} },
         { "empty against blank",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalSavePath = "";
-              d.savePath = "  ";
-          },
-          {} },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalSavePath = "";
+                d.savePath = "  ";
+            },
+            {} },
         { "empty against a path", [](TorrentEditDownloadDraft& d) { d.savePath = ""; }, { "save_path" } },
         { "another folder", [](TorrentEditDownloadDraft& d) { d.savePath = "/media/u/disk"; }, { "save_path" } },
         { "deselect and reselect",
-          [](TorrentEditDownloadDraft& d) {
-              d.files[0].isSelected = false;
-              d.files[0].isSelected = true;
-          },
-          {} },
+            [](TorrentEditDownloadDraft& d) {
+                d.files[0].isSelected = false;
+                d.files[0].isSelected = true;
+            },
+            {} },
         { "downloaded bytes grew", [](TorrentEditDownloadDraft& d) { d.files[0].downloadedBytes = 99; }, {} },
         { "same files reordered", [](TorrentEditDownloadDraft& d) { std::swap(d.files[0], d.files[1]); }, { "files" } },
         { "a file selected", [](TorrentEditDownloadDraft& d) { d.files[1].isSelected = true; }, { "files" } },
         { "to add paused", [](TorrentEditDownloadDraft& d) { d.startMode = Mode::AddPaused; }, { "start_mode" } },
         { "paused to scheduled",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalStartMode = Mode::AddPaused;
-              d.startMode = Mode::ScheduleDownload;
-          },
-          { "start_mode", "scheduled_start_date" } },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalStartMode = Mode::AddPaused;
+                d.startMode = Mode::ScheduleDownload;
+            },
+            { "start_mode", "scheduled_start_date" } },
         { "scheduled to start now",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalStartMode = Mode::ScheduleDownload;
-              d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
-          },
-          { "start_mode" } },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalStartMode = Mode::ScheduleDownload;
+                d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
+            },
+            { "start_mode" } },
         { "scheduled dates 0.4 s apart",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalStartMode = d.startMode = Mode::ScheduleDownload;
-              d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
-              d.scheduledStartDate = d.originalScheduledStartDate->addMSecs(400);
-          },
-          {} },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalStartMode = d.startMode = Mode::ScheduleDownload;
+                d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
+                d.scheduledStartDate = d.originalScheduledStartDate->addMSecs(400);
+            },
+            {} },
         { "scheduled dates 0.6 s apart",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalStartMode = d.startMode = Mode::ScheduleDownload;
-              d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
-              d.scheduledStartDate = d.originalScheduledStartDate->addMSecs(-600);
-          },
-          { "scheduled_start_date" } },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalStartMode = d.startMode = Mode::ScheduleDownload;
+                d.originalScheduledStartDate = at("2024-01-01T10:00:00Z");
+                d.scheduledStartDate = d.originalScheduledStartDate->addMSecs(-600);
+            },
+            { "scheduled_start_date" } },
         { "scheduled without an original date",
-          [](TorrentEditDownloadDraft& d) {
-              d.originalStartMode = d.startMode = Mode::ScheduleDownload;
-              d.scheduledStartDate = at("2024-01-01T10:00:00Z");
-          },
-          { "scheduled_start_date" } },
+            [](TorrentEditDownloadDraft& d) {
+                d.originalStartMode = d.startMode = Mode::ScheduleDownload;
+                d.scheduledStartDate = at("2024-01-01T10:00:00Z");
+            },
+            { "scheduled_start_date" } },
         { "everything",
-          [](TorrentEditDownloadDraft& d) {
-              d.files[1].isSelected = true;
-              d.savePath = "/elsewhere";
-              d.startMode = Mode::ScheduleDownload;
-          },
-          { "files", "save_path", "start_mode", "scheduled_start_date" } },
+            [](TorrentEditDownloadDraft& d) {
+                d.files[1].isSelected = true;
+                d.savePath = "/elsewhere";
+                d.startMode = Mode::ScheduleDownload;
+            },
+            { "files", "save_path", "start_mode", "scheduled_start_date" } },
     };
     for (const Case& c : cases) {
         TorrentEditDownloadDraft d = draft();
@@ -117,8 +120,8 @@ TEST(EditDownloadDraftTest, WhatCountsAsAChange)
         EXPECT_EQ(d.changedFieldNames(), c.changed) << c.what;
         EXPECT_EQ(d.hasChanges(), !c.changed.isEmpty()) << c.what;
     }
-    EXPECT_EQ(fileSelectionKeys(files), (QStringList { QString("show/e1.mkv") + QChar(0x1F) + "1",
-                                                       QString("show/e2.mkv") + QChar(0x1F) + "0" }));
+    EXPECT_EQ(fileSelectionKeys(files),
+        (QStringList { QString("show/e1.mkv") + QChar(0x1F) + "1", QString("show/e2.mkv") + QChar(0x1F) + "0" }));
 }
 
 TEST(EditDownloadDraftTest, SelectionAndCompleteness)
@@ -191,12 +194,13 @@ TEST(TorrentFilePreviewTest, ConvertsBridgePreview)
     EXPECT_EQ(result.infoHashes, (QStringList { "aa", "bb" }));
     EXPECT_EQ(result.fileCount, 4);
     EXPECT_EQ(result.totalSize, 60);
-    EXPECT_EQ(result.files, (TorrentImportFileEntries {
-                                { .path = "Show/S1/e1.mkv", .name = "e1.mkv", .size = 10, .downloadedBytes = 0 },
-                                { .path = "Show/S1//", .name = "S1", .size = 20, .isSelected = false },
-                                { .path = "/", .name = "/", .size = 0 },
-                                { .path = "", .name = "", .size = 30 },
-                            }));
+    EXPECT_EQ(result.files,
+        (TorrentImportFileEntries {
+            { .path = "Show/S1/e1.mkv", .name = "e1.mkv", .size = 10, .downloadedBytes = 0 },
+            { .path = "Show/S1//", .name = "S1", .size = 20, .isSelected = false },
+            { .path = "/", .name = "/", .size = 0 },
+            { .path = "", .name = "", .size = 30 },
+        }));
 }
 
 TEST(TorrentTaskInfoTest, DashesForNothingAndFixedDateForm)
@@ -212,7 +216,7 @@ TEST(TorrentTaskInfoTest, DashesForNothingAndFixedDateForm)
     const TorrentTaskInfo info = TorrentTaskInfo::fromViewState(task, now);
     EXPECT_EQ(info.savePath, "Not available");
     for (const QString& text : { info.totalSizeText, info.downloadedText, info.uploadedText, info.downloadSpeedText,
-                                 info.uploadSpeedText, info.seedsText, info.peersText })
+             info.uploadSpeedText, info.seedsText, info.peersText })
         EXPECT_EQ(text, "-");
     EXPECT_EQ(info.startDateText, "2024/03/05");
     EXPECT_EQ(info.remainingTimeText, "");

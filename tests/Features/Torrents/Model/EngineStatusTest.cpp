@@ -173,7 +173,8 @@ TEST(TorrentStorageMoveResultTest, EqualityAndBridgeCodes)
     EXPECT_EQ(TorrentStorageMoveResult::completed("/a"), TorrentStorageMoveResult::completed("/a"));
 
     EXPECT_EQ(TorrentStorageMoveResult::fromBridgeCode(0, "/x"), TorrentStorageMoveResult::notMoved());
-    EXPECT_EQ(TorrentStorageMoveResult::fromBridgeCode(1, "/x"), TorrentStorageMoveResult::relocatedNeedsRecovery("/x"));
+    EXPECT_EQ(
+        TorrentStorageMoveResult::fromBridgeCode(1, "/x"), TorrentStorageMoveResult::relocatedNeedsRecovery("/x"));
     EXPECT_EQ(TorrentStorageMoveResult::fromBridgeCode(2, "/x"), TorrentStorageMoveResult::completed("/x"));
     EXPECT_EQ(TorrentStorageMoveResult::fromBridgeCode(3, "/x"), TorrentStorageMoveResult::notMoved());
     EXPECT_FALSE(TorrentStorageMoveResult::notMoved().actualSavePath());

@@ -9,7 +9,10 @@ namespace {
 
 const QTimeZone utcZone = QTimeZone::utc();
 
-QDateTime at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+QDateTime at(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 TorrentImportDraft readyDraft()
 {
@@ -29,9 +32,9 @@ TEST(TorrentFinderLabelTest, RawValuesAndNormalisation)
 
     EXPECT_EQ(normalizedFinderLabels({ L::None }), TorrentFinderLabels {});
     EXPECT_EQ(normalizedFinderLabels({ L::Gray, L::Red, L::Red, L::None, L::Blue }),
-              (TorrentFinderLabels { L::Red, L::Blue, L::Gray }));
+        (TorrentFinderLabels { L::Red, L::Blue, L::Gray }));
     EXPECT_EQ(normalizedFinderLabels({ L::Gray, L::Purple, L::Blue, L::Green, L::Yellow, L::Orange, L::Red }),
-              (TorrentFinderLabels { L::Red, L::Orange, L::Yellow, L::Green, L::Blue, L::Purple, L::Gray }));
+        (TorrentFinderLabels { L::Red, L::Orange, L::Yellow, L::Green, L::Blue, L::Purple, L::Gray }));
 
     EXPECT_EQ(decodeTorrentFinderLabel(toJsonValue(L::Orange)), L::Orange);
     JsonDecodingError error;
@@ -46,7 +49,7 @@ TEST(TorrentFinderLabelTest, WorkspaceNamesColoursAndAvailability)
     // Linux desktops report no label names: everything falls back.
     EXPECT_FALSE(finderLabelSystemName(0));
     EXPECT_EQ(availableFinderLabels(),
-              (TorrentFinderLabels { L::None, L::Red, L::Orange, L::Yellow, L::Green, L::Blue, L::Purple, L::Gray }));
+        (TorrentFinderLabels { L::None, L::Red, L::Orange, L::Yellow, L::Green, L::Blue, L::Purple, L::Gray }));
     EXPECT_EQ(finderLabelColor(L::None), 0x00000000u);
     EXPECT_EQ(finderLabelColor(L::Red), 0xFFFF3B30u);
     EXPECT_EQ(localizedName(L::Purple), "Purple");
@@ -96,8 +99,8 @@ TEST(TorrentImportDraftTest, NextWholeHour)
     // Hours are those of the given zone: 10:20 UTC is 15:50 in UTC+5:30, so 16:00 there.
     const QTimeZone india("Asia/Kolkata");
     ASSERT_TRUE(india.isValid());
-    EXPECT_EQ(TorrentImportDraft::defaultScheduledStartDate(at("2024-05-01T10:20:00Z"), india),
-              at("2024-05-01T10:30:00Z"));
+    EXPECT_EQ(
+        TorrentImportDraft::defaultScheduledStartDate(at("2024-05-01T10:20:00Z"), india), at("2024-05-01T10:30:00Z"));
 }
 
 TEST(TorrentImportDraftTest, EmptyDraft)
@@ -107,8 +110,8 @@ TEST(TorrentImportDraftTest, EmptyDraft)
     EXPECT_FALSE(draft.infoHash);
     EXPECT_TRUE(draft.infoHashAliases.isEmpty());
     EXPECT_TRUE(draft.displayName.isEmpty());
-    EXPECT_FALSE(draft.fileCount || draft.totalSize || draft.availableSpaceBytes || draft.peers || draft.seeds
-                 || draft.files);
+    EXPECT_FALSE(
+        draft.fileCount || draft.totalSize || draft.availableSpaceBytes || draft.peers || draft.seeds || draft.files);
     EXPECT_EQ(draft.healthText, "Unknown");
     EXPECT_EQ(draft.downloadPath, "/dl");
     EXPECT_EQ(draft.startMode, TorrentImportStartMode::StartNow);
@@ -135,8 +138,7 @@ TEST(TorrentImportDraftTest, ResolvedFilesKeepEarlierSelection)
 {
     TorrentImportDraft draft;
     draft.files = TorrentImportFileEntries {
-        { .path = "a", .size = 1, .isSelected = false },
-        { .path = "b", .size = 1, .isSelected = true },
+        { .path = "a", .size = 1, .isSelected = false }, { .path = "b", .size = 1, .isSelected = true },
         { .path = "b", .size = 1, .isSelected = false }, // listed twice: the later flag counts
     };
     draft.mergeResolvedFiles({
@@ -144,11 +146,12 @@ TEST(TorrentImportDraftTest, ResolvedFilesKeepEarlierSelection)
         { .path = "c", .name = "c", .size = 30, .isSelected = true },
         { .path = "a", .name = "a", .size = 10, .isSelected = true },
     });
-    EXPECT_EQ(*draft.files, (TorrentImportFileEntries {
-                                { .path = "b", .name = "b", .size = 20, .isSelected = false },
-                                { .path = "c", .name = "c", .size = 30, .isSelected = true },
-                                { .path = "a", .name = "a", .size = 10, .isSelected = false },
-                            }));
+    EXPECT_EQ(*draft.files,
+        (TorrentImportFileEntries {
+            { .path = "b", .name = "b", .size = 20, .isSelected = false },
+            { .path = "c", .name = "c", .size = 30, .isSelected = true },
+            { .path = "a", .name = "a", .size = 10, .isSelected = false },
+        }));
 }
 
 TEST(TorrentImportDraftTest, ReadinessRules)
@@ -165,49 +168,51 @@ TEST(TorrentImportDraftTest, ReadinessRules)
         { "empty path", [](TorrentImportDraft& d) { d.downloadPath.clear(); }, false },
         { "blank path counts", [](TorrentImportDraft& d) { d.downloadPath = " "; }, true },
         { "all files deselected",
-          [](TorrentImportDraft& d) { d.files = TorrentImportFileEntries { { .path = "a", .size = 5, .isSelected = false } }; },
-          false },
+            [](TorrentImportDraft& d) {
+                d.files = TorrentImportFileEntries { { .path = "a", .size = 5, .isSelected = false } };
+            },
+            false },
         { "empty file list", [](TorrentImportDraft& d) { d.files = TorrentImportFileEntries {}; }, false },
         { "only empty files selected, no space",
-          [](TorrentImportDraft& d) {
-              d.files = TorrentImportFileEntries { { .path = "a", .size = 0 } };
-              d.availableSpaceBytes = 0;
-          },
-          true },
+            [](TorrentImportDraft& d) {
+                d.files = TorrentImportFileEntries { { .path = "a", .size = 0 } };
+                d.availableSpaceBytes = 0;
+            },
+            true },
         { "10 bytes into 9",
-          [](TorrentImportDraft& d) {
-              d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } };
-              d.availableSpaceBytes = 9;
-          },
-          false },
+            [](TorrentImportDraft& d) {
+                d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } };
+                d.availableSpaceBytes = 9;
+            },
+            false },
         { "10 bytes into 10",
-          [](TorrentImportDraft& d) {
-              d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } };
-              d.availableSpaceBytes = 10;
-          },
-          true },
+            [](TorrentImportDraft& d) {
+                d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } };
+                d.availableSpaceBytes = 10;
+            },
+            true },
         { "10 bytes, free space unknown",
-          [](TorrentImportDraft& d) { d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } }; }, true },
+            [](TorrentImportDraft& d) { d.files = TorrentImportFileEntries { { .path = "a", .size = 10 } }; }, true },
         { "total size with unknown files too big",
-          [](TorrentImportDraft& d) {
-              d.totalSize = 100;
-              d.availableSpaceBytes = 99;
-          },
-          false },
+            [](TorrentImportDraft& d) {
+                d.totalSize = 100;
+                d.availableSpaceBytes = 99;
+            },
+            false },
         { "scheduled at the test date",
-          [&](TorrentImportDraft& d) {
-              d.startMode = TorrentImportStartMode::ScheduleDownload;
-              d.scheduledStartDate = now;
-          },
-          false },
+            [&](TorrentImportDraft& d) {
+                d.startMode = TorrentImportStartMode::ScheduleDownload;
+                d.scheduledStartDate = now;
+            },
+            false },
         { "scheduled a second later",
-          [&](TorrentImportDraft& d) {
-              d.startMode = TorrentImportStartMode::ScheduleDownload;
-              d.scheduledStartDate = now.addSecs(1);
-          },
-          true },
-        { "past date without scheduling",
-          [&](TorrentImportDraft& d) { d.scheduledStartDate = now.addSecs(-100); }, true },
+            [&](TorrentImportDraft& d) {
+                d.startMode = TorrentImportStartMode::ScheduleDownload;
+                d.scheduledStartDate = now.addSecs(1);
+            },
+            true },
+        { "past date without scheduling", [&](TorrentImportDraft& d) { d.scheduledStartDate = now.addSecs(-100); },
+            true },
     };
     for (const Case& c : cases) {
         TorrentImportDraft draft = readyDraft();

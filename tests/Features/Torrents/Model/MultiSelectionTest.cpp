@@ -9,10 +9,18 @@ namespace {
 
 // Rows a…f in display order; "c" is checking and cannot join bulk actions.
 const TorrentSelectionItems rows {
-    { "a", true }, { "b", true }, { "c", false }, { "d", true }, { "e", true }, { "f", true },
+    { "a", true },
+    { "b", true },
+    { "c", false },
+    { "d", true },
+    { "e", true },
+    { "f", true },
 };
 
-bool bulk(const QString& id) { return id != "c"; }
+bool bulk(const QString& id)
+{
+    return id != "c";
+}
 
 QSet<QString> set(std::initializer_list<const char*> ids)
 {

@@ -93,106 +93,119 @@ TEST(TorrentStateReducerTest, ScenarioTable)
     using S = TorrentState;
     const Scenario scenarios[] = {
         { "no status, nothing known", [](Inputs&) {}, { S::Downloading, false, false, false, {}, 0, false } },
-        { "no status, completed date in record",
-          [](Inputs& in) { in.record.completedDate = completedAt; },
-          { S::Seeding, false, true, true, {}, 0, false } },
+        { "no status, completed date in record", [](Inputs& in) { in.record.completedDate = completedAt; },
+            { S::Seeding, false, true, true, {}, 0, false } },
         { "no status, half downloaded record",
-          [](Inputs& in) {
-              in.record.totalSize = 200;
-              in.record.totalDownloaded = 100;
-          },
-          { S::Downloading, false, false, false, {}, 0.5f, false } },
+            [](Inputs& in) {
+                in.record.totalSize = 200;
+                in.record.totalDownloaded = 100;
+            },
+            { S::Downloading, false, false, false, {}, 0.5f, false } },
         { "downloading", [](Inputs& in) { in.status = status(); },
-          { S::Downloading, false, false, false, {}, 0.4f, true } },
-        { "paused by the user", [](Inputs& in) {
-              in.status = status();
-              in.status->isPaused = true;
-              in.control = control(R::Manual);
-          },
-          { S::Paused, true, false, false, R::Manual, 0.4f, false } },
-        { "scheduled and paused", [](Inputs& in) {
-              in.status = status();
-              in.status->isPaused = true;
-              in.control = control(R::Scheduled);
-              in.control.scheduledStartDate = now.addDays(1);
-          },
-          { S::Paused, true, false, false, R::Scheduled, 0.4f, false } },
-        { "pause reason without engine pause", [](Inputs& in) {
-              in.status = status();
-              in.control = control(R::DiskSpaceLow);
-          },
-          { S::Paused, true, false, false, R::DiskSpaceLow, 0.4f, false } },
-        { "engine checking", [](Inputs& in) {
-              in.status = status();
-              in.status->isChecking = true;
-          },
-          { S::Checking, false, false, false, {}, 0.4f, false } },
-        { "check failed, unfinished", [](Inputs& in) {
-              in.status = status();
-              in.status->isChecking = true;
-              in.status->storageError = storageError();
-              in.control = control(R::Manual);
-          },
-          { S::Paused, true, false, false, R::Manual, 0.4f, false, true } },
-        { "check failed, finished", [](Inputs& in) {
-              in.status = status();
-              in.status->isChecking = true;
-              in.status->isFinished = true;
-              in.status->storageError = storageError();
-          },
-          { S::Completed, true, true, false, {}, 0.4f, false, true } },
-        { "checking while the folder is unreachable, unfinished", [](Inputs& in) {
-              in.status = status();
-              in.status->isChecking = true;
-              in.control = control(R::DownloadLocationUnavailable);
-          },
-          { S::Paused, true, false, false, R::DownloadLocationUnavailable, 0.4f, false } },
-        { "checking while the folder is unreachable, finished", [](Inputs& in) {
-              in.status = status();
-              in.status->isChecking = true;
-              in.status->isFinished = true;
-              in.control = control(R::DownloadLocationUnavailable);
-          },
-          { S::Completed, true, true, false, {}, 0.4f, false } },
-        { "storage error without check", [](Inputs& in) {
-              in.status = status();
-              in.status->storageError = storageError();
-              in.status->isPaused = true;
-          },
-          { S::Paused, true, false, false, {}, 0.4f, false } },
-        { "seeding", [](Inputs& in) {
-              in.status = status();
-              in.status->isFinished = true;
-              in.status->isSeeding = true;
-              in.status->progress = 1;
-          },
-          { S::Seeding, false, true, true, {}, 1, true } },
-        { "finished, engine paused, no reason", [](Inputs& in) {
-              in.status = status();
-              in.status->isFinished = true;
-              in.status->isPaused = true;
-              in.status->progress = 1;
-          },
-          { S::Completed, true, true, false, {}, 1, false } },
-        { "completed and paused, engine reports 40% after restart", [](Inputs& in) {
-              in.record.completedDate = completedAt;
-              in.record.totalSize = 1000;
-              in.record.totalDownloaded = 1000;
-              in.control = control(R::Manual);
-              in.status = status();
-              in.status->isPaused = true;
-          },
-          { S::Completed, true, true, false, {}, 1, false } },
-        { "progress 1 but not finished", [](Inputs& in) {
-              in.status = status();
-              in.status->progress = 1;
-          },
-          { S::Unknown, false, false, false, {}, 1, true } },
-        { "engine progress above 1 and below 0 are clamped", [](Inputs& in) {
-              in.status = status();
-              in.status->progress = -0.5f;
-          },
-          { S::Downloading, false, false, false, {}, 0, true } },
+            { S::Downloading, false, false, false, {}, 0.4f, true } },
+        { "paused by the user",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isPaused = true;
+                in.control = control(R::Manual);
+            },
+            { S::Paused, true, false, false, R::Manual, 0.4f, false } },
+        { "scheduled and paused",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isPaused = true;
+                in.control = control(R::Scheduled);
+                in.control.scheduledStartDate = now.addDays(1);
+            },
+            { S::Paused, true, false, false, R::Scheduled, 0.4f, false } },
+        { "pause reason without engine pause",
+            [](Inputs& in) {
+                in.status = status();
+                in.control = control(R::DiskSpaceLow);
+            },
+            { S::Paused, true, false, false, R::DiskSpaceLow, 0.4f, false } },
+        { "engine checking",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isChecking = true;
+            },
+            { S::Checking, false, false, false, {}, 0.4f, false } },
+        { "check failed, unfinished",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isChecking = true;
+                in.status->storageError = storageError();
+                in.control = control(R::Manual);
+            },
+            { S::Paused, true, false, false, R::Manual, 0.4f, false, true } },
+        { "check failed, finished",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isChecking = true;
+                in.status->isFinished = true;
+                in.status->storageError = storageError();
+            },
+            { S::Completed, true, true, false, {}, 0.4f, false, true } },
+        { "checking while the folder is unreachable, unfinished",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isChecking = true;
+                in.control = control(R::DownloadLocationUnavailable);
+            },
+            { S::Paused, true, false, false, R::DownloadLocationUnavailable, 0.4f, false } },
+        { "checking while the folder is unreachable, finished",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isChecking = true;
+                in.status->isFinished = true;
+                in.control = control(R::DownloadLocationUnavailable);
+            },
+            { S::Completed, true, true, false, {}, 0.4f, false } },
+        { "storage error without check",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->storageError = storageError();
+                in.status->isPaused = true;
+            },
+            { S::Paused, true, false, false, {}, 0.4f, false } },
+        { "seeding",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isFinished = true;
+                in.status->isSeeding = true;
+                in.status->progress = 1;
+            },
+            { S::Seeding, false, true, true, {}, 1, true } },
+        { "finished, engine paused, no reason",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->isFinished = true;
+                in.status->isPaused = true;
+                in.status->progress = 1;
+            },
+            { S::Completed, true, true, false, {}, 1, false } },
+        { "completed and paused, engine reports 40% after restart",
+            [](Inputs& in) {
+                in.record.completedDate = completedAt;
+                in.record.totalSize = 1000;
+                in.record.totalDownloaded = 1000;
+                in.control = control(R::Manual);
+                in.status = status();
+                in.status->isPaused = true;
+            },
+            { S::Completed, true, true, false, {}, 1, false } },
+        { "progress 1 but not finished",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->progress = 1;
+            },
+            { S::Unknown, false, false, false, {}, 1, true } },
+        { "engine progress above 1 and below 0 are clamped",
+            [](Inputs& in) {
+                in.status = status();
+                in.status->progress = -0.5f;
+            },
+            { S::Downloading, false, false, false, {}, 0, true } },
     };
 
     for (const Scenario& scenario : scenarios) {
@@ -509,8 +522,9 @@ TEST(TorrentRestoreSnapshotTest, FromViewStateCopiesTheTwelveFields)
     v.isSeeding = false;
     v.files = { TorrentImportFileEntry { .path = "p", .isSelected = false } };
     const TorrentRestoreSnapshot s = TorrentRestoreSnapshot::fromViewState(v);
-    EXPECT_EQ(s, (TorrentRestoreSnapshot { "n", addedAt, completedAt, std::nullopt, 1.0f, 5, 6, 0, true, true, false,
-                                           v.files }));
+    EXPECT_EQ(s,
+        (TorrentRestoreSnapshot {
+            "n", addedAt, completedAt, std::nullopt, 1.0f, 5, 6, 0, true, true, false, v.files }));
     TorrentRestoreSnapshot nan = s;
     nan.progress = std::numeric_limits<float>::quiet_NaN();
     EXPECT_NE(nan, nan);

@@ -49,9 +49,9 @@ TorrentTaskViewStates generatedTasks()
         for (int f = 0; f < files; ++f) {
             const QString name = QStringLiteral("File%1.%2").arg(f).arg(extensions[int(random() % extensions.size())]);
             t.files.append(TorrentImportFileEntry { .path = t.name + "/" + name,
-                                                    .name = name,
-                                                    .size = qint64(random() % 5) * 100,
-                                                    .isSelected = random() % 4 != 0 });
+                .name = name,
+                .size = qint64(random() % 5) * 100,
+                .isSelected = random() % 4 != 0 });
         }
         tasks.append(t);
     }
@@ -82,8 +82,8 @@ int compareNames(const TorrentTaskViewState& a, const TorrentTaskViewState& b)
 }
 
 // -1 when a must precede b, 1 when b must precede a, 0 when either order is right.
-int expectedOrder(const TorrentTaskViewState& a, const TorrentTaskViewState& b, SidebarItem item,
-                  TorrentSortConfiguration config)
+int expectedOrder(
+    const TorrentTaskViewState& a, const TorrentTaskViewState& b, SidebarItem item, TorrentSortConfiguration config)
 {
     const auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     const int names = compareNames(a, b) < 0 ? -1 : (compareNames(a, b) > 0 ? 1 : 0);
@@ -193,7 +193,7 @@ TEST(TaskListSortTest, EverySidebarItemAndSortKeyOrdersAsTheRulesSay)
         }
         // The default order ignores the configured direction.
         EXPECT_EQ(ids(sortTasks(tasks, item, { TorrentSortDimension::Default, TorrentSortOrder::Descending })),
-                  ids(sortTasks(tasks, item, { TorrentSortDimension::Default, TorrentSortOrder::Ascending })));
+            ids(sortTasks(tasks, item, { TorrentSortDimension::Default, TorrentSortOrder::Ascending })));
     }
 }
 
@@ -201,8 +201,7 @@ TEST(TaskListSortTest, EqualTasksKeepTheirInputOrder)
 {
     const TorrentTaskViewStates tasks { task("same"), task("SAME"), task("Same") };
     for (const TorrentSortDimension dimension : allTorrentSortDimensions())
-        EXPECT_EQ(names(sortTasks(tasks, SidebarItem::All, { dimension, TorrentSortOrder::Descending })),
-                  names(tasks));
+        EXPECT_EQ(names(sortTasks(tasks, SidebarItem::All, { dimension, TorrentSortOrder::Descending })), names(tasks));
 }
 
 TEST(TaskListSortTest, NamedCases)
@@ -215,7 +214,7 @@ TEST(TaskListSortTest, NamedCases)
     b.scheduledStartDate = a.scheduledStartDate = base.addSecs(60);
     later.scheduledStartDate = base.addSecs(120);
     EXPECT_EQ(names(sortTasks({ undated, later, b, a }, SidebarItem::Scheduled, {})),
-              (QStringList { "A", "b", "0 later", "0 undated" }));
+        (QStringList { "A", "b", "0 later", "0 undated" }));
 
     // Downloading: paused after checking, before seeding; newest first within a rank.
     TorrentTaskViewState seeding = task("seeding", TorrentState::Seeding);
@@ -225,21 +224,21 @@ TEST(TaskListSortTest, NamedCases)
     TorrentTaskViewState newDownload = task("new", TorrentState::Downloading);
     newDownload.addedDate = base.addSecs(10);
     EXPECT_EQ(names(sortTasks({ seeding, paused, checking, oldDownload, newDownload }, SidebarItem::Downloading, {})),
-              (QStringList { "new", "old", "checking", "paused", "seeding" }));
+        (QStringList { "new", "old", "checking", "paused", "seeding" }));
 
     // Name sort is case-insensitive and not numeric.
     EXPECT_EQ(names(sortTasks({ task("b"), task("a10"), task("A2"), task("C") }, SidebarItem::All,
-                              { TorrentSortDimension::Name, TorrentSortOrder::Ascending })),
-              (QStringList { "a10", "A2", "b", "C" }));
+                  { TorrentSortDimension::Name, TorrentSortOrder::Ascending })),
+        (QStringList { "a10", "A2", "b", "C" }));
 
     // Size ties fall back to names in the configured direction.
     TorrentTaskViewState x = task("x");
     TorrentTaskViewState y = task("y");
     TorrentTaskViewState big = task("big");
     big.totalSize = 10;
-    EXPECT_EQ(names(sortTasks({ x, big, y }, SidebarItem::All,
-                              { TorrentSortDimension::FileSize, TorrentSortOrder::Descending })),
-              (QStringList { "big", "y", "x" }));
+    EXPECT_EQ(names(sortTasks(
+                  { x, big, y }, SidebarItem::All, { TorrentSortDimension::FileSize, TorrentSortOrder::Descending })),
+        (QStringList { "big", "y", "x" }));
 }
 
 TEST(TaskListSearchTest, NamesAndFileNamesCaseInsensitively)
@@ -303,11 +302,11 @@ TEST(TaskListComposeTest, SearchSkipsTheSidebarFilterAndSortsAsAll)
     };
 
     EXPECT_EQ(names(composeTaskList(tasks, SidebarItem::Seeding, TorrentFileTypeFilter::AllTypes, "", configs)),
-              (QStringList { "seed alpha" }));
+        (QStringList { "seed alpha" }));
     // Searching looks at every task and sorts as `all` (newest first) with no entry for `all`.
     EXPECT_EQ(names(composeTaskList(tasks, SidebarItem::Seeding, TorrentFileTypeFilter::AllTypes, "alpha", configs)),
-              (QStringList { "down alpha", "seed alpha" }));
+        (QStringList { "down alpha", "seed alpha" }));
     configs[SidebarItem::All] = { TorrentSortDimension::Name, TorrentSortOrder::Descending };
     EXPECT_EQ(names(composeTaskList(tasks, std::nullopt, TorrentFileTypeFilter::AllTypes, "alpha", configs)),
-              (QStringList { "seed alpha", "down alpha" }));
+        (QStringList { "seed alpha", "down alpha" }));
 }

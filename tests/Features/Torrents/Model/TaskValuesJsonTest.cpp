@@ -14,7 +14,10 @@ using namespace vx;
 
 namespace {
 
-QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+}
 
 TorrentTaskRecord fullRecord()
 {
@@ -148,10 +151,9 @@ TEST(TorrentTaskRecordTest, FullRecordRoundTripsWithKeysInFieldOrder)
     const TorrentTaskRecord record = fullRecord();
     const QByteArray json = record.toJson();
     EXPECT_EQ(keysInTextOrder(json),
-              (QStringList { "id", "guid", "didReportDownloadCompletion", "name", "source", "savePath", "addedDate",
-                             "completedDate", "seedingDate", "resumeData", "downloadTargetBookmarkData",
-                             "verificationStartedAt", "verificationShouldPauseAfterCompletion", "totalDownloaded",
-                             "totalUploaded", "totalSize" }));
+        (QStringList { "id", "guid", "didReportDownloadCompletion", "name", "source", "savePath", "addedDate",
+            "completedDate", "seedingDate", "resumeData", "downloadTargetBookmarkData", "verificationStartedAt",
+            "verificationShouldPauseAfterCompletion", "totalDownloaded", "totalUploaded", "totalSize" }));
     EXPECT_TRUE(json.contains(R"("addedDate":"2024-05-01T12:30:00.250Z")")) << json.constData();
     EXPECT_TRUE(json.contains(R"("totalSize":9007199254740993)")) << json.constData();
 
@@ -167,7 +169,7 @@ TEST(TorrentTaskRecordTest, AbsentOptionalsAreLeftOutAndReadBackAbsent)
     const TorrentTaskRecord record = minimalRecord();
     const QJsonObject object = QJsonDocument::fromJson(record.toJson()).object();
     for (const char* key : { "didReportDownloadCompletion", "completedDate", "seedingDate", "resumeData",
-                             "downloadTargetBookmarkData", "verificationStartedAt" })
+             "downloadTargetBookmarkData", "verificationStartedAt" })
         EXPECT_FALSE(object.contains(QLatin1String(key))) << key;
     EXPECT_EQ(object.size(), 10);
     EXPECT_EQ(TorrentTaskRecord::fromJson(record.toJson()), record);
@@ -185,22 +187,25 @@ TEST(TorrentTaskRecordTest, RequiredKeysAndTypesAreEnforced)
     const Case cases[] = {
         { "no guid", [](QJsonObject& o) { o.remove("guid"); }, JsonDecodingError::Kind::KeyNotFound, { "guid" } },
         { "no pause-after flag", [](QJsonObject& o) { o.remove("verificationShouldPauseAfterCompletion"); },
-          JsonDecodingError::Kind::KeyNotFound, { "verificationShouldPauseAfterCompletion" } },
-        { "id without rawValue", [](QJsonObject& o) { o["id"] = QJsonObject {}; },
-          JsonDecodingError::Kind::KeyNotFound, { "id", "rawValue" } },
+            JsonDecodingError::Kind::KeyNotFound, { "verificationShouldPauseAfterCompletion" } },
+        { "id without rawValue", [](QJsonObject& o) { o["id"] = QJsonObject {}; }, JsonDecodingError::Kind::KeyNotFound,
+            { "id", "rawValue" } },
         { "size as text", [](QJsonObject& o) { o["totalSize"] = "12"; }, JsonDecodingError::Kind::TypeMismatch,
-          { "totalSize" } },
+            { "totalSize" } },
         { "fractional size", [](QJsonObject& o) { o["totalSize"] = 1.5; }, JsonDecodingError::Kind::DataCorrupted,
-          { "totalSize" } },
+            { "totalSize" } },
         { "bad date", [](QJsonObject& o) { o["addedDate"] = "yesterday"; }, JsonDecodingError::Kind::DataCorrupted,
-          { "addedDate" } },
+            { "addedDate" } },
         { "bad base64", [](QJsonObject& o) { o["resumeData"] = "!!"; }, JsonDecodingError::Kind::DataCorrupted,
-          { "resumeData" } },
-        { "two sources", [](QJsonObject& o) { o["source"] = QJsonObject { { "magnet", QJsonObject { { "link", "m" } } },
-                                                                         { "remoteURL", QJsonObject { { "urlString", "u" } } } }; },
-          JsonDecodingError::Kind::TypeMismatch, { "source" } },
+            { "resumeData" } },
+        { "two sources",
+            [](QJsonObject& o) {
+                o["source"] = QJsonObject { { "magnet", QJsonObject { { "link", "m" } } },
+                    { "remoteURL", QJsonObject { { "urlString", "u" } } } };
+            },
+            JsonDecodingError::Kind::TypeMismatch, { "source" } },
         { "name null", [](QJsonObject& o) { o["name"] = QJsonValue::Null; }, JsonDecodingError::Kind::ValueNotFound,
-          { "name" } },
+            { "name" } },
     };
     for (const Case& c : cases) {
         QJsonObject object = good;
@@ -265,9 +270,12 @@ TEST(TorrentStateTest, RawValuesTitlesAndVerification)
         bool with;
     };
     const Case cases[] = {
-        { TorrentState::Downloading, true, true }, { TorrentState::Paused, true, true },
-        { TorrentState::Seeding, false, true }, { TorrentState::Completed, false, true },
-        { TorrentState::Checking, false, false }, { TorrentState::Unknown, false, false },
+        { TorrentState::Downloading, true, true },
+        { TorrentState::Paused, true, true },
+        { TorrentState::Seeding, false, true },
+        { TorrentState::Completed, false, true },
+        { TorrentState::Checking, false, false },
+        { TorrentState::Unknown, false, false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(allowsFileVerification(c.state, false), c.without) << qPrintable(toString(c.state));
@@ -292,8 +300,8 @@ TEST(TorrentControlStateTest, FullStateRoundTripsInOrder)
         .finderLabels = { TorrentFinderLabel::Red, TorrentFinderLabel::Gray },
     };
     EXPECT_EQ(state.toJson(),
-              QByteArray(R"({"id":{"rawValue":"ab"},"pauseReason":"ratioLimit","scheduledStartDate":)"
-                         R"("2024-06-01T15:00:00.000Z","stopSeedingRatioOverride":1.5,"finderLabels":[6,1]})"));
+        QByteArray(R"({"id":{"rawValue":"ab"},"pauseReason":"ratioLimit","scheduledStartDate":)"
+                   R"("2024-06-01T15:00:00.000Z","stopSeedingRatioOverride":1.5,"finderLabels":[6,1]})"));
     EXPECT_EQ(TorrentTaskControlState::fromJson(state.toJson()), state);
     EXPECT_EQ(TorrentTaskControlState::fromJsonValue(state.toJsonValue()), state);
 }
@@ -309,13 +317,13 @@ TEST(TorrentControlStateTest, BadInputFailsAsAWhole)
         { R"({"finderLabels":[]})", JsonDecodingError::Kind::KeyNotFound, { "id" } },
         { R"({"id":{"rawValue":"a"}})", JsonDecodingError::Kind::KeyNotFound, { "finderLabels" } },
         { R"({"id":{"rawValue":"a"},"finderLabels":[6,9]})", JsonDecodingError::Kind::DataCorrupted,
-          { "finderLabels", "1" } },
+            { "finderLabels", "1" } },
         { R"({"id":{"rawValue":"a"},"finderLabels":"red"})", JsonDecodingError::Kind::TypeMismatch,
-          { "finderLabels" } },
-        { R"({"id":{"rawValue":"a"},"pauseReason":"Manual","finderLabels":[]})",
-          JsonDecodingError::Kind::DataCorrupted, { "pauseReason" } },
+            { "finderLabels" } },
+        { R"({"id":{"rawValue":"a"},"pauseReason":"Manual","finderLabels":[]})", JsonDecodingError::Kind::DataCorrupted,
+            { "pauseReason" } },
         { R"({"id":{"rawValue":"a"},"stopSeedingRatioOverride":"2","finderLabels":[]})",
-          JsonDecodingError::Kind::TypeMismatch, { "stopSeedingRatioOverride" } },
+            JsonDecodingError::Kind::TypeMismatch, { "stopSeedingRatioOverride" } },
     };
     for (const Case& c : cases) {
         JsonDecodingError error;
@@ -328,7 +336,7 @@ TEST(TorrentControlStateTest, BadInputFailsAsAWhole)
 TEST(TorrentControlStateTest, EqualityIsOrderSensitiveAndNaNEqualsNothing)
 {
     TorrentTaskControlState a { .id = TorrentTaskID("x"),
-                                .finderLabels = { TorrentFinderLabel::Red, TorrentFinderLabel::Orange } };
+        .finderLabels = { TorrentFinderLabel::Red, TorrentFinderLabel::Orange } };
     TorrentTaskControlState b = a;
     b.finderLabels = { TorrentFinderLabel::Orange, TorrentFinderLabel::Red };
     EXPECT_NE(a, b);
