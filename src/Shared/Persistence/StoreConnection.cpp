@@ -1,0 +1,191 @@
+#include "Shared/Persistence/StoreConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<quint64> counter{ 0 };
+    return QStringLiteral("vx-store-%1").arg(counter.fetch_add(1) + 1);
+}
+
+StoreResult<void> runPragma(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery query(db);
+    if (!query.exec(pragma))
+        return store::errorFrom(QStringLiteral("configure connection"), query.lastError());
+    return {};
+}
+
+} // namespace
+
+StoreConnection::StoreConnection(QString name, QString location, Mode mode)
+    : name_(std::move(name))
+    , location_(std::move(location))
+    , mode_(mode)
+{
+}
+
+StoreConnection::~StoreConnection()
+{
+    if (db_.isValid())
+        db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QString& location, Mode mode,
+                                                                    bool isSharedMemoryUri)
+{
+    std::unique_ptr<StoreConnection> connection(new StoreConnection(nextConnectionName(), location, mode));
+    connection->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name_);
+    QSqlDatabase& db = connection->db_;
+    if (!db.isValid())
+        return StoreError{ QStringLiteral("open"), QStringLiteral("the SQLite driver is not available"), {} };
+
+    QStringList options{ QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds) };
+    if (mode == Mode::ReadOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (isSharedMemoryUri)
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+    db.setConnectOptions(options.join(u';'));
+    db.setDatabaseName(location);
+    if (!db.open())
+        return store::errorFrom(QStringLiteral("open"), db.lastError());
+
+    if (mode == Mode::ReadWrite) {
+        // The journal mode is persistent in the file; the rest holds per connection.
+        for (const char* pragma : { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON" }) {
+            if (auto result = runPragma(db, QString::fromLatin1(pragma)); !result)
+                return result.error();
+        }
+    }
+    return connection;
+}
+
+namespace store {
+
+StoreError errorFrom(const QString& operation, const QSqlError& error)
+{
+    QString message = error.databaseText();
+    if (message.isEmpty())
+        message = error.driverText();
+    if (message.isEmpty())
+        message = error.text();
+    return StoreError{ operation, message, error.nativeErrorCode() };
+}
+
+StoreResult<void> exec(QSqlDatabase& db, const QString& operation, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    return exec(query, operation, sql, values);
+}
+
+StoreResult<void> exec(QSqlQuery& query, const QString& operation, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return errorFrom(operation, query.lastError());
+    return execPrepared(query, operation, values);
+}
+
+StoreResult<void> execPrepared(QSqlQuery& query, const QString& operation, const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        return errorFrom(operation, query.lastError());
+    return {};
+}
+
+QString placeholders(qsizetype count)
+{
+    QString text;
+    text.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            text += u',';
+        text += u'?';
+    }
+    return text;
+}
+
+StoreResult<void> createOwnerOnlyFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    if (errno == EEXIST)
+        return {};
+    return StoreError{ QStringLiteral("create store file"), QString::fromLocal8Bit(std::strerror(errno)),
+                       QString::number(errno) };
+}
+
+StoreResult<void> createOwnerOnlyFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return {};
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (!QDir().mkpath(parent))
+        return StoreError{ QStringLiteral("create store folder"), QStringLiteral("cannot create ") + parent, {} };
+    if (::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return StoreError{ QStringLiteral("create store folder"), QString::fromLocal8Bit(std::strerror(errno)),
+                           QString::number(errno) };
+    return {};
+}
+
+} // namespace store
+
+WriteTransaction::~WriteTransaction()
+{
+    rollback();
+}
+
+StoreResult<void> WriteTransaction::begin(const QString& operation)
+{
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return store::errorFrom(operation, query.lastError());
+    active_ = true;
+    return {};
+}
+
+StoreResult<void> WriteTransaction::commit(const QString& operation)
+{
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        StoreError error = store::errorFrom(operation, query.lastError());
+        rollback();
+        return error;
+    }
+    active_ = false;
+    return {};
+}
+
+void WriteTransaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    QSqlQuery query(db_);
+    query.exec(QStringLiteral("ROLLBACK"));
+}
+
+} // namespace vx

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Shared/Persistence/StoreResult.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+
+class QSqlQuery;
+
+namespace vx {
+
+// One QtSql connection to a task store file, owned by the thread that opened it
+// (QtSql connections must not cross threads). The connection is closed and
+// unregistered when the object goes away; every QSqlQuery made on it must be
+// gone by then.
+class StoreConnection {
+public:
+    enum class Mode {
+        ReadOnly, // never writes the file: used to inspect stores before they may be opened
+        ReadWrite, // WAL journal, synchronous NORMAL, foreign keys on
+    };
+
+    // How long a statement waits for another connection's write lock before it
+    // gives up with "database is locked". A checkpoint of many large resume
+    // blobs holds the lock for a second or two, so this is generous.
+    static constexpr int busyTimeoutMilliseconds = 15000;
+
+    // Opens `location`: a file path, or, with `isSharedMemoryUri`, an SQLite URI
+    // naming a shared in-memory database. A ReadWrite open of a missing file
+    // creates it; callers create store files themselves first when the mode of
+    // the file matters (see createOwnerOnlyFile).
+    static StoreResult<std::unique_ptr<StoreConnection>> open(const QString& location, Mode mode,
+                                                              bool isSharedMemoryUri = false);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection&) = delete;
+    StoreConnection& operator=(const StoreConnection&) = delete;
+
+    QSqlDatabase& database() { return db_; }
+    const QString& location() const { return location_; }
+    Mode mode() const { return mode_; }
+
+private:
+    StoreConnection(QString name, QString location, Mode mode);
+    QString name_;
+    QString location_;
+    Mode mode_;
+    QSqlDatabase db_;
+};
+
+namespace store {
+
+    StoreError errorFrom(const QString& operation, const QSqlError& error);
+
+    // Prepares `sql`, binds `values` to its `?` placeholders in order and runs it.
+    // Values are always bound, never spliced into the text.
+    StoreResult<void> exec(QSqlDatabase& db, const QString& operation, const QString& sql,
+                           const QVariantList& values = {});
+    // The same for a query whose rows the caller reads.
+    StoreResult<void> exec(QSqlQuery& query, const QString& operation, const QString& sql,
+                           const QVariantList& values = {});
+    // Runs a statement that was already prepared on `query`, with new values.
+    StoreResult<void> execPrepared(QSqlQuery& query, const QString& operation, const QVariantList& values);
+
+    // "?,?,?" with `count` placeholders, for IN lists.
+    QString placeholders(qsizetype count);
+
+    // Creates the file with mode 0600 when it does not exist (SQLite would
+    // create it world-readable). An empty file is a valid empty database.
+    StoreResult<void> createOwnerOnlyFile(const QString& path);
+    // Creates the folder (and missing parents); the folder itself gets mode 0700
+    // when it is created here.
+    StoreResult<void> createOwnerOnlyFolder(const QString& path);
+
+} // namespace store
+
+// A write transaction started with BEGIN IMMEDIATE, so that the write lock is
+// taken before anything is read and a concurrent writer makes it wait (busy
+// timeout) instead of failing half-way. Rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(QSqlDatabase& db) : db_(db) {}
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    StoreResult<void> begin(const QString& operation);
+    StoreResult<void> commit(const QString& operation);
+    void rollback();
+
+private:
+    QSqlDatabase& db_;
+    bool active_ = false;
+};
+
+} // namespace vx

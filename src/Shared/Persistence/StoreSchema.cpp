@@ -1,0 +1,173 @@
+#include "Shared/Persistence/StoreSchema.h"
+
+#include "Shared/Persistence/StoreConnection.h"
+
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace vx::StoreSchema {
+
+namespace {
+
+const QString createMetadataTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS StoreMetadata (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+
+// Version 1: the task entity. Dates are REAL seconds since 2001-01-01 00:00:00
+// UTC; booleans are 0/1; counts are 64-bit integers.
+const std::vector<QString> schemaVersion1 = {
+    createMetadataTable,
+    QStringLiteral("CREATE TABLE IF NOT EXISTS TorrentTaskEntity ("
+                   "infoHash TEXT, "
+                   "guid TEXT, "
+                   "name TEXT, "
+                   "sourceKind TEXT, "
+                   "torrentFilePath TEXT, "
+                   "magnetLink TEXT, "
+                   "remoteURLString TEXT, "
+                   "savePath TEXT, "
+                   "addedDate REAL, "
+                   "completedDate REAL, "
+                   "seedingDate REAL, "
+                   "resumeData BLOB, "
+                   "resumeDataTotalDownloaded INTEGER, "
+                   "resumeDataTotalSize INTEGER, "
+                   "downloadTargetBookmarkData BLOB, "
+                   "verificationStartedAt REAL, "
+                   "verificationShouldPauseAfterCompletion INTEGER NOT NULL DEFAULT 0, "
+                   "totalDownloaded INTEGER NOT NULL DEFAULT 0, "
+                   "totalUploaded INTEGER NOT NULL DEFAULT 0, "
+                   "totalSize INTEGER NOT NULL DEFAULT 0, "
+                   "didReportDownloadCompletion INTEGER NOT NULL DEFAULT 0, "
+                   "pauseReasonRawValue TEXT, "
+                   "scheduledStartDate REAL, "
+                   "hasStopSeedingRatioOverride INTEGER NOT NULL DEFAULT 0, "
+                   "stopSeedingRatioOverride REAL NOT NULL DEFAULT 0, "
+                   "finderLabelsRawValue TEXT)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_infoHash ON TorrentTaskEntity (infoHash)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_addedDate ON TorrentTaskEntity (addedDate)"),
+};
+
+// migrations[i] brings a store from schema version i to i + 1.
+const std::vector<std::vector<QString>>& migrations()
+{
+    static const std::vector<std::vector<QString>> steps = { schemaVersion1 };
+    static_assert(currentSchemaVersion == 1, "add the migration of the new schema version");
+    return steps;
+}
+
+StoreResult<int> schemaVersion(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return store::errorFrom(QStringLiteral("read schema version"), query.lastError());
+    return query.value(0).toInt();
+}
+
+} // namespace
+
+const QStringList& entityTables()
+{
+    static const QStringList tables{ taskEntityTable };
+    return tables;
+}
+
+StoreResult<void> migrate(QSqlDatabase& db)
+{
+    const QString operation = QStringLiteral("migrate schema");
+    auto version = schemaVersion(db);
+    if (!version)
+        return version.error();
+    if (*version > currentSchemaVersion) {
+        return StoreError{ operation,
+                           QStringLiteral("the store's schema version %1 is newer than the supported version %2")
+                               .arg(*version)
+                               .arg(currentSchemaVersion),
+                           {} };
+    }
+    for (int from = *version; from < currentSchemaVersion; ++from) {
+        WriteTransaction transaction(db);
+        if (auto begun = transaction.begin(operation); !begun)
+            return begun;
+        // Another process may have migrated while this one waited for the lock.
+        auto current = schemaVersion(db);
+        if (!current)
+            return current.error();
+        if (*current > from)
+            continue;
+        for (const QString& statement : migrations()[size_t(from)]) {
+            if (auto done = store::exec(db, operation, statement); !done)
+                return done;
+        }
+        // PRAGMA takes no bound values; the number is this build's own constant.
+        if (auto done = store::exec(db, operation, QStringLiteral("PRAGMA user_version = %1").arg(from + 1)); !done)
+            return done;
+        if (auto committed = transaction.commit(operation); !committed)
+            return committed;
+    }
+    return {};
+}
+
+StoreResult<bool> hasTable(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery query(db);
+    if (auto done = store::exec(query, QStringLiteral("read schema"),
+                                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                { table });
+        !done)
+        return done.error();
+    return query.next();
+}
+
+StoreResult<QVariantMap> readMetadata(QSqlDatabase& db)
+{
+    const QString operation = QStringLiteral("read metadata");
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return store::errorFrom(operation, tables.lastError());
+    bool hasAnyTable = false;
+    bool hasMetadata = false;
+    while (tables.next()) {
+        hasAnyTable = true;
+        if (tables.value(0).toString() == metadataTable)
+            hasMetadata = true;
+    }
+    tables.finish();
+    if (!hasMetadata) {
+        if (!hasAnyTable)
+            return QVariantMap{};
+        return StoreError{ operation, QStringLiteral("the file is not a task store (it has no metadata)"), {} };
+    }
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT key, value FROM StoreMetadata")))
+        return store::errorFrom(operation, query.lastError());
+    QVariantMap metadata;
+    while (query.next())
+        metadata.insert(query.value(0).toString(), query.value(1));
+    if (query.lastError().isValid())
+        return store::errorFrom(operation, query.lastError());
+    return metadata;
+}
+
+StoreResult<void> writeMetadataValues(QSqlDatabase& db, const QVariantMap& values)
+{
+    const QString operation = QStringLiteral("write metadata");
+    WriteTransaction transaction(db);
+    if (auto begun = transaction.begin(operation); !begun)
+        return begun;
+    if (auto created = store::exec(db, operation, createMetadataTable); !created)
+        return created;
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("INSERT OR REPLACE INTO StoreMetadata (key, value) VALUES (?, ?)")))
+        return store::errorFrom(operation, query.lastError());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (auto done = store::execPrepared(query, operation, { it.key(), it.value() }); !done)
+            return done;
+    }
+    query.finish();
+    return transaction.commit(operation);
+}
+
+} // namespace vx::StoreSchema

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Shared/CrashReporting/Breadcrumbs.h"
+#include "Shared/Persistence/PersistenceController.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <mutex>
+
+namespace vx::test {
+
+// Collects the lines the logging service writes to the system log (Qt's
+// message handler) while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines() const;
+    int count(const QString& text) const; // lines containing the text
+    bool contains(const QString& text) const { return count(text) > 0; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    mutable std::mutex mutex_;
+    QStringList lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The fatal database path made observable: the alert is recorded instead of
+// shown, and ending the process throws Terminated instead.
+class FatalPathSeams {
+public:
+    struct Terminated {
+        int exitCode;
+    };
+    FatalPathSeams();
+    ~FatalPathSeams();
+    QList<PersistenceController::FailureAlert> alerts;
+};
+
+// Records breadcrumbs while it lives.
+class BreadcrumbCapture final : public BreadcrumbRecording {
+public:
+    struct Crumb {
+        QString message;
+        QString category;
+        QVariantMap data;
+        CrashReportLevel level;
+    };
+    BreadcrumbCapture() { CrashReporting::setBreadcrumbRecorder(this); }
+    ~BreadcrumbCapture() override { CrashReporting::setBreadcrumbRecorder(nullptr); }
+    void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
+                       CrashReportLevel level) override
+    {
+        std::lock_guard lock(mutex);
+        crumbs.append({ message, category, data, level });
+    }
+    std::mutex mutex;
+    QList<Crumb> crumbs;
+};
+
+// SHA-256 of a file's bytes (empty when it cannot be read).
+QByteArray fileDigest(const QString& path);
+// The POSIX mode bits of a file or folder (permissions only).
+unsigned permissionBits(const QString& path);
+
+// A plain read-write connection of a test, closed when it goes away.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& path);
+    ~RawConnection();
+    QSqlDatabase& db() { return db_; }
+    // Runs a statement with bound values; fails the test on error.
+    void exec(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row (invalid when no row).
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+};
+
+// Writes a task store at `path` whose metadata holds exactly `metadata`
+// (values keep their SQLite types), with the current schema and no rows.
+void writeStore(const QString& path, const QVariantMap& metadata);
+
+} // namespace vx::test
