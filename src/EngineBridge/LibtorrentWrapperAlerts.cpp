@@ -2,6 +2,8 @@
 #include "EngineBridge/Private/WrapperState.h"
 
 #include <libtorrent/alert.hpp>
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/torrent_info.hpp>
 
 namespace vx::bridge_detail {
 
@@ -17,11 +19,67 @@ void WrapperState::drainAlerts()
         handleAlert(alert);
 }
 
-void WrapperState::handleAlert(lt::alert* /*alert*/)
+void WrapperState::handleAlert(lt::alert* alert)
 {
-    // Alerts answer alert-backed requests (storage moves, save-path resets,
-    // file priorities, resume data); none of those is issued yet, so the
-    // remaining alerts are informational and dropped here.
+    if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
+        recordStorageFailure(*fileError);
+}
+
+void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)
+{
+    // Only failures that name a storage condition are worth reporting; others
+    // (a libtorrent-internal error, a cancelled job) say nothing about the disk.
+    const StorageErrorKind kind = classifyStorageError(alert.error);
+    if (kind == StorageErrorKind::none || kind == StorageErrorKind::unknown)
+        return;
+    if (!registeredTaskIdentifierForHandle(alert.handle))
+        return;
+    RecordedStorageFailure failure{alert.error, -1};
+    try {
+        // The alert names the file by its path on disk; map it back to the index.
+        const auto metadata = alert.handle.torrent_file();
+        const std::string savePath = alert.handle.status(lt::torrent_handle::query_save_path).save_path;
+        if (metadata && metadata->is_valid()) {
+            const lt::file_storage& files = metadata->files();
+            const std::string path = alert.filename();
+            for (const lt::file_index_t index : files.file_range()) {
+                if (files.file_path(index, savePath) == path) {
+                    failure.fileIndex = static_cast<int>(index);
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // The torrent is leaving the session; the failure without its file still counts.
+    }
+    storageFailures[alert.handle] = failure;
+}
+
+std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
+    const lt::torrent_handle& handle, const lt::torrent_status& status) const
+{
+    const StorageErrorKind ownKind = classifyStorageError(status.errc);
+    if (ownKind != StorageErrorKind::unknown && ownKind != StorageErrorKind::none)
+        return {status.errc, static_cast<int>(status.error_file)};
+
+    const auto recorded = storageFailures.find(handle);
+    if (recorded != storageFailures.end()) {
+        namespace errc = boost::system::errc;
+        const lt::error_code& error = recorded->second.error;
+        // libtorrent answers these write failures with upload mode alone; they
+        // apply for as long as it keeps the torrent there. Other failures (a
+        // read of a deleted file) apply until the torrent is resumed again.
+        const bool writeFailure = error == errc::read_only_file_system || error == errc::permission_denied
+            || error == errc::operation_not_permitted || error == errc::no_space_on_device
+            || error == errc::file_too_large;
+        const bool inUploadMode = static_cast<bool>(status.flags & lt::torrent_flags::upload_mode);
+        // A torrent error that names no storage condition (the memory-mapped back
+        // end faulting on a full disk, say) is a consequence of the recorded
+        // failure, which explains it better.
+        if (!writeFailure || inUploadMode)
+            return {error, recorded->second.fileIndex};
+    }
+    return {status.errc, static_cast<int>(status.error_file)};
 }
 
 } // namespace vx::bridge_detail

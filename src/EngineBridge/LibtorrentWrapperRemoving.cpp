@@ -39,6 +39,7 @@ bool WrapperState::removeTorrent(const std::string& infoHash, bool deleteFiles)
         if (handle.is_valid()) {
             session->remove_torrent(handle, deleteFiles ? lt::session::delete_files : lt::remove_flags_t{});
             taskIdentifiers.erase(handle);
+            storageFailures.erase(handle);
             bridgeLog(BridgeLogLevel::Info, "Removed torrent infoHash=" + infoHash);
         }
         return true;

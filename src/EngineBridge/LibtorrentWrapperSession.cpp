@@ -183,6 +183,7 @@ void WrapperState::stopSession()
     knownPeerEndpoints.clear();
     knownWebSeeds.clear();
     taskIdentifiers.clear();
+    storageFailures.clear();
     if (session) {
         // The destructor shuts the session down and waits for its threads.
         session.reset();

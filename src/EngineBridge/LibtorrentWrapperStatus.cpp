@@ -86,9 +86,10 @@ std::optional<TorrentStatus> WrapperState::statusFromHandle(
     status.isChecking = st.state == lt::torrent_status::checking_files
         || st.state == lt::torrent_status::checking_resume_data;
     status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode);
-    status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(st.errc));
-    status.storageErrorCode = st.errc.value();
-    status.storageErrorFileIndex = static_cast<int>(st.error_file);
+    const auto [storageError, storageErrorFile] = effectiveStorageError(handle, st);
+    status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(storageError));
+    status.storageErrorCode = storageError.value();
+    status.storageErrorFileIndex = storageError ? storageErrorFile : -1;
     if (includesFileDetails)
         status.files = filesFromHandle(handle);
     return status;

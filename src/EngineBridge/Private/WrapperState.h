@@ -10,10 +10,12 @@
 #include "Shared/Concurrency/Core/SerialQueue.h"
 
 #include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/alert_types.hpp>
 #include <libtorrent/error_code.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/socket.hpp>
 #include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_status.hpp>
 
 #include <cstdint>
 #include <map>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::bridge_detail {
@@ -61,6 +64,15 @@ public:
     std::map<lt::torrent_handle, std::string> taskIdentifiers;
     bool failNextSessionStartForTesting = false;
 
+    // Storage failures libtorrent reports only by alert: a failed write puts the
+    // torrent in upload mode and a failed read of a deleted file is refused to
+    // the peer, both without a torrent error. Latest failure per torrent.
+    struct RecordedStorageFailure {
+        lt::error_code error;
+        int fileIndex = -1;
+    };
+    std::map<lt::torrent_handle, RecordedStorageFailure> storageFailures;
+
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
     bool startSession();
     void stopSession();
@@ -70,6 +82,11 @@ public:
     //     LibtorrentWrapperOperations.cpp) ------------------------------------
     void drainAlerts();
     void handleAlert(lt::alert* alert);
+    void recordStorageFailure(const lt::file_error_alert& alert);
+    // The error a status reports: the torrent's own error when it names a
+    // storage condition, else a recorded failure that still applies.
+    std::pair<lt::error_code, int> effectiveStorageError(
+        const lt::torrent_handle& handle, const lt::torrent_status& status) const;
     void failAllPendingOperations();
     void cancelPendingOperationsForInfoHash(const std::string& infoHash);
 

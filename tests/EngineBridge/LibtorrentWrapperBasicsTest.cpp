@@ -1,0 +1,319 @@
+#include "EngineBridge/FileRenamePolicy.h"
+#include "EngineBridge/LibtorrentWrapper.h"
+#include "EngineBridge/Private/WrapperState.h"
+#include "EngineBridge/StorageErrorKind.h"
+#include "EngineBridge/TorrentStreamValues.h"
+
+#include "BridgeTestSupport.h"
+#include "LoopbackSwarm.h"
+#include "support/TestSandbox.h"
+
+#include <libtorrent/error.hpp>
+#include <libtorrent/load_torrent.hpp>
+#include <libtorrent/magnet_uri.hpp>
+#include <libtorrent/version.hpp>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace vx;
+using vx::bridge_detail::appendDefaultTrackers;
+using vx::bridge_detail::classifyStorageError;
+using vx::test::CapturedBridgeLog;
+
+namespace {
+
+const std::vector<std::string> kDefaults = {
+    "http://127.0.0.1:1/announce",
+    "udp://127.0.0.1:2/announce",
+    "udp://127.0.0.1:3/announce",
+    "udp://127.0.0.1:4/announce",
+};
+
+} // namespace
+
+TEST(BridgeValues, FreshValuesHaveTheirDocumentedDefaults)
+{
+    const TorrentStatus status;
+    EXPECT_TRUE(status.name.empty());
+    EXPECT_TRUE(status.infoHash.empty());
+    EXPECT_EQ(status.storageErrorKind, 0);
+    EXPECT_EQ(status.storageErrorCode, 0);
+    EXPECT_EQ(status.storageErrorFileIndex, -1);
+    EXPECT_TRUE(status.files.empty());
+    EXPECT_TRUE(TorrentPreviewFile{}.isSelected);
+    EXPECT_EQ(TorrentPreviewFile{}.fileIndex, -1);
+    EXPECT_EQ(TorrentStreamFileDescriptor{}.fileIndex, -1);
+    EXPECT_EQ(TorrentStreamByteRange{}.end, 0);
+}
+
+TEST(BridgeUserAgent, BrandEntriesAreTrimmedAndUnusableOnesFallBack)
+{
+    const std::string lib = "libtorrent/" + std::string(lt::version());
+    struct Case {
+        std::optional<std::string> name, version;
+        std::string expected;
+        bool fallback;
+    };
+    const Case cases[] = {
+        {"Client", "7.2", "Client/7.2 " + lib, false},
+        {"  Client\n", "\t7.2 \r\n", "Client/7.2 " + lib, false},
+        {"$(PRODUCT_NAME)", "7.2", lib, true},
+        {"Client", "1.$(BUILD)", lib, true},
+        {"   ", "7.2", lib, true},
+        {std::nullopt, "7.2", lib, true},
+        {"Client", std::nullopt, lib, true},
+    };
+    for (const Case& c : cases) {
+        LibtorrentSessionProfile profile;
+        profile.userAgentName = c.name;
+        profile.userAgentVersion = c.version;
+        bool fallback = false;
+        EXPECT_EQ(brandedUserAgent(profile, &fallback), c.expected) << c.name.value_or("<none>");
+        EXPECT_EQ(fallback, c.fallback) << c.name.value_or("<none>");
+    }
+}
+
+TEST(BridgeUserAgent, WrapperComputesItOnceAndLogsTheFallbackOnce)
+{
+    CapturedBridgeLog log;
+    auto profile = LibtorrentSessionProfile::loopbackTesting();
+    profile.userAgentName = "$(VX_NAME)";
+    profile.userAgentVersion = "1.0";
+    LibtorrentWrapper wrapper(profile);
+    EXPECT_EQ(wrapper.userAgent(), "libtorrent/" + LibtorrentWrapper::getVersion());
+    EXPECT_EQ(wrapper.userAgent(), "libtorrent/" + LibtorrentWrapper::getVersion());
+    EXPECT_EQ(log.count(BridgeLogLevel::Default, "Brand user agent unavailable; using libtorrent default"), 1);
+
+    profile.userAgentName = "Vendrel-Linux";
+    wrapper.setSessionProfile(profile);
+    EXPECT_EQ(wrapper.userAgent(), "Vendrel-Linux/1.0 libtorrent/" + LibtorrentWrapper::getVersion());
+}
+
+TEST(BridgeVersion, IsTheLinkedLibrarysVersion)
+{
+    EXPECT_EQ(LibtorrentWrapper::getVersion(), lt::version());
+    EXPECT_EQ(LibtorrentWrapper::getVersion().rfind("2.0.", 0), 0u);
+}
+
+TEST(BridgeSessionProfile, UiTestingSelectsTheLoopbackProfileOnlyForExactlyOne)
+{
+    EXPECT_EQ(LibtorrentSessionProfile::fromEnvironmentValue("1"), LibtorrentSessionProfile::loopbackTesting());
+    EXPECT_EQ(LibtorrentSessionProfile::fromEnvironmentValue(" 1"), LibtorrentSessionProfile::standard());
+    EXPECT_EQ(LibtorrentSessionProfile::fromEnvironmentValue(nullptr), LibtorrentSessionProfile::standard());
+
+    const auto loopback = LibtorrentSessionProfile::loopbackTesting();
+    EXPECT_EQ(loopback.listenInterfaces, "127.0.0.1:0");
+    EXPECT_EQ(loopback.previewListenInterfaces, "127.0.0.1:0");
+    EXPECT_FALSE(loopback.enableDht || loopback.enableLsd || loopback.enableUpnp || loopback.enableNatpmp);
+    EXPECT_TRUE(loopback.dhtBootstrapRouters.empty());
+    EXPECT_TRUE(loopback.defaultTrackerURLs.empty());
+
+    const auto standard = LibtorrentSessionProfile::standard();
+    EXPECT_EQ(standard.listenInterfaces, "0.0.0.0:6881,[::]:6881");
+    ASSERT_EQ(standard.dhtBootstrapRouters.size(), 4u);
+    for (const auto& router : standard.dhtBootstrapRouters)
+        EXPECT_EQ(router.port, 6881);
+    ASSERT_EQ(standard.defaultTrackerURLs.size(), 4u);
+    EXPECT_NE(standard.defaultTrackerURLs[0].find("http://"), std::string::npos);
+    EXPECT_NE(standard.defaultTrackerURLs[0].find(":7777/announce"), std::string::npos);
+    EXPECT_NE(standard.defaultTrackerURLs[1].find(":80/announce"), std::string::npos);
+    EXPECT_NE(standard.defaultTrackerURLs[2].find(":1337/announce"), std::string::npos);
+    EXPECT_NE(standard.defaultTrackerURLs[3].find(":451/announce"), std::string::npos);
+}
+
+TEST(BridgeSessionSettings, SessionAndPreviewPacksFollowTheProfile)
+{
+    const auto loopback = LibtorrentSessionProfile::loopbackTesting();
+    const lt::settings_pack session = bridge_detail::makeSessionSettings(loopback);
+    EXPECT_EQ(session.get_int(lt::settings_pack::alert_mask), 0x47F);
+    EXPECT_EQ(session.get_str(lt::settings_pack::listen_interfaces), "127.0.0.1:0");
+    EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_dht));
+    EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_lsd));
+    EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_upnp));
+    EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_natpmp));
+    EXPECT_EQ(session.get_int(lt::settings_pack::connections_limit), 200);
+    EXPECT_EQ(session.get_int(lt::settings_pack::max_peerlist_size), 3000);
+    EXPECT_EQ(session.get_int(lt::settings_pack::stop_tracker_timeout), 0);
+
+    const lt::settings_pack preview = bridge_detail::makePreviewSessionSettings(LibtorrentSessionProfile::standard());
+    EXPECT_EQ(preview.get_int(lt::settings_pack::alert_mask), 0x471);
+    EXPECT_EQ(preview.get_str(lt::settings_pack::listen_interfaces), "0.0.0.0:0,[::]:0");
+    EXPECT_TRUE(preview.get_bool(lt::settings_pack::enable_dht));
+    // Left to libtorrent's defaults: SSRF mitigation, https tracker validation, IDNA.
+    for (const int name : {lt::settings_pack::ssrf_mitigation, lt::settings_pack::validate_https_trackers,
+             lt::settings_pack::allow_idna}) {
+        EXPECT_FALSE(session.has_val(name)) << name;
+        EXPECT_FALSE(preview.has_val(name)) << name;
+    }
+}
+
+TEST(FileRenamePolicy, OnlyRelativePathsInsideTheSaveFolderAreAccepted)
+{
+    struct Case {
+        const char* target;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"movie.mkv", true},
+        {"Folder/sub/movie.mkv", true},
+        {"./movie.mkv", true},
+        {"a..b/..c", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../escape.bin", false},
+        {"Folder/../../escape.bin", false},
+        {"Folder/..", false},
+        {"..", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSafeFileRenameTarget(c.target), c.safe) << c.target;
+}
+
+TEST(StorageErrorClassification, MapsEachConditionToItsKindWhateverTheCategory)
+{
+    namespace errc = boost::system::errc;
+    struct Case {
+        lt::error_code error;
+        StorageErrorKind kind;
+    };
+    const Case cases[] = {
+        {lt::error_code(), StorageErrorKind::none},
+        {lt::error_code(ENOENT, boost::system::generic_category()), StorageErrorKind::missingFile},
+        {lt::error_code(ENOENT, boost::system::system_category()), StorageErrorKind::missingFile},
+        {lt::error_code(EACCES, boost::system::system_category()), StorageErrorKind::permissionDenied},
+        {lt::error_code(ENOSPC, boost::system::system_category()), StorageErrorKind::diskFull},
+        {lt::error_code(EROFS, boost::system::generic_category()), StorageErrorKind::readOnlyVolume},
+        {lt::error_code(ENODEV, boost::system::system_category()), StorageErrorKind::volumeUnavailable},
+        {lt::error_code(EIO, boost::system::system_category()), StorageErrorKind::ioFailure},
+        {lt::error_code(EPERM, boost::system::system_category()), StorageErrorKind::unknown},
+        {lt::errors::make_error_code(lt::errors::file_too_short), StorageErrorKind::unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(classifyStorageError(c.error), c.kind) << c.error.message();
+    EXPECT_TRUE(isRecoverable(StorageErrorKind::missingFile));
+    EXPECT_FALSE(isRecoverable(StorageErrorKind::diskFull));
+}
+
+class DefaultTrackers : public ::testing::Test {
+protected:
+    static lt::add_torrent_params magnet(const std::string& trackers)
+    {
+        return lt::parse_magnet_uri("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567" + trackers);
+    }
+    vx::test::TestSandbox sandbox;
+};
+
+TEST_F(DefaultTrackers, MagnetLinksTakeThemOnlyWithoutOwnTrackersOrWhenTheyNameOne)
+{
+    auto bare = magnet("");
+    EXPECT_EQ(appendDefaultTrackers(bare, kDefaults), 4);
+    EXPECT_EQ(bare.trackers, kDefaults);
+
+    auto namingOne = magnet("&tr=udp%3A%2F%2F127.0.0.1%3A3%2Fannounce");
+    EXPECT_EQ(appendDefaultTrackers(namingOne, kDefaults), 3);
+    EXPECT_EQ(namingOne.trackers.size(), 4u);
+
+    auto foreign = magnet("&tr=http%3A%2F%2F127.0.0.1%3A9%2Fannounce");
+    EXPECT_EQ(appendDefaultTrackers(foreign, kDefaults), 0);
+    EXPECT_EQ(foreign.trackers.size(), 1u);
+}
+
+TEST_F(DefaultTrackers, PublicTorrentsGetTheMissingOnesInTierZeroAndPrivateOnesNone)
+{
+    const std::filesystem::path work = sandbox.root().toStdString();
+    const auto publicTorrent = vx::test::makeTorrent(work,
+        {.name = "public.bin", .files = {{"public.bin", 20000}}, .singleFile = true, .trackers = {kDefaults[1]}});
+    auto params = lt::load_torrent_file(publicTorrent.torrentFile.string());
+    EXPECT_EQ(appendDefaultTrackers(params, kDefaults), 3);
+    EXPECT_EQ(params.trackers.size(), 4u);
+    EXPECT_EQ(params.tracker_tiers, (std::vector<int>{0, 0, 0, 0}));
+
+    const auto privateTorrent = vx::test::makeTorrent(work, {.name = "private.bin",
+        .files = {{"private.bin", 20000}}, .singleFile = true, .isPrivate = true, .trackers = {"http://127.0.0.1:9/announce"}});
+    auto privateParams = lt::load_torrent_file(privateTorrent.torrentFile.string());
+    EXPECT_EQ(appendDefaultTrackers(privateParams, kDefaults), 0);
+    EXPECT_EQ(privateParams.trackers, (std::vector<std::string>{"http://127.0.0.1:9/announce"}));
+}
+
+// --- session lifecycle -------------------------------------------------------------
+
+class BridgeSession : public ::testing::Test {
+protected:
+    CapturedBridgeLog log;
+    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+};
+
+TEST_F(BridgeSession, StartingTwiceKeepsTheFirstSession)
+{
+    ASSERT_TRUE(wrapper.startSession());
+    EXPECT_TRUE(wrapper.startSession());
+    EXPECT_EQ(log.count(BridgeLogLevel::Info, "Session started successfully"), 1);
+    wrapper.stopSession();
+    EXPECT_EQ(log.count(BridgeLogLevel::Info, "[Bridge][LibtorrentWrapper] Session stopped"), 1);
+}
+
+TEST_F(BridgeSession, StoppingWithoutASessionLogsNothingAndAStoppedSessionStartsAgain)
+{
+    wrapper.stopSession();
+    EXPECT_EQ(log.count("Session stopped"), 0);
+    ASSERT_TRUE(wrapper.startSession());
+    wrapper.stopSession();
+    ASSERT_TRUE(wrapper.startSession());
+    EXPECT_EQ(log.count("Session started successfully"), 2);
+}
+
+TEST_F(BridgeSession, AFailedStartLeavesNoSessionSoTheNextStartIsReal)
+{
+    wrapper.failNextSessionStartForTesting();
+    EXPECT_FALSE(wrapper.startSession());
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to start session error="));
+    // Nothing half-started lingers: operations see no session...
+    EXPECT_TRUE(wrapper.getAllTorrentStatus().empty());
+    EXPECT_FALSE(wrapper.addTorrentFromMagnet(
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Default, "Session not started"));
+    // ...and the next start builds a complete one.
+    EXPECT_TRUE(wrapper.startSession());
+    EXPECT_EQ(log.count(BridgeLogLevel::Info, "Session started successfully"), 1);
+    EXPECT_TRUE(wrapper.addTorrentFromMagnet(
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
+}
+
+TEST_F(BridgeSession, OperationsWithoutASessionAnswerTheirEmptyResults)
+{
+    int trackers = -1;
+    EXPECT_FALSE(wrapper.addTorrentFromFile("/nonexistent.torrent", "/tmp", std::nullopt, std::nullopt, &trackers));
+    EXPECT_EQ(trackers, 0);
+    EXPECT_FALSE(wrapper.addTorrentWithResumeData({'d', 'e'}, std::nullopt, "abc"));
+    EXPECT_EQ(log.count(BridgeLogLevel::Default, "[Bridge][LibtorrentWrapper] Session not started"), 2);
+
+    EXPECT_TRUE(wrapper.removeTorrent("0123456789abcdef0123456789abcdef01234567", false));
+    // Nothing can delete the files, so that must not be reported as done.
+    EXPECT_FALSE(wrapper.removeTorrent("0123456789abcdef0123456789abcdef01234567", true));
+    EXPECT_TRUE(wrapper.downloadFilePathsForTorrent("0123456789abcdef0123456789abcdef01234567").empty());
+    EXPECT_TRUE(wrapper.getAllTorrentStatus().empty());
+    EXPECT_FALSE(wrapper.getTorrentStatus("0123456789abcdef0123456789abcdef01234567"));
+    EXPECT_FALSE(wrapper.setTorrentDownloadRateLimit("0123456789abcdef0123456789abcdef01234567", 1000));
+    wrapper.setGlobalDownloadRateLimit(1000); // lost: the session starts with its own settings
+    EXPECT_EQ(wrapper.globalDownloadRateLimit(), 0);
+    ASSERT_TRUE(wrapper.startSession());
+    EXPECT_EQ(wrapper.globalDownloadRateLimit(), 0);
+}
+
+TEST_F(BridgeSession, GlobalRateLimitsAreClampedToWhatLibtorrentHolds)
+{
+    ASSERT_TRUE(wrapper.startSession());
+    struct Case {
+        std::int64_t requested, applied;
+    };
+    const Case cases[] = {{5'000'000, 5'000'000}, {5'000'000'000, INT_MAX}, {0, 0}, {-3, 0}, {INT_MAX, INT_MAX}};
+    for (const Case& c : cases) {
+        wrapper.setGlobalDownloadRateLimit(c.requested);
+        wrapper.setGlobalUploadRateLimit(c.requested);
+        EXPECT_EQ(wrapper.globalDownloadRateLimit(), c.applied) << c.requested;
+        EXPECT_EQ(wrapper.globalUploadRateLimit(), c.applied) << c.requested;
+    }
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Updated global download rate limit bytesPerSecond=5000000000"));
+}
