@@ -3,6 +3,7 @@
 #include "Shared/Analytics/AnalyticsKeys.h"
 #include "Shared/Analytics/BootClockTimer.h"
 #include "Shared/Config/AppBrand.h"
+#include "Shared/Config/AppEnvironment.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -50,6 +51,13 @@ struct CFUActivityReporter::State {
     bool started = false;
     bool cancelled = false;
 };
+
+bool CFUActivityReporter::shouldRun(const AppRuntimeEnvironment& runtime, const QProcessEnvironment& environment)
+{
+    if (runtime.isTesting || runtime.disablesExternalServices || !runtime.userDefaults)
+        return false;
+    return currentAppEnvironment(*runtime.userDefaults, environment) == AppEnvironment::Production;
+}
 
 std::optional<QNetworkRequest> CFUActivityReporter::makeRequest(const InfoBundle& bundle, UserDefaults& defaults)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Config/UserDefaults.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkRequest>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <chrono>
@@ -35,6 +37,11 @@ public:
     static constexpr std::chrono::seconds kFirstDelay { 10 };
     static constexpr std::chrono::seconds kDelayAfterSuccess { 86'400 };
     static constexpr std::chrono::seconds kDelayAfterFailure { 60 };
+
+    // Whether this process pings at all: not under test, not with external
+    // services disabled, and only when the selected environment is production.
+    static bool shouldRun(const AppRuntimeEnvironment& runtime,
+                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     // None when no request can be built: "CFBundleShortVersionString" or
     // "CFBundleVersion" missing, empty or holding "$(", or "VXActivityPingURL" not

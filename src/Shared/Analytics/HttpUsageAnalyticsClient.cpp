@@ -1,6 +1,7 @@
 #include "Shared/Analytics/HttpUsageAnalyticsClient.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -100,6 +101,26 @@ void HttpUsageAnalyticsClient::flush()
         scheduleSend(std::chrono::milliseconds(0));
 }
 
+bool HttpUsageAnalyticsClient::flushAndWait(std::chrono::milliseconds timeout)
+{
+    if (!sends() || queue_.empty())
+        return queue_.empty();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &HttpUsageAnalyticsClient::uploadFinished, &loop, [this, &loop] {
+        if (queue_.empty() || backingOff_)
+            loop.quit();
+    });
+    draining_ = true;
+    flush();
+    deadline.start(timeout);
+    loop.exec();
+    draining_ = false;
+    return queue_.empty();
+}
+
 void HttpUsageAnalyticsClient::scheduleSend(std::chrono::milliseconds delay)
 {
     // A nearer send replaces a later one; an upload in flight schedules its own follow-up.
@@ -139,14 +160,16 @@ void HttpUsageAnalyticsClient::finishBatch(QNetworkReply* reply)
         backingOff_ = true;
         sendTimer_.stop();
         scheduleSend(configuration_.retryDelay);
+        Q_EMIT uploadFinished();
         return;
     }
     queue_.erase(queue_.begin(), queue_.begin() + count);
     log(LogLevel::Debug, QStringLiteral("[AnalyticsClient] Delivered events=") + QString::number(count));
-    if (static_cast<qsizetype>(queue_.size()) >= configuration_.maxBatchSize)
+    if (static_cast<qsizetype>(queue_.size()) >= configuration_.maxBatchSize || (draining_ && !queue_.empty()))
         scheduleSend(std::chrono::milliseconds(0));
     else if (!queue_.empty())
         scheduleSend(configuration_.batchDelay);
+    Q_EMIT uploadFinished();
 }
 
 QByteArray HttpUsageAnalyticsClient::batchBody(qsizetype count) const

@@ -75,8 +75,16 @@ public:
 
     // Starts sending what is queued now instead of waiting for the batch delay.
     void flush();
+    // For termination only: sends what is queued and runs a local event loop
+    // until everything is delivered, an upload fails or `timeout` has passed.
+    // True when nothing is left to send.
+    bool flushAndWait(std::chrono::milliseconds timeout);
     qsizetype pendingEventCount() const { return static_cast<qsizetype>(queue_.size()); }
     std::optional<qint64> sessionID() const { return sessionID_; }
+
+Q_SIGNALS:
+    // An upload ended, delivered or not.
+    void uploadFinished();
 
 private:
     struct QueuedEvent {
@@ -99,6 +107,7 @@ private:
     std::deque<QueuedEvent> queue_;
     qsizetype inFlightCount_ = 0; // the first events of queue_ that are being uploaded
     bool backingOff_ = false; // a batch failed and the retry delay is running
+    bool draining_ = false; // flushAndWait() runs: no batch delay between uploads
     QTimer sendTimer_;
     QNetworkAccessManager* network_ = nullptr;
 };

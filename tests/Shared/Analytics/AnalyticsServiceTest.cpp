@@ -1,6 +1,7 @@
 #include "AnalyticsServiceFixture.h"
 
 #include "Shared/Analytics/AnalyticsBuckets.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
 
 #include <cmath>
 
@@ -308,4 +309,14 @@ TEST_F(AnalyticsServiceTest, ReportingOperationsClampAndBucketTheirValues)
     const double nan = std::nan("");
     service->logDownloadPause("g", "manual", nan);
     EXPECT_EQ(lastParameters().value("progress_percent"), QVariant(0.0));
+}
+
+TEST(SharedAnalyticsService, IsDisabledUnderTheTestRunner)
+{
+    // The runner sets the external-services switch; the shared service follows it.
+    AnalyticsService& shared = AnalyticsService::shared();
+    EXPECT_FALSE(shared.isEnabled());
+    shared.logEvent(AnalyticsEvent::AppLaunch);
+    EXPECT_TRUE(AppRuntimeEnvironment::shared().userDefaults->contains("analytics.firstLaunchDate"));
+    EXPECT_EQ(&shared, &AnalyticsService::shared());
 }

@@ -189,6 +189,28 @@ TEST_F(CFUActivityReporterTest, RequestIgnoresCachesAndRefusesRedirects)
               int(QNetworkRequest::AlwaysNetwork));
 }
 
+TEST_F(CFUActivityReporterTest, RunsOnlyOutsideTestsWithServicesOnInProduction)
+{
+    AppRuntimeEnvironment runtime;
+    runtime.userDefaults = std::make_shared<UserDefaults>(sandbox.path("Preferences/runtime.ini"));
+    const QProcessEnvironment noVariables;
+    EXPECT_TRUE(CFUActivityReporter::shouldRun(runtime, noVariables));
+
+    runtime.userDefaults->setValue("appEnvironment", " Staging ");
+    EXPECT_FALSE(CFUActivityReporter::shouldRun(runtime, noVariables));
+    QProcessEnvironment production;
+    production.insert("VENDREL_APP_ENVIRONMENT", "production");
+    EXPECT_TRUE(CFUActivityReporter::shouldRun(runtime, production));
+
+    runtime.isTesting = true;
+    EXPECT_FALSE(CFUActivityReporter::shouldRun(runtime, production));
+    runtime.isTesting = false;
+    runtime.disablesExternalServices = true;
+    EXPECT_FALSE(CFUActivityReporter::shouldRun(runtime, production));
+    // This test process itself never pings.
+    EXPECT_FALSE(CFUActivityReporter::shouldRun(AppRuntimeEnvironment::shared()));
+}
+
 TEST(BootClockTimer, FiresOnceAfterTheDurationAndNotWhenStopped)
 {
     BootClockTimer timer;

@@ -126,6 +126,25 @@ TEST_F(HttpUsageAnalyticsClientTest, AFailedBatchIsSentAgainBeforeLaterEvents)
     EXPECT_EQ(batches[2].indices, batches[3].indices);
 }
 
+TEST_F(HttpUsageAnalyticsClientTest, FlushAndWaitDeliversEverythingBeforeReturning)
+{
+    HttpUsageAnalyticsClient client;
+    client.setMinimumLogLevel(LogLevel::Fault);
+    UsageAnalyticsConfiguration c = configuration(10);
+    c.batchDelay = std::chrono::hours(1);
+    client.configure(c);
+    logNumbered(client, 0, 25);
+    EXPECT_TRUE(client.flushAndWait(10s));
+    EXPECT_EQ(delivered(), range(0, 25));
+
+    // A failing collector ends the wait early and keeps the events.
+    statuses = std::vector<int>(batches.size(), 200);
+    statuses.push_back(500);
+    logNumbered(client, 25, 27);
+    EXPECT_FALSE(client.flushAndWait(10s));
+    EXPECT_EQ(client.pendingEventCount(), 2);
+}
+
 TEST_F(HttpUsageAnalyticsClientTest, NothingIsSentWithTheSwitchSetOrWithoutAnEndpoint)
 {
     UsageAnalyticsConfiguration switchedOff = configuration(1);
