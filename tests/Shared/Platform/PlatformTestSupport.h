@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable QStrings in assertion messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace vx::test {
 
 // Gives the process a private data root (settings and logs) before anything
