@@ -6,26 +6,26 @@ namespace vx {
 
 namespace {
 
-class ForwardingScanAnalytics final : public TorrentSecurityScanAnalytics {
-public:
-    explicit ForwardingScanAnalytics(std::shared_ptr<TorrentAnalyticsTracking> tracking)
-        : tracking_(std::move(tracking))
-    {
-    }
+    class ForwardingScanAnalytics final : public TorrentSecurityScanAnalytics {
+    public:
+        explicit ForwardingScanAnalytics(std::shared_ptr<TorrentAnalyticsTracking> tracking)
+            : tracking_(std::move(tracking))
+        {
+        }
 
-    void trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount) override
-    {
-        tracking_->trackSecurityScanStarted(source, taskState, fileCount);
-    }
+        void trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount) override
+        {
+            tracking_->trackSecurityScanStarted(source, taskState, fileCount);
+        }
 
-    void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) override
-    {
-        tracking_->trackSecurityScanCompleted(result, durationSeconds, fileCount);
-    }
+        void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) override
+        {
+            tracking_->trackSecurityScanCompleted(result, durationSeconds, fileCount);
+        }
 
-private:
-    std::shared_ptr<TorrentAnalyticsTracking> tracking_;
-};
+    private:
+        std::shared_ptr<TorrentAnalyticsTracking> tracking_;
+    };
 
 } // namespace
 

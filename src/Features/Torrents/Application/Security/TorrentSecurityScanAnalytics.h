@@ -24,7 +24,8 @@ public:
     // scan's whole seconds and the number of files.
     virtual void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) = 0;
 
-    static std::shared_ptr<TorrentSecurityScanAnalytics> forwardingTo(std::shared_ptr<TorrentAnalyticsTracking> tracking);
+    static std::shared_ptr<TorrentSecurityScanAnalytics> forwardingTo(
+        std::shared_ptr<TorrentAnalyticsTracking> tracking);
 };
 
 } // namespace vx

@@ -22,22 +22,22 @@ QString toString(TorrentSecurityScanOutcome::Source source)
 
 namespace {
 
-TorrentSecurityRiskLevel riskLevel(TorrentSecurityScanResult result)
-{
-    switch (result) {
-    case TorrentSecurityScanResult::Safe:
-        return TorrentSecurityRiskLevel::Safe;
-    case TorrentSecurityScanResult::LowRisk:
-        return TorrentSecurityRiskLevel::LowRisk;
-    case TorrentSecurityScanResult::MediumRisk:
-        return TorrentSecurityRiskLevel::MediumRisk;
-    case TorrentSecurityScanResult::HighRisk:
-        return TorrentSecurityRiskLevel::HighRisk;
-    case TorrentSecurityScanResult::Unknown:
+    TorrentSecurityRiskLevel riskLevel(TorrentSecurityScanResult result)
+    {
+        switch (result) {
+        case TorrentSecurityScanResult::Safe:
+            return TorrentSecurityRiskLevel::Safe;
+        case TorrentSecurityScanResult::LowRisk:
+            return TorrentSecurityRiskLevel::LowRisk;
+        case TorrentSecurityScanResult::MediumRisk:
+            return TorrentSecurityRiskLevel::MediumRisk;
+        case TorrentSecurityScanResult::HighRisk:
+            return TorrentSecurityRiskLevel::HighRisk;
+        case TorrentSecurityScanResult::Unknown:
+            return TorrentSecurityRiskLevel::Unknown;
+        }
         return TorrentSecurityRiskLevel::Unknown;
     }
-    return TorrentSecurityRiskLevel::Unknown;
-}
 
 } // namespace
 
@@ -108,8 +108,7 @@ QString TorrentSecurityScanCoordinator::failureCategory(const SecurityScanFailur
 }
 
 void TorrentSecurityScanCoordinator::scheduleAutomaticScans(const QList<TorrentTaskViewState>& previousTasks,
-                                                            const QList<TorrentTaskViewState>& currentTasks,
-                                                            bool publicationSucceeded)
+    const QList<TorrentTaskViewState>& currentTasks, bool publicationSucceeded)
 {
     QSet<QString> current;
     for (const TorrentTaskViewState& task : currentTasks) {
@@ -119,7 +118,8 @@ void TorrentSecurityScanCoordinator::scheduleAutomaticScans(const QList<TorrentT
 
     automaticallySuppressedInfoHashes_.intersect(current);
     cancelSessions(current);
-    removePendingOutcomes([&](const TorrentSecurityScanOutcome& outcome) { return !current.contains(outcome.infoHash); });
+    removePendingOutcomes(
+        [&](const TorrentSecurityScanOutcome& outcome) { return !current.contains(outcome.infoHash); });
     // A list that failed to load, or an empty one (also what a store shows
     // before its tasks are restored), must not wipe every stored verdict; the
     // next real list prunes what is gone.
@@ -129,8 +129,9 @@ void TorrentSecurityScanCoordinator::scheduleAutomaticScans(const QList<TorrentT
     if (!automaticScansEnabled_) {
         if (!reportedAutomaticScansOff_) {
             reportedAutomaticScansOff_ = true;
-            LogManager::info(QStringLiteral("[TorrentStore] Security scan service not configured; automatic scans are off"),
-                             LogCategory::Torrent);
+            LogManager::info(
+                QStringLiteral("[TorrentStore] Security scan service not configured; automatic scans are off"),
+                LogCategory::Torrent);
         }
         return;
     }
@@ -154,12 +155,12 @@ void TorrentSecurityScanCoordinator::scheduleAutomaticScans(const QList<TorrentT
         if (resultStore_->levelForInfoHash(*hash))
             continue;
         startScan(*hash, Source::Automatic,
-                  TorrentSecurityScanTaskContext { task.state, static_cast<qint64>(task.files.size()) });
+            TorrentSecurityScanTaskContext { task.state, static_cast<qint64>(task.files.size()) });
     }
 }
 
-bool TorrentSecurityScanCoordinator::startScan(const QString& infoHash, Source source,
-                                               std::optional<TorrentSecurityScanTaskContext> context)
+bool TorrentSecurityScanCoordinator::startScan(
+    const QString& infoHash, Source source, std::optional<TorrentSecurityScanTaskContext> context)
 {
     if (scanSessions_.contains(infoHash))
         return true;
@@ -169,10 +170,10 @@ bool TorrentSecurityScanCoordinator::startScan(const QString& infoHash, Source s
     inProgressInfoHashes_.insert(infoHash);
     Q_EMIT inProgressInfoHashesChanged();
 
-    LogManager::info(QStringLiteral("[TorrentStore] Security scan started source=") + toString(source),
-                     LogCategory::Torrent);
-    analytics_->trackSecurityScanStarted(toString(source), context ? context->taskState : TorrentState::Unknown,
-                                         context ? context->fileCount : 0);
+    LogManager::info(
+        QStringLiteral("[TorrentStore] Security scan started source=") + toString(source), LogCategory::Torrent);
+    analytics_->trackSecurityScanStarted(
+        toString(source), context ? context->taskState : TorrentState::Unknown, context ? context->fileCount : 0);
 
     ScanSession session { sessionID, CancellationSource() };
     const CancellationToken token = session.cancellation.token();
@@ -194,9 +195,8 @@ std::optional<bool> TorrentSecurityScanCoordinator::startManualScan(
 }
 
 QCoro::Task<> TorrentSecurityScanCoordinator::performScan(QPointer<TorrentSecurityScanCoordinator> self,
-                                                          QString infoHash, Source source, QUuid sessionID,
-                                                          std::optional<TorrentSecurityScanTaskContext> context,
-                                                          QDateTime startedAt, CancellationToken token)
+    QString infoHash, Source source, QUuid sessionID, std::optional<TorrentSecurityScanTaskContext> context,
+    QDateTime startedAt, CancellationToken token)
 {
     if (!self)
         co_return;
@@ -237,10 +237,9 @@ QCoro::Task<> TorrentSecurityScanCoordinator::performScan(QPointer<TorrentSecuri
             || failure->is(TorrentSecurityScanError::scanAlreadyInProgress());
         if (!leavesNoTrace) {
             LogManager::warning(QStringLiteral("[TorrentStore] Security scan failed source=") + toString(source)
-                                    + QStringLiteral(" category=") + failureCategory(*failure)
-                                    + QStringLiteral(" durationSeconds=")
-                                    + QString::number(durationSeconds(startedAt, self->now())),
-                                LogCategory::Torrent);
+                    + QStringLiteral(" category=") + failureCategory(*failure) + QStringLiteral(" durationSeconds=")
+                    + QString::number(durationSeconds(startedAt, self->now())),
+                LogCategory::Torrent);
             self->recordOutcome(TorrentSecurityRiskLevel::ScanFailed, infoHash, source, context, startedAt);
         }
     }
@@ -248,17 +247,15 @@ QCoro::Task<> TorrentSecurityScanCoordinator::performScan(QPointer<TorrentSecuri
 }
 
 void TorrentSecurityScanCoordinator::recordOutcome(TorrentSecurityRiskLevel level, const QString& infoHash,
-                                                   Source source,
-                                                   const std::optional<TorrentSecurityScanTaskContext>& context,
-                                                   const QDateTime& startedAt)
+    Source source, const std::optional<TorrentSecurityScanTaskContext>& context, const QDateTime& startedAt)
 {
     resultStore_->record(level, infoHash);
     const qint64 duration = durationSeconds(startedAt, now());
     if (level != TorrentSecurityRiskLevel::ScanFailed) {
         LogManager::info(QStringLiteral("[TorrentStore] Security scan completed source=") + toString(source)
-                             + QStringLiteral(" result=") + toString(level) + QStringLiteral(" durationSeconds=")
-                             + QString::number(duration),
-                         LogCategory::Torrent);
+                + QStringLiteral(" result=") + toString(level) + QStringLiteral(" durationSeconds=")
+                + QString::number(duration),
+            LogCategory::Torrent);
     }
     analytics_->trackSecurityScanCompleted(toString(level), duration, context ? context->fileCount : 0);
 

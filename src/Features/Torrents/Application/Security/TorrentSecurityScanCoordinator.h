@@ -84,7 +84,7 @@ public:
     // published before and the one it publishes now. `publicationSucceeded`
     // false (a list that could not be loaded) keeps the stored verdicts.
     void scheduleAutomaticScans(const QList<TorrentTaskViewState>& previousTasks,
-                                const QList<TorrentTaskViewState>& currentTasks, bool publicationSucceeded = true);
+        const QList<TorrentTaskViewState>& currentTasks, bool publicationSucceeded = true);
 
     // Starts a session for a normalized hash. True when one was already running
     // (it continues whatever its source), false when a new one started.
@@ -119,10 +119,10 @@ private:
     };
 
     static QCoro::Task<> performScan(QPointer<TorrentSecurityScanCoordinator> self, QString infoHash, Source source,
-                                     QUuid sessionID, std::optional<TorrentSecurityScanTaskContext> context,
-                                     QDateTime startedAt, CancellationToken token);
+        QUuid sessionID, std::optional<TorrentSecurityScanTaskContext> context, QDateTime startedAt,
+        CancellationToken token);
     void recordOutcome(TorrentSecurityRiskLevel level, const QString& infoHash, Source source,
-                       const std::optional<TorrentSecurityScanTaskContext>& context, const QDateTime& startedAt);
+        const std::optional<TorrentSecurityScanTaskContext>& context, const QDateTime& startedAt);
     void cancelSessions(const QSet<QString>& keepingInfoHashes);
     void finishSession(const QString& infoHash, const QUuid& sessionID);
     void removePendingOutcomes(const std::function<bool(const TorrentSecurityScanOutcome&)>& matches);

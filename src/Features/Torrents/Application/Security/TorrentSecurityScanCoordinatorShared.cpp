@@ -17,17 +17,17 @@ TorrentSecurityScanCoordinator& TorrentSecurityScanCoordinator::shared()
         const bool serviceConfigured = SecurityScanServiceConfiguration::shared().isServiceConfigured();
         Dependencies dependencies;
         dependencies.resultStore = &TorrentSecurityScanResultStore::shared();
-        dependencies.authorizationProvider
-            = [serviceConfigured]() -> QCoro::Task<SecurityScanExpected<std::optional<RemoteSecurityScanAuthorization>>> {
+        dependencies.authorizationProvider =
+            [serviceConfigured]() -> QCoro::Task<SecurityScanExpected<std::optional<RemoteSecurityScanAuthorization>>> {
             if (!serviceConfigured)
                 co_return std::optional<RemoteSecurityScanAuthorization>();
             co_return SecurityScanServiceConfiguration::storedAuthorization(
                 *AppRuntimeEnvironment::shared().userDefaults);
         };
         dependencies.scanner = [](QString infoHash, std::optional<RemoteSecurityScanAuthorization> authorization,
-                                  CancellationToken token) {
-            return RemoteTorrentSecurityScanner::shared().scan(std::move(infoHash), std::move(authorization),
-                                                               std::move(token));
+                                   CancellationToken token) {
+            return RemoteTorrentSecurityScanner::shared().scan(
+                std::move(infoHash), std::move(authorization), std::move(token));
         };
         dependencies.analytics
             = TorrentSecurityScanAnalytics::forwardingTo(std::make_shared<TorrentAnalyticsAdapter>());

@@ -9,37 +9,37 @@ namespace vx {
 
 namespace {
 
-constexpr int kCancelledCode = -999;
-constexpr int kTimedOutCode = -1001;
-constexpr int kBodyTooLargeCode = -1103;
+    constexpr int kCancelledCode = -999;
+    constexpr int kTimedOutCode = -1001;
+    constexpr int kBodyTooLargeCode = -1103;
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-// What we did to a reply besides what Qt reports for it; shared with the
-// reply's signal handlers, which may outlive the awaiting coroutine's frame.
-struct ReplyWatch {
-    bool bodyTooLarge = false;
-    std::optional<int> refusedRedirectStatus;
-};
-
-void abortLater(QNetworkReply* reply)
-{
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const
+    bool sameOrigin(const QUrl& a, const QUrl& b)
     {
-        if (reply)
-            reply->deleteLater();
+        return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+            && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+            == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
     }
-};
+
+    // What we did to a reply besides what Qt reports for it; shared with the
+    // reply's signal handlers, which may outlive the awaiting coroutine's frame.
+    struct ReplyWatch {
+        bool bodyTooLarge = false;
+        std::optional<int> refusedRedirectStatus;
+    };
+
+    void abortLater(QNetworkReply* reply)
+    {
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    struct DeleteLater {
+        void operator()(QNetworkReply* reply) const
+        {
+            if (reply)
+                reply->deleteLater();
+        }
+    };
 
 } // namespace
 
@@ -118,13 +118,13 @@ QCoro::Task<RemoteSecurityScanTransportResult> QtNetworkRemoteSecurityScanTransp
         watch->refusedRedirectStatus = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         abortLater(raw);
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, watch, maxBodySize](qint64 received, qint64 total) {
-                         if (!watch->bodyTooLarge && (received > maxBodySize || total > maxBodySize)) {
-                             watch->bodyTooLarge = true;
-                             abortLater(raw);
-                         }
-                     });
+    QObject::connect(
+        raw, &QNetworkReply::downloadProgress, raw, [raw, watch, maxBodySize](qint64 received, qint64 total) {
+            if (!watch->bodyTooLarge && (received > maxBodySize || total > maxBodySize)) {
+                watch->bodyTooLarge = true;
+                abortLater(raw);
+            }
+        });
 
     co_await waitForReply(raw, cancellation);
 

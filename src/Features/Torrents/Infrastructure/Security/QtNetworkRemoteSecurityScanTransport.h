@@ -48,8 +48,8 @@ public:
     explicit QtNetworkRemoteSecurityScanTransport(qint64 maxBodySize = defaultMaxBodySize);
     ~QtNetworkRemoteSecurityScanTransport() override;
 
-    QCoro::Task<RemoteSecurityScanTransportResult> data(RemoteSecurityScanRequest request,
-                                                        CancellationToken cancellation) override;
+    QCoro::Task<RemoteSecurityScanTransportResult> data(
+        RemoteSecurityScanRequest request, CancellationToken cancellation) override;
 
 private:
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -3,10 +3,10 @@
 #include "Shared/Concurrency/Core/Cancellation.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <optional>
@@ -46,8 +46,8 @@ using RemoteSecurityScanTransportResult = std::variant<RemoteSecurityScanRespons
 class RemoteSecurityScanTransport {
 public:
     virtual ~RemoteSecurityScanTransport() = default;
-    virtual QCoro::Task<RemoteSecurityScanTransportResult> data(RemoteSecurityScanRequest request,
-                                                                CancellationToken cancellation)
+    virtual QCoro::Task<RemoteSecurityScanTransportResult> data(
+        RemoteSecurityScanRequest request, CancellationToken cancellation)
         = 0;
 };
 

@@ -12,90 +12,90 @@ namespace vx {
 
 namespace {
 
-const QString kTokenPath = QStringLiteral("v2/token");
-const QString kScanPath = QStringLiteral("v2/scans");
+    const QString kTokenPath = QStringLiteral("v2/token");
+    const QString kScanPath = QStringLiteral("v2/scans");
 
-SecurityScanFailure scanError(TorrentSecurityScanError error)
-{
-    return SecurityScanFailure::scan(error);
-}
-
-bool isSuccessStatus(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
-// The top-level object of a body, or none when it is not a JSON object.
-std::optional<QJsonObject> jsonObject(const QByteArray& body)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-// An optional string member: absent or null is none; another type makes the
-// whole body invalid (reported through `valid`).
-std::optional<QString> optionalString(const QJsonObject& object, const QString& key, bool& valid)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString()) {
-        valid = false;
-        return std::nullopt;
+    SecurityScanFailure scanError(TorrentSecurityScanError error)
+    {
+        return SecurityScanFailure::scan(error);
     }
-    return value.toString();
-}
 
-std::optional<QString> normalizedOptional(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString normalized = text->trimmed().toLower();
-    if (normalized.isEmpty())
-        return std::nullopt;
-    return normalized;
-}
-
-struct ScanResponseItem {
-    QString infoHash;
-    std::optional<QString> verdict;
-    std::optional<QString> risk;
-};
-
-// {"result": [{"infoHash", "verdict"?, "risk"?}, ...]}; none when any part is malformed.
-std::optional<QList<ScanResponseItem>> decodeScanResponse(const QByteArray& body)
-{
-    const auto object = jsonObject(body);
-    if (!object)
-        return std::nullopt;
-    const QJsonValue result = object->value(QStringLiteral("result"));
-    if (!result.isArray())
-        return std::nullopt;
-    QList<ScanResponseItem> items;
-    for (const QJsonValue& element : result.toArray()) {
-        if (!element.isObject())
-            return std::nullopt;
-        const QJsonObject item = element.toObject();
-        const QJsonValue infoHash = item.value(QStringLiteral("infoHash"));
-        if (!infoHash.isString())
-            return std::nullopt;
-        bool valid = true;
-        ScanResponseItem decoded { infoHash.toString(), optionalString(item, QStringLiteral("verdict"), valid),
-                                   optionalString(item, QStringLiteral("risk"), valid) };
-        if (!valid)
-            return std::nullopt;
-        items.append(std::move(decoded));
+    bool isSuccessStatus(int status)
+    {
+        return status >= 200 && status <= 299;
     }
-    return items;
-}
 
-QByteArray compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+    // The top-level object of a body, or none when it is not a JSON object.
+    std::optional<QJsonObject> jsonObject(const QByteArray& body)
+    {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return std::nullopt;
+        return document.object();
+    }
+
+    // An optional string member: absent or null is none; another type makes the
+    // whole body invalid (reported through `valid`).
+    std::optional<QString> optionalString(const QJsonObject& object, const QString& key, bool& valid)
+    {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        if (!value.isString()) {
+            valid = false;
+            return std::nullopt;
+        }
+        return value.toString();
+    }
+
+    std::optional<QString> normalizedOptional(const std::optional<QString>& text)
+    {
+        if (!text)
+            return std::nullopt;
+        const QString normalized = text->trimmed().toLower();
+        if (normalized.isEmpty())
+            return std::nullopt;
+        return normalized;
+    }
+
+    struct ScanResponseItem {
+        QString infoHash;
+        std::optional<QString> verdict;
+        std::optional<QString> risk;
+    };
+
+    // {"result": [{"infoHash", "verdict"?, "risk"?}, ...]}; none when any part is malformed.
+    std::optional<QList<ScanResponseItem>> decodeScanResponse(const QByteArray& body)
+    {
+        const auto object = jsonObject(body);
+        if (!object)
+            return std::nullopt;
+        const QJsonValue result = object->value(QStringLiteral("result"));
+        if (!result.isArray())
+            return std::nullopt;
+        QList<ScanResponseItem> items;
+        for (const QJsonValue& element : result.toArray()) {
+            if (!element.isObject())
+                return std::nullopt;
+            const QJsonObject item = element.toObject();
+            const QJsonValue infoHash = item.value(QStringLiteral("infoHash"));
+            if (!infoHash.isString())
+                return std::nullopt;
+            bool valid = true;
+            ScanResponseItem decoded { infoHash.toString(), optionalString(item, QStringLiteral("verdict"), valid),
+                optionalString(item, QStringLiteral("risk"), valid) };
+            if (!valid)
+                return std::nullopt;
+            items.append(std::move(decoded));
+        }
+        return items;
+    }
+
+    QByteArray compactJson(const QJsonObject& object)
+    {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
 
 } // namespace
 
@@ -107,8 +107,7 @@ RemoteTorrentSecurityScanner& RemoteTorrentSecurityScanner::shared()
 }
 
 RemoteTorrentSecurityScanner::RemoteTorrentSecurityScanner(std::optional<QUrl> baseURL,
-                                                           std::shared_ptr<RemoteSecurityScanTransport> transport,
-                                                           std::chrono::milliseconds requestTimeout)
+    std::shared_ptr<RemoteSecurityScanTransport> transport, std::chrono::milliseconds requestTimeout)
     : baseURL_(baseURL ? acceptedBaseURL(*baseURL) : std::nullopt)
     , transport_(std::move(transport))
     , requestTimeout_(requestTimeout)
@@ -128,8 +127,8 @@ std::optional<QString> RemoteTorrentSecurityScanner::validatedInfoHash(const QSt
     return normalized;
 }
 
-TorrentSecurityScanResult RemoteTorrentSecurityScanner::scanResult(const std::optional<QString>& verdict,
-                                                                   const std::optional<QString>& risk)
+TorrentSecurityScanResult RemoteTorrentSecurityScanner::scanResult(
+    const std::optional<QString>& verdict, const std::optional<QString>& risk)
 {
     const auto normalizedVerdict = normalizedOptional(verdict);
     const auto normalizedRisk = normalizedOptional(risk);
@@ -175,8 +174,7 @@ RemoteSecurityScanRequest RemoteTorrentSecurityScanner::makeRequest(const QStrin
 }
 
 QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> RemoteTorrentSecurityScanner::scan(
-    QString infoHash, std::optional<RemoteSecurityScanAuthorization> authorization,
-    CancellationToken cancellation)
+    QString infoHash, std::optional<RemoteSecurityScanAuthorization> authorization, CancellationToken cancellation)
 {
     const auto validated = validatedInfoHash(infoHash);
     if (!validated)
@@ -231,8 +229,8 @@ QCoro::Task<SecurityScanExpected<QString>> RemoteTorrentSecurityScanner::token(
     if (cancellation.isCancelled())
         co_return SecurityScanFailure::cancelled();
 
-    const QByteArray body = compactJson(QJsonObject { { QStringLiteral("userId"), authorization.userID },
-                                                      { QStringLiteral("proof"), authorization.proof } });
+    const QByteArray body = compactJson(QJsonObject {
+        { QStringLiteral("userId"), authorization.userID }, { QStringLiteral("proof"), authorization.proof } });
     const auto sent = co_await transport_->data(makeRequest(kTokenPath, body), cancellation);
     if (const auto* failure = std::get_if<RemoteSecurityScanTransportFailure>(&sent))
         co_return SecurityScanFailure::urlLoading(failure->urlErrorCode, failure->description);

@@ -41,15 +41,14 @@ public:
     // `baseURL` none (or not acceptable, see acceptedBaseURL) leaves the client
     // unable to scan: every scan fails with `unavailable` before sending anything.
     RemoteTorrentSecurityScanner(std::optional<QUrl> baseURL, std::shared_ptr<RemoteSecurityScanTransport> transport,
-                                 std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
+        std::chrono::milliseconds requestTimeout = defaultRequestTimeout);
 
     // The verdict on one torrent. Failures: TorrentSecurityScanError (invalid
     // hash, no credential or no service, a scan of the hash already running,
     // invalid response, HTTP status), the transport's URL-loading errors as
     // they came, and Cancelled when `cancellation` fires.
-    QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> scan(
-        QString infoHash, std::optional<RemoteSecurityScanAuthorization> authorization,
-        CancellationToken cancellation = {});
+    QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> scan(QString infoHash,
+        std::optional<RemoteSecurityScanAuthorization> authorization, CancellationToken cancellation = {});
 
     bool hasService() const { return baseURL_.has_value(); }
     const QSet<QString>& inProgressInfoHashes() const { return inProgressInfoHashes_; }
@@ -58,8 +57,8 @@ public:
     static std::optional<QString> validatedInfoHash(const QString& infoHash);
     // The service's verdict and risk strings mapped onto a result (both trimmed
     // and lower-cased first; an empty string counts as absent).
-    static TorrentSecurityScanResult scanResult(const std::optional<QString>& verdict,
-                                                const std::optional<QString>& risk);
+    static TorrentSecurityScanResult scanResult(
+        const std::optional<QString>& verdict, const std::optional<QString>& risk);
     // A base URL the client may send credentials to: https with a host, or
     // plain http to a loopback address (used by tests). None otherwise.
     static std::optional<QUrl> acceptedBaseURL(const QUrl& url);
@@ -72,10 +71,10 @@ private:
 
     QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> scanValidated(
         QString infoHash, RemoteSecurityScanAuthorization authorization, CancellationToken cancellation);
-    QCoro::Task<SecurityScanExpected<QString>> token(RemoteSecurityScanAuthorization authorization, bool forceRefresh,
-                                                     CancellationToken cancellation);
-    QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> requestScan(QString infoHash, QString token,
-                                                                             CancellationToken cancellation);
+    QCoro::Task<SecurityScanExpected<QString>> token(
+        RemoteSecurityScanAuthorization authorization, bool forceRefresh, CancellationToken cancellation);
+    QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> requestScan(
+        QString infoHash, QString token, CancellationToken cancellation);
     RemoteSecurityScanRequest makeRequest(const QString& path, const QByteArray& body) const;
 
     std::optional<QUrl> baseURL_;

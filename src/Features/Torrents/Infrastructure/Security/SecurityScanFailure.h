@@ -55,8 +55,7 @@ private:
 };
 
 // A value or the failure that stands in for it.
-template <typename T>
-class SecurityScanExpected {
+template <typename T> class SecurityScanExpected {
 public:
     SecurityScanExpected()
         : state_(SecurityScanFailure::unexpected(QStringLiteral("no result")))

@@ -21,7 +21,7 @@ SecurityScanServiceConfiguration SecurityScanServiceConfiguration::make(const In
     const auto accepted = RemoteTorrentSecurityScanner::acceptedBaseURL(QUrl(text, QUrl::StrictMode));
     if (!accepted) {
         LogManager::warning(QStringLiteral("[TorrentStore] Security scan service URL refused: it must be an https URL"),
-                            LogCategory::Torrent);
+            LogCategory::Torrent);
         return {};
     }
     return SecurityScanServiceConfiguration { accepted };

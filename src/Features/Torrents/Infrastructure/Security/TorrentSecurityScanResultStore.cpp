@@ -16,18 +16,18 @@ namespace vx {
 
 namespace {
 
-// Stored times count seconds from 2001-01-01 00:00:00 UTC, not from the Unix epoch.
-constexpr qint64 kReferenceDateUnixMSecs = 978'307'200'000LL;
+    // Stored times count seconds from 2001-01-01 00:00:00 UTC, not from the Unix epoch.
+    constexpr qint64 kReferenceDateUnixMSecs = 978'307'200'000LL;
 
-double referenceSeconds(const QDateTime& date)
-{
-    return static_cast<double>(date.toMSecsSinceEpoch() - kReferenceDateUnixMSecs) / 1000.0;
-}
+    double referenceSeconds(const QDateTime& date)
+    {
+        return static_cast<double>(date.toMSecsSinceEpoch() - kReferenceDateUnixMSecs) / 1000.0;
+    }
 
-QDateTime dateFromReferenceSeconds(double seconds)
-{
-    return QDateTime::fromMSecsSinceEpoch(kReferenceDateUnixMSecs + std::llround(seconds * 1000.0), Qt::UTC);
-}
+    QDateTime dateFromReferenceSeconds(double seconds)
+    {
+        return QDateTime::fromMSecsSinceEpoch(kReferenceDateUnixMSecs + std::llround(seconds * 1000.0), Qt::UTC);
+    }
 
 } // namespace
 
@@ -37,8 +37,8 @@ TorrentSecurityScanResultStore& TorrentSecurityScanResultStore::shared()
     return *instance;
 }
 
-TorrentSecurityScanResultStore::TorrentSecurityScanResultStore(std::shared_ptr<UserDefaults> defaults, Clock clock,
-                                                               QObject* parent)
+TorrentSecurityScanResultStore::TorrentSecurityScanResultStore(
+    std::shared_ptr<UserDefaults> defaults, Clock clock, QObject* parent)
     : QObject(parent)
     , defaults_(defaults ? std::move(defaults) : AppRuntimeEnvironment::shared().userDefaults)
     , clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
@@ -115,7 +115,7 @@ void TorrentSecurityScanResultStore::enforceLimit()
     for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
         pairs.emplace_back(it.key(), it.value());
     std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.second.scannedAt > b.second.scannedAt; });
+        [](const auto& a, const auto& b) { return a.second.scannedAt > b.second.scannedAt; });
     pairs.resize(maximumEntryCount);
     QHash<QString, Entry> kept;
     for (auto& [key, entry] : pairs)
@@ -135,14 +135,15 @@ void TorrentSecurityScanResultStore::persist()
     for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
         const double scannedAt = referenceSeconds(it.value().scannedAt);
         if (!std::isfinite(scannedAt)) {
-            LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist security scan results error=")
-                                  + QStringLiteral("a scan date is not a finite number"),
-                              LogCategory::Persistence);
+            LogManager::error(
+                QStringLiteral("[Persistence][TorrentStore] Failed to persist security scan results error=")
+                    + QStringLiteral("a scan date is not a finite number"),
+                LogCategory::Persistence);
             return;
         }
         root.insert(it.key(),
-                    QJsonObject { { QStringLiteral("level"), toString(it.value().level) },
-                                  { QStringLiteral("scannedAt"), scannedAt } });
+            QJsonObject {
+                { QStringLiteral("level"), toString(it.value().level) }, { QStringLiteral("scannedAt"), scannedAt } });
     }
     defaults_->setValue(storageKey, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
@@ -162,8 +163,7 @@ QHash<QString, TorrentSecurityScanResultStore::Entry> TorrentSecurityScanResultS
             return false;
         if (!root->isObject())
             return json::fail(&error, JsonDecodingError::Kind::TypeMismatch, {},
-                              QStringLiteral("Expected to decode Dictionary but found %1 instead.")
-                                  .arg(json::typeName(*root)));
+                QStringLiteral("Expected to decode Dictionary but found %1 instead.").arg(json::typeName(*root)));
         const QJsonObject object = root->toObject();
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             json::ObjectReader reader(it.value(), { it.key() }, &error);
@@ -171,22 +171,22 @@ QHash<QString, TorrentSecurityScanResultStore::Entry> TorrentSecurityScanResultS
             const QJsonValue scannedAt = reader.required(QStringLiteral("scannedAt"));
             if (reader.failed())
                 return false;
-            const auto decodedLevel = decodeTorrentSecurityRiskLevel(level, &error, reader.pathTo(QStringLiteral("level")));
+            const auto decodedLevel
+                = decodeTorrentSecurityRiskLevel(level, &error, reader.pathTo(QStringLiteral("level")));
             if (!decodedLevel)
                 return false;
             if (!scannedAt.isDouble())
                 return json::fail(&error, JsonDecodingError::Kind::TypeMismatch,
-                                  reader.pathTo(QStringLiteral("scannedAt")),
-                                  QStringLiteral("Expected to decode Double but found %1 instead.")
-                                      .arg(json::typeName(scannedAt)));
+                    reader.pathTo(QStringLiteral("scannedAt")),
+                    QStringLiteral("Expected to decode Double but found %1 instead.").arg(json::typeName(scannedAt)));
             entries.insert(it.key(), Entry { *decodedLevel, dateFromReferenceSeconds(scannedAt.toDouble()) });
         }
         return true;
     };
     if (!decode()) {
         LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to decode security scan results error=")
-                              + error.message(),
-                          LogCategory::Persistence);
+                + error.message(),
+            LogCategory::Persistence);
         return {};
     }
     return entries;

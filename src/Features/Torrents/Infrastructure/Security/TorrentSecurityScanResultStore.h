@@ -45,8 +45,8 @@ public:
 
     // `defaults` null means the runtime environment's store. `clock` (the
     // system clock by default) stamps recorded entries.
-    explicit TorrentSecurityScanResultStore(std::shared_ptr<UserDefaults> defaults = nullptr, Clock clock = {},
-                                            QObject* parent = nullptr);
+    explicit TorrentSecurityScanResultStore(
+        std::shared_ptr<UserDefaults> defaults = nullptr, Clock clock = {}, QObject* parent = nullptr);
 
     // The level of every entry, under its stored key.
     const QHash<QString, TorrentSecurityRiskLevel>& levelsByInfoHash() const { return levelsByInfoHash_; }

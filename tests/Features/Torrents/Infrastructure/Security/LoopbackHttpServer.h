@@ -46,7 +46,10 @@ public:
     {
         return Reply { status, body, { { "Content-Type", "application/json" } }, false };
     }
-    static Reply redirect(int status, const QByteArray& location) { return Reply { status, {}, { { "Location", location } }, false }; }
+    static Reply redirect(int status, const QByteArray& location)
+    {
+        return Reply { status, {}, { { "Location", location } }, false };
+    }
     static Reply stalled() { return Reply { 200, {}, {}, true }; }
 
 private:
