@@ -18,29 +18,29 @@ namespace {
     constexpr qint64 kSessionRefreshIntervalMs = 60 * 1000;
 
     // Keys that name a file, path, link, tracker, title or info-hash never leave the process.
-    constexpr std::array<const char*, 23> kBlockedParameterKeys = {
-        "announce", "announce_url", "directory_path", "display_name", "download_path", "file_name",
-        "file_path", "filename", "folder_path", "info_hash", "link", "magnet", "magnet_link", "name", "path",
-        "save_path", "source_url", "title", "torrent_name", "tracker", "tracker_url", "uri", "url",
-    };
+    constexpr std::array<const char*, 23> kBlockedParameterKeys
+        = { "announce", "announce_url", "directory_path", "display_name", "download_path", "file_name", "file_path",
+              "filename", "folder_path", "info_hash", "link", "magnet", "magnet_link", "name", "path", "save_path",
+              "source_url", "title", "torrent_name", "tracker", "tracker_url", "uri", "url" };
     // The same compared without "_" (fileName, savePath ...).
-    constexpr std::array<const char*, 13> kBlockedCompactParameterKeys = {
-        "announceurl", "directorypath", "displayname", "downloadpath", "filename", "filepath", "folderpath",
-        "infohash", "magnetlink", "savepath", "sourceurl", "torrentname", "trackerurl",
-    };
+    constexpr std::array<const char*, 13> kBlockedCompactParameterKeys
+        = { "announceurl", "directorypath", "displayname", "downloadpath", "filename", "filepath", "folderpath",
+              "infohash", "magnetlink", "savepath", "sourceurl", "torrentname", "trackerurl" };
     // Sought anywhere in the key (torrent_display_name, magnet_source ...).
-    constexpr std::array<const char*, 11> kBlockedParameterKeyFragments = {
-        "announce_url", "directory_path", "display_name", "download_path", "file_name", "file_path",
-        "folder_path", "info_hash", "magnet", "source_url", "tracker_url",
-    };
+    constexpr std::array<const char*, 11> kBlockedParameterKeyFragments
+        = { "announce_url", "directory_path", "display_name", "download_path", "file_name", "file_path", "folder_path",
+              "info_hash", "magnet", "source_url", "tracker_url" };
 
-    template <std::size_t N>
-    bool containsKey(const std::array<const char*, N>& table, const QString& key)
+    template <std::size_t N> bool containsKey(const std::array<const char*, N>& table, const QString& key)
     {
-        return std::any_of(table.begin(), table.end(), [&](const char* blocked) { return key == QLatin1String(blocked); });
+        return std::any_of(
+            table.begin(), table.end(), [&](const char* blocked) { return key == QLatin1String(blocked); });
     }
 
-    QString key(const char* name) { return QString::fromLatin1(name); }
+    QString key(const char* name)
+    {
+        return QString::fromLatin1(name);
+    }
 }
 
 AnalyticsServiceEnvironment AnalyticsServiceEnvironment::standard()
@@ -67,8 +67,8 @@ AnalyticsService& AnalyticsService::shared()
     return *instance;
 }
 
-AnalyticsService::AnalyticsService(std::shared_ptr<UserDefaults> defaults, bool isEnabled,
-                                   AnalyticsServiceEnvironment environment)
+AnalyticsService::AnalyticsService(
+    std::shared_ptr<UserDefaults> defaults, bool isEnabled, AnalyticsServiceEnvironment environment)
     : defaults_(std::move(defaults))
     , isEnabled_(isEnabled)
     , environment_(std::move(environment))
@@ -111,8 +111,8 @@ void AnalyticsService::logEvent(AnalyticsEvent event, const AnalyticsParameters&
         environment_.client->logEvent(name, reported);
     // QVariantMap keeps its keys sorted; values are never logged.
     LogManager::debug(QStringLiteral("[Analytics] Logged analytics event name=") + name
-                          + QStringLiteral(" parameterKeys=") + reported.keys().join(QLatin1Char(',')),
-                      LogCategory::Analytics);
+            + QStringLiteral(" parameterKeys=") + reported.keys().join(QLatin1Char(',')),
+        LogCategory::Analytics);
 }
 
 bool AnalyticsService::isReportableParameterKey(const QString& parameterKey)
@@ -123,7 +123,7 @@ bool AnalyticsService::isReportableParameterKey(const QString& parameterKey)
     if (containsKey(kBlockedCompactParameterKeys, QString(lowered).remove(QLatin1Char('_'))))
         return false;
     return std::none_of(kBlockedParameterKeyFragments.begin(), kBlockedParameterKeyFragments.end(),
-                        [&](const char* fragment) { return lowered.contains(QLatin1String(fragment)); });
+        [&](const char* fragment) { return lowered.contains(QLatin1String(fragment)); });
 }
 
 AnalyticsParameters AnalyticsService::sanitizedParameters(const AnalyticsParameters& parameters)
@@ -193,8 +193,8 @@ void AnalyticsService::logSessionStop(qint64 torrentCount)
 {
     AnalyticsParameters parameters { { QStringLiteral("torrent_count"), torrentCount } };
     if (torrentSessionStartDate_) {
-        parameters.insert(QStringLiteral("session_duration_sec"),
-                          roundedDurationSeconds(*torrentSessionStartDate_, currentDate()));
+        parameters.insert(
+            QStringLiteral("session_duration_sec"), roundedDurationSeconds(*torrentSessionStartDate_, currentDate()));
     }
     torrentSessionStartDate_.reset();
     logEvent(AnalyticsEvent::AppSessionStop, parameters);
@@ -220,7 +220,7 @@ qint64 AnalyticsService::firstLaunchDays(const QDateTime& now)
     const QDateTime first = storedDate(key(AnalyticsKeys::kFirstLaunchDate)).value_or(now);
     const auto calendarDay = [this](const QDateTime& instant) {
         return environment_.calendarTimeZone ? instant.toTimeZone(*environment_.calendarTimeZone).date()
-                                              : instant.toLocalTime().date();
+                                             : instant.toLocalTime().date();
     };
     const qint64 days = calendarDay(first).daysTo(calendarDay(now));
     return days < 1 ? 0 : days;

@@ -56,7 +56,7 @@ public:
     static AnalyticsService& shared();
 
     AnalyticsService(std::shared_ptr<UserDefaults> defaults, bool isEnabled,
-                     AnalyticsServiceEnvironment environment = AnalyticsServiceEnvironment::standard());
+        AnalyticsServiceEnvironment environment = AnalyticsServiceEnvironment::standard());
     ~AnalyticsService() override;
 
     bool isEnabled() const { return isEnabled_; }
@@ -115,8 +115,8 @@ public:
     // "batch_action_started": "action_type", "task_count" (clamped).
     void logBatchActionStarted(const QString& actionType, qint64 taskCount);
     // The event with one string parameter and one clamped count.
-    void logTypedCountEvent(AnalyticsEvent event, const QString& typeKey, const QString& type,
-                            const QString& countKey, qint64 count);
+    void logTypedCountEvent(
+        AnalyticsEvent event, const QString& typeKey, const QString& type, const QString& countKey, qint64 count);
     // "batch_action_completed": "action_type", "dispatched_count", "skipped_count" (clamped).
     void logBatchActionCompleted(const QString& actionType, qint64 dispatchedCount, qint64 skippedCount);
     // "torrent_rate_limit_changed": "scope", "kind", "bytes_per_second" (unchanged, 0 = unlimited).
@@ -149,8 +149,8 @@ public:
     AnalyticsParameters acquisitionParameters() const;
 
     // "download_task_created" after a new task was stored (before "torrent_add_*").
-    void logDownloadTaskCreated(const QString& taskID, TorrentTaskSource::Kind source,
-                                TorrentImportStartMode startMode, const QDateTime& createdAt);
+    void logDownloadTaskCreated(const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode,
+        const QDateTime& createdAt);
     // One "seeding_daily_activity" per task not yet reported on today's activity day.
     void logSeedingDailyActivity(const QStringList& taskIDs, const QDateTime& now);
     // "download_payload_activity" at most once per activity day for the installation.

@@ -11,7 +11,10 @@
 namespace vx {
 
 namespace {
-    QString key(const char* name) { return QString::fromLatin1(name); }
+    QString key(const char* name)
+    {
+        return QString::fromLatin1(name);
+    }
 
     constexpr qint64 kAcquisitionWindowMs = 900 * 1000;
 }
@@ -98,8 +101,8 @@ AnalyticsParameters AnalyticsService::acquisitionParameters() const
     return parameters;
 }
 
-void AnalyticsService::logDownloadTaskCreated(const QString& taskID, TorrentTaskSource::Kind source,
-                                              TorrentImportStartMode startMode, const QDateTime& createdAt)
+void AnalyticsService::logDownloadTaskCreated(
+    const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode, const QDateTime& createdAt)
 {
     if (!isEnabled_)
         return;
@@ -128,7 +131,7 @@ void AnalyticsService::logSeedingDailyActivity(const QStringList& taskIDs, const
     defaults_->setValue(key(AnalyticsKeys::kSeedingReceipt), seedingReceipt_.toVariantMap());
     for (const QString& id : newIDs) {
         logEvent(AnalyticsEvent::SeedingDailyActivity,
-                 { { QStringLiteral("task_id"), id }, { QStringLiteral("activity_date"), day } });
+            { { QStringLiteral("task_id"), id }, { QStringLiteral("activity_date"), day } });
     }
 }
 
@@ -158,8 +161,8 @@ void AnalyticsService::logDownloadPayloadActivity(const QString& taskID, const Q
 
 std::optional<QUuid> AnalyticsService::acquisitionDownloadID(const QUrl& url, const QString& scheme)
 {
-    static const QRegularExpression uuidPattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression uuidPattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!url.isValid() || url.scheme().compare(scheme, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     if (url.host() != QLatin1String("acquisition") || url.path(QUrl::FullyEncoded) != QLatin1String("/v1"))

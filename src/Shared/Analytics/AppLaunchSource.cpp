@@ -40,8 +40,8 @@ std::optional<AppLaunchSource> appLaunchSourceFromString(const QString& raw)
     return std::nullopt;
 }
 
-LaunchRequest LaunchRequest::fromArguments(const QStringList& arguments, bool forwardedBySecondLaunch,
-                                           bool sessionRestored)
+LaunchRequest LaunchRequest::fromArguments(
+    const QStringList& arguments, bool forwardedBySecondLaunch, bool sessionRestored)
 {
     LaunchRequest request;
     request.forwardedBySecondLaunch = forwardedBySecondLaunch;

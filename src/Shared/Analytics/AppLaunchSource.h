@@ -39,8 +39,8 @@ struct LaunchRequest {
     // Splits command-line arguments (without the program name): kAutostartArgument
     // sets `autostart`, other arguments starting with "-" are options and ignored,
     // everything else is a file or link to open.
-    static LaunchRequest fromArguments(const QStringList& arguments, bool forwardedBySecondLaunch,
-                                       bool sessionRestored);
+    static LaunchRequest fromArguments(
+        const QStringList& arguments, bool forwardedBySecondLaunch, bool sessionRestored);
 };
 
 // The launch source of one launch (pure):

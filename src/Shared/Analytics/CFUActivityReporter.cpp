@@ -126,8 +126,8 @@ CFUActivityReporter::Send CFUActivityReporter::networkSend()
         if (!status.isValid())
             co_return std::nullopt;
         // A body cut short after a 2xx head is still a failed exchange.
-        const bool transportFailed = reply->error() != QNetworkReply::NoError && status.toInt() >= 200
-            && status.toInt() < 300;
+        const bool transportFailed
+            = reply->error() != QNetworkReply::NoError && status.toInt() >= 200 && status.toInt() < 300;
         if (transportFailed)
             co_return std::nullopt;
         co_return status.toInt();
@@ -139,8 +139,8 @@ std::unique_ptr<CFUActivityReporter> CFUActivityReporter::create(const InfoBundl
     return create(bundle, defaults, bootClockSleep(), networkSend());
 }
 
-std::unique_ptr<CFUActivityReporter> CFUActivityReporter::create(const InfoBundle& bundle, UserDefaults& defaults,
-                                                                 Sleep sleep, Send send)
+std::unique_ptr<CFUActivityReporter> CFUActivityReporter::create(
+    const InfoBundle& bundle, UserDefaults& defaults, Sleep sleep, Send send)
 {
     std::optional<QNetworkRequest> request = makeRequest(bundle, defaults);
     if (!request)

@@ -41,7 +41,7 @@ public:
     // Whether this process pings at all: not under test, not with external
     // services disabled, and only when the selected environment is production.
     static bool shouldRun(const AppRuntimeEnvironment& runtime,
-                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     // None when no request can be built: "CFBundleShortVersionString" or
     // "CFBundleVersion" missing, empty or holding "$(", or "VXActivityPingURL" not
@@ -49,8 +49,8 @@ public:
     // once the versions and the URL are known to be good).
     static std::unique_ptr<CFUActivityReporter> create(const InfoBundle& bundle, UserDefaults& defaults);
     // The same with the waits and the transport replaced (tests).
-    static std::unique_ptr<CFUActivityReporter> create(const InfoBundle& bundle, UserDefaults& defaults,
-                                                       Sleep sleep, Send send);
+    static std::unique_ptr<CFUActivityReporter> create(
+        const InfoBundle& bundle, UserDefaults& defaults, Sleep sleep, Send send);
 
     // The request of `bundle`, or none (see create()). The client code is the
     // brand's experiment product code ("vx_mac_qiv", "kz_mac_qiv").

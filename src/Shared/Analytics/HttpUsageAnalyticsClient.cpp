@@ -12,8 +12,8 @@
 
 namespace vx {
 
-UsageAnalyticsConfiguration UsageAnalyticsConfiguration::fromInfo(const InfoBundle& bundle,
-                                                                  bool externalServicesDisabled)
+UsageAnalyticsConfiguration UsageAnalyticsConfiguration::fromInfo(
+    const InfoBundle& bundle, bool externalServicesDisabled)
 {
     UsageAnalyticsConfiguration configuration;
     configuration.endpoint = QUrl(bundle.string(QStringLiteral("VXAnalyticsEndpoint")).value_or(QString()).trimmed());
@@ -35,7 +35,7 @@ std::shared_ptr<HttpUsageAnalyticsClient> HttpUsageAnalyticsClient::shared()
     // Parented to the application object so that the network manager goes away
     // before Qt does; the shared pointer never deletes it.
     static const std::shared_ptr<HttpUsageAnalyticsClient> instance(
-        new HttpUsageAnalyticsClient(QCoreApplication::instance()), [](HttpUsageAnalyticsClient*) { });
+        new HttpUsageAnalyticsClient(QCoreApplication::instance()), [](HttpUsageAnalyticsClient*) {});
     return instance;
 }
 
@@ -52,7 +52,8 @@ void HttpUsageAnalyticsClient::configure(const UsageAnalyticsConfiguration& conf
     if (!endpoint.isEmpty()
         && (!endpoint.isValid() || endpoint.host().isEmpty()
             || (endpoint.scheme() != QLatin1String("https") && endpoint.scheme() != QLatin1String("http")))) {
-        log(LogLevel::Error, QStringLiteral("[AnalyticsClient] The analytics endpoint is not an http(s) URL; events are only logged"));
+        log(LogLevel::Error,
+            QStringLiteral("[AnalyticsClient] The analytics endpoint is not an http(s) URL; events are only logged"));
         configuration_.endpoint = QUrl();
     }
     configured_ = true;

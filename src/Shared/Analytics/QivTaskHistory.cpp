@@ -27,8 +27,7 @@ namespace {
 
     QDateTime dateFromReferenceSeconds(double seconds)
     {
-        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + kReferenceDateMsSince1970,
-                                              Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + kReferenceDateMsSince1970, Qt::UTC);
     }
 
     void insertDate(QJsonObject& object, const QString& key, const std::optional<QDateTime>& date)
@@ -48,14 +47,20 @@ namespace {
         return std::optional<QDateTime> { dateFromReferenceSeconds(value.toDouble()) };
     }
 
-    const QDateTime& laterOf(const QDateTime& a, const QDateTime& b) { return a < b ? b : a; }
-    const QDateTime& earlierOf(const QDateTime& a, const QDateTime& b) { return b < a ? b : a; }
+    const QDateTime& laterOf(const QDateTime& a, const QDateTime& b)
+    {
+        return a < b ? b : a;
+    }
+    const QDateTime& earlierOf(const QDateTime& a, const QDateTime& b)
+    {
+        return b < a ? b : a;
+    }
 }
 
 QString toString(QivTaskHistory::Coverage coverage)
 {
     return coverage == QivTaskHistory::Coverage::ContinuousInstallation ? QStringLiteral("continuous_installation")
-                                                                         : QStringLiteral("unknown_earlier_history");
+                                                                        : QStringLiteral("unknown_earlier_history");
 }
 
 std::optional<QivTaskHistory::Coverage> qivTaskHistoryCoverageFromString(const QString& raw)
@@ -82,8 +87,8 @@ void QivTaskHistory::recordTaskCreation(const QDateTime& date)
     lastObservedCreation = lastObservedCreation ? laterOf(*lastObservedCreation, date) : date;
 }
 
-bool QivTaskHistory::inspectStoredTasks(const std::optional<QDateTime>& earliest,
-                                        const std::optional<QDateTime>& latest)
+bool QivTaskHistory::inspectStoredTasks(
+    const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest)
 {
     const QivTaskHistory before = *this;
     didInspectStoredTasks = true;

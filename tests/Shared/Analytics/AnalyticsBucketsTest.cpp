@@ -40,8 +40,16 @@ TEST(ActivityDay, RollsOverAt1600UtcWhateverTheInstantsZone)
 TEST(AnalyticsBuckets, DelaySizeAndSpeedBoundaries)
 {
     const std::pair<qint64, const char*> delays[] = {
-        { -10, "immediate" }, { 0, "immediate" }, { 1, "under_1h" }, { 3599, "under_1h" }, { 3600, "1h_6h" },
-        { 21599, "1h_6h" }, { 21600, "6h_24h" }, { 86399, "6h_24h" }, { 86400, "1d_3d" }, { 259199, "1d_3d" },
+        { -10, "immediate" },
+        { 0, "immediate" },
+        { 1, "under_1h" },
+        { 3599, "under_1h" },
+        { 3600, "1h_6h" },
+        { 21599, "1h_6h" },
+        { 21600, "6h_24h" },
+        { 86399, "6h_24h" },
+        { 86400, "1d_3d" },
+        { 259199, "1d_3d" },
         { 259200, "over_3d" },
     };
     for (const auto& [seconds, bucket] : delays)
@@ -49,18 +57,33 @@ TEST(AnalyticsBuckets, DelaySizeAndSpeedBoundaries)
 
     constexpr qint64 MiB = 1048576, GiB = 1073741824;
     const std::pair<qint64, const char*> sizes[] = {
-        { -5, "unknown" }, { 0, "unknown" }, { 1, "under_100mb" }, { 100 * MiB - 1, "under_100mb" },
-        { 100 * MiB, "100mb_1gb" }, { GiB - 1, "100mb_1gb" }, { GiB, "1gb_10gb" }, { 10 * GiB - 1, "1gb_10gb" },
-        { 10 * GiB, "10gb_100gb" }, { 100 * GiB - 1, "10gb_100gb" }, { 100 * GiB, "over_100gb" },
+        { -5, "unknown" },
+        { 0, "unknown" },
+        { 1, "under_100mb" },
+        { 100 * MiB - 1, "under_100mb" },
+        { 100 * MiB, "100mb_1gb" },
+        { GiB - 1, "100mb_1gb" },
+        { GiB, "1gb_10gb" },
+        { 10 * GiB - 1, "1gb_10gb" },
+        { 10 * GiB, "10gb_100gb" },
+        { 100 * GiB - 1, "10gb_100gb" },
+        { 100 * GiB, "over_100gb" },
         { std::numeric_limits<qint64>::max(), "over_100gb" },
     };
     for (const auto& [bytes, bucket] : sizes)
         EXPECT_EQ(sizeBucket(bytes), bucket) << bytes;
 
     const std::pair<qint64, const char*> speeds[] = {
-        { -1, "idle" }, { 0, "idle" }, { 1, "under_100kbps" }, { 102399, "under_100kbps" },
-        { 102400, "100kbps_1mbps" }, { 1048575, "100kbps_1mbps" }, { 1048576, "1mbps_5mbps" },
-        { 5242879, "1mbps_5mbps" }, { 5242880, "5mbps_20mbps" }, { 20971519, "5mbps_20mbps" },
+        { -1, "idle" },
+        { 0, "idle" },
+        { 1, "under_100kbps" },
+        { 102399, "under_100kbps" },
+        { 102400, "100kbps_1mbps" },
+        { 1048575, "100kbps_1mbps" },
+        { 1048576, "1mbps_5mbps" },
+        { 5242879, "1mbps_5mbps" },
+        { 5242880, "5mbps_20mbps" },
+        { 20971519, "5mbps_20mbps" },
         { 20971520, "over_20mbps" },
     };
     for (const auto& [rate, bucket] : speeds)
@@ -80,7 +103,15 @@ TEST(AnalyticsBuckets, ClampingAndConversionRules)
 
     const QDateTime start = utc(2025, 1, 1, 12);
     const std::pair<qint64, qint64> durations[] = {
-        { 400, 0 }, { 499, 0 }, { 500, 1 }, { 999, 1 }, { 1499, 1 }, { 1500, 2 }, { 2500, 3 }, { -5000, 0 }, { 86'400'000, 86'400 },
+        { 400, 0 },
+        { 499, 0 },
+        { 500, 1 },
+        { 999, 1 },
+        { 1499, 1 },
+        { 1500, 2 },
+        { 2500, 3 },
+        { -5000, 0 },
+        { 86'400'000, 86'400 },
     };
     for (const auto& [ms, seconds] : durations)
         EXPECT_EQ(roundedDurationSeconds(start, start.addMSecs(ms)), seconds) << ms;
@@ -113,10 +144,14 @@ TEST(AnalyticsEventVocabulary, NamesAreUniqueSnakeCaseAndRoundTrip)
 TEST(AppLaunchSource, RawValuesRoundTrip)
 {
     const std::pair<AppLaunchSource, const char*> cases[] = {
-        { AppLaunchSource::OpenApplication, "open_application" }, { AppLaunchSource::ExternalOpen, "external_open" },
-        { AppLaunchSource::Reopen, "reopen" }, { AppLaunchSource::ForegroundKeyboard, "foreground_keyboard" },
-        { AppLaunchSource::UserInteraction, "user_interaction" }, { AppLaunchSource::LoginItem, "login_item" },
-        { AppLaunchSource::BackgroundRelaunch, "background_relaunch" }, { AppLaunchSource::Unknown, "unknown" },
+        { AppLaunchSource::OpenApplication, "open_application" },
+        { AppLaunchSource::ExternalOpen, "external_open" },
+        { AppLaunchSource::Reopen, "reopen" },
+        { AppLaunchSource::ForegroundKeyboard, "foreground_keyboard" },
+        { AppLaunchSource::UserInteraction, "user_interaction" },
+        { AppLaunchSource::LoginItem, "login_item" },
+        { AppLaunchSource::BackgroundRelaunch, "background_relaunch" },
+        { AppLaunchSource::Unknown, "unknown" },
     };
     for (const auto& [source, raw] : cases) {
         EXPECT_EQ(toString(source), raw);

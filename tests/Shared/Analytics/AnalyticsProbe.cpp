@@ -23,7 +23,7 @@ public:
     {
         last = parameters;
         std::printf("EVENT %s exit_type=%s\n", qPrintable(name),
-                    qPrintable(parameters.value(QStringLiteral("exit_type")).toString()));
+            qPrintable(parameters.value(QStringLiteral("exit_type")).toString()));
         std::fflush(stdout);
     }
     void fetchSessionID(QObject*, SessionIDCompletion) override { }
@@ -43,7 +43,8 @@ int main(int argc, char** argv)
 
     vx::AnalyticsServiceEnvironment environment;
     environment.client = client;
-    environment.bundle = vx::InfoBundle(QVariantMap { { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0") } });
+    environment.bundle
+        = vx::InfoBundle(QVariantMap { { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0") } });
     environment.calendarTimeZone = std::nullopt; // the process's local time
     QDateTime now = QDateTime::currentDateTimeUtc();
     if (mode == QLatin1String("first-launch-days") && arguments.size() >= 4)
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
 
     if (mode == QLatin1String("first-launch-days")) {
         service.logEvent(vx::AnalyticsEvent::SettingsOpen);
-        std::printf("DAYS %lld\n", static_cast<long long>(client->last.value(QStringLiteral("first_launch_days")).toLongLong()));
+        std::printf("DAYS %lld\n",
+            static_cast<long long>(client->last.value(QStringLiteral("first_launch_days")).toLongLong()));
         return 0;
     }
     if (mode != QLatin1String("launch"))

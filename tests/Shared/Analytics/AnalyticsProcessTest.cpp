@@ -46,11 +46,13 @@ TEST(UncleanExitAcrossProcesses, ARunKilledWithSigkillIsReportedOnceByTheNextLau
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(VX_ANALYTICS_PROBE), { "launch", settings });
     QString output;
-    ASSERT_TRUE(test::waitUntil([&] {
-        first.waitForReadyRead(50);
-        output += QString::fromUtf8(first.readAllStandardOutput());
-        return output.contains("READY");
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            first.waitForReadyRead(50);
+            output += QString::fromUtf8(first.readAllStandardOutput());
+            return output.contains("READY");
+        },
+        std::chrono::seconds(20)));
     EXPECT_FALSE(output.contains("app_exit"));
     first.kill(); // SIGKILL: no chance to record an orderly exit
     ASSERT_TRUE(first.waitForFinished(10'000));
@@ -73,10 +75,14 @@ TEST(FirstLaunchDaysAcrossProcesses, CountsDaysInTheSessionsTimeZoneAcrossLocalM
     };
     // First launch on 4 March 2025 at 22:30 local time in each zone.
     const Case cases[] = {
-        { "America/New_York", 4, { 23, 59 }, 0 }, { "America/New_York", 5, { 0, 1 }, 1 },
-        { "Asia/Tokyo", 4, { 23, 59 }, 0 }, { "Asia/Tokyo", 5, { 0, 1 }, 1 },
-        { "Australia/Adelaide", 4, { 23, 59 }, 0 }, { "Australia/Adelaide", 5, { 0, 1 }, 1 },
-        { "UTC", 5, { 0, 1 }, 1 }, { "Asia/Tokyo", 7, { 12, 0 }, 3 },
+        { "America/New_York", 4, { 23, 59 }, 0 },
+        { "America/New_York", 5, { 0, 1 }, 1 },
+        { "Asia/Tokyo", 4, { 23, 59 }, 0 },
+        { "Asia/Tokyo", 5, { 0, 1 }, 1 },
+        { "Australia/Adelaide", 4, { 23, 59 }, 0 },
+        { "Australia/Adelaide", 5, { 0, 1 }, 1 },
+        { "UTC", 5, { 0, 1 }, 1 },
+        { "Asia/Tokyo", 7, { 12, 0 }, 3 },
     };
     for (const Case& c : cases) {
         test::TestSandbox sandbox;
@@ -89,7 +95,7 @@ TEST(FirstLaunchDaysAcrossProcesses, CountsDaysInTheSessionsTimeZoneAcrossLocalM
         }
         const qint64 nowMs = QDateTime(QDate(2025, 3, c.nowDay), c.nowTime, zone).toMSecsSinceEpoch();
         const QString output = runProbe({ "first-launch-days", settings, QString::number(nowMs) },
-                                        probeEnvironment(sandbox, QString::fromLatin1(c.zone)));
+            probeEnvironment(sandbox, QString::fromLatin1(c.zone)));
         EXPECT_EQ(output.trimmed().split('\n').last(), QStringLiteral("DAYS %1").arg(c.expected))
             << c.zone << " day " << c.nowDay << " " << c.nowTime.toString().toStdString();
     }

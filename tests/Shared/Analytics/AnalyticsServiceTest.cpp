@@ -21,13 +21,13 @@ TEST_F(AnalyticsServiceTest, AddsTheCommonParametersAndTheSessionOnceFetched)
 {
     auto service = makeService();
     service->logEvent(AnalyticsEvent::TorrentPause,
-                      { { "app_version", "caller" }, { "build_number", "caller" }, { "task_id", "g-1" } });
+        { { "app_version", "caller" }, { "build_number", "caller" }, { "task_id", "g-1" } });
     ASSERT_EQ(client->events.size(), 1u);
     EXPECT_EQ(client->events[0].name, "torrent_pause");
     // The fetch started by the first event has not answered yet.
     EXPECT_EQ(lastParameters(),
-              (AnalyticsParameters { { "app_version", "2.1.0" }, { "build_number", "77" },
-                                     { "first_launch_days", qint64(0) }, { "task_id", "g-1" } }));
+        (AnalyticsParameters { { "app_version", "2.1.0" }, { "build_number", "77" }, { "first_launch_days", qint64(0) },
+            { "task_id", "g-1" } }));
     EXPECT_EQ(client->fetchCount, 1);
 
     spinEventLoop(std::chrono::milliseconds(20));
@@ -53,28 +53,50 @@ TEST_F(AnalyticsServiceTest, KeyFilterDropsKeysThatCouldCarryNamesPathsLinksOrHa
 {
     const std::pair<const char*, bool> keys[] = {
         // exact keys, compared in lower case
-        { "file_name", false }, { "Save_Path", false }, { "URL", false }, { "name", false }, { "title", false },
-        { "announce", false }, { "tracker", false }, { "uri", false }, { "link", false }, { "magnet", false },
-        { "path", false }, { "filename", false },
+        { "file_name", false },
+        { "Save_Path", false },
+        { "URL", false },
+        { "name", false },
+        { "title", false },
+        { "announce", false },
+        { "tracker", false },
+        { "uri", false },
+        { "link", false },
+        { "magnet", false },
+        { "path", false },
+        { "filename", false },
         // compact forms, without "_"
-        { "savepath", false }, { "torrentName", false }, { "infoHash", false }, { "save__path", false },
-        { "DisplayName", false }, { "tracker_u_r_l", false },
+        { "savepath", false },
+        { "torrentName", false },
+        { "infoHash", false },
+        { "save__path", false },
+        { "DisplayName", false },
+        { "tracker_u_r_l", false },
         // fragments anywhere in the key
-        { "magnet_source", false }, { "torrent_display_name", false }, { "old_file_path_hint", false },
-        { "primary_tracker_url", false }, { "x_info_hash_y", false },
+        { "magnet_source", false },
+        { "torrent_display_name", false },
+        { "old_file_path_hint", false },
+        { "primary_tracker_url", false },
+        { "x_info_hash_y", false },
         // reportable
-        { "tracker_host", true }, { "task_id", true }, { "url_count", true }, { "names", true },
-        { "pathology", true }, { "file_count", true }, { "source", true }, { "magnetic", false },
+        { "tracker_host", true },
+        { "task_id", true },
+        { "url_count", true },
+        { "names", true },
+        { "pathology", true },
+        { "file_count", true },
+        { "source", true },
+        { "magnetic", false },
     };
     for (const auto& [key, reportable] : keys)
         EXPECT_EQ(AnalyticsService::isReportableParameterKey(key), reportable) << key;
 
     auto service = makeService();
     service->logEvent(AnalyticsEvent::TorrentImportSubmit,
-                      { { "file_name", "a.mkv" }, { "Save_Path", "/x" }, { "savepath", "/y" },
-                        { "tracker_host", "t.example" }, { "magnet_source", "m" }, { "task_id", "g" } });
+        { { "file_name", "a.mkv" }, { "Save_Path", "/x" }, { "savepath", "/y" }, { "tracker_host", "t.example" },
+            { "magnet_source", "m" }, { "task_id", "g" } });
     EXPECT_EQ(keysOf(lastParameters()),
-              QStringList({ "app_version", "build_number", "first_launch_days", "task_id", "tracker_host" }));
+        QStringList({ "app_version", "build_number", "first_launch_days", "task_id", "tracker_host" }));
 }
 
 TEST_F(AnalyticsServiceTest, SessionIdentifierIsRefetchedAfterSixtySecondsOrAfterAFailure)
@@ -259,44 +281,44 @@ TEST_F(AnalyticsServiceTest, ReportingOperationsClampAndBucketTheirValues)
     };
     const Case cases[] = {
         { [&] { service->logAppLaunch(AppLaunchSource::LoginItem, -20); }, "app_launch",
-          { { "acquisition_source", "unknown" }, { "launch_history", "continuous_installation" },
-            { "first_launch_at_s", secondsSince1970(now) }, { "start_time_ms", qint64(0) },
-            { "launch_source", "login_item" } } },
+            { { "acquisition_source", "unknown" }, { "launch_history", "continuous_installation" },
+                { "first_launch_at_s", secondsSince1970(now) }, { "start_time_ms", qint64(0) },
+                { "launch_source", "login_item" } } },
         { [&] { service->logDownloadPause("g", "storage", 100.5); }, "download_pause",
-          { { "task_id", "g" }, { "pause_reason", "storage" }, { "progress_percent", 100.0 } } },
+            { { "task_id", "g" }, { "pause_reason", "storage" }, { "progress_percent", 100.0 } } },
         { [&] { service->logDownloadPause("g", "network", -3); }, "download_pause",
-          { { "task_id", "g" }, { "pause_reason", "network" }, { "progress_percent", 0.0 } } },
+            { { "task_id", "g" }, { "pause_reason", "network" }, { "progress_percent", 0.0 } } },
         { [&] { service->logRateLimitChanged("global", "upload", -1); }, "torrent_rate_limit_changed",
-          { { "scope", "global" }, { "kind", "upload" }, { "bytes_per_second", qint64(-1) } } },
+            { { "scope", "global" }, { "kind", "upload" }, { "bytes_per_second", qint64(-1) } } },
         { [&] { service->logBatchAddStarted("mixed", -4); }, "batch_add_started",
-          { { "source_type", "mixed" }, { "item_count", qint64(0) } } },
+            { { "source_type", "mixed" }, { "item_count", qint64(0) } } },
         { [&] { service->logBatchActionStarted("pause", 3); }, "batch_action_started",
-          { { "action_type", "pause" }, { "task_count", qint64(3) } } },
+            { { "action_type", "pause" }, { "task_count", qint64(3) } } },
         { [&] { service->logBatchActionCompleted("start", -1, 2); }, "batch_action_completed",
-          { { "action_type", "start" }, { "dispatched_count", qint64(0) }, { "skipped_count", qint64(2) } } },
+            { { "action_type", "start" }, { "dispatched_count", qint64(0) }, { "skipped_count", qint64(2) } } },
         { [&] { service->logTaskSearchSubmitted(-1, 12, "task_names"); }, "task_search_submitted",
-          { { "query_length", qint64(0) }, { "result_count", qint64(12) }, { "search_scope", "task_names" } } },
+            { { "query_length", qint64(0) }, { "result_count", qint64(12) }, { "search_scope", "task_names" } } },
         { [&] { service->logListControlChanged("sort_order", "Ascending", "In Progress"); },
-          "torrent_list_control_changed",
-          { { "control", "sort_order" }, { "value", "Ascending" }, { "sidebar", "In Progress" } } },
+            "torrent_list_control_changed",
+            { { "control", "sort_order" }, { "value", "Ascending" }, { "sidebar", "In Progress" } } },
         { [&] { service->logVerifyFilesCompleted("missing_file", -9); }, "task_verify_files_completed",
-          { { "result", "missing_file" }, { "duration", qint64(0) } } },
+            { { "result", "missing_file" }, { "duration", qint64(0) } } },
         { [&] { service->logMoveLocationCompleted(30, 104857600); }, "task_move_location_completed",
-          { { "duration", qint64(30) }, { "size_bucket", "100mb_1gb" } } },
+            { { "duration", qint64(30) }, { "size_bucket", "100mb_1gb" } } },
         { [&] { service->logTaskScheduledStarted(-5, "started"); }, "task_scheduled_started",
-          { { "delayed_seconds", qint64(0) }, { "start_result", "started" } } },
+            { { "delayed_seconds", qint64(0) }, { "start_result", "started" } } },
         { [&] { service->logSecurityScanStarted("automatic", "Unknown", -2); }, "security_scan_started",
-          { { "source", "automatic" }, { "task_state", "Unknown" }, { "file_count", qint64(0) } } },
+            { { "source", "automatic" }, { "task_state", "Unknown" }, { "file_count", qint64(0) } } },
         { [&] { service->logSecurityScanCompleted("lowRisk", 4, 9); }, "security_scan_completed",
-          { { "result", "lowRisk" }, { "duration", qint64(4) }, { "file_count", qint64(9) } } },
+            { { "result", "lowRisk" }, { "duration", qint64(4) }, { "file_count", qint64(9) } } },
         { [&] { service->logPlayerOpened("Downloading", "streaming", ""); }, "player_opened",
-          { { "task_state", "Downloading" }, { "playable_state", "streaming" }, { "file_type", "unknown" } } },
+            { { "task_state", "Downloading" }, { "playable_state", "streaming" }, { "file_type", "unknown" } } },
         { [&] { service->logPlayerOpened("Seeding", "downloaded", "mkv"); }, "player_opened",
-          { { "task_state", "Seeding" }, { "playable_state", "downloaded" }, { "file_type", "mkv" } } },
+            { { "task_state", "Seeding" }, { "playable_state", "downloaded" }, { "file_type", "mkv" } } },
         { [&] { service->logPlayerPlayClicked(150, 102400); }, "player_play_clicked",
-          { { "buffer_percent", qint64(100) }, { "download_speed_bucket", "100kbps_1mbps" } } },
+            { { "buffer_percent", qint64(100) }, { "download_speed_bucket", "100kbps_1mbps" } } },
         { [&] { service->logPlayerPlayClicked(-1, 0); }, "player_play_clicked",
-          { { "buffer_percent", qint64(0) }, { "download_speed_bucket", "idle" } } },
+            { { "buffer_percent", qint64(0) }, { "download_speed_bucket", "idle" } } },
     };
     for (const Case& c : cases) {
         c.report();

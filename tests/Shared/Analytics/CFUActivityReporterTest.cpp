@@ -184,9 +184,9 @@ TEST_F(CFUActivityReporterTest, RequestIgnoresCachesAndRefusesRedirects)
     const QNetworkRequest& request = reporter->request();
     EXPECT_EQ(request.transferTimeout(), 10'000);
     EXPECT_EQ(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-              int(QNetworkRequest::ManualRedirectPolicy));
-    EXPECT_EQ(request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(),
-              int(QNetworkRequest::AlwaysNetwork));
+        int(QNetworkRequest::ManualRedirectPolicy));
+    EXPECT_EQ(
+        request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::AlwaysNetwork));
 }
 
 TEST_F(CFUActivityReporterTest, RunsOnlyOutsideTestsWithServicesOnInProduction)

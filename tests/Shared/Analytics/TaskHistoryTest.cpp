@@ -28,15 +28,17 @@ TEST(QivTaskHistory, JsonFormUsesReferenceDateSecondsAndLeavesMissingDatesOut)
     history.didInspectStoredTasks = true;
 
     const QJsonObject object = QJsonDocument::fromJson(history.toJson()).object();
-    EXPECT_EQ(object.keys(), QStringList({ "coverage", "coverageStartedAt", "didInspectStoredTasks",
-                                           "lastObservedCreation" }));
+    EXPECT_EQ(object.keys(),
+        QStringList({ "coverage", "coverageStartedAt", "didInspectStoredTasks", "lastObservedCreation" }));
     EXPECT_EQ(object.value("coverage").toString(), "unknown_earlier_history");
     EXPECT_DOUBLE_EQ(object.value("coverageStartedAt").toDouble(), 100.5);
     EXPECT_DOUBLE_EQ(object.value("lastObservedCreation").toDouble(), 1717200000.0 - 978307200.0);
     EXPECT_EQ(QivTaskHistory::fromJson(history.toJson()), history);
 
     const char* unreadable[] = {
-        "", "[]", "{\"coverage\":\"continuous_installation\",\"coverageStartedAt\":1}",
+        "",
+        "[]",
+        "{\"coverage\":\"continuous_installation\",\"coverageStartedAt\":1}",
         "{\"coverage\":\"other\",\"coverageStartedAt\":1,\"didInspectStoredTasks\":false}",
         "{\"coverage\":\"continuous_installation\",\"coverageStartedAt\":\"1\",\"didInspectStoredTasks\":false}",
         "{\"coverage\":\"continuous_installation\",\"coverageStartedAt\":1,\"didInspectStoredTasks\":0}",
@@ -100,8 +102,7 @@ TEST_F(TaskHistoryTest, FreshInstallationIsContinuousAndTheHistoryIsStoredAtOnce
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(*stored, service->taskHistory());
 
-    service->logDownloadTaskCreated("g-1", TorrentTaskSource::Kind::RemoteURL, TorrentImportStartMode::AddPaused,
-                                    now);
+    service->logDownloadTaskCreated("g-1", TorrentTaskSource::Kind::RemoteURL, TorrentImportStartMode::AddPaused, now);
     // Created before the stored tasks were ever inspected: coverage is no longer complete.
     EXPECT_EQ(lastParameters().value("history_coverage"), "unknown_earlier_history");
 }
@@ -122,26 +123,22 @@ TEST_F(TaskHistoryTest, TaskCreationsAreReportedWithTheHistoryAndThePreviousCrea
     auto service = makeService();
     service->taskHistory().inspectStoredTasks(std::nullopt, std::nullopt);
     const QDateTime first = at("2025-03-05T10:00:00.750Z");
-    service->logDownloadTaskCreated("g-1", TorrentTaskSource::Kind::TorrentFile,
-                                    TorrentImportStartMode::ScheduleDownload, first);
+    service->logDownloadTaskCreated(
+        "g-1", TorrentTaskSource::Kind::TorrentFile, TorrentImportStartMode::ScheduleDownload, first);
     EXPECT_EQ(client->events.back().name, "download_task_created");
     AnalyticsParameters parameters = lastParameters();
     for (const char* common : { "app_version", "build_number", "first_launch_days", "session_id" })
         parameters.remove(common);
     const qint64 firstSeconds = 1741168800;
     EXPECT_EQ(parameters,
-              (AnalyticsParameters { { "history_coverage", "continuous_installation" },
-                                     { "coverage_started_at_s", secondsSince1970(now) },
-                                     { "first_observed_create_at_s", firstSeconds },
-                                     { "confirmed_first_create_at_s", firstSeconds },
-                                     { "last_known_create_at_s", firstSeconds },
-                                     { "created_at_s", firstSeconds },
-                                     { "task_id", "g-1" },
-                                     { "source", "torrent_file" },
-                                     { "start_mode", "scheduleDownload" } }));
+        (AnalyticsParameters { { "history_coverage", "continuous_installation" },
+            { "coverage_started_at_s", secondsSince1970(now) }, { "first_observed_create_at_s", firstSeconds },
+            { "confirmed_first_create_at_s", firstSeconds }, { "last_known_create_at_s", firstSeconds },
+            { "created_at_s", firstSeconds }, { "task_id", "g-1" }, { "source", "torrent_file" },
+            { "start_mode", "scheduleDownload" } }));
 
-    service->logDownloadTaskCreated("g-2", TorrentTaskSource::Kind::RemoteURL, TorrentImportStartMode::StartNow,
-                                    first.addSecs(60));
+    service->logDownloadTaskCreated(
+        "g-2", TorrentTaskSource::Kind::RemoteURL, TorrentImportStartMode::StartNow, first.addSecs(60));
     EXPECT_EQ(lastParameters().value("previous_creation_at_s"), QVariant(firstSeconds));
     EXPECT_EQ(lastParameters().value("last_known_create_at_s"), QVariant(firstSeconds + 60));
     EXPECT_EQ(lastParameters().value("source"), "remote_url");
@@ -176,10 +173,8 @@ TEST_F(TaskHistoryTest, SeedingIsReportedOncePerTaskAndActivityDayAcrossRestarts
         QStringList reported;
     };
     const Step steps[] = {
-        { dayD, { "A", "B" }, { "A", "B" } },
-        { dayD.addSecs(3600), { "A" }, {} },
-        { dayD.addSecs(7200), { "B", "C", "A" }, { "C" } },
-        { dayD.addDays(1), { "A" }, { "A" } },
+        { dayD, { "A", "B" }, { "A", "B" } }, { dayD.addSecs(3600), { "A" }, {} },
+        { dayD.addSecs(7200), { "B", "C", "A" }, { "C" } }, { dayD.addDays(1), { "A" }, { "A" } },
         { dayD.addDays(1).addSecs(60), { "A", "B" }, { "B" } },
         { dayD.addDays(-1), { "A", "D" }, {} }, // clock set back
     };

@@ -7,7 +7,10 @@
 namespace vx {
 
 namespace {
-    QVariant count(qint64 value) { return clampedCount(value); }
+    QVariant count(qint64 value)
+    {
+        return clampedCount(value);
+    }
 }
 
 TorrentAnalyticsAdapter::TorrentAnalyticsAdapter(AnalyticsService& analytics)
@@ -15,40 +18,40 @@ TorrentAnalyticsAdapter::TorrentAnalyticsAdapter(AnalyticsService& analytics)
 {
 }
 
-void TorrentAnalyticsAdapter::trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind source,
-                                               TorrentImportStartMode startMode, const QDateTime& createdAt)
+void TorrentAnalyticsAdapter::trackTaskCreated(
+    const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode, const QDateTime& createdAt)
 {
     analytics_.logDownloadTaskCreated(taskID, source, startMode, createdAt);
 }
 
 void TorrentAnalyticsAdapter::trackTorrentAdded(TorrentTaskSource::Kind source)
 {
-    analytics_.logEvent(source == TorrentTaskSource::Kind::Magnet ? AnalyticsEvent::TorrentAddMagnet
-                                                                  : AnalyticsEvent::TorrentAddFile);
+    analytics_.logEvent(
+        source == TorrentTaskSource::Kind::Magnet ? AnalyticsEvent::TorrentAddMagnet : AnalyticsEvent::TorrentAddFile);
 }
 
 void TorrentAnalyticsAdapter::trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes)
 {
     analytics_.logEvent(AnalyticsEvent::TaskScheduledCreated,
-                        {
-                            { QStringLiteral("time_delta_bucket"), delayBucket(delaySeconds) },
-                            { QStringLiteral("task_size_bucket"), sizeBucket(sizeBytes) },
-                        });
+        {
+            { QStringLiteral("time_delta_bucket"), delayBucket(delaySeconds) },
+            { QStringLiteral("task_size_bucket"), sizeBucket(sizeBytes) },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackEditDownloadApplied(const QStringList& changedFields)
 {
     analytics_.logEvent(AnalyticsEvent::TaskEditDownloadApplied,
-                        { { QStringLiteral("changed_fields"), changedFields.join(QLatin1Char(',')) } });
+        { { QStringLiteral("changed_fields"), changedFields.join(QLatin1Char(',')) } });
 }
 
 void TorrentAnalyticsAdapter::trackMoveLocationStarted(TorrentState taskState, qint64 sizeBytes)
 {
     analytics_.logEvent(AnalyticsEvent::TaskMoveLocationStarted,
-                        {
-                            { QStringLiteral("task_state"), toString(taskState) },
-                            { QStringLiteral("size_bucket"), sizeBucket(sizeBytes) },
-                        });
+        {
+            { QStringLiteral("task_state"), toString(taskState) },
+            { QStringLiteral("size_bucket"), sizeBucket(sizeBytes) },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackMoveLocationCompleted(qint64 durationSeconds, qint64 sizeBytes)
@@ -84,10 +87,10 @@ void TorrentAnalyticsAdapter::trackStopSeedingRatioChanged(const QString& value)
 void TorrentAnalyticsAdapter::trackRetryConnectionClicked(TorrentState taskState, const QString& healthState)
 {
     analytics_.logEvent(AnalyticsEvent::TaskRetryConnectionClicked,
-                        {
-                            { QStringLiteral("task_state"), toString(taskState) },
-                            { QStringLiteral("health_state"), healthState },
-                        });
+        {
+            { QStringLiteral("task_state"), toString(taskState) },
+            { QStringLiteral("health_state"), healthState },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult)
@@ -95,8 +98,8 @@ void TorrentAnalyticsAdapter::trackScheduledTaskStarted(qint64 delayedSeconds, c
     analytics_.logTaskScheduledStarted(delayedSeconds, startResult);
 }
 
-void TorrentAnalyticsAdapter::trackStoredTasksInspected(const std::optional<QDateTime>& earliest,
-                                                        const std::optional<QDateTime>& latest)
+void TorrentAnalyticsAdapter::trackStoredTasksInspected(
+    const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest)
 {
     if (!analytics_.isEnabled())
         return;
@@ -116,20 +119,20 @@ void TorrentAnalyticsAdapter::trackDownloadPayloadActivity(const QString& taskID
     analytics_.logDownloadPayloadActivity(taskID, now);
 }
 
-void TorrentAnalyticsAdapter::trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds,
-                                                   qint64 initialPeerCount, qint64 initialSeedCount)
+void TorrentAnalyticsAdapter::trackDownloadStarted(
+    const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount, qint64 initialSeedCount)
 {
     analytics_.logEvent(AnalyticsEvent::DownloadStart,
-                        {
-                            { QStringLiteral("task_id"), taskID },
-                            { QStringLiteral("metadata_load_time_sec"), metadataLoadTimeSeconds },
-                            { QStringLiteral("initial_peer_count"), count(initialPeerCount) },
-                            { QStringLiteral("initial_seed_count"), count(initialSeedCount) },
-                        });
+        {
+            { QStringLiteral("task_id"), taskID },
+            { QStringLiteral("metadata_load_time_sec"), metadataLoadTimeSeconds },
+            { QStringLiteral("initial_peer_count"), count(initialPeerCount) },
+            { QStringLiteral("initial_seed_count"), count(initialSeedCount) },
+        });
 }
 
-void TorrentAnalyticsAdapter::trackDownloadPaused(const QString& taskID, const QString& pauseReason,
-                                                  double progressPercent)
+void TorrentAnalyticsAdapter::trackDownloadPaused(
+    const QString& taskID, const QString& pauseReason, double progressPercent)
 {
     analytics_.logDownloadPause(taskID, pauseReason, progressPercent);
 }
@@ -137,29 +140,29 @@ void TorrentAnalyticsAdapter::trackDownloadPaused(const QString& taskID, const Q
 void TorrentAnalyticsAdapter::trackDownloadResumed(const QString& taskID, qint64 pausedDurationSeconds)
 {
     analytics_.logEvent(AnalyticsEvent::DownloadResume,
-                        {
-                            { QStringLiteral("task_id"), taskID },
-                            { QStringLiteral("paused_duration_sec"), pausedDurationSeconds },
-                        });
+        {
+            { QStringLiteral("task_id"), taskID },
+            { QStringLiteral("paused_duration_sec"), pausedDurationSeconds },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackSeedingStarted(const QString& taskID, const QString& trigger)
 {
     analytics_.logEvent(AnalyticsEvent::SeedingStart,
-                        { { QStringLiteral("task_id"), taskID }, { QStringLiteral("seeding_trigger"), trigger } });
+        { { QStringLiteral("task_id"), taskID }, { QStringLiteral("seeding_trigger"), trigger } });
 }
 
-void TorrentAnalyticsAdapter::trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds,
-                                                    double finalShareRatio, const QString& stopReason)
+void TorrentAnalyticsAdapter::trackSeedingCompleted(
+    const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio, const QString& stopReason)
 {
     const double ratio = std::isnan(finalShareRatio) || finalShareRatio < 0 ? 0.0 : finalShareRatio;
     analytics_.logEvent(AnalyticsEvent::SeedingComplete,
-                        {
-                            { QStringLiteral("task_id"), taskID },
-                            { QStringLiteral("seeding_duration_sec"), count(seedingDurationSeconds) },
-                            { QStringLiteral("final_share_ratio"), ratio },
-                            { QStringLiteral("stop_reason"), stopReason },
-                        });
+        {
+            { QStringLiteral("task_id"), taskID },
+            { QStringLiteral("seeding_duration_sec"), count(seedingDurationSeconds) },
+            { QStringLiteral("final_share_ratio"), ratio },
+            { QStringLiteral("stop_reason"), stopReason },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackTorrentCompleted(qint64 totalSizeBytes)
@@ -168,41 +171,39 @@ void TorrentAnalyticsAdapter::trackTorrentCompleted(qint64 totalSizeBytes)
 }
 
 void TorrentAnalyticsAdapter::trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds,
-                                                     qint64 averageSpeedKiBps, qint64 downloadedBytes,
-                                                     qint64 uploadedBytes)
+    qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes)
 {
     analytics_.logEvent(AnalyticsEvent::DownloadComplete,
-                        {
-                            { QStringLiteral("task_id"), taskID },
-                            { QStringLiteral("total_download_time_sec"), count(totalDownloadTimeSeconds) },
-                            { QStringLiteral("avg_download_speed_kbps"), averageSpeedKiBps },
-                            { QStringLiteral("downloaded_bytes"), count(downloadedBytes) },
-                            { QStringLiteral("uploaded_bytes"), count(uploadedBytes) },
-                        });
+        {
+            { QStringLiteral("task_id"), taskID },
+            { QStringLiteral("total_download_time_sec"), count(totalDownloadTimeSeconds) },
+            { QStringLiteral("avg_download_speed_kbps"), averageSpeedKiBps },
+            { QStringLiteral("downloaded_bytes"), count(downloadedBytes) },
+            { QStringLiteral("uploaded_bytes"), count(uploadedBytes) },
+        });
 }
 
 void TorrentAnalyticsAdapter::trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount,
-                                                qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
+    qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
 {
     analytics_.logEvent(AnalyticsEvent::TorrentStats,
-                        {
-                            { QStringLiteral("total_count"), totalCount },
-                            { QStringLiteral("downloading_count"), downloadingCount },
-                            { QStringLiteral("seeding_count"), seedingCount },
-                            { QStringLiteral("completed_count"), completedCount },
-                            { QStringLiteral("paused_count"), pausedCount },
-                            { QStringLiteral("unknown_count"), unknownCount },
-                        });
+        {
+            { QStringLiteral("total_count"), totalCount },
+            { QStringLiteral("downloading_count"), downloadingCount },
+            { QStringLiteral("seeding_count"), seedingCount },
+            { QStringLiteral("completed_count"), completedCount },
+            { QStringLiteral("paused_count"), pausedCount },
+            { QStringLiteral("unknown_count"), unknownCount },
+        });
 }
 
-void TorrentAnalyticsAdapter::trackSecurityScanStarted(const QString& source, TorrentState taskState,
-                                                       qint64 fileCount)
+void TorrentAnalyticsAdapter::trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount)
 {
     analytics_.logSecurityScanStarted(source, toString(taskState), fileCount);
 }
 
-void TorrentAnalyticsAdapter::trackSecurityScanCompleted(const QString& result, qint64 durationSeconds,
-                                                         qint64 fileCount)
+void TorrentAnalyticsAdapter::trackSecurityScanCompleted(
+    const QString& result, qint64 durationSeconds, qint64 fileCount)
 {
     analytics_.logSecurityScanCompleted(result, durationSeconds, fileCount);
 }
@@ -228,8 +229,7 @@ void TorrentAnalyticsAdapter::trackStopAll(qint64 torrentCount)
     analytics_.logEvent(AnalyticsEvent::TorrentStopAll, { { QStringLiteral("torrent_count"), torrentCount } });
 }
 
-void TorrentAnalyticsAdapter::trackRateLimitChanged(const QString& scope, const QString& kind,
-                                                    qint64 bytesPerSecond)
+void TorrentAnalyticsAdapter::trackRateLimitChanged(const QString& scope, const QString& kind, qint64 bytesPerSecond)
 {
     analytics_.logRateLimitChanged(scope, kind, bytesPerSecond);
 }
@@ -241,8 +241,8 @@ void TorrentAnalyticsAdapter::trackRevealInFinder(bool success)
 
 void TorrentAnalyticsAdapter::trackVerifyFilesStarted(TorrentState taskState)
 {
-    analytics_.logEvent(AnalyticsEvent::TaskVerifyFilesStarted,
-                        { { QStringLiteral("task_state"), toString(taskState) } });
+    analytics_.logEvent(
+        AnalyticsEvent::TaskVerifyFilesStarted, { { QStringLiteral("task_state"), toString(taskState) } });
 }
 
 void TorrentAnalyticsAdapter::trackVerifyFilesCompleted(const QString& result, qint64 durationSeconds)
@@ -252,8 +252,8 @@ void TorrentAnalyticsAdapter::trackVerifyFilesCompleted(const QString& result, q
 
 void TorrentAnalyticsAdapter::trackEditDownloadOpened(TorrentState taskState)
 {
-    analytics_.logEvent(AnalyticsEvent::TaskEditDownloadOpened,
-                        { { QStringLiteral("task_state"), toString(taskState) } });
+    analytics_.logEvent(
+        AnalyticsEvent::TaskEditDownloadOpened, { { QStringLiteral("task_state"), toString(taskState) } });
 }
 
 } // namespace vx

@@ -14,7 +14,7 @@ public:
     explicit TorrentAnalyticsAdapter(AnalyticsService& analytics = AnalyticsService::shared());
 
     void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode,
-                          const QDateTime& createdAt) override;
+        const QDateTime& createdAt) override;
     void trackTorrentAdded(TorrentTaskSource::Kind source) override;
     void trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes) override;
     void trackEditDownloadApplied(const QStringList& changedFields) override;
@@ -27,22 +27,22 @@ public:
     void trackStopSeedingRatioChanged(const QString& value) override;
     void trackRetryConnectionClicked(TorrentState taskState, const QString& healthState) override;
     void trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult) override;
-    void trackStoredTasksInspected(const std::optional<QDateTime>& earliest,
-                                   const std::optional<QDateTime>& latest) override;
+    void trackStoredTasksInspected(
+        const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest) override;
     void trackSeedingDailyActivity(const QStringList& taskIDs, const QDateTime& now) override;
     void trackDownloadPayloadActivity(const QString& taskID, const QDateTime& now) override;
     void trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount,
-                              qint64 initialSeedCount) override;
+        qint64 initialSeedCount) override;
     void trackDownloadPaused(const QString& taskID, const QString& pauseReason, double progressPercent) override;
     void trackDownloadResumed(const QString& taskID, qint64 pausedDurationSeconds) override;
     void trackSeedingStarted(const QString& taskID, const QString& trigger) override;
     void trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio,
-                               const QString& stopReason) override;
+        const QString& stopReason) override;
     void trackTorrentCompleted(qint64 totalSizeBytes) override;
     void trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds, qint64 averageSpeedKiBps,
-                                qint64 downloadedBytes, qint64 uploadedBytes) override;
+        qint64 downloadedBytes, qint64 uploadedBytes) override;
     void trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount, qint64 completedCount,
-                           qint64 pausedCount, qint64 unknownCount) override;
+        qint64 pausedCount, qint64 unknownCount) override;
     void trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount) override;
     void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) override;
     void trackSessionStarted() override;

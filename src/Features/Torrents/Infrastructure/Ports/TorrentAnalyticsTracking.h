@@ -25,7 +25,7 @@ public:
     // ---- Task use cases ----
     // "download_task_created" (with the installation's task history) for a newly stored task.
     virtual void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind source,
-                                  TorrentImportStartMode startMode, const QDateTime& createdAt)
+        TorrentImportStartMode startMode, const QDateTime& createdAt)
         = 0;
     // "torrent_add_magnet" for a magnet source, else "torrent_add_file"; right after trackTaskCreated().
     virtual void trackTorrentAdded(TorrentTaskSource::Kind source) = 0;
@@ -47,15 +47,15 @@ public:
     virtual void trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult) = 0;
     // At every start-up restore: the added dates of the oldest and newest stored
     // task (none without tasks). Reports "qiv_task_history" when the history changed.
-    virtual void trackStoredTasksInspected(const std::optional<QDateTime>& earliest,
-                                           const std::optional<QDateTime>& latest)
+    virtual void trackStoredTasksInspected(
+        const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest)
         = 0;
     // Every refresh pass: the tasks seeding now; each is reported once per activity day.
     virtual void trackSeedingDailyActivity(const QStringList& taskIDs, const QDateTime& now) = 0;
     // A task whose payload grew; reported once per activity day for the installation.
     virtual void trackDownloadPayloadActivity(const QString& taskID, const QDateTime& now) = 0;
-    virtual void trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds,
-                                      qint64 initialPeerCount, qint64 initialSeedCount)
+    virtual void trackDownloadStarted(
+        const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount, qint64 initialSeedCount)
         = 0;
     // `pauseReason`: "manual", "scheduled", "storage", "seeding" or "network";
     // `progressPercent` is clamped to 0 ... 100.
@@ -64,15 +64,15 @@ public:
     // `trigger`: "manual" or "auto".
     virtual void trackSeedingStarted(const QString& taskID, const QString& trigger) = 0;
     // `stopReason`: "ratio_limit", "seed_after_download_disabled" or "manual".
-    virtual void trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio,
-                                       const QString& stopReason)
+    virtual void trackSeedingCompleted(
+        const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio, const QString& stopReason)
         = 0;
     virtual void trackTorrentCompleted(qint64 totalSizeBytes) = 0;
     virtual void trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds,
-                                        qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes)
+        qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes)
         = 0;
     virtual void trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount,
-                                   qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
+        qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
         = 0;
 
     // ---- Security scan coordinator ----
