@@ -19,6 +19,19 @@ void WrapperState::drainAlerts()
         handleAlert(alert);
 }
 
+namespace {
+
+// The write failures libtorrent answers with upload mode instead of an error.
+bool isUploadModeWriteFailure(const lt::error_code& error)
+{
+    namespace errc = boost::system::errc;
+    return error == errc::read_only_file_system || error == errc::permission_denied
+        || error == errc::operation_not_permitted || error == errc::no_space_on_device
+        || error == errc::file_too_large;
+}
+
+} // namespace
+
 void WrapperState::handleAlert(lt::alert* alert)
 {
     if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
@@ -52,7 +65,8 @@ void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)
     } catch (const std::exception&) {
         // The torrent is leaving the session; the failure without its file still counts.
     }
-    storageFailures[alert.handle] = failure;
+    auto& recorded = storageFailures[alert.handle];
+    (isUploadModeWriteFailure(alert.error) ? recorded.write : recorded.other) = failure;
 }
 
 std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
@@ -62,22 +76,19 @@ std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
     if (ownKind != StorageErrorKind::unknown && ownKind != StorageErrorKind::none)
         return {status.errc, static_cast<int>(status.error_file)};
 
-    const auto recorded = storageFailures.find(handle);
-    if (recorded != storageFailures.end()) {
-        namespace errc = boost::system::errc;
-        const lt::error_code& error = recorded->second.error;
-        // libtorrent answers these write failures with upload mode alone; they
-        // apply for as long as it keeps the torrent there. Other failures (a
-        // read of a deleted file) apply until the torrent is resumed again.
-        const bool writeFailure = error == errc::read_only_file_system || error == errc::permission_denied
-            || error == errc::operation_not_permitted || error == errc::no_space_on_device
-            || error == errc::file_too_large;
+    // A torrent error that names no storage condition (the memory-mapped back
+    // end faulting on a full disk, say) is a consequence of a recorded failure,
+    // which explains it better.
+    if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end()) {
         const bool inUploadMode = static_cast<bool>(status.flags & lt::torrent_flags::upload_mode);
-        // A torrent error that names no storage condition (the memory-mapped back
-        // end faulting on a full disk, say) is a consequence of the recorded
-        // failure, which explains it better.
-        if (!writeFailure || inUploadMode)
-            return {error, recorded->second.fileIndex};
+        // A write failure holds while libtorrent keeps the torrent in upload
+        // mode for it; reads failing afterwards (of files never written) are
+        // its consequence.
+        if (inUploadMode && recorded->second.write)
+            return {recorded->second.write->error, recorded->second.write->fileIndex};
+        // Other failures (a read of a deleted file) hold until the torrent is resumed.
+        if (recorded->second.other)
+            return {recorded->second.other->error, recorded->second.other->fileIndex};
     }
     return {status.errc, static_cast<int>(status.error_file)};
 }

@@ -92,10 +92,12 @@ void WrapperState::resumeTorrent(const std::string& infoHash)
         handle.resume();
         // The task layer decides when a torrent runs, not libtorrent's queue.
         handle.unset_flags(lt::torrent_flags::auto_managed);
-        // A resume is a retry: a failure that still holds is reported afresh.
+        // A resume is a retry: a failed read that still fails is reported
+        // afresh. (A failed write holds for as long as upload mode does.)
         // Alerts already queued belong to before the retry; take them first.
         drainAlerts();
-        storageFailures.erase(handle);
+        if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
+            recorded->second.other.reset();
         bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error, "Failed to resume torrent infoHash=" + infoHash + " error=" + error.what());

@@ -78,13 +78,14 @@ protected:
         return torrent;
     }
 
-    // Waits for the torrent to report a storage error.
-    std::optional<TorrentStatus> waitForStorageError(const std::string& id)
+    // Waits for the torrent to report the expected kind of storage error; a
+    // failure's consequences may be reported first while its alert is drained.
+    std::optional<TorrentStatus> waitForStorageError(const std::string& id, StorageErrorKind expected)
     {
         std::optional<TorrentStatus> status;
         vx::test::pollUntil([&] {
             status = wrapper.getTorrentStatus(id);
-            return status && status->storageErrorKind != 0;
+            return status && status->storageErrorKind == static_cast<std::int64_t>(expected);
         });
         return status;
     }
@@ -124,7 +125,7 @@ TEST_F(BridgeStorageErrors, ADeletedPayloadFileIsAMissingFileAtItsIndex)
     params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
     leecher.add_torrent(params);
 
-    const auto status = waitForStorageError(*id);
+    const auto status = waitForStorageError(*id, StorageErrorKind::missingFile);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::missingFile));
     EXPECT_EQ(status->storageErrorCode, ENOENT);
@@ -143,7 +144,7 @@ TEST_F(BridgeStorageErrors, AReadOnlyFolderIsAReadOnlyVolume)
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), folder.string());
     ASSERT_TRUE(id);
     wrapper.resumeTorrent(*id);
-    const auto status = waitForStorageError(*id);
+    const auto status = waitForStorageError(*id, StorageErrorKind::readOnlyVolume);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::readOnlyVolume));
     EXPECT_EQ(status->storageErrorCode, EROFS);
@@ -163,7 +164,7 @@ TEST_F(BridgeStorageErrors, AFolderWithoutWritePermissionIsPermissionDenied)
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), folder.string());
     ASSERT_TRUE(id);
     wrapper.resumeTorrent(*id);
-    const auto status = waitForStorageError(*id);
+    const auto status = waitForStorageError(*id, StorageErrorKind::permissionDenied);
     fs::permissions(folder, fs::perms::owner_all);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::permissionDenied));
@@ -182,7 +183,7 @@ TEST_F(BridgeStorageErrors, AFullDiskIsDiskFull)
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), folder.string());
     ASSERT_TRUE(id);
     wrapper.resumeTorrent(*id);
-    const auto status = waitForStorageError(*id);
+    const auto status = waitForStorageError(*id, StorageErrorKind::diskFull);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::diskFull));
     EXPECT_EQ(status->storageErrorCode, ENOSPC);

@@ -66,12 +66,17 @@ public:
 
     // Storage failures libtorrent reports only by alert: a failed write puts the
     // torrent in upload mode and a failed read of a deleted file is refused to
-    // the peer, both without a torrent error. Latest failure per torrent.
+    // the peer, both without a torrent error. Kept per torrent: the latest write
+    // failure (the cause of upload mode) and the latest other failure.
     struct RecordedStorageFailure {
         lt::error_code error;
         int fileIndex = -1;
     };
-    std::map<lt::torrent_handle, RecordedStorageFailure> storageFailures;
+    struct RecordedStorageFailures {
+        std::optional<RecordedStorageFailure> write;
+        std::optional<RecordedStorageFailure> other;
+    };
+    std::map<lt::torrent_handle, RecordedStorageFailures> storageFailures;
 
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
     bool startSession();
