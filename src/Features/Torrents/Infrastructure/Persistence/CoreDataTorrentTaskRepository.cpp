@@ -1,0 +1,410 @@
+#include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
+
+#include "Features/Torrents/Infrastructure/Persistence/TorrentTaskCheckpointWriter.h"
+#include "Shared/Persistence/StoreConnection.h"
+
+#include <QCoroFuture>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+
+using Attribute = TorrentTaskEntity::Attribute;
+using Mapping = TorrentTaskEntityMapping;
+
+const QString fetchOperation = QStringLiteral("fetch");
+
+QVariantList boundList(const QStringList& values)
+{
+    QVariantList list;
+    list.reserve(values.size());
+    for (const QString& value : values)
+        list << value;
+    return list;
+}
+
+} // namespace
+
+CoreDataTorrentTaskRepository::CoreDataTorrentTaskRepository(PersistenceController& persistence)
+    : persistence_(persistence)
+    , checkpointWriter_(std::make_unique<TorrentTaskCheckpointWriter>(persistence))
+{
+}
+
+CoreDataTorrentTaskRepository::~CoreDataTorrentTaskRepository() = default;
+
+StoreResult<void> CoreDataTorrentTaskRepository::inWriteTransaction(const QString& operation, const Body& body)
+{
+    QSqlDatabase& db = persistence_.database();
+    WriteTransaction transaction(db);
+    if (auto begun = transaction.begin(operation); !begun)
+        return begun;
+    if (auto done = body(db); !done)
+        return done; // the transaction rolls back
+    return transaction.commit(operation);
+}
+
+StoreResult<std::optional<TorrentTaskEntity>> CoreDataTorrentTaskRepository::fetchEntity(QSqlDatabase& db,
+                                                                                        const QString& infoHash)
+{
+    const auto& attributes = TorrentTaskEntity::allAttributes();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (auto done = store::exec(query, fetchOperation,
+                                QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                                    + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash = ? LIMIT 1"),
+                                { infoHash });
+        !done)
+        return done.error();
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            return store::errorFrom(fetchOperation, query.lastError());
+        return std::optional<TorrentTaskEntity>();
+    }
+    return std::optional<TorrentTaskEntity>(TorrentTaskEntity::readFrom(query, attributes));
+}
+
+StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll()
+{
+    const auto& attributes = TorrentTaskEntity::allAttributes();
+    QSqlQuery query(persistence_.database());
+    query.setForwardOnly(true);
+    if (auto done = store::exec(query, fetchOperation,
+                                QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                                    + QStringLiteral(" FROM TorrentTaskEntity ORDER BY addedDate ASC, rowid ASC"));
+        !done)
+        return done.error();
+
+    QList<TorrentTaskStoredTask> tasks;
+    QSet<QString> seen;
+    while (query.next()) {
+        // The hash is looked at before the whole row is decoded, so duplicates cost little.
+        if (query.isNull(1))
+            continue;
+        const QString infoHash = query.value(1).toString();
+        if (infoHash.isEmpty() || seen.contains(infoHash))
+            continue;
+        seen.insert(infoHash);
+        TorrentTaskEntity entity = TorrentTaskEntity::readFrom(query, attributes);
+        tasks.append({ Mapping::makeRecord(entity, /*ensureGUID=*/false), Mapping::makeControlState(entity) });
+    }
+    if (query.lastError().isValid())
+        return store::errorFrom(fetchOperation, query.lastError());
+    return tasks;
+}
+
+StoreResult<std::optional<TorrentTaskRecord>> CoreDataTorrentTaskRepository::loadRecord(const QString& infoHash)
+{
+    auto fetched = fetchEntity(persistence_.database(), infoHash);
+    if (!fetched)
+        return fetched.error();
+    if (!*fetched)
+        return std::optional<TorrentTaskRecord>();
+    if (fetched->value().guid && !fetched->value().guid->isEmpty())
+        return std::optional<TorrentTaskRecord>(Mapping::makeRecord(fetched->value(), /*ensureGUID=*/true));
+
+    // The row needs a guid: create it under the write lock, after reading the
+    // row again, so a guid given meanwhile by the checkpoint writer is kept.
+    std::optional<TorrentTaskRecord> record;
+    auto saved = inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        record = Mapping::makeRecord(after, /*ensureGUID=*/true);
+        return after.update(db, before);
+    });
+    if (!saved)
+        return saved.error();
+    return record;
+}
+
+StoreResult<std::optional<TorrentTaskControlState>> CoreDataTorrentTaskRepository::loadControlState(
+    const QString& infoHash)
+{
+    auto fetched = fetchEntity(persistence_.database(), infoHash);
+    if (!fetched)
+        return fetched.error();
+    if (!*fetched)
+        return std::optional<TorrentTaskControlState>();
+    return std::optional<TorrentTaskControlState>(Mapping::makeControlState(fetched->value()));
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::upsert(const TorrentTaskRecord& record,
+                                                        const TorrentTaskControlState& control)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, record.id.rawValue);
+        if (!row)
+            return row.error();
+        const TorrentTaskEntity before = row->value_or(TorrentTaskEntity{});
+        TorrentTaskEntity after = before;
+        after.didReportDownloadCompletion = record.didReportDownloadCompletion.value_or(false);
+        Mapping::write(record, control, after);
+        if (!*row)
+            return after.insert(db);
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateRecord(const TorrentTaskRecord& record)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, record.id.rawValue);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        Mapping::write(record, Mapping::makeControlState(before), after);
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::saveControlState(const TorrentTaskControlState& control)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, control.id.rawValue);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        const TorrentTaskRecord record = Mapping::makeRecord(after, /*ensureGUID=*/true);
+        Mapping::write(record, control, after);
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::saveControlStates(const QList<TorrentTaskControlState>& controls)
+{
+    if (controls.isEmpty())
+        return {};
+    QHash<QString, TorrentTaskControlState> byInfoHash;
+    QStringList infoHashes;
+    for (const TorrentTaskControlState& control : controls) {
+        if (!byInfoHash.contains(control.id.rawValue))
+            infoHashes << control.id.rawValue;
+        byInfoHash.insert(control.id.rawValue, control);
+    }
+
+    TorrentTaskEntity::Attributes attributes{ Attribute::InfoHash };
+    attributes += TorrentTaskEntity::controlAttributes();
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        std::vector<TorrentTaskEntity> rows;
+        for (qsizetype start = 0; start < infoHashes.size(); start += sliceSize) {
+            const QStringList slice = infoHashes.mid(start, sliceSize);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (auto done = store::exec(query, fetchOperation,
+                                        QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                                            + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash IN (")
+                                            + store::placeholders(slice.size()) + u')',
+                                        boundList(slice));
+                !done)
+                return done;
+            while (query.next())
+                rows.push_back(TorrentTaskEntity::readFrom(query, attributes));
+            if (query.lastError().isValid())
+                return store::errorFrom(fetchOperation, query.lastError());
+        }
+        StatementCache statements(db);
+        for (const TorrentTaskEntity& before : rows) {
+            const auto control = byInfoHash.constFind(before.infoHash.value_or(QString()));
+            if (control == byInfoHash.constEnd())
+                continue;
+            TorrentTaskEntity after = before;
+            Mapping::writeControl(*control, after);
+            if (auto done = after.update(db, before, &statements); !done)
+                return done;
+        }
+        return {};
+    });
+}
+
+StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(const QString& infoHash,
+                                                                               const QString& guid)
+{
+    bool marked = false;
+    auto saved = inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row || !row->value().guid || *row->value().guid != guid || row->value().didReportDownloadCompletion)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        after.didReportDownloadCompletion = true;
+        if (auto done = after.update(db, before); !done)
+            return done;
+        marked = true;
+        return {};
+    });
+    if (!saved)
+        return saved.error();
+    return marked;
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(const QString& infoHash, const QString& savePath,
+                                                                        const std::optional<QByteArray>& bookmarkData)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        after.savePath = savePath;
+        after.downloadTargetBookmarkData = bookmarkData;
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateVerificationSession(const QString& infoHash,
+                                                                           const std::optional<QDateTime>& startedAt,
+                                                                           bool shouldPauseAfterCompletion)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        after.verificationStartedAt
+            = startedAt ? std::optional<double>(StoredDate::fromDateTime(*startedAt)) : std::nullopt;
+        after.verificationShouldPauseAfterCompletion = startedAt.has_value() && shouldPauseAfterCompletion;
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateProgress(const TorrentTaskRecord& record)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, record.id.rawValue);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        Mapping::ensureGUID(after);
+        if (!record.name.isEmpty() && after.name
+            && (*after.name == Mapping::loadingName || after.name->isEmpty()))
+            after.name = record.name;
+        after.completedDate = record.completedDate
+            ? std::optional<double>(StoredDate::fromDateTime(*record.completedDate))
+            : std::nullopt;
+        after.seedingDate = record.seedingDate ? std::optional<double>(StoredDate::fromDateTime(*record.seedingDate))
+                                               : std::nullopt;
+        if (record.totalSize > 0) {
+            after.totalDownloaded = record.totalDownloaded;
+            after.totalUploaded = std::max(after.totalUploaded, record.totalUploaded);
+            after.totalSize = record.totalSize;
+        }
+        return after.update(db, before);
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateResumeData(const QString& infoHash, const QByteArray& resumeData,
+                                                                  qint64 totalDownloaded, qint64 totalUploaded,
+                                                                  qint64 totalSize)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        Mapping::ensureGUID(after);
+        Mapping::setResumeData(resumeData, std::nullopt, after);
+        after.totalDownloaded = totalDownloaded;
+        after.totalUploaded = std::max(after.totalUploaded, totalUploaded);
+        after.totalSize = totalSize;
+        return after.update(db, before);
+    });
+}
+
+StoreResult<TorrentTaskResumeDataTotals> CoreDataTorrentTaskRepository::storedResumeDataTotals(
+    const QList<TorrentTaskResumeDataKey>& keys)
+{
+    TorrentTaskResumeDataTotals totals;
+    if (keys.isEmpty())
+        return totals;
+    QHash<QString, QList<TorrentTaskResumeDataKey>> keysByInfoHash;
+    QStringList infoHashes;
+    for (const TorrentTaskResumeDataKey& key : keys) {
+        auto& list = keysByInfoHash[key.id.rawValue];
+        if (list.isEmpty())
+            infoHashes << key.id.rawValue;
+        list << key;
+    }
+
+    QSqlDatabase& db = persistence_.database();
+    for (qsizetype start = 0; start < infoHashes.size(); start += sliceSize) {
+        const QStringList slice = infoHashes.mid(start, sliceSize);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (auto done = store::exec(query, fetchOperation,
+                                    QStringLiteral("SELECT infoHash, addedDate, resumeDataTotalDownloaded, "
+                                                   "resumeDataTotalSize FROM TorrentTaskEntity WHERE infoHash IN (")
+                                        + store::placeholders(slice.size())
+                                        + QStringLiteral(") AND resumeDataTotalDownloaded IS NOT NULL AND "
+                                                         "resumeDataTotalSize IS NOT NULL"),
+                                    boundList(slice));
+            !done)
+            return done.error();
+        while (query.next()) {
+            if (query.isNull(0) || query.isNull(1))
+                continue;
+            const double addedDate = query.value(1).toDouble();
+            const auto candidates = keysByInfoHash.constFind(query.value(0).toString());
+            if (candidates == keysByInfoHash.constEnd())
+                continue;
+            for (const TorrentTaskResumeDataKey& key : *candidates) {
+                if (StoredDate::fromDateTime(key.addedDate) == addedDate) {
+                    totals.insert(key, { query.value(2).toLongLong(), query.value(3).toLongLong() });
+                    break;
+                }
+            }
+        }
+        if (query.lastError().isValid())
+            return store::errorFrom(fetchOperation, query.lastError());
+    }
+    return totals;
+}
+
+QCoro::Task<StoreResult<void>> CoreDataTorrentTaskRepository::saveCheckpoints(QList<TorrentTaskCheckpoint> checkpoints,
+                                                                              CancellationToken cancellation)
+{
+    if (checkpoints.isEmpty() || cancellation.isCancelled())
+        co_return StoreResult<void>{};
+    const TorrentTaskCheckpointWriteOutcome outcome = co_await checkpointWriter_->write(std::move(checkpoints));
+    if (outcome.error)
+        co_return *outcome.error;
+    co_return StoreResult<void>{};
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::deleteTask(const QString& infoHash)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        return store::exec(db, QStringLiteral("save"), QStringLiteral("DELETE FROM TorrentTaskEntity WHERE infoHash = ?"),
+                           { infoHash });
+    });
+}
+
+} // namespace vx

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Features/Torrents/Infrastructure/Persistence/TorrentTaskEntity.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
+#include "Shared/Persistence/PersistenceController.h"
+
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+namespace vx {
+
+class PersistenceController;
+class TorrentTaskCheckpointWriter;
+
+// The task repository over the table "TorrentTaskEntity" of the task store.
+//
+// Main thread only: every operation runs synchronously on the controller's
+// main-thread connection; each changing operation reads, changes and writes in
+// one BEGIN IMMEDIATE transaction, so a failure rolls the whole call back.
+// saveCheckpoints hands its batch to a writer thread with its own connection
+// and awaits it; the main connection keeps no rows between calls, so the next
+// read after it returns sees the checkpointed values.
+class CoreDataTorrentTaskRepository final : public TorrentTaskRepository {
+public:
+    // The production composition root passes nothing.
+    explicit CoreDataTorrentTaskRepository(PersistenceController& persistence = PersistenceController::shared());
+    ~CoreDataTorrentTaskRepository() override;
+
+    StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
+    StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
+    StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
+    StoreResult<void> upsert(const TorrentTaskRecord& record, const TorrentTaskControlState& control) override;
+    StoreResult<void> updateRecord(const TorrentTaskRecord& record) override;
+    StoreResult<void> saveControlState(const TorrentTaskControlState& control) override;
+    StoreResult<void> saveControlStates(const QList<TorrentTaskControlState>& controls) override;
+    StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) override;
+    StoreResult<void> updateDownloadLocation(const QString& infoHash, const QString& savePath,
+                                             const std::optional<QByteArray>& bookmarkData) override;
+    StoreResult<void> updateVerificationSession(const QString& infoHash, const std::optional<QDateTime>& startedAt,
+                                                bool shouldPauseAfterCompletion) override;
+    StoreResult<void> updateProgress(const TorrentTaskRecord& record) override;
+    StoreResult<void> updateResumeData(const QString& infoHash, const QByteArray& resumeData, qint64 totalDownloaded,
+                                       qint64 totalUploaded, qint64 totalSize) override;
+    StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(const QList<TorrentTaskResumeDataKey>& keys) override;
+    QCoro::Task<StoreResult<void>> saveCheckpoints(QList<TorrentTaskCheckpoint> checkpoints,
+                                                   CancellationToken cancellation = {}) override;
+    StoreResult<void> deleteTask(const QString& infoHash) override;
+
+    static constexpr int sliceSize = 400; // info hashes per IN list
+
+private:
+    using Body = std::function<StoreResult<void>(QSqlDatabase&)>;
+    // Runs `body` inside one write transaction; a failure rolls everything back.
+    StoreResult<void> inWriteTransaction(const QString& operation, const Body& body);
+    StoreResult<std::optional<TorrentTaskEntity>> fetchEntity(QSqlDatabase& db, const QString& infoHash);
+
+    PersistenceController& persistence_;
+    std::unique_ptr<TorrentTaskCheckpointWriter> checkpointWriter_;
+};
+
+} // namespace vx

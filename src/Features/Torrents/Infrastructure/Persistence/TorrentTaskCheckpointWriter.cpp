@@ -1,0 +1,222 @@
+#include "Features/Torrents/Infrastructure/Persistence/TorrentTaskCheckpointWriter.h"
+
+#include "Features/Torrents/Infrastructure/Persistence/TorrentTaskEntity.h"
+#include "Shared/Persistence/PersistenceController.h"
+#include "Shared/Persistence/StoreConnection.h"
+
+#include <QHash>
+#include <QPromise>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+using Attribute = TorrentTaskEntity::Attribute;
+
+// What the comparison needs of a row; the resume blob itself is read only when
+// its length says it might equal the new one.
+const TorrentTaskEntity::Attributes& checkpointAttributes()
+{
+    static const TorrentTaskEntity::Attributes attributes{
+        Attribute::InfoHash,      Attribute::Guid,          Attribute::Name,
+        Attribute::AddedDate,     Attribute::CompletedDate, Attribute::SeedingDate,
+        Attribute::TotalDownloaded, Attribute::TotalUploaded, Attribute::TotalSize,
+        Attribute::ResumeDataTotalDownloaded, Attribute::ResumeDataTotalSize,
+    };
+    return attributes;
+}
+
+struct FetchedRow {
+    TorrentTaskEntity entity;
+    std::optional<qint64> resumeDataLength;
+};
+
+std::optional<double> storedOptionalDate(const std::optional<QDateTime>& date)
+{
+    return date ? std::optional<double>(StoredDate::fromDateTime(*date)) : std::nullopt;
+}
+
+// Applies one checkpoint to a row of the same incarnation, value by value.
+void apply(const TorrentTaskCheckpoint& checkpoint, TorrentTaskEntity& entity)
+{
+    TorrentTaskEntityMapping::ensureGUID(entity);
+
+    if (!checkpoint.name.isEmpty() && entity.name && *entity.name != checkpoint.name
+        && (*entity.name == TorrentTaskEntityMapping::loadingName || entity.name->isEmpty())) {
+        entity.name = checkpoint.name;
+    }
+
+    if (const auto completed = storedOptionalDate(checkpoint.completedDate); entity.completedDate != completed)
+        entity.completedDate = completed;
+    if (const auto seeding = storedOptionalDate(checkpoint.seedingDate); entity.seedingDate != seeding)
+        entity.seedingDate = seeding;
+
+    if (checkpoint.totalSize > 0) {
+        if (entity.totalDownloaded != checkpoint.totalDownloaded)
+            entity.totalDownloaded = checkpoint.totalDownloaded;
+        if (entity.totalUploaded < checkpoint.totalUploaded)
+            entity.totalUploaded = checkpoint.totalUploaded;
+        if (entity.totalSize != checkpoint.totalSize)
+            entity.totalSize = checkpoint.totalSize;
+    }
+
+    std::optional<TorrentTaskResumeDataMetadata> totals;
+    if (checkpoint.capturedWhileSeeding)
+        totals = TorrentTaskResumeDataMetadata{ checkpoint.totalDownloaded, checkpoint.totalSize };
+    TorrentTaskEntityMapping::setResumeData(checkpoint.resumeData, totals, entity);
+}
+
+} // namespace
+
+TorrentTaskCheckpointWriter::TorrentTaskCheckpointWriter(const PersistenceController& persistence)
+    : location_(persistence.storeLocation())
+    , inMemory_(persistence.isInMemory())
+{
+    thread_.setObjectName(QStringLiteral("com.vendrel.task-checkpoints"));
+    worker_ = new QObject;
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+TorrentTaskCheckpointWriter::~TorrentTaskCheckpointWriter()
+{
+    // Queued after every pending batch, so those finish first.
+    QMetaObject::invokeMethod(
+        worker_, [this] { connection_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+}
+
+QFuture<TorrentTaskCheckpointWriteOutcome> TorrentTaskCheckpointWriter::write(QList<TorrentTaskCheckpoint> checkpoints)
+{
+    auto promise = std::make_shared<QPromise<TorrentTaskCheckpointWriteOutcome>>();
+    QFuture<TorrentTaskCheckpointWriteOutcome> future = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, promise, checkpoints = std::move(checkpoints)] {
+            TorrentTaskCheckpointWriteOutcome outcome;
+            if (!connection_) {
+                auto opened = StoreConnection::open(location_, StoreConnection::Mode::ReadWrite, inMemory_);
+                if (opened)
+                    connection_ = std::move(*opened);
+                else
+                    outcome.error = opened.error();
+            }
+            if (connection_)
+                outcome = writeCheckpoints(connection_->database(), checkpoints);
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
+    QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints)
+{
+    const QString operation = QStringLiteral("save checkpoints");
+    TorrentTaskCheckpointWriteOutcome outcome;
+    // A failed batch is rolled back whole: it reports no updated rows.
+    auto failed = [&outcome](StoreError error) {
+        outcome.error = std::move(error);
+        outcome.updatedInfoHashes.clear();
+        return outcome;
+    };
+
+    // The later of two checkpoints of one task wins.
+    QHash<QString, qsizetype> latestIndex;
+    QStringList infoHashes;
+    for (qsizetype i = 0; i < checkpoints.size(); ++i) {
+        const QString& infoHash = checkpoints[i].id.rawValue;
+        if (!latestIndex.contains(infoHash))
+            infoHashes << infoHash;
+        latestIndex.insert(infoHash, i);
+    }
+    if (infoHashes.isEmpty())
+        return outcome;
+
+    WriteTransaction transaction(db);
+    if (auto begun = transaction.begin(operation); !begun)
+        return failed(begun.error());
+
+    const auto& attributes = checkpointAttributes();
+    const int lengthColumn = int(attributes.size()) + 1;
+    std::vector<FetchedRow> rows;
+    for (qsizetype start = 0; start < infoHashes.size(); start += sliceSize) {
+        const QStringList slice = infoHashes.mid(start, sliceSize);
+        QVariantList values;
+        values.reserve(slice.size());
+        for (const QString& infoHash : slice)
+            values << infoHash;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+            + QStringLiteral(", length(resumeData) FROM TorrentTaskEntity WHERE infoHash IN (")
+            + store::placeholders(slice.size()) + u')';
+        if (auto done = store::exec(query, operation, sql, values); !done)
+            return failed(done.error());
+        ++outcome.fetchCount;
+        while (query.next()) {
+            FetchedRow row{ TorrentTaskEntity::readFrom(query, attributes), std::nullopt };
+            if (!query.isNull(lengthColumn))
+                row.resumeDataLength = query.value(lengthColumn).toLongLong();
+            rows.push_back(std::move(row));
+        }
+        if (query.lastError().isValid())
+            return failed(store::errorFrom(operation, query.lastError()));
+    }
+
+    StatementCache statements(db);
+    QSqlQuery storedResumeData(db);
+    storedResumeData.setForwardOnly(true);
+    if (!storedResumeData.prepare(QStringLiteral("SELECT resumeData FROM TorrentTaskEntity WHERE rowid = ?")))
+        return failed(store::errorFrom(operation, storedResumeData.lastError()));
+
+    for (FetchedRow& row : rows) {
+        if (!row.entity.infoHash)
+            continue;
+        const auto latest = latestIndex.constFind(*row.entity.infoHash);
+        if (latest == latestIndex.constEnd())
+            continue;
+        const TorrentTaskCheckpoint& checkpoint = checkpoints[*latest];
+
+        // A task that was removed and added again is another incarnation: this
+        // checkpoint belongs to its earlier life.
+        const double storedAddedDate = row.entity.addedDate.value_or(StoredDate::distantPastValue);
+        if (storedAddedDate != StoredDate::fromDateTime(checkpoint.addedDate)) {
+            ++outcome.skippedIncarnations;
+            continue;
+        }
+
+        TorrentTaskEntity before = row.entity;
+        if (checkpoint.resumeData && !checkpoint.resumeData->isEmpty()
+            && row.resumeDataLength == checkpoint.resumeData->size()) {
+            if (auto done = store::execPrepared(storedResumeData, operation, { QVariant::fromValue(row.entity.rowId) });
+                !done)
+                return failed(done.error());
+            if (storedResumeData.next())
+                before.resumeData = storedResumeData.value(0).toByteArray();
+            storedResumeData.finish();
+        }
+
+        TorrentTaskEntity after = before;
+        apply(checkpoint, after);
+        if (after.changedAttributes(before).isEmpty())
+            continue;
+        if (auto done = after.update(db, before, &statements); !done)
+            return failed(done.error());
+        outcome.updatedInfoHashes << *row.entity.infoHash;
+    }
+    storedResumeData.finish();
+
+    if (auto committed = transaction.commit(operation); !committed)
+        return failed(committed.error());
+    return outcome;
+}
+
+} // namespace vx

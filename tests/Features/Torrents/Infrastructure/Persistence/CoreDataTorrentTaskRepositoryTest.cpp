@@ -1,0 +1,325 @@
+#include "RepositoryTestSupport.h"
+
+#include "StorageTestSupport.h"
+
+#include <QSqlQuery>
+
+using namespace vx;
+using namespace vx::test;
+
+using RepositoryTest = RepositoryFixture;
+
+namespace {
+
+QString guidOf(PersistenceController& persistence, const QString& hash)
+{
+    QSqlQuery query(persistence.database());
+    query.prepare(QStringLiteral("SELECT guid FROM TorrentTaskEntity WHERE infoHash = ? ORDER BY rowid"));
+    query.addBindValue(hash);
+    EXPECT_TRUE(query.exec() && query.next());
+    return query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString();
+}
+
+void insertRaw(PersistenceController& persistence, const QVariant& hash, const QVariant& added,
+               const QVariant& guid = {})
+{
+    QSqlQuery query(persistence.database());
+    ASSERT_TRUE(query.prepare(
+        QStringLiteral("INSERT INTO TorrentTaskEntity (infoHash, addedDate, guid, name) VALUES (?, ?, ?, 'raw')")));
+    query.addBindValue(hash);
+    query.addBindValue(added);
+    query.addBindValue(guid);
+    ASSERT_TRUE(query.exec()) << qPrintable(query.lastError().text());
+}
+
+} // namespace
+
+TEST_F(RepositoryTest, EveryFieldRoundTrips)
+{
+    struct Case {
+        const char* name;
+        TorrentTaskRecord record;
+        TorrentTaskControlState control;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "every field", fullRecord(infoHash(1)), fullControl(infoHash(1)) });
+    {
+        TorrentTaskRecord sparse = fullRecord(infoHash(2));
+        sparse.didReportDownloadCompletion.reset();
+        sparse.name = QString::fromLatin1("");
+        sparse.source = TorrentTaskSource::magnet(QStringLiteral("magnet:?xt=urn:btih:") + infoHash(2));
+        sparse.completedDate.reset();
+        sparse.seedingDate.reset();
+        sparse.resumeData.reset();
+        sparse.downloadTargetBookmarkData.reset();
+        sparse.verificationStartedAt.reset();
+        sparse.verificationShouldPauseAfterCompletion = false;
+        sparse.totalDownloaded = sparse.totalUploaded = sparse.totalSize = 0;
+        cases.push_back({ "absent fields", sparse, TorrentTaskControlState{ sparse.id } });
+    }
+    {
+        TorrentTaskRecord remote = fullRecord(infoHash(3));
+        remote.source = TorrentTaskSource::remoteURL(QStringLiteral("https://host.example/x.torrent"));
+        remote.resumeData = QByteArray(""); // present but empty stays present
+        cases.push_back({ "remote source", remote, fullControl(infoHash(3)) });
+    }
+    int n = 10;
+    for (TorrentPauseReason reason : allTorrentPauseReasons()) {
+        TorrentTaskControlState control = fullControl(infoHash(n));
+        control.pauseReason = reason;
+        control.finderLabels = { TorrentFinderLabel::Orange, TorrentFinderLabel::Purple, TorrentFinderLabel::Gray };
+        cases.push_back({ "pause reason", fullRecord(infoHash(n)), control });
+        ++n;
+    }
+
+    for (const Case& c : cases)
+        ok(repository->upsert(c.record, c.control));
+
+    // Through a fresh controller, so nothing can come from memory.
+    repository.reset();
+    persistence = std::make_unique<PersistenceController>(path);
+    repository = std::make_unique<CoreDataTorrentTaskRepository>(*persistence);
+
+    const auto all = value(repository->loadAll());
+    ASSERT_EQ(all.size(), qsizetype(cases.size()));
+    for (const Case& c : cases) {
+        const auto record = value(repository->loadRecord(c.record.id.rawValue));
+        ASSERT_TRUE(record.has_value()) << c.name;
+        EXPECT_EQ(*record, c.record) << c.name;
+        EXPECT_EQ(value(repository->loadControlState(c.record.id.rawValue)), c.control) << c.name;
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&](const TorrentTaskStoredTask& t) { return t.record.id == c.record.id; });
+        ASSERT_NE(found, all.end());
+        EXPECT_EQ(found->record, c.record) << c.name;
+        EXPECT_EQ(found->control, c.control) << c.name;
+    }
+}
+
+TEST_F(RepositoryTest, MissingTasksAreNoError)
+{
+    const QString missing = infoHash(404);
+    EXPECT_EQ(value(repository->loadRecord(missing)), std::nullopt);
+    EXPECT_EQ(value(repository->loadControlState(missing)), std::nullopt);
+    ok(repository->updateRecord(fullRecord(missing)));
+    ok(repository->saveControlState(fullControl(missing)));
+    ok(repository->saveControlStates({ fullControl(missing) }));
+    ok(repository->saveControlStates({}));
+    EXPECT_FALSE(value(repository->markDownloadCompletionReported(missing, QStringLiteral("G"))));
+    ok(repository->updateDownloadLocation(missing, QStringLiteral("/x"), std::nullopt));
+    ok(repository->updateVerificationSession(missing, at(1), true));
+    ok(repository->updateProgress(fullRecord(missing)));
+    ok(repository->updateResumeData(missing, QByteArray("x"), 1, 2, 3));
+    ok(repository->deleteTask(missing));
+    EXPECT_TRUE(value(repository->loadAll()).isEmpty());
+}
+
+TEST_F(RepositoryTest, DuplicateRowsOfOneTask)
+{
+    const QString hash = infoHash(7);
+    insertRaw(*persistence, hash, 200.0, QStringLiteral("LATER"));
+    insertRaw(*persistence, hash, 100.0, QStringLiteral("EARLIER"));
+    insertRaw(*persistence, QString::fromLatin1(""), 50.0);
+    insertRaw(*persistence, QVariant(), 40.0);
+    insertRaw(*persistence, infoHash(8), QVariant()); // no added date sorts first
+
+    const auto all = value(repository->loadAll());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].record.id.rawValue, infoHash(8));
+    EXPECT_EQ(all[0].record.addedDate, StoredDate::distantPast());
+    EXPECT_EQ(all[1].record.guid, QStringLiteral("EARLIER"));
+
+    TorrentTaskControlState control{ TorrentTaskID(hash) };
+    control.pauseReason = TorrentPauseReason::StopAll;
+    ok(repository->saveControlStates({ control }));
+    QSqlQuery query(persistence->database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM TorrentTaskEntity WHERE pauseReasonRawValue = 'stopAll'"))
+                && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 2);
+    query.finish();
+
+    ok(repository->deleteTask(hash));
+    EXPECT_EQ(value(repository->loadRecord(hash)), std::nullopt);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM TorrentTaskEntity")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 3);
+}
+
+TEST_F(RepositoryTest, GuidsAreCreatedOnceAndKept)
+{
+    const QString hash = infoHash(9);
+    insertRaw(*persistence, hash, 10.0);
+
+    const auto all = value(repository->loadAll());
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_TRUE(all[0].record.guid.isEmpty());
+    EXPECT_EQ(guidOf(*persistence, hash), QStringLiteral("<null>")); // the full load writes nothing
+
+    const auto first = value(repository->loadRecord(hash));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(first->guid.isEmpty());
+    EXPECT_EQ(guidOf(*persistence, hash), first->guid);
+    EXPECT_EQ(value(repository->loadRecord(hash))->guid, first->guid);
+
+    // A record written with an empty guid gets a new one.
+    TorrentTaskRecord record = fullRecord(infoHash(10));
+    record.guid.clear();
+    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    EXPECT_FALSE(value(repository->loadRecord(record.id.rawValue))->guid.isEmpty());
+}
+
+TEST_F(RepositoryTest, CompletionIsReportedOncePerIncarnation)
+{
+    TorrentTaskRecord record = fullRecord(infoHash(11));
+    record.didReportDownloadCompletion.reset();
+    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+
+    EXPECT_FALSE(value(repository->markDownloadCompletionReported(record.id.rawValue, QStringLiteral("other"))));
+    EXPECT_TRUE(value(repository->markDownloadCompletionReported(record.id.rawValue, record.guid)));
+    EXPECT_FALSE(value(repository->markDownloadCompletionReported(record.id.rawValue, record.guid)));
+    EXPECT_EQ(value(repository->loadRecord(record.id.rawValue))->didReportDownloadCompletion, true);
+
+    // An upsert whose record has no flag clears a stored true.
+    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    EXPECT_EQ(value(repository->loadRecord(record.id.rawValue))->didReportDownloadCompletion, std::nullopt);
+
+    insertRaw(*persistence, infoHash(12), 1.0);
+    EXPECT_FALSE(value(repository->markDownloadCompletionReported(infoHash(12), QString::fromLatin1(""))));
+}
+
+TEST_F(RepositoryTest, NarrowUpdates)
+{
+    const QString hash = infoHash(13);
+    TorrentTaskRecord record = fullRecord(hash);
+    record.name = QStringLiteral("Loading...");
+    ok(repository->upsert(record, fullControl(hash)));
+
+    ok(repository->updateDownloadLocation(hash, QStringLiteral("/mnt/disk"), std::nullopt));
+    auto stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.savePath, QStringLiteral("/mnt/disk"));
+    EXPECT_EQ(stored.downloadTargetBookmarkData, std::nullopt);
+
+    ok(repository->updateVerificationSession(hash, std::nullopt, true));
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.verificationStartedAt, std::nullopt);
+    EXPECT_FALSE(stored.verificationShouldPauseAfterCompletion);
+    ok(repository->updateVerificationSession(hash, at(5'000), true));
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.verificationStartedAt, at(5'000));
+    EXPECT_TRUE(stored.verificationShouldPauseAfterCompletion);
+
+    // Total size 0: dates and the placeholder name change, byte counts stay.
+    TorrentTaskRecord progress = record;
+    progress.name = QStringLiteral("Real Name");
+    progress.completedDate.reset();
+    progress.seedingDate = at(9'000);
+    progress.totalDownloaded = 1;
+    progress.totalUploaded = 1;
+    progress.totalSize = 0;
+    ok(repository->updateProgress(progress));
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.name, QStringLiteral("Real Name"));
+    EXPECT_EQ(stored.completedDate, std::nullopt);
+    EXPECT_EQ(stored.seedingDate, at(9'000));
+    EXPECT_EQ(stored.totalDownloaded, record.totalDownloaded);
+    EXPECT_EQ(stored.totalUploaded, record.totalUploaded);
+
+    // A smaller uploaded count never lowers the stored one; a known name stays.
+    progress.name = QStringLiteral("Other Name");
+    progress.totalSize = 10;
+    progress.totalDownloaded = 4;
+    progress.totalUploaded = 3;
+    ok(repository->updateProgress(progress));
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.name, QStringLiteral("Real Name"));
+    EXPECT_EQ(stored.totalDownloaded, 4);
+    EXPECT_EQ(stored.totalUploaded, record.totalUploaded);
+    EXPECT_EQ(stored.totalSize, 10);
+
+    ok(repository->updateResumeData(hash, QByteArray(), 6, 1, 11)); // empty data: only the counts
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.resumeData, record.resumeData);
+    EXPECT_EQ(stored.totalDownloaded, 6);
+    EXPECT_EQ(stored.totalUploaded, record.totalUploaded);
+    ok(repository->updateResumeData(hash, QByteArray("new resume"), 7, record.totalUploaded + 5, 12));
+    stored = *value(repository->loadRecord(hash));
+    EXPECT_EQ(stored.resumeData, QByteArray("new resume"));
+    EXPECT_EQ(stored.totalUploaded, record.totalUploaded + 5);
+
+    // The control state survives record updates, the record survives control updates.
+    TorrentTaskRecord replaced = fullRecord(hash);
+    ok(repository->updateRecord(replaced));
+    EXPECT_EQ(*value(repository->loadRecord(hash)), replaced);
+    EXPECT_EQ(value(repository->loadControlState(hash)), fullControl(hash));
+    TorrentTaskControlState control{ TorrentTaskID(hash) };
+    ok(repository->saveControlState(control));
+    EXPECT_EQ(value(repository->loadControlState(hash)), control);
+    EXPECT_EQ(*value(repository->loadRecord(hash)), replaced);
+}
+
+TEST_F(RepositoryTest, SaveControlStateNormalisesARowReadWithDefaults)
+{
+    const QString hash = infoHash(14);
+    insertRaw(*persistence, hash, QVariant());
+    {
+        QSqlQuery query(persistence->database());
+        ASSERT_TRUE(query.exec(QStringLiteral("UPDATE TorrentTaskEntity SET name = NULL, resumeDataTotalDownloaded = 1, "
+                                              "resumeDataTotalSize = 2")));
+    }
+    ok(repository->saveControlState(TorrentTaskControlState{ TorrentTaskID(hash) }));
+    QSqlQuery query(persistence->database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT name, savePath, addedDate, guid, resumeDataTotalDownloaded, "
+                                          "finderLabelsRawValue FROM TorrentTaskEntity"))
+                && query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("Loading..."));
+    EXPECT_FALSE(query.isNull(1));
+    EXPECT_EQ(query.value(2).toDouble(), StoredDate::distantPastValue);
+    EXPECT_FALSE(query.value(3).toString().isEmpty());
+    EXPECT_TRUE(query.isNull(4));
+    EXPECT_FALSE(query.isNull(5));
+}
+
+// A failure part-way through a change (here a trigger that raises on one row)
+// leaves every row as it was, and the next call works again.
+TEST_F(RepositoryTest, AFailureInsideAChangeRollsTheWholeChangeBack)
+{
+    QList<TorrentTaskControlState> controls;
+    for (int n = 20; n < 25; ++n) {
+        ok(repository->upsert(fullRecord(infoHash(n), 1'700'000'000'000 + n), fullControl(infoHash(n))));
+        TorrentTaskControlState control{ TorrentTaskID(infoHash(n)) };
+        control.pauseReason = TorrentPauseReason::Manual;
+        controls << control;
+    }
+    const auto before = value(repository->loadAll());
+    const QString failing = infoHash(23);
+
+    QSqlQuery trigger(persistence->database());
+    ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity "
+                                            "WHEN NEW.infoHash = '")
+                             + failing + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    const auto batch = repository->saveControlStates(controls);
+    ASSERT_FALSE(batch.ok());
+    EXPECT_TRUE(batch.error().message.contains(QStringLiteral("injected failure"))) << qPrintable(batch.error().message);
+    EXPECT_FALSE(repository->saveControlState(controls[3]).ok());
+    EXPECT_FALSE(repository->upsert(fullRecord(failing, 1), TorrentTaskControlState{ TorrentTaskID(failing) }).ok());
+    EXPECT_EQ(value(repository->loadAll()), before);
+
+    ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER injected_insert_failure BEFORE INSERT ON "
+                                            "TorrentTaskEntity BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    EXPECT_FALSE(repository->upsert(fullRecord(infoHash(99)), fullControl(infoHash(99))).ok());
+    EXPECT_EQ(value(repository->loadAll()), before);
+
+    ASSERT_TRUE(trigger.exec(QStringLiteral("DROP TRIGGER injected_failure")));
+    ok(repository->saveControlStates(controls));
+    for (const auto& control : controls)
+        EXPECT_EQ(value(repository->loadControlState(control.id.rawValue)), control);
+}
+
+TEST_F(RepositoryTest, AFailedGuidSaveReturnsNoRecord)
+{
+    const QString hash = infoHash(30);
+    insertRaw(*persistence, hash, 1.0);
+    QSqlQuery trigger(persistence->database());
+    ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity "
+                                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    EXPECT_FALSE(repository->loadRecord(hash).ok());
+    EXPECT_EQ(guidOf(*persistence, hash), QStringLiteral("<null>"));
+}
