@@ -71,26 +71,29 @@ TEST_F(DesktopFolders, MimeAppsFilesAreReadInPrecedenceOrder)
 {
     EXPECT_EQ(MimeAppsList::defaultApplication(paths, kTorrent), std::nullopt);
     writeFile(paths.dataDirs.first() + "/applications/mimeapps.list",
-              "[Default Applications]\napplication/x-bittorrent=system.desktop;\n");
+        "[Default Applications]\napplication/x-bittorrent=system.desktop;\n");
     EXPECT_EQ(MimeAppsList::defaultApplication(paths, kTorrent), "system.desktop");
-    writeFile(mimeAppsPath(), "[Added Associations]\napplication/x-bittorrent=added.desktop;\n"
-                              "[Default Applications]\napplication/x-bittorrent= user.desktop;other.desktop;\n");
+    writeFile(mimeAppsPath(),
+        "[Added Associations]\napplication/x-bittorrent=added.desktop;\n"
+        "[Default Applications]\napplication/x-bittorrent= user.desktop;other.desktop;\n");
     EXPECT_EQ(MimeAppsList::defaultApplication(paths, kTorrent), "user.desktop");
-    writeFile(paths.configHome + "/gnome-mimeapps.list", "[Default Applications]\napplication/x-bittorrent=gnome.desktop\n");
+    writeFile(
+        paths.configHome + "/gnome-mimeapps.list", "[Default Applications]\napplication/x-bittorrent=gnome.desktop\n");
     EXPECT_EQ(MimeAppsList::defaultApplication(paths, kTorrent), "gnome.desktop");
 }
 
 TEST_F(DesktopFolders, WritingKeepsTheRestOfTheFile)
 {
-    writeFile(mimeAppsPath(), "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
-                              "application/x-bittorrent=other.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
+    writeFile(mimeAppsPath(),
+        "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
+        "application/x-bittorrent=other.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
     ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kTorrent, kDesktopId), 0);
     ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kMagnet, kDesktopId), 0);
     EXPECT_EQ(readFile(mimeAppsPath()),
-              "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
-              "application/x-bittorrent=com.vendrel.client-macOS.desktop;other.desktop;\n"
-              "x-scheme-handler/magnet=com.vendrel.client-macOS.desktop;\n\n"
-              "[Added Associations]\nimage/png=viewer.desktop;\n");
+        "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
+        "application/x-bittorrent=com.vendrel.client-macOS.desktop;other.desktop;\n"
+        "x-scheme-handler/magnet=com.vendrel.client-macOS.desktop;\n\n"
+        "[Added Associations]\nimage/png=viewer.desktop;\n");
 }
 
 TEST_F(DesktopFolders, DefaultClientSetReadBackAndOutsideChange)
@@ -107,8 +110,9 @@ TEST_F(DesktopFolders, DefaultClientSetReadBackAndOutsideChange)
     EXPECT_TRUE(log.contains("[App] Updated default torrent client state default=true torrent=true magnet=true"));
 
     // Another application takes the magnet links over, outside of us.
-    writeFile(mimeAppsPath(), readFile(mimeAppsPath()).replace("x-scheme-handler/magnet=" + kDesktopId,
-                                                               "x-scheme-handler/magnet=rival.desktop"));
+    writeFile(mimeAppsPath(),
+        readFile(mimeAppsPath())
+            .replace("x-scheme-handler/magnet=" + kDesktopId, "x-scheme-handler/magnet=rival.desktop"));
     EXPECT_EQ(manager.syncStoredPreference(), (DefaultTorrentClientState { false, true, false }));
     EXPECT_EQ(stored(DefaultTorrentClientManager::settingKey), false);
     EXPECT_TRUE(log.contains("[App] Synced default torrent client state default=false torrent=true magnet=false"));
@@ -142,7 +146,7 @@ TEST_F(DesktopFolders, WithoutAnIdWeAreNeverTheDefault)
     const auto result = manager.setEnabled(true);
     ASSERT_TRUE(std::holds_alternative<DefaultTorrentClientManagerError>(result));
     EXPECT_EQ(std::get<DefaultTorrentClientManagerError>(result).kind,
-              DefaultTorrentClientManagerError::Kind::MissingBundleIdentifier);
+        DefaultTorrentClientManagerError::Kind::MissingBundleIdentifier);
     EXPECT_TRUE(log.contains("[App] Missing bundle identifier while setting default torrent client"));
 }
 
@@ -159,10 +163,12 @@ TEST_F(DesktopFolders, UnwritableConfigFolderFailsTheTorrentStepAndStoresNothing
     const auto& error = std::get<DefaultTorrentClientManagerError>(result);
     EXPECT_EQ(error.kind, DefaultTorrentClientManagerError::Kind::FailedToSetTorrentFileDefault);
     EXPECT_NE(error.status, 0);
-    EXPECT_EQ(error.localizedDescription(), "Vendrel Qiv could not become the default app for .torrent files. (OSStatus "
-                                                + QString::number(error.status) + ")");
+    EXPECT_EQ(error.localizedDescription(),
+        "Vendrel Qiv could not become the default app for .torrent files. (OSStatus " + QString::number(error.status)
+            + ")");
     EXPECT_FALSE(stored(DefaultTorrentClientManager::settingKey));
-    EXPECT_TRUE(log.contains("[App] Failed to set default torrent file handler status=" + QString::number(error.status)));
+    EXPECT_TRUE(
+        log.contains("[App] Failed to set default torrent file handler status=" + QString::number(error.status)));
 }
 
 TEST_F(DesktopFolders, LaunchAtLoginSetReadBackUnsetAndOutsideChange)
@@ -230,7 +236,8 @@ TEST(DesktopEntry, ExecArgumentsAreQuotedPerTheDesktopEntryRules)
         { "", "\"\"" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopEntry::quoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.quoted)) << c.argument;
+        EXPECT_EQ(DesktopEntry::quoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.quoted))
+            << c.argument;
 
     // In the file, the quoting's backslashes are escaped once more.
     EXPECT_EQ(DesktopEntry::execValue({ "/tmp/back\\slash", "--autostart" }), "\"/tmp/back\\\\\\\\slash\" --autostart");

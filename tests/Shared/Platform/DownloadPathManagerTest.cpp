@@ -101,18 +101,19 @@ TEST_F(DownloadPathManagerTest, EachBrokenSettingRevertsWithItsOwnWarning)
         const char* warning;
     } cases[] = {
         { "bookmark removed", [&] { defaults->remove(kBookmark); },
-          "[App] Missing bookmark for custom download path; reverting to ~/Downloads" },
+            "[App] Missing bookmark for custom download path; reverting to ~/Downloads" },
         { "bookmark of another folder",
-          [&] { defaults->setValue(kBookmark, std::get<QByteArray>(FolderBookmark::create(other))); },
-          "[App] Download path bookmark mismatch; reverting to ~/Downloads" },
+            [&] { defaults->setValue(kBookmark, std::get<QByteArray>(FolderBookmark::create(other))); },
+            "[App] Download path bookmark mismatch; reverting to ~/Downloads" },
         { "corrupted bookmark", [&] { defaults->setValue(kBookmark, QByteArray("{not json")); },
-          "[App] Failed to resolve download path bookmark error=The bookmark data is corrupted.; reverting to ~/Downloads" },
+            "[App] Failed to resolve download path bookmark error=The bookmark data is corrupted.; reverting to "
+            "~/Downloads" },
         { "no longer a folder",
-          [&] {
-              defaults->setValue(kPath, aFile);
-              defaults->setValue(kBookmark, std::get<QByteArray>(FolderBookmark::create(aFile)));
-          },
-          "[App] Failed to access custom download path; reverting to ~/Downloads" },
+            [&] {
+                defaults->setValue(kPath, aFile);
+                defaults->setValue(kBookmark, std::get<QByteArray>(FolderBookmark::create(aFile)));
+            },
+            "[App] Failed to access custom download path; reverting to ~/Downloads" },
     };
     for (const auto& c : cases) {
         makeManager().storeSelectedDirectory(chosen);
@@ -175,7 +176,8 @@ TEST_F(DownloadPathManagerTest, FolderThatCannotBeBookmarkedKeepsTheStoredOne)
     test::LogCapture log;
     EXPECT_EQ(manager.storeSelectedDirectory(sandbox.path("does/not/exist")), kept);
     EXPECT_EQ(storedPath(), kept);
-    EXPECT_TRUE(log.contains("[App] Failed to persist selected download path bookmark error=No such file or directory"));
+    EXPECT_TRUE(
+        log.contains("[App] Failed to persist selected download path bookmark error=No such file or directory"));
 }
 
 TEST_F(DownloadPathManagerTest, TemporaryFoldersOpenOncePerPath)

@@ -33,8 +33,8 @@ inline MagnetLinkExtraction fakeExtractMagnetLinks(const QString& text, int limi
                 ++result.overflowCount;
                 continue;
             }
-            result.links.append(match.captured(1).isEmpty() ? QStringLiteral("magnet:?xt=urn:btih:") + hash
-                                                            : match.captured(1));
+            result.links.append(
+                match.captured(1).isEmpty() ? QStringLiteral("magnet:?xt=urn:btih:") + hash : match.captured(1));
         }
         if (!usable && !line.trimmed().isEmpty())
             ++result.invalidLineCount;

@@ -17,8 +17,8 @@ InfoBundle bundle(const char* brand, std::optional<QString> version)
 }
 
 const HelpLinkSettings kSettings { "www.maker.example", "blog.pallix.example", "forms.example",
-                                   "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000",
-                                   "PALLIX_FORM_ID_56_CHARACTERS_LONG_0000000000000000000000" };
+    "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000",
+    "PALLIX_FORM_ID_56_CHARACTERS_LONG_0000000000000000000000" };
 
 } // namespace
 
@@ -49,17 +49,19 @@ TEST(HelpLink, FeedbackFormCarriesTheVersionWhenThereIsOne)
         const char* url;
     } cases[] = {
         { "vendrel", QStringLiteral("1.4.0"),
-          "https://forms.example/forms/d/e/VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
-          "?usp=pp_url&entry.862849962=Qiv&entry.1647256651=1.4.0" },
+            "https://forms.example/forms/d/e/VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
+            "?usp=pp_url&entry.862849962=Qiv&entry.1647256651=1.4.0" },
         { "pallix", QStringLiteral("2.0.1+build.7"),
-          "https://forms.example/forms/d/e/PALLIX_FORM_ID_56_CHARACTERS_LONG_0000000000000000000000/viewform"
-          "?usp=pp_url&entry.862849962=Qiv&entry.525633434=2.0.1%2Bbuild.7" },
-        { "vendrel", QString(), "https://forms.example/forms/d/e/"
-                                "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
-                                "?usp=pp_url&entry.862849962=Qiv" },
-        { "vendrel", std::nullopt, "https://forms.example/forms/d/e/"
-                                   "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
-                                   "?usp=pp_url&entry.862849962=Qiv" },
+            "https://forms.example/forms/d/e/PALLIX_FORM_ID_56_CHARACTERS_LONG_0000000000000000000000/viewform"
+            "?usp=pp_url&entry.862849962=Qiv&entry.525633434=2.0.1%2Bbuild.7" },
+        { "vendrel", QString(),
+            "https://forms.example/forms/d/e/"
+            "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
+            "?usp=pp_url&entry.862849962=Qiv" },
+        { "vendrel", std::nullopt,
+            "https://forms.example/forms/d/e/"
+            "VENDREL_FORM_ID_56_CHARACTERS_LONG_000000000000000000000/viewform"
+            "?usp=pp_url&entry.862849962=Qiv" },
     };
     for (const auto& c : cases) {
         const auto url = HelpLink(HelpLink::ShareFeedback).url(bundle(c.brand, c.version), kSettings);

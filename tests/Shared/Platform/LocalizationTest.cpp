@@ -54,13 +54,13 @@ TEST(AppLanguagePreference, LocalesAndDisplayNames)
     EXPECT_EQ(german.locale.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
 
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::SimplifiedChinese).displayName(german),
-              QStringLiteral("简体中文"));
+        QStringLiteral("简体中文"));
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::Tagalog).displayName(german), QStringLiteral("Tagalog"));
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).displayName(german),
-              QStringLiteral("System folgen"));
+        QStringLiteral("System folgen"));
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem)
                   .displayName(AppLocale::fromIdentifier(QStringLiteral("ko"))),
-              QStringLiteral("Follow System"));
+        QStringLiteral("Follow System"));
 }
 
 TEST(LocalizationBundleCache, CandidatesFromMostToLeastSpecific)
@@ -140,12 +140,14 @@ TEST(LocalizedText, TranslatedLanguagesAndEnglishFallback)
         { "en", "Logs Exported" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(localizedText(QStringLiteral("Logs Exported"), AppLocale::fromIdentifier(QString::fromLatin1(c.identifier))),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(localizedText(
+                      QStringLiteral("Logs Exported"), AppLocale::fromIdentifier(QString::fromLatin1(c.identifier))),
+            QString::fromUtf8(c.expected))
             << c.identifier;
     }
-    EXPECT_EQ(localizedText(QStringLiteral("A text nobody translated"), AppLocale::fromIdentifier(QStringLiteral("de"))),
-              QStringLiteral("A text nobody translated"));
+    EXPECT_EQ(
+        localizedText(QStringLiteral("A text nobody translated"), AppLocale::fromIdentifier(QStringLiteral("de"))),
+        QStringLiteral("A text nobody translated"));
 }
 
 TEST(LocalizedText, FollowsTheStoredChoice)
@@ -180,6 +182,6 @@ TEST(LocalizedText, FormatsPlaceholdersInOnePass)
             << c.format;
     }
     EXPECT_EQ(localizedFormat(QStringLiteral("Updated tasks: %d · Skipped: %d"), { 4, 2 },
-                              AppLocale::fromIdentifier(QStringLiteral("de"))),
-              QStringLiteral("Aktualisierte Aufgaben: 4 · Übersprungen: 2"));
+                  AppLocale::fromIdentifier(QStringLiteral("de"))),
+        QStringLiteral("Aktualisierte Aufgaben: 4 · Übersprungen: 2"));
 }

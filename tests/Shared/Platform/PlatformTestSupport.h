@@ -63,7 +63,7 @@ public:
     {
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                               QStringLiteral("--print-address=1") });
+            QStringLiteral("--print-address=1") });
         daemon_.start();
         if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();

@@ -34,7 +34,7 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
+        const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
         calls.append({ appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout });
         return uint(calls.size());
@@ -54,13 +54,13 @@ protected:
             GTEST_SKIP() << "dbus-daemon could not be started";
         serverConnection = bus.connect(QStringLiteral("vx-fake-notification-server"));
         ASSERT_TRUE(serverConnection.isConnected());
-        ASSERT_TRUE(serverConnection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                                    QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serverConnection.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications")));
         clientConnection = bus.connect(QStringLiteral("vx-notification-client"));
         ASSERT_TRUE(clientConnection.isConnected());
-        manager = std::make_unique<SystemNotificationManager>(defaults, clientConnection, QStringLiteral("Vendrel Qiv"),
-                                                              QStringLiteral("com.vendrel.client-macOS"));
+        manager = std::make_unique<SystemNotificationManager>(
+            defaults, clientConnection, QStringLiteral("Vendrel Qiv"), QStringLiteral("com.vendrel.client-macOS"));
     }
 
     bool waitForPosts(int count)
@@ -114,10 +114,12 @@ TEST_F(NotificationsOnPrivateBus, TitlesSubtitlesAndBodiesByCount)
     EXPECT_EQ(server.calls[0].summary, "Downloads Completed");
     EXPECT_EQ(server.calls[0].body, "5 tasks finished downloading.\nTasks [a, b, c] and 2 more completed downloading.");
     EXPECT_EQ(server.calls[1].summary, "Insufficient Disk Space");
-    EXPECT_EQ(server.calls[1].body, "All downloads have been paused due to insufficient disk space.\n"
-                                    "Tasks [x, y] were paused because disk space is insufficient.");
-    EXPECT_EQ(server.calls[2].body, "All downloads have been paused due to insufficient disk space.\n"
-                                    "Task [only] was paused because disk space is insufficient.");
+    EXPECT_EQ(server.calls[1].body,
+        "All downloads have been paused due to insufficient disk space.\n"
+        "Tasks [x, y] were paused because disk space is insufficient.");
+    EXPECT_EQ(server.calls[2].body,
+        "All downloads have been paused due to insufficient disk space.\n"
+        "Task [only] was paused because disk space is insufficient.");
     EXPECT_TRUE(server.calls[1].hints.value("x-vendrel-identifier").toString().startsWith("insufficient-disk-space-"));
 }
 

@@ -59,7 +59,8 @@ TEST(AppearanceManager, ModesFromRawValues)
     AppearanceManager::apply("dark");
     EXPECT_TRUE(AppearanceManager::isDark());
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppearanceManager::palette(true).color(QPalette::Window));
+    EXPECT_EQ(
+        QApplication::palette().color(QPalette::Window), AppearanceManager::palette(true).color(QPalette::Window));
     EXPECT_EQ(assetColor(ColorResource::Background), colorValue(ColorResource::Background, true));
     AppearanceManager::apply("light");
     EXPECT_FALSE(AppearanceManager::isDark());
@@ -87,8 +88,8 @@ TEST(AppearanceManager, SystemModeFollowsTheDesktopPortal)
     FakePortal portal;
     portal.moveToThread(&portalThread);
     QDBusConnection portalConnection = bus.connect("vx-fake-portal");
-    ASSERT_TRUE(portalConnection.registerObject("/org/freedesktop/portal/desktop", &portal,
-                                                QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        portalConnection.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(portalConnection.registerService("org.freedesktop.portal.Desktop"));
 
     DesktopColorScheme scheme(bus.connect("vx-portal-client"));
@@ -101,8 +102,8 @@ TEST(AppearanceManager, SystemModeFollowsTheDesktopPortal)
 
     // The desktop switches to light: the portal announces it.
     QSignalSpy changed(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged);
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                     "org.freedesktop.portal.Settings", "SettingChanged");
+    QDBusMessage signal = QDBusMessage::createSignal(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(uint(2)));
     portalConnection.send(signal);
@@ -111,8 +112,8 @@ TEST(AppearanceManager, SystemModeFollowsTheDesktopPortal)
 
     // In a fixed mode the desktop's changes no longer count.
     AppearanceManager::apply("dark");
-    signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                        "SettingChanged");
+    signal = QDBusMessage::createSignal(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(uint(2)));
     portalConnection.send(signal);

@@ -25,8 +25,8 @@ class Breadcrumbs : public BreadcrumbRecording {
 public:
     Breadcrumbs() { CrashReporting::setBreadcrumbRecorder(this); }
     ~Breadcrumbs() override { CrashReporting::setBreadcrumbRecorder(nullptr); }
-    void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                       CrashReportLevel level) override
+    void addBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level) override
     {
         EXPECT_EQ(category, "ui.lifecycle");
         EXPECT_EQ(level, CrashReportLevel::Info);
@@ -59,7 +59,7 @@ template <typename T> T* waitForChild(QWidget* parent)
 TEST(LogExport, DefaultNameCarriesTheProductAndTheTime)
 {
     EXPECT_EQ(LogExportService::defaultFileName(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 4))),
-              "VendrelQivLogs-2024-03-09_07-05-04.log");
+        "VendrelQivLogs-2024-03-09_07-05-04.log");
 }
 
 TEST(LogExport, WritesAllLogsAndShowsTheResultOnTheWindow)
@@ -143,8 +143,8 @@ TEST(LogExport, WithoutAWindowPanelAndAlertRunModallyBetweenBreadcrumbs)
     ASSERT_TRUE(test::waitUntil([&] { return answered; }));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(breadcrumbs.entries,
-              (QStringList { "modal_presented log_export_panel_modal", "modal_dismissed log_export_panel_modal",
-                             "modal_presented log_export_alert_modal", "modal_dismissed log_export_alert_modal" }));
+        (QStringList { "modal_presented log_export_panel_modal", "modal_dismissed log_export_panel_modal",
+            "modal_presented log_export_alert_modal", "modal_dismissed log_export_alert_modal" }));
     EXPECT_TRUE(log.contains("[App] Presenting log export save panel"));
     EXPECT_TRUE(log.contains("[App] Logs exported path=" + path));
 }

@@ -79,9 +79,7 @@ int main(int argc, char** argv)
     vx::AppWindowHosting::center(&window, nullptr, QSize(560, 420));
     window.show();
     vx::AppWindowHosting::scheduleCentering(&window, QSize(560, 420));
-    QTimer::singleShot(200, [presenter] {
-        presenter->show(vx::ToastConfiguration::deletionResult(3, 0, true, 3600));
-    });
+    QTimer::singleShot(200, [presenter] { presenter->show(vx::ToastConfiguration::deletionResult(3, 0, true, 3600)); });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     return app.exec();
 }

@@ -24,7 +24,10 @@ public:
         std::function<void()> fire;
         std::vector<std::chrono::milliseconds> requestedDelays;
     };
-    explicit ManualHideScheduler(std::shared_ptr<State> state) : state_(std::move(state)) { }
+    explicit ManualHideScheduler(std::shared_ptr<State> state)
+        : state_(std::move(state))
+    {
+    }
     void schedule(std::chrono::milliseconds delay, std::function<void()> fire) override
     {
         state_->requestedDelays.push_back(delay);
@@ -207,5 +210,5 @@ TEST(ToastConfiguration, DeletionResults)
     EXPECT_EQ(ToastConfiguration::batchUpdateMessage(4, 0), "Updated tasks: 4");
     EXPECT_EQ(ToastConfiguration::batchUpdateMessage(4, 2), "Updated tasks: 4 · Skipped: 2");
     EXPECT_EQ(ToastConfiguration::riskyFileMovedToTrash(AppLocale::fromIdentifier("fr"), 1.0).message,
-              "Fichier à risque placé dans la corbeille");
+        "Fichier à risque placé dans la corbeille");
 }

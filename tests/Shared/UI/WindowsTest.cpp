@@ -16,8 +16,8 @@ using namespace vx;
 TEST(EscapeClosableWindow, EscapeClosesWhateverModifiersAreHeld)
 {
     for (const Qt::KeyboardModifiers modifiers :
-         { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
-           Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) }) {
+        { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+            Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) }) {
         EscapeClosableWindow window;
         auto* field = new QLineEdit(&window); // focus inside, the window still closes
         window.show();
@@ -107,7 +107,8 @@ TEST(AppWindowHosting, CentresANewWindowOnItsScreenNowAndAfterItsFirstLayout)
     window.move(available.topLeft());
     AppWindowHosting::scheduleCentering(&window, QSize(400, 300));
     EXPECT_EQ(window.pos(), available.topLeft()); // not yet: on the next turn
-    const QPoint centred = AppWindowHosting::centeredOrigin(QRectF(available), QSizeF(window.frameGeometry().size())).toPoint();
+    const QPoint centred
+        = AppWindowHosting::centeredOrigin(QRectF(available), QSizeF(window.frameGeometry().size())).toPoint();
     EXPECT_TRUE(test::waitUntil([&] { return window.pos() == centred; }));
     EXPECT_EQ(window.size(), QSize(400, 300));
 

@@ -69,7 +69,7 @@ void DesktopColorScheme::watch()
     if (watching_ || !connection_.isConnected())
         return;
     watching_ = connection_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
 void DesktopColorScheme::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)

@@ -43,14 +43,13 @@ std::optional<QUrl> HelpLink::url(const InfoBundle& bundle, const HelpLinkSettin
         const bool vendrel = family == Family::Vendrel;
         url.setHost(settings.feedbackFormHost);
         url.setPath(QStringLiteral("/forms/d/e/")
-                    + (vendrel ? settings.vendrelFeedbackFormID : settings.pallixFeedbackFormID)
-                    + QStringLiteral("/viewform"));
+            + (vendrel ? settings.vendrelFeedbackFormID : settings.pallixFeedbackFormID) + QStringLiteral("/viewform"));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("usp"), QStringLiteral("pp_url"));
         query.addQueryItem(QStringLiteral("entry.862849962"), QStringLiteral("Qiv"));
         if (version && !version->isEmpty())
-            query.addQueryItem(vendrel ? QStringLiteral("entry.1647256651") : QStringLiteral("entry.525633434"),
-                               *version);
+            query.addQueryItem(
+                vendrel ? QStringLiteral("entry.1647256651") : QStringLiteral("entry.525633434"), *version);
         // A '+' would read as a blank to the form service.
         QString encoded = query.query(QUrl::FullyEncoded);
         encoded.replace(u'+', QStringLiteral("%2B"));

@@ -29,12 +29,15 @@ class HelpLink {
 public:
     enum Value { Faq, ReleaseNotes, ShareFeedback };
 
-    constexpr HelpLink(Value value) : value_(value) { }
+    constexpr HelpLink(Value value)
+        : value_(value)
+    {
+    }
     constexpr Value value() const { return value_; }
     friend constexpr bool operator==(HelpLink a, HelpLink b) = default;
 
     std::optional<QUrl> url(const InfoBundle& bundle = InfoBundle::main(),
-                            const HelpLinkSettings& settings = HelpLinkSettings::standard()) const;
+        const HelpLinkSettings& settings = HelpLinkSettings::standard()) const;
 
 private:
     Value value_;

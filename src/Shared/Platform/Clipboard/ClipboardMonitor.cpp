@@ -113,13 +113,12 @@ void ClipboardMonitor::pollPasteboard()
 
     if (extraction.overflowCount > 0) {
         LogManager::info(QStringLiteral("[App] Clipboard magnet import limited because the batch exceeds the limit"),
-                         LogCategory::App);
+            LogCategory::App);
         if (deps_.importCoordinator) {
-            deps_.importCoordinator->presentImportLimitConfirmation(
-                [self = QPointer(this), links = extraction.links] {
-                    if (self)
-                        self->handleClipboardMagnetLinks(links);
-                });
+            deps_.importCoordinator->presentImportLimitConfirmation([self = QPointer(this), links = extraction.links] {
+                if (self)
+                    self->handleClipboardMagnetLinks(links);
+            });
         }
         return;
     }
@@ -151,8 +150,8 @@ void ClipboardMonitor::handleClipboardMagnetLinks(const QStringList& links)
     }
 
     LogManager::info(QStringLiteral("[App] Detected magnet links in clipboard; presenting import count=")
-                         + QString::number(urls.size()),
-                     LogCategory::App);
+            + QString::number(urls.size()),
+        LogCategory::App);
     if (deps_.importCoordinator)
         deps_.importCoordinator->handle(urls);
 }

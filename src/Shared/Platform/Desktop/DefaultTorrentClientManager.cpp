@@ -29,24 +29,24 @@ QString DefaultTorrentClientManagerError::localizedDescription() const
     switch (kind) {
     case K::FailedToSetTorrentFileDefault:
         return localizedFormat(QStringLiteral("%@ could not become the default app for .torrent files."),
-                               { AppBrand::displayName() })
+                   { AppBrand::displayName() })
             + QStringLiteral(" (OSStatus ") + QString::number(status) + u')';
     case K::FailedToSetMagnetDefault:
-        return localizedFormat(QStringLiteral("%@ could not become the default app for magnet links."),
-                               { AppBrand::displayName() })
+        return localizedFormat(
+                   QStringLiteral("%@ could not become the default app for magnet links."), { AppBrand::displayName() })
             + QStringLiteral(" (OSStatus ") + QString::number(status) + u')';
     case K::MissingBundleIdentifier:
         return localizedText(QStringLiteral("The app bundle identifier is unavailable."));
     case K::ManualRemovalRequired:
         return localizedFormat(QStringLiteral("To remove %@ as the default, choose another app for .torrent files or "
                                               "magnet links in Finder or System Settings."),
-                               { AppBrand::displayName() });
+            { AppBrand::displayName() });
     }
     return {};
 }
 
-DefaultTorrentClientManager::DefaultTorrentClientManager(std::shared_ptr<UserDefaults> defaults,
-                                                         std::optional<QString> bundleIdentifier, XdgPaths paths)
+DefaultTorrentClientManager::DefaultTorrentClientManager(
+    std::shared_ptr<UserDefaults> defaults, std::optional<QString> bundleIdentifier, XdgPaths paths)
     : defaults_(std::move(defaults))
     , bundleIdentifier_(std::move(bundleIdentifier))
     , paths_(std::move(paths))
@@ -55,8 +55,8 @@ DefaultTorrentClientManager::DefaultTorrentClientManager(std::shared_ptr<UserDef
 
 DefaultTorrentClientManager& DefaultTorrentClientManager::shared()
 {
-    static DefaultTorrentClientManager manager(AppRuntimeEnvironment::shared().userDefaults,
-                                               InfoBundle::main().bundleIdentifier(), XdgPaths::system());
+    static DefaultTorrentClientManager manager(
+        AppRuntimeEnvironment::shared().userDefaults, InfoBundle::main().bundleIdentifier(), XdgPaths::system());
     return manager;
 }
 
@@ -90,32 +90,36 @@ DefaultTorrentClientResult DefaultTorrentClientManager::setEnabled(bool enabled)
         if (!state.isDefault)
             return state;
         LogManager::info(QStringLiteral("[App] Default torrent client removal requires manual system reassignment"),
-                         LogCategory::App);
+            LogCategory::App);
         return Error { Error::Kind::ManualRemovalRequired };
     }
 
     if (!bundleIdentifier_ || bundleIdentifier_->isEmpty()) {
-        LogManager::error(QStringLiteral("[App] Missing bundle identifier while setting default torrent client"),
-                          LogCategory::App);
+        LogManager::error(
+            QStringLiteral("[App] Missing bundle identifier while setting default torrent client"), LogCategory::App);
         return Error { Error::Kind::MissingBundleIdentifier };
     }
     const QString desktopId = *bundleIdentifier_ + QStringLiteral(".desktop");
 
-    if (const int status = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(torrentMimeType), desktopId)) {
-        LogManager::error(QStringLiteral("[App] Failed to set default torrent file handler status=")
-                              + QString::number(status),
-                          LogCategory::App);
+    if (const int status
+        = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(torrentMimeType), desktopId)) {
+        LogManager::error(
+            QStringLiteral("[App] Failed to set default torrent file handler status=") + QString::number(status),
+            LogCategory::App);
         return Error { Error::Kind::FailedToSetTorrentFileDefault, status };
     }
-    if (const int status = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(magnetMimeType), desktopId)) {
-        LogManager::error(QStringLiteral("[App] Failed to set default magnet handler status=") + QString::number(status),
-                          LogCategory::App);
+    if (const int status
+        = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(magnetMimeType), desktopId)) {
+        LogManager::error(
+            QStringLiteral("[App] Failed to set default magnet handler status=") + QString::number(status),
+            LogCategory::App);
         return Error { Error::Kind::FailedToSetMagnetDefault, status };
     }
 
     const DefaultTorrentClientState state = handlerState();
     defaults_->setValue(QString::fromLatin1(settingKey), state.isDefault);
-    LogManager::info(QStringLiteral("[App] Updated default torrent client state ") + stateText(state), LogCategory::App);
+    LogManager::info(
+        QStringLiteral("[App] Updated default torrent client state ") + stateText(state), LogCategory::App);
     return state;
 }
 

@@ -22,7 +22,12 @@ struct DefaultTorrentClientState {
 };
 
 struct DefaultTorrentClientManagerError {
-    enum class Kind { FailedToSetTorrentFileDefault, FailedToSetMagnetDefault, MissingBundleIdentifier, ManualRemovalRequired };
+    enum class Kind {
+        FailedToSetTorrentFileDefault,
+        FailedToSetMagnetDefault,
+        MissingBundleIdentifier,
+        ManualRemovalRequired
+    };
     Kind kind;
     int status = 0; // the failed write's status, for the two "failedToSet" kinds
 
@@ -44,8 +49,8 @@ public:
     static constexpr const char* magnetMimeType = "x-scheme-handler/magnet";
 
     // `bundleIdentifier`: the application id; its desktop file is "<id>.desktop".
-    DefaultTorrentClientManager(std::shared_ptr<UserDefaults> defaults, std::optional<QString> bundleIdentifier,
-                                XdgPaths paths);
+    DefaultTorrentClientManager(
+        std::shared_ptr<UserDefaults> defaults, std::optional<QString> bundleIdentifier, XdgPaths paths);
 
     // Over the runtime environment's settings, the Info bundle's identifier and this process's XDG folders.
     static DefaultTorrentClientManager& shared();

@@ -26,7 +26,7 @@ namespace {
 } // namespace
 
 LaunchAtLoginManager::LaunchAtLoginManager(std::shared_ptr<UserDefaults> defaults, QString bundleIdentifier,
-                                           QString displayName, QString executablePath, XdgPaths paths)
+    QString displayName, QString executablePath, XdgPaths paths)
     : defaults_(std::move(defaults))
     , bundleIdentifier_(std::move(bundleIdentifier))
     , displayName_(std::move(displayName))
@@ -38,9 +38,8 @@ LaunchAtLoginManager::LaunchAtLoginManager(std::shared_ptr<UserDefaults> default
 LaunchAtLoginManager& LaunchAtLoginManager::shared()
 {
     static LaunchAtLoginManager manager(AppRuntimeEnvironment::shared().userDefaults,
-                                        InfoBundle::main().bundleIdentifier().value_or(QString()),
-                                        AppBrand::displayName(), QCoreApplication::applicationFilePath(),
-                                        XdgPaths::system());
+        InfoBundle::main().bundleIdentifier().value_or(QString()), AppBrand::displayName(),
+        QCoreApplication::applicationFilePath(), XdgPaths::system());
     return manager;
 }
 
@@ -70,8 +69,8 @@ LaunchAtLoginState LaunchAtLoginManager::syncStoredPreference()
         return state;
     defaults_->setValue(key, state.enabled);
     LogManager::info(QStringLiteral("[App] Synced launch-at-login state enabled=") + boolText(state.enabled)
-                         + QStringLiteral(" requiresApproval=") + boolText(state.requiresApproval),
-                     LogCategory::App);
+            + QStringLiteral(" requiresApproval=") + boolText(state.requiresApproval),
+        LogCategory::App);
     return state;
 }
 
@@ -106,17 +105,17 @@ LaunchAtLoginResult LaunchAtLoginManager::setEnabled(bool enabled)
             failure = file.errorString();
     }
     if (!failure.isEmpty()) {
-        LogManager::error(QStringLiteral("[App] Failed to update launch-at-login state error=") + failure,
-                          LogCategory::App);
+        LogManager::error(
+            QStringLiteral("[App] Failed to update launch-at-login state error=") + failure, LogCategory::App);
         return LaunchAtLoginManagerError { failure };
     }
 
     const LaunchAtLoginState state = status();
     defaults_->setValue(QString::fromLatin1(settingKey), state.enabled);
     LogManager::info(QStringLiteral("[App] Updated launch-at-login state requested=") + boolText(enabled)
-                         + QStringLiteral(" enabled=") + boolText(state.enabled) + QStringLiteral(" requiresApproval=")
-                         + boolText(state.requiresApproval),
-                     LogCategory::App);
+            + QStringLiteral(" enabled=") + boolText(state.enabled) + QStringLiteral(" requiresApproval=")
+            + boolText(state.requiresApproval),
+        LogCategory::App);
     return state;
 }
 

@@ -34,7 +34,7 @@ public:
     static constexpr const char* autostartArgument = "--autostart";
 
     LaunchAtLoginManager(std::shared_ptr<UserDefaults> defaults, QString bundleIdentifier, QString displayName,
-                         QString executablePath, XdgPaths paths);
+        QString executablePath, XdgPaths paths);
 
     // Over the runtime environment's settings, the Info bundle's identifier, the
     // product's display name, this executable and this process's XDG folders.

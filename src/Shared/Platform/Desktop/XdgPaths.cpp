@@ -33,11 +33,13 @@ XdgPaths XdgPaths::fromEnvironment(const QProcessEnvironment& environment)
     const QString home = homeOf(environment);
     XdgPaths paths;
     paths.configHome = absoluteOr(environment.value(QStringLiteral("XDG_CONFIG_HOME")), home + u"/.config");
-    paths.configDirs = absoluteListOr(environment.value(QStringLiteral("XDG_CONFIG_DIRS")), { QStringLiteral("/etc/xdg") });
+    paths.configDirs
+        = absoluteListOr(environment.value(QStringLiteral("XDG_CONFIG_DIRS")), { QStringLiteral("/etc/xdg") });
     paths.dataHome = absoluteOr(environment.value(QStringLiteral("XDG_DATA_HOME")), home + u"/.local/share");
     paths.dataDirs = absoluteListOr(environment.value(QStringLiteral("XDG_DATA_DIRS")),
-                                    { QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share") });
-    for (const QString& desktop : environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts))
+        { QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share") });
+    for (const QString& desktop :
+        environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts))
         paths.currentDesktops.append(desktop.toLower());
     return paths;
 }

@@ -16,8 +16,8 @@ namespace {
     const QString kBookmarkKey = QString::fromLatin1(DownloadPathManager::downloadPathBookmarkKey);
 } // namespace
 
-DownloadPathManager::DownloadPathManager(std::shared_ptr<UserDefaults> defaults, QString defaultPath,
-                                         std::optional<QString> systemDownloadsPath)
+DownloadPathManager::DownloadPathManager(
+    std::shared_ptr<UserDefaults> defaults, QString defaultPath, std::optional<QString> systemDownloadsPath)
     : defaults_(std::move(defaults))
     , defaultPath_(standardized(defaultPath))
     , systemDownloadsPath_(systemDownloadsPath ? std::optional(standardized(*systemDownloadsPath)) : std::nullopt)
@@ -71,31 +71,31 @@ QString DownloadPathManager::prepareStoredDownloadPath()
     const QByteArray bookmark = defaults_->value(kBookmarkKey).toByteArray();
     if (!defaults_->contains(kBookmarkKey) || bookmark.isEmpty()) {
         LogManager::warning(QStringLiteral("[App] Missing bookmark for custom download path; reverting to ~/Downloads"),
-                            LogCategory::App);
+            LogCategory::App);
         resetToDefaultDownloadPath();
         return defaultPath_;
     }
 
     const auto resolution = FolderBookmark::resolve(bookmark);
     if (const auto* failure = std::get_if<FolderBookmark::Failure>(&resolution)) {
-        LogManager::warning(QStringLiteral("[App] Failed to resolve download path bookmark error=") + failure->description
-                                + QStringLiteral("; reverting to ~/Downloads"),
-                            LogCategory::App);
+        LogManager::warning(QStringLiteral("[App] Failed to resolve download path bookmark error=")
+                + failure->description + QStringLiteral("; reverting to ~/Downloads"),
+            LogCategory::App);
         resetToDefaultDownloadPath();
         return defaultPath_;
     }
     const auto& resolved = std::get<FolderBookmark::Resolved>(resolution);
     const QString resolvedPath = standardized(resolved.path);
     if (resolvedPath != normalized) {
-        LogManager::warning(QStringLiteral("[App] Download path bookmark mismatch; reverting to ~/Downloads"),
-                            LogCategory::App);
+        LogManager::warning(
+            QStringLiteral("[App] Download path bookmark mismatch; reverting to ~/Downloads"), LogCategory::App);
         resetToDefaultDownloadPath();
         return defaultPath_;
     }
 
     if (!startAccessingActiveDirectory(resolvedPath)) {
-        LogManager::warning(QStringLiteral("[App] Failed to access custom download path; reverting to ~/Downloads"),
-                            LogCategory::App);
+        LogManager::warning(
+            QStringLiteral("[App] Failed to access custom download path; reverting to ~/Downloads"), LogCategory::App);
         resetToDefaultDownloadPath();
         return defaultPath_;
     }
@@ -122,9 +122,9 @@ QString DownloadPathManager::storeSelectedDirectory(const QString& directoryPath
 
     const auto bookmark = FolderBookmark::create(path);
     if (const auto* failure = std::get_if<FolderBookmark::Failure>(&bookmark)) {
-        LogManager::error(QStringLiteral("[App] Failed to persist selected download path bookmark error=")
-                              + failure->description,
-                          LogCategory::App);
+        LogManager::error(
+            QStringLiteral("[App] Failed to persist selected download path bookmark error=") + failure->description,
+            LogCategory::App);
         return prepareStoredDownloadPath();
     }
 
@@ -133,7 +133,7 @@ QString DownloadPathManager::storeSelectedDirectory(const QString& directoryPath
 
     if (!startAccessingActiveDirectory(path)) {
         LogManager::warning(QStringLiteral("[App] Unable to start security scope for selected download path=") + path,
-                            LogCategory::App);
+            LogCategory::App);
     }
     return path;
 }

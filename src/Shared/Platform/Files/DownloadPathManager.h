@@ -29,8 +29,8 @@ public:
     // `defaultPath`: the Downloads folder that needs no bookmark.
     // `systemDownloadsPath`: the Downloads folder the desktop reports (XDG user dirs);
     // a stored path equal to it is rewritten to `defaultPath` when the two differ.
-    DownloadPathManager(std::shared_ptr<UserDefaults> defaults, QString defaultPath,
-                        std::optional<QString> systemDownloadsPath);
+    DownloadPathManager(
+        std::shared_ptr<UserDefaults> defaults, QString defaultPath, std::optional<QString> systemDownloadsPath);
 
     // The process-wide manager over the runtime environment's settings store, with
     // QStandardPaths::DownloadLocation as both Downloads folders.

@@ -21,7 +21,7 @@ namespace {
 
     std::variant<Identity, Failure> statPath(const QString& path)
     {
-        struct stat info {};
+        struct stat info { };
         if (::stat(QFile::encodeName(path).constData(), &info) != 0)
             return Failure { QString::fromLocal8Bit(std::strerror(errno)) };
         return Identity { static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino) };

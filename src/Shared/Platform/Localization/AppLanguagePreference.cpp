@@ -8,38 +8,38 @@ namespace vx {
 
 namespace {
 
-struct LanguageRow {
-    AppLanguagePreference::Value value;
-    const char* rawValue;
-    const char* identifier; // nullptr: the system's locale
-    const char* displayName; // UTF-8, in the language itself
-};
+    struct LanguageRow {
+        AppLanguagePreference::Value value;
+        const char* rawValue;
+        const char* identifier; // nullptr: the system's locale
+        const char* displayName; // UTF-8, in the language itself
+    };
 
-constexpr LanguageRow kLanguages[] = {
-    { AppLanguagePreference::FollowSystem, "follow_system", nullptr, "Follow System" },
-    { AppLanguagePreference::English, "english", "en", "English" },
-    { AppLanguagePreference::SimplifiedChinese, "zh-Hans", "zh-Hans", "简体中文" },
-    { AppLanguagePreference::TraditionalChinese, "zh-Hant", "zh-Hant", "繁體中文" },
-    { AppLanguagePreference::German, "de", "de", "Deutsch" },
-    { AppLanguagePreference::Spanish, "es", "es", "Español" },
-    { AppLanguagePreference::French, "fr", "fr", "Français" },
-    { AppLanguagePreference::Hindi, "hi", "hi", "हिन्दी" },
-    { AppLanguagePreference::Italian, "it", "it", "Italiano" },
-    { AppLanguagePreference::Japanese, "ja", "ja", "日本語" },
-    { AppLanguagePreference::Korean, "ko", "ko", "한국어" },
-    { AppLanguagePreference::Dutch, "nl", "nl", "Nederlands" },
-    { AppLanguagePreference::Polish, "pl", "pl", "Polski" },
-    { AppLanguagePreference::PortugueseBrazil, "pt-BR", "pt-BR", "Português (Brasil)" },
-    { AppLanguagePreference::Portuguese, "pt", "pt", "Português" },
-    { AppLanguagePreference::Russian, "ru", "ru", "Русский" },
-    { AppLanguagePreference::Tagalog, "fil", "fil", "Tagalog" },
-    { AppLanguagePreference::Turkish, "tr", "tr", "Türkçe" },
-};
+    constexpr LanguageRow kLanguages[] = {
+        { AppLanguagePreference::FollowSystem, "follow_system", nullptr, "Follow System" },
+        { AppLanguagePreference::English, "english", "en", "English" },
+        { AppLanguagePreference::SimplifiedChinese, "zh-Hans", "zh-Hans", "简体中文" },
+        { AppLanguagePreference::TraditionalChinese, "zh-Hant", "zh-Hant", "繁體中文" },
+        { AppLanguagePreference::German, "de", "de", "Deutsch" },
+        { AppLanguagePreference::Spanish, "es", "es", "Español" },
+        { AppLanguagePreference::French, "fr", "fr", "Français" },
+        { AppLanguagePreference::Hindi, "hi", "hi", "हिन्दी" },
+        { AppLanguagePreference::Italian, "it", "it", "Italiano" },
+        { AppLanguagePreference::Japanese, "ja", "ja", "日本語" },
+        { AppLanguagePreference::Korean, "ko", "ko", "한국어" },
+        { AppLanguagePreference::Dutch, "nl", "nl", "Nederlands" },
+        { AppLanguagePreference::Polish, "pl", "pl", "Polski" },
+        { AppLanguagePreference::PortugueseBrazil, "pt-BR", "pt-BR", "Português (Brasil)" },
+        { AppLanguagePreference::Portuguese, "pt", "pt", "Português" },
+        { AppLanguagePreference::Russian, "ru", "ru", "Русский" },
+        { AppLanguagePreference::Tagalog, "fil", "fil", "Tagalog" },
+        { AppLanguagePreference::Turkish, "tr", "tr", "Türkçe" },
+    };
 
-const LanguageRow& rowOf(AppLanguagePreference::Value value)
-{
-    return kLanguages[static_cast<int>(value)];
-}
+    const LanguageRow& rowOf(AppLanguagePreference::Value value)
+    {
+        return kLanguages[static_cast<int>(value)];
+    }
 
 } // namespace
 

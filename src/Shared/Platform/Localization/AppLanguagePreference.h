@@ -48,7 +48,10 @@ public:
 
     static constexpr const char* settingsKey = "settingsLanguagePreference";
 
-    constexpr AppLanguagePreference(Value value = FollowSystem) : value_(value) { }
+    constexpr AppLanguagePreference(Value value = FollowSystem)
+        : value_(value)
+    {
+    }
     constexpr Value value() const { return value_; }
     friend constexpr bool operator==(AppLanguagePreference a, AppLanguagePreference b) = default;
 

@@ -11,8 +11,8 @@ QString localizedText(const QString& englishText, const std::optional<AppLocale>
     return bundle->lookup(englishText);
 }
 
-QString localizedFormat(const QString& englishFormat, const QVariantList& arguments,
-                        const std::optional<AppLocale>& locale)
+QString localizedFormat(
+    const QString& englishFormat, const QVariantList& arguments, const std::optional<AppLocale>& locale)
 {
     const AppLocale effective = locale ? *locale : AppLanguagePreference::current().locale();
     return formatPlaceholders(localizedText(englishFormat, effective), arguments, effective.locale);

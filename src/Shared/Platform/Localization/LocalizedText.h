@@ -21,8 +21,8 @@ QString localizedText(const QString& englishText, const std::optional<AppLocale>
 // (an integer written in the locale's digits, no grouping), positional forms such
 // as "%1$@", and "%%". Arguments never act as formats themselves, so outside text
 // (torrent names, paths) is safe to pass.
-QString localizedFormat(const QString& englishFormat, const QVariantList& arguments,
-                        const std::optional<AppLocale>& locale = std::nullopt);
+QString localizedFormat(
+    const QString& englishFormat, const QVariantList& arguments, const std::optional<AppLocale>& locale = std::nullopt);
 
 // The substitution step of localizedFormat() on an already looked-up format.
 QString formatPlaceholders(const QString& format, const QVariantList& arguments, const QLocale& locale);

@@ -49,23 +49,23 @@ void appendUniqueLocaleIdentifier(const std::optional<QString>& identifier, QStr
 // both resolve it and both get the entry stored first.
 class VXLocalizationBundleCache {
 public:
-    using Resolver = std::function<std::shared_ptr<const LocalizationBundle>(const LocalizationBundle& source,
-                                                                             const AppLocale& locale)>;
+    using Resolver = std::function<std::shared_ptr<const LocalizationBundle>(
+        const LocalizationBundle& source, const AppLocale& locale)>;
 
     explicit VXLocalizationBundleCache(Resolver resolver = &VXLocalizationBundleCache::resolveLocalizedBundle);
 
     static VXLocalizationBundleCache& shared();
 
     // The bundle to look texts up in; the source itself when no language bundle fits.
-    std::shared_ptr<const LocalizationBundle> bundle(const std::shared_ptr<const LocalizationBundle>& source,
-                                                     const AppLocale& locale);
+    std::shared_ptr<const LocalizationBundle> bundle(
+        const std::shared_ptr<const LocalizationBundle>& source, const AppLocale& locale);
 
     // Table names to try for a locale, most specific first: the identifier with
     // '-' for '_', language-script, "pt-BR" for Portuguese in Brazil, the language.
     static QStringList lprojCandidates(const AppLocale& locale);
     // The first candidate whose table exists below the source bundle's folder.
-    static std::shared_ptr<const LocalizationBundle> resolveLocalizedBundle(const LocalizationBundle& source,
-                                                                           const AppLocale& locale);
+    static std::shared_ptr<const LocalizationBundle> resolveLocalizedBundle(
+        const LocalizationBundle& source, const AppLocale& locale);
 
 private:
     struct Entry {

@@ -41,9 +41,8 @@ namespace {
     }
 } // namespace
 
-SystemNotificationManager::SystemNotificationManager(std::shared_ptr<UserDefaults> defaults,
-                                                     QDBusConnection connection, QString applicationName,
-                                                     QString desktopEntry, QObject* parent)
+SystemNotificationManager::SystemNotificationManager(std::shared_ptr<UserDefaults> defaults, QDBusConnection connection,
+    QString applicationName, QString desktopEntry, QObject* parent)
     : QObject(parent)
     , defaults_(std::move(defaults))
     , connection_(std::move(connection))
@@ -56,8 +55,7 @@ SystemNotificationManager& SystemNotificationManager::shared()
 {
     static SystemNotificationManager* manager
         = new SystemNotificationManager(AppRuntimeEnvironment::shared().userDefaults, QDBusConnection::sessionBus(),
-                                        AppBrand::displayName(),
-                                        InfoBundle::main().bundleIdentifier().value_or(QString()));
+            AppBrand::displayName(), InfoBundle::main().bundleIdentifier().value_or(QString()));
     return *manager;
 }
 
@@ -81,24 +79,25 @@ void SystemNotificationManager::requestAuthorization()
     // nearest thing to "granted".
     if (!connection_.isConnected()) {
         LogManager::error(QStringLiteral("[App] Failed to request notification authorization error=")
-                              + QStringLiteral("No D-Bus session bus is available"),
-                          LogCategory::App);
+                + QStringLiteral("No D-Bus session bus is available"),
+            LogCategory::App);
         return;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<QStringList> reply = *finished;
         if (reply.isError() && reply.error().type() != QDBusError::ServiceUnknown) {
-            LogManager::error(QStringLiteral("[App] Failed to request notification authorization error=")
-                                  + reply.error().message(),
-                              LogCategory::App);
+            LogManager::error(
+                QStringLiteral("[App] Failed to request notification authorization error=") + reply.error().message(),
+                LogCategory::App);
             return;
         }
         LogManager::info(QStringLiteral("[App] Notification authorization ")
-                             + (reply.isError() ? QStringLiteral("denied") : QStringLiteral("granted")),
-                         LogCategory::App);
+                + (reply.isError() ? QStringLiteral("denied") : QStringLiteral("granted")),
+            LogCategory::App);
     });
 }
 
@@ -124,7 +123,8 @@ SystemNotificationContent SystemNotificationManager::downloadCompletedContent(co
     const qsizetype n = names.size();
     SystemNotificationContent content;
     content.identifier = newIdentifier(downloadCompletedPrefix);
-    content.title = localizedText(n == 1 ? QStringLiteral("Download Completed") : QStringLiteral("Downloads Completed"));
+    content.title
+        = localizedText(n == 1 ? QStringLiteral("Download Completed") : QStringLiteral("Downloads Completed"));
     content.subtitle = n == 1 ? localizedText(QStringLiteral("1 task finished downloading."))
                               : QString::number(n) + QStringLiteral(" tasks finished downloading.");
     if (n == 1)
@@ -183,8 +183,8 @@ void SystemNotificationManager::post(Kind kind, const QStringList& taskNames)
 
     if (!connection_.isConnected()) {
         LogManager::error(failureText + QStringLiteral("No D-Bus session bus is available; ") + content.title + u' '
-                              + content.subtitle + u' ' + content.body,
-                          LogCategory::App);
+                + content.subtitle + u' ' + content.body,
+            LogCategory::App);
         Q_EMIT postFinished(content.identifier, false);
         return;
     }
@@ -201,17 +201,17 @@ void SystemNotificationManager::post(Kind kind, const QStringList& taskNames)
 
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, successText, failureText, count, identifier = content.identifier](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError()) {
-                    LogManager::error(failureText + reply.error().message(), LogCategory::App);
-                    Q_EMIT postFinished(identifier, false);
-                    return;
-                }
-                LogManager::info(successText + QString::number(count), LogCategory::App);
-                Q_EMIT postFinished(identifier, true);
-            });
+        [this, successText, failureText, count, identifier = content.identifier](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<uint> reply = *finished;
+            if (reply.isError()) {
+                LogManager::error(failureText + reply.error().message(), LogCategory::App);
+                Q_EMIT postFinished(identifier, false);
+                return;
+            }
+            LogManager::info(successText + QString::number(count), LogCategory::App);
+            Q_EMIT postFinished(identifier, true);
+        });
 }
 
 SystemTorrentNotificationAdapter::SystemTorrentNotificationAdapter(SystemNotificationManager* manager)

@@ -36,7 +36,7 @@ public:
 
     // `applicationName` and `desktopEntry` (the application id) go with every notification.
     SystemNotificationManager(std::shared_ptr<UserDefaults> defaults, QDBusConnection connection,
-                              QString applicationName, QString desktopEntry, QObject* parent = nullptr);
+        QString applicationName, QString desktopEntry, QObject* parent = nullptr);
 
     // Over the session bus, the runtime environment's settings and the running brand.
     static SystemNotificationManager& shared();

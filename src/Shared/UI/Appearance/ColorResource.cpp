@@ -12,7 +12,10 @@ namespace {
         QRgb dark;
     };
 
-    constexpr QRgb white(int percent) { return qRgba(255, 255, 255, percent * 255 / 100); }
+    constexpr QRgb white(int percent)
+    {
+        return qRgba(255, 255, 255, percent * 255 / 100);
+    }
 
     const ColorRow kColors[] = {
         { ColorResource::Background, "Background", qRgb(0xFF, 0xFF, 0xFF), qRgb(0x1E, 0x1F, 0x22) },

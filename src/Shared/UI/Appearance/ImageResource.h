@@ -22,8 +22,8 @@ namespace ImageResource {
 
     // The image at `size` logical pixels; with `tint`, drawn as a template (its
     // shape in that colour, its own colours ignored). A null pixmap when unknown.
-    QPixmap render(const QString& name, QSize size, std::optional<QColor> tint = std::nullopt,
-                   qreal devicePixelRatio = 1.0);
+    QPixmap render(
+        const QString& name, QSize size, std::optional<QColor> tint = std::nullopt, qreal devicePixelRatio = 1.0);
 
 } // namespace ImageResource
 

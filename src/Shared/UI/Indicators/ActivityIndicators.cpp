@@ -21,7 +21,7 @@ namespace {
         animation->setDuration(durationMs);
         animation->setLoopCount(-1);
         QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-                         [apply = std::move(apply)](const QVariant& value) { apply(value.toReal()); });
+            [apply = std::move(apply)](const QVariant& value) { apply(value.toReal()); });
         return animation;
     }
 } // namespace
@@ -77,7 +77,7 @@ void VXLoadingIndicator::paintEvent(QPaintEvent*)
     const qreal side = std::min(width(), height());
     const qreal stroke = std::max(2.0, side / 9.0);
     const QRectF circle(QPointF((width() - side) / 2 + stroke / 2, (height() - side) / 2 + stroke / 2),
-                        QSizeF(side - stroke, side - stroke));
+        QSizeF(side - stroke, side - stroke));
 
     // A faint full ring under a bright arc whose length breathes as it turns.
     QColor track = assetColor(ColorResource::White100);

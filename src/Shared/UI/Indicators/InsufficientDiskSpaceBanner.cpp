@@ -88,8 +88,8 @@ void TorrentDropBadge::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(square, cornerRadius(), cornerRadius());
     painter.fillPath(path, assetColor(ColorResource::Primary400));
-    const QPixmap cursor = ImageResource::render(QStringLiteral("drag_cursor"), QSize(side_, side_),
-                                                 assetColor(ColorResource::White100), devicePixelRatioF());
+    const QPixmap cursor = ImageResource::render(
+        QStringLiteral("drag_cursor"), QSize(side_, side_), assetColor(ColorResource::White100), devicePixelRatioF());
     painter.drawPixmap(square.topLeft(), cursor);
 }
 

@@ -20,8 +20,7 @@ namespace {
     void addModalBreadcrumb(const char* message, const char* reason)
     {
         CrashReporting::breadcrumbs().addBreadcrumb(QString::fromLatin1(message), QStringLiteral("ui.lifecycle"),
-                                                    { { QStringLiteral("reason"), QString::fromLatin1(reason) } },
-                                                    CrashReportLevel::Info);
+            { { QStringLiteral("reason"), QString::fromLatin1(reason) } }, CrashReportLevel::Info);
     }
 
     QWidget* mainWindow()
@@ -76,9 +75,8 @@ void LogExportService::exportLogs()
 
     if (window) {
         panel->setWindowModality(Qt::WindowModal);
-        connect(panel, &QFileDialog::finished, this, [this, panel, guard = QPointer(window)](int result) {
-            handleSavePanelResult(result, panel, guard);
-        });
+        connect(panel, &QFileDialog::finished, this,
+            [this, panel, guard = QPointer(window)](int result) { handleSavePanelResult(result, panel, guard); });
         panel->open();
         return;
     }
@@ -120,16 +118,15 @@ void LogExportService::writeLogs(const QString& path, QWidget* presentingWindow)
     if (failure.isEmpty()) {
         LogManager::info(QStringLiteral("[App] Logs exported path=") + path, LogCategory::App);
         showAlert(localizedText(QStringLiteral("Logs Exported")),
-                  localizedText(QStringLiteral("Logs were saved to:")) + u'\n' + path, QMessageBox::Information,
-                  presentingWindow);
+            localizedText(QStringLiteral("Logs were saved to:")) + u'\n' + path, QMessageBox::Information,
+            presentingWindow);
         return;
     }
     LogManager::error(QStringLiteral("[App] Failed to export logs error=") + failure, LogCategory::App);
     showAlert(localizedText(QStringLiteral("Unable to Export Logs")), failure, QMessageBox::Critical, presentingWindow);
 }
 
-void LogExportService::showAlert(const QString& title, const QString& message, QMessageBox::Icon style,
-                                 QWidget* window)
+void LogExportService::showAlert(const QString& title, const QString& message, QMessageBox::Icon style, QWidget* window)
 {
     if (!window)
         window = mainWindow();

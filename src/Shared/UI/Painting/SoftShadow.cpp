@@ -34,8 +34,8 @@ namespace {
     }
 } // namespace
 
-void drawSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal blurRadius,
-                    QPointF offset)
+void drawSoftShadow(
+    QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal blurRadius, QPointF offset)
 {
     // A Gaussian of the given radius (as sigma ~ radius / 2) made of three box passes.
     const int margin = int(std::ceil(blurRadius * 1.5));

@@ -5,7 +5,7 @@
 namespace vx {
 
 ToastIcon ToastIcon::symbol(QString name, ColorResource foreground, std::optional<ColorResource> background,
-                            qreal symbolSize, qreal containerSize)
+    qreal symbolSize, qreal containerSize)
 {
     return ToastIcon { Symbol { std::move(name), foreground, background, symbolSize, containerSize } };
 }
@@ -41,9 +41,9 @@ ToastConfiguration::ToastConfiguration(QString message, ToastIcon icon, double d
 
 QString ToastConfiguration::deletionMessage(int count, bool deletedFiles)
 {
-    return localizedFormat(deletedFiles ? QStringLiteral("Tasks and files moved to Trash: %d")
-                                        : QStringLiteral("Deleted tasks: %d"),
-                           { count });
+    return localizedFormat(
+        deletedFiles ? QStringLiteral("Tasks and files moved to Trash: %d") : QStringLiteral("Deleted tasks: %d"),
+        { count });
 }
 
 QString ToastConfiguration::batchUpdateMessage(int updatedCount, int skippedCount)
@@ -53,41 +53,40 @@ QString ToastConfiguration::batchUpdateMessage(int updatedCount, int skippedCoun
     return localizedFormat(QStringLiteral("Updated tasks: %d · Skipped: %d"), { updatedCount, skippedCount });
 }
 
-ToastConfiguration ToastConfiguration::deletionResult(int deletedCount, int failedCount, bool deletedFiles,
-                                                      double duration)
+ToastConfiguration ToastConfiguration::deletionResult(
+    int deletedCount, int failedCount, bool deletedFiles, double duration)
 {
     if (deletedCount < 1)
         return ToastConfiguration(localizedText(QStringLiteral("No tasks deleted.")), ToastIcon::failure(), duration);
     const QString deleted = deletionMessage(deletedCount, deletedFiles);
     if (failedCount < 1)
         return ToastConfiguration(deleted, ToastIcon::trash(), duration);
-    return ToastConfiguration(deleted + QStringLiteral(" \u00B7 ")
-                                  + localizedFormat(QStringLiteral("Failed: %d"), { failedCount }),
-                              ToastIcon::failure(), duration);
+    return ToastConfiguration(
+        deleted + QStringLiteral(" \u00B7 ") + localizedFormat(QStringLiteral("Failed: %d"), { failedCount }),
+        ToastIcon::failure(), duration);
 }
 
 ToastConfiguration ToastConfiguration::riskyFileMovedToTrash(const AppLocale& locale, double duration)
 {
-    return ToastConfiguration(localizedText(QStringLiteral("Risky file moved to Trash"), locale), ToastIcon::trash(),
-                              duration);
+    return ToastConfiguration(
+        localizedText(QStringLiteral("Risky file moved to Trash"), locale), ToastIcon::trash(), duration);
 }
 
 ToastConfiguration ToastConfiguration::deleteFailed(double duration)
 {
-    return ToastConfiguration(localizedText(QStringLiteral("Couldn\u2019t delete task.")), ToastIcon::failure(),
-                              duration);
+    return ToastConfiguration(
+        localizedText(QStringLiteral("Couldn\u2019t delete task.")), ToastIcon::failure(), duration);
 }
 
 ToastConfiguration ToastConfiguration::taskDeleted(double duration)
 {
-    return ToastConfiguration(localizedText(QStringLiteral("The task has been deleted")), ToastIcon::trash(),
-                              duration);
+    return ToastConfiguration(localizedText(QStringLiteral("The task has been deleted")), ToastIcon::trash(), duration);
 }
 
 ToastConfiguration ToastConfiguration::taskAndFilesDeleted(double duration)
 {
-    return ToastConfiguration(localizedText(QStringLiteral("The task and files have been deleted")),
-                              ToastIcon::trash(), duration);
+    return ToastConfiguration(
+        localizedText(QStringLiteral("The task and files have been deleted")), ToastIcon::trash(), duration);
 }
 
 } // namespace vx

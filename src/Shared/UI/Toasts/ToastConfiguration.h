@@ -29,7 +29,7 @@ struct ToastIcon {
     std::variant<Symbol, Image> value;
 
     static ToastIcon symbol(QString name, ColorResource foreground, std::optional<ColorResource> background,
-                            qreal symbolSize, qreal containerSize);
+        qreal symbolSize, qreal containerSize);
     static ToastIcon image(QPixmap image, QSizeF size);
     static ToastIcon failure(); // "xmark", White-100 on Palette-System-Red, 20 in 40
     static ToastIcon trash(); // "trash" in Palette-System-Red, no circle, 26 in 26

@@ -31,8 +31,8 @@ namespace {
             const QSizeF glyph(symbol->symbolSize, symbol->symbolSize);
             const QRectF glyphRect(frame.center() - QPointF(glyph.width() / 2, glyph.height() / 2), glyph);
             const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-            const QPixmap pixmap = ImageResource::render(QStringLiteral("symbol_") + symbol->name,
-                                                         glyph.toSize(), assetColor(symbol->foregroundColor), ratio);
+            const QPixmap pixmap = ImageResource::render(
+                QStringLiteral("symbol_") + symbol->name, glyph.toSize(), assetColor(symbol->foregroundColor), ratio);
             if (!pixmap.isNull())
                 painter.drawPixmap(glyphRect.topLeft(), pixmap);
             return;
@@ -175,8 +175,8 @@ QSizeF ToastHost::cardSize(const ToastConfiguration& configuration)
     const qreal textWidth = metrics.horizontalAdvance(configuration.message);
     const qreal contentWidth = std::max(icon.width(), textWidth);
     const qreal contentHeight = icon.height() + kSpacing + metrics.height();
-    return QSizeF(std::ceil(contentWidth + 2 * kPadding),
-                  std::max(kMinimumHeight, std::ceil(contentHeight + 2 * kPadding)));
+    return QSizeF(
+        std::ceil(contentWidth + 2 * kPadding), std::max(kMinimumHeight, std::ceil(contentHeight + 2 * kPadding)));
 }
 
 QRectF ToastHost::cardRect() const

@@ -31,8 +31,8 @@ namespace {
     }
 } // namespace
 
-QSizeF placementSize(QSizeF frameSize, std::optional<QSizeF> contentSize, QSizeF fallbackContentSize,
-                     QMarginsF frameMargins)
+QSizeF placementSize(
+    QSizeF frameSize, std::optional<QSizeF> contentSize, QSizeF fallbackContentSize, QMarginsF frameMargins)
 {
     if (bigEnough(frameSize))
         return frameSize;
@@ -43,10 +43,9 @@ QSizeF placementSize(QSizeF frameSize, std::optional<QSizeF> contentSize, QSizeF
 
 QPointF centeredOrigin(const QRectF& visibleFrame, QSizeF windowSize, qreal margin)
 {
-    return QPointF(axisOrigin(visibleFrame.left(), visibleFrame.left() + visibleFrame.width(), windowSize.width(),
-                              margin),
-                   axisOrigin(visibleFrame.top(), visibleFrame.top() + visibleFrame.height(), windowSize.height(),
-                              margin));
+    return QPointF(
+        axisOrigin(visibleFrame.left(), visibleFrame.left() + visibleFrame.width(), windowSize.width(), margin),
+        axisOrigin(visibleFrame.top(), visibleFrame.top() + visibleFrame.height(), windowSize.height(), margin));
 }
 
 QSizeF placementSize(const QWidget* window, QSize fallbackContentSize)
@@ -55,10 +54,10 @@ QSizeF placementSize(const QWidget* window, QSize fallbackContentSize)
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     const QMarginsF margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                            frame.bottom() - client.bottom());
+        frame.bottom() - client.bottom());
     return placementSize(sized ? QSizeF(frame.size()) : QSizeF(0, 0),
-                         sized ? std::optional<QSizeF>(QSizeF(client.size())) : std::optional<QSizeF>(QSizeF(0, 0)),
-                         QSizeF(fallbackContentSize), margins);
+        sized ? std::optional<QSizeF>(QSizeF(client.size())) : std::optional<QSizeF>(QSizeF(0, 0)),
+        QSizeF(fallbackContentSize), margins);
 }
 
 void center(QWidget* window, QScreen* screen, QSize fallbackContentSize)

@@ -25,8 +25,8 @@ namespace AppWindowHosting {
     // The frame size to place: the frame when it is at least 120 x 120; else the
     // content size when that is, else the fallback; the last two grown by the
     // window's frame margins.
-    QSizeF placementSize(QSizeF frameSize, std::optional<QSizeF> contentSize, QSizeF fallbackContentSize,
-                         QMarginsF frameMargins);
+    QSizeF placementSize(
+        QSizeF frameSize, std::optional<QSizeF> contentSize, QSizeF fallbackContentSize, QMarginsF frameMargins);
     // The frame origin of a window of `windowSize` centred in `visibleFrame`
     // and clamped 8 px inside it on each axis (pinned to the low edge when it does not fit).
     QPointF centeredOrigin(const QRectF& visibleFrame, QSizeF windowSize, qreal margin = screenMargin);
