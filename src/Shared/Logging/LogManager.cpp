@@ -408,6 +408,11 @@ void LogManager::flush()
     });
 }
 
+qint64 LogManager::pendingByteCount() const
+{
+    return d->queue.sync([this] { return d->pendingFileData.size(); });
+}
+
 QString LogManager::logDirectory() const
 {
     return d->logDirectory;

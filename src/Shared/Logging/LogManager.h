@@ -43,7 +43,21 @@ class LogManagerPrivate;
 // The logging service. Level operations may be called from any thread: the
 // system-log half runs on the caller's thread, the file half is queued on the
 // serial queue "com.vendrel.client.log.file", buffered, and written 0.5 s after
-// the first pending line (or at once at 64 KiB).
+// the first pending line (or at once at 64 KiB). The caller never touches a file.
+//
+// System log: Qt logging categories "<bundle id>.<category>" ("com.vendrel.client"
+// when the bundle has no identifier); debug/info/warning/error map to
+// qCDebug/qCInfo/qCWarning/qCCritical, so QT_LOGGING_RULES can filter them. The
+// text is "[file:line] function - message".
+//
+// Files: "log_yyyy-MM-dd_HH-mm-ss.log" in the log folder (created 0700, files
+// 0600), one line per call: "[yyyy-MM-dd HH:mm:ss.SSS] [LEVEL] [category]
+// [file:line] function - message". Control characters in the message (CR, LF
+// and the rest of C0) are written as escapes ("\n", "\x1b"), so a name from a
+// torrent cannot forge a line. A new file is started when a line would carry the
+// current one past maxFileSize; after each write the oldest files (never the
+// current one) are deleted while all together exceed maxTotalSize. A current file
+// deleted or renamed underneath is noticed at the next write and replaced.
 //
 //   vx::LogManager::info(u"[App] started version=%1"_s.arg(v), vx::LogCategory::App);
 class LogManager {
@@ -75,6 +89,9 @@ public:
 
     // Writes every buffered line and syncs the file; waits for the file queue.
     void flush();
+    // Bytes of lines handled by the file queue but not yet written; waits for
+    // the queue to handle what was logged before (diagnostics and tests).
+    qint64 pendingByteCount() const;
 
     QString logDirectory() const;
     QList<LogFileInfo> logFiles() const; // newest first

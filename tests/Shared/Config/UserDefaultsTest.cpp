@@ -1,0 +1,60 @@
+#include "Shared/Config/UserDefaults.h"
+#include "support/TestSandbox.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(UserDefaults, ValuesSurviveAReopenAndClearEmptiesTheFile)
+{
+    vx::test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("Config/suite.ini"));
+    {
+        vx::UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("seedAfterDownload"), true);
+        defaults.setValue(QStringLiteral("globalDownloadRateLimit"), qint64(1) << 40);
+        defaults.setValue(QStringLiteral("downloadPathBookmark"), QByteArray("\x00\x01\xff", 3));
+        defaults.setValue(QStringLiteral("sidebar.activity.dismissedIDs"), QStringList {"a", "b"});
+        defaults.setValue(QStringLiteral("abtest.assignmentCache.v2.vx_mac_qiv.production"), QStringLiteral("{}"));
+    }
+    vx::UserDefaults reopened(path);
+    EXPECT_TRUE(reopened.value(QStringLiteral("seedAfterDownload")).toBool());
+    EXPECT_EQ(reopened.value(QStringLiteral("globalDownloadRateLimit")).toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(reopened.value(QStringLiteral("downloadPathBookmark")).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(reopened.value(QStringLiteral("sidebar.activity.dismissedIDs")).toStringList(), QStringList({"a", "b"}));
+    EXPECT_TRUE(reopened.contains(QStringLiteral("abtest.assignmentCache.v2.vx_mac_qiv.production")));
+    EXPECT_FALSE(reopened.contains(QStringLiteral("SeedAfterDownload"))); // keys are case-sensitive
+    EXPECT_TRUE(reopened.isUsable());
+
+    reopened.clear();
+    EXPECT_TRUE(reopened.allKeys().isEmpty());
+    EXPECT_TRUE(vx::UserDefaults(path).allKeys().isEmpty());
+}
+
+TEST(UserDefaults, OneStoreSharedByManyThreads)
+{
+    vx::test::TestSandbox sandbox;
+    vx::UserDefaults defaults(sandbox.path(QStringLiteral("shared.ini")));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&defaults, t] {
+            for (int i = 0; i < 200; ++i) {
+                defaults.setValue(QStringLiteral("k%1").arg(t), i);
+                (void)defaults.value(QStringLiteral("k%1").arg((t + 1) % 4));
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    defaults.sync();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(defaults.value(QStringLiteral("k%1").arg(t)).toInt(), 199);
+}
+
+TEST(UserDefaults, AnUnreadableFileIsNotUsable)
+{
+    vx::test::TestSandbox sandbox;
+    const QString dir = sandbox.makeDir(QStringLiteral("folder.ini"));
+    EXPECT_FALSE(vx::UserDefaults(dir).isUsable());
+}
