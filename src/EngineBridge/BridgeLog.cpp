@@ -8,24 +8,24 @@ namespace vx {
 
 namespace {
 
-std::mutex& sinkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+    std::mutex& sinkMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
 
-// Held by shared pointer so a line being written keeps its sink alive while
-// another thread replaces it.
-std::shared_ptr<const BridgeLogSink>& currentSink()
-{
-    static std::shared_ptr<const BridgeLogSink> sink;
-    return sink;
-}
+    // Held by shared pointer so a line being written keeps its sink alive while
+    // another thread replaces it.
+    std::shared_ptr<const BridgeLogSink>& currentSink()
+    {
+        static std::shared_ptr<const BridgeLogSink> sink;
+        return sink;
+    }
 
-void writeToStderr(BridgeLogLevel level, const std::string& line)
-{
-    std::fprintf(stderr, "%s.%s: %s\n", kBridgeLogCategory.data(), toString(level), line.c_str());
-}
+    void writeToStderr(BridgeLogLevel level, const std::string& line)
+    {
+        std::fprintf(stderr, "%s.%s: %s\n", kBridgeLogCategory.data(), toString(level), line.c_str());
+    }
 
 } // namespace
 

@@ -12,10 +12,10 @@ LibtorrentSessionProfile LibtorrentSessionProfile::standard()
     LibtorrentSessionProfile profile;
     // The maker's router, the sibling product's, then two community routers.
     profile.dhtBootstrapRouters = {
-        {"dht.vendrel.example", 6881},
-        {"dht.pallix.example", 6881},
-        {"router.bittorrent.com", 6881},
-        {"dht.transmissionbt.com", 6881},
+        { "dht.vendrel.example", 6881 },
+        { "dht.pallix.example", 6881 },
+        { "router.bittorrent.com", 6881 },
+        { "dht.transmissionbt.com", 6881 },
     };
     profile.defaultTrackerURLs = {
         "http://tracker.vendrel.example:7777/announce",

@@ -16,7 +16,7 @@ namespace vx {
 class SerialQueue;
 
 namespace bridge_detail {
-class WrapperState;
+    class WrapperState;
 }
 
 // The one object of the process that talks to libtorrent. It owns the single
@@ -116,7 +116,8 @@ public:
     // `timeout` seconds and return at once. The completion runs exactly once,
     // through the main-queue executor, with nullopt on failure (and, for a
     // magnet link, when no metadata arrived in time).
-    void previewTorrentSwarmAtFilePath(const std::string& torrentFilePath, double timeout, PreviewCompletion completion);
+    void previewTorrentSwarmAtFilePath(
+        const std::string& torrentFilePath, double timeout, PreviewCompletion completion);
     void previewMagnetLink(const std::string& magnetLink, double timeout, PreviewCompletion completion);
 
     // --- Control and rate limits --------------------------------------------

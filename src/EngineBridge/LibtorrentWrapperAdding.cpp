@@ -44,188 +44,190 @@ std::optional<std::string> LibtorrentWrapper::addTorrentWithResumeData(
 
 namespace bridge_detail {
 
-namespace {
+    namespace {
 
-constexpr int kResumeDecodeDepthLimit = 100;
-constexpr int kResumeDecodeTokenLimit = 2'000'000;
-constexpr int kResumeMaxPieces = 0x200000;
+        constexpr int kResumeDecodeDepthLimit = 100;
+        constexpr int kResumeDecodeTokenLimit = 2'000'000;
+        constexpr int kResumeMaxPieces = 0x200000;
 
-lt::download_priority_t clampedPriority(std::int64_t value)
-{
-    return lt::download_priority_t(static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 7)));
-}
+        lt::download_priority_t clampedPriority(std::int64_t value)
+        {
+            return lt::download_priority_t(static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 7)));
+        }
 
-void applyFileRenames(lt::add_torrent_params& params, const std::vector<std::string>& renames)
-{
-    const bool hasMetadata = params.ti && params.ti->is_valid();
-    for (std::size_t index = 0; index < renames.size(); ++index) {
-        const std::string& target = renames[index];
-        if (target.empty())
-            continue;
-        if (!isSafeFileRenameTarget(target))
-            throw std::invalid_argument("file rename must be a relative path inside the save folder index="
-                + std::to_string(index) + " path=" + target);
-        const lt::file_index_t fileIndex(static_cast<int>(index));
-        // Pad files are never written; a name for one has nothing to rename.
-        if (hasMetadata && index < static_cast<std::size_t>(params.ti->num_files())
-            && params.ti->files().pad_file_at(fileIndex))
-            continue;
-        params.renamed_files[fileIndex] = target;
-    }
-}
+        void applyFileRenames(lt::add_torrent_params& params, const std::vector<std::string>& renames)
+        {
+            const bool hasMetadata = params.ti && params.ti->is_valid();
+            for (std::size_t index = 0; index < renames.size(); ++index) {
+                const std::string& target = renames[index];
+                if (target.empty())
+                    continue;
+                if (!isSafeFileRenameTarget(target))
+                    throw std::invalid_argument("file rename must be a relative path inside the save folder index="
+                        + std::to_string(index) + " path=" + target);
+                const lt::file_index_t fileIndex(static_cast<int>(index));
+                // Pad files are never written; a name for one has nothing to rename.
+                if (hasMetadata && index < static_cast<std::size_t>(params.ti->num_files())
+                    && params.ti->files().pad_file_at(fileIndex))
+                    continue;
+                params.renamed_files[fileIndex] = target;
+            }
+        }
 
-} // namespace
+    } // namespace
 
-std::optional<std::string> WrapperState::addTorrent(AddSource source, const std::string& location,
-    const std::string& savePath, const std::optional<std::vector<std::int64_t>>& filePriorities,
-    const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount)
-{
-    if (addedTrackerCount)
-        *addedTrackerCount = 0;
-    if (!session) {
-        bridgeLog(BridgeLogLevel::Default, "Session not started");
-        return std::nullopt;
-    }
-    const bool fromFile = source == AddSource::file;
-    try {
-        lt::add_torrent_params params = fromFile ? lt::load_torrent_file(location) : lt::parse_magnet_uri(location);
-
-        const int appended = appendDefaultTrackers(params, configuration().profile.defaultTrackerURLs);
+    std::optional<std::string> WrapperState::addTorrent(AddSource source, const std::string& location,
+        const std::string& savePath, const std::optional<std::vector<std::int64_t>>& filePriorities,
+        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount)
+    {
         if (addedTrackerCount)
-            *addedTrackerCount = appended;
-
-        params.save_path = savePath;
-        if (filePriorities && !filePriorities->empty()) {
-            params.file_priorities.clear();
-            params.file_priorities.reserve(filePriorities->size());
-            for (const std::int64_t priority : *filePriorities)
-                params.file_priorities.push_back(clampedPriority(priority));
+            *addedTrackerCount = 0;
+        if (!session) {
+            bridgeLog(BridgeLogLevel::Default, "Session not started");
+            return std::nullopt;
         }
-        if (fileRenames)
-            applyFileRenames(params, *fileRenames);
+        const bool fromFile = source == AddSource::file;
+        try {
+            lt::add_torrent_params params = fromFile ? lt::load_torrent_file(location) : lt::parse_magnet_uri(location);
 
-        params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
-        params.flags &= ~lt::torrent_flags::auto_managed;
+            const int appended = appendDefaultTrackers(params, configuration().profile.defaultTrackerURLs);
+            if (addedTrackerCount)
+                *addedTrackerCount = appended;
 
-        const lt::torrent_handle handle = session->add_torrent(params);
-        const std::string identifier = nativeIdentifier(handle.info_hashes());
-        taskIdentifiers[handle] = identifier;
-        rememberWebSeedURLs(params.url_seeds, identifier);
-        bridgeLog(BridgeLogLevel::Info,
-            std::string(fromFile ? "Added torrent from file infoHash=" : "Added torrent from magnet infoHash=")
-                + identifier);
-        return identifier;
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error,
-            std::string(fromFile ? "Failed to add torrent from file error=" : "Failed to add torrent from magnet error=")
-                + error.what());
-        return std::nullopt;
-    }
-}
+            params.save_path = savePath;
+            if (filePriorities && !filePriorities->empty()) {
+                params.file_priorities.clear();
+                params.file_priorities.reserve(filePriorities->size());
+                for (const std::int64_t priority : *filePriorities)
+                    params.file_priorities.push_back(clampedPriority(priority));
+            }
+            if (fileRenames)
+                applyFileRenames(params, *fileRenames);
 
-std::optional<std::string> WrapperState::addTorrentWithResumeData(
-    const LibtorrentWrapper::Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID)
-{
-    if (!session) {
-        bridgeLog(BridgeLogLevel::Default, "Session not started");
-        return std::nullopt;
-    }
-    lt::error_code error;
-    int errorPosition = 0;
-    const lt::bdecode_node node = lt::bdecode(lt::span<const char>(resumeData.data(), resumeData.size()), error,
-        &errorPosition, kResumeDecodeDepthLimit, kResumeDecodeTokenLimit);
-    if (error) {
-        bridgeLog(BridgeLogLevel::Error, "Failed to parse resume data error=" + error.message());
-        return std::nullopt;
-    }
-    lt::add_torrent_params params = lt::read_resume_data(node, error, kResumeMaxPieces);
-    if (error) {
-        bridgeLog(BridgeLogLevel::Error, "Failed to read resume data error=" + error.message());
-        return std::nullopt;
-    }
-    try {
-        if (savePath && !savePath->empty())
-            params.save_path = *savePath;
-        params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
-        params.flags &= ~lt::torrent_flags::auto_managed;
+            params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
+            params.flags &= ~lt::torrent_flags::auto_managed;
 
-        const lt::torrent_handle handle = session->add_torrent(params);
-        std::string identifier = nativeIdentifier(handle.info_hashes());
-        if (!taskID.empty()) {
-            std::string lowered = taskID;
-            std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (matchesInfoHash(lowered, handle.info_hashes()))
-                identifier = std::move(lowered);
+            const lt::torrent_handle handle = session->add_torrent(params);
+            const std::string identifier = nativeIdentifier(handle.info_hashes());
+            taskIdentifiers[handle] = identifier;
+            rememberWebSeedURLs(params.url_seeds, identifier);
+            bridgeLog(BridgeLogLevel::Info,
+                std::string(fromFile ? "Added torrent from file infoHash=" : "Added torrent from magnet infoHash=")
+                    + identifier);
+            return identifier;
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                std::string(
+                    fromFile ? "Failed to add torrent from file error=" : "Failed to add torrent from magnet error=")
+                    + error.what());
+            return std::nullopt;
         }
-        taskIdentifiers[handle] = identifier;
-        rememberWebSeedURLs(params.url_seeds, identifier);
-        bridgeLog(BridgeLogLevel::Info, "Added torrent with resume data infoHash=" + identifier);
-        return identifier;
-    } catch (const std::exception& failure) {
-        bridgeLog(BridgeLogLevel::Error, std::string("Failed to add torrent with resume data error=") + failure.what());
-        return std::nullopt;
     }
-}
 
-// --- lookups ------------------------------------------------------------------------
+    std::optional<std::string> WrapperState::addTorrentWithResumeData(const LibtorrentWrapper::Bytes& resumeData,
+        const std::optional<std::string>& savePath, const std::string& taskID)
+    {
+        if (!session) {
+            bridgeLog(BridgeLogLevel::Default, "Session not started");
+            return std::nullopt;
+        }
+        lt::error_code error;
+        int errorPosition = 0;
+        const lt::bdecode_node node = lt::bdecode(lt::span<const char>(resumeData.data(), resumeData.size()), error,
+            &errorPosition, kResumeDecodeDepthLimit, kResumeDecodeTokenLimit);
+        if (error) {
+            bridgeLog(BridgeLogLevel::Error, "Failed to parse resume data error=" + error.message());
+            return std::nullopt;
+        }
+        lt::add_torrent_params params = lt::read_resume_data(node, error, kResumeMaxPieces);
+        if (error) {
+            bridgeLog(BridgeLogLevel::Error, "Failed to read resume data error=" + error.message());
+            return std::nullopt;
+        }
+        try {
+            if (savePath && !savePath->empty())
+                params.save_path = *savePath;
+            params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
+            params.flags &= ~lt::torrent_flags::auto_managed;
 
-lt::torrent_handle WrapperState::findTorrentByHash(const std::string& infoHash) const
-{
-    if (!session || infoHash.empty())
+            const lt::torrent_handle handle = session->add_torrent(params);
+            std::string identifier = nativeIdentifier(handle.info_hashes());
+            if (!taskID.empty()) {
+                std::string lowered = taskID;
+                std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (matchesInfoHash(lowered, handle.info_hashes()))
+                    identifier = std::move(lowered);
+            }
+            taskIdentifiers[handle] = identifier;
+            rememberWebSeedURLs(params.url_seeds, identifier);
+            bridgeLog(BridgeLogLevel::Info, "Added torrent with resume data infoHash=" + identifier);
+            return identifier;
+        } catch (const std::exception& failure) {
+            bridgeLog(
+                BridgeLogLevel::Error, std::string("Failed to add torrent with resume data error=") + failure.what());
+            return std::nullopt;
+        }
+    }
+
+    // --- lookups ------------------------------------------------------------------------
+
+    lt::torrent_handle WrapperState::findTorrentByHash(const std::string& infoHash) const
+    {
+        if (!session || infoHash.empty())
+            return {};
+        for (const lt::torrent_handle& handle : session->get_torrents()) {
+            if (!handle.is_valid())
+                continue;
+            const auto registered = taskIdentifiers.find(handle);
+            if (registered != taskIdentifiers.end() && registered->second == infoHash)
+                return handle;
+            if (matchesInfoHash(infoHash, handle.info_hashes()))
+                return handle;
+        }
         return {};
-    for (const lt::torrent_handle& handle : session->get_torrents()) {
+    }
+
+    std::optional<std::string> WrapperState::registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const
+    {
+        const auto found = taskIdentifiers.find(handle);
+        if (found == taskIdentifiers.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::string WrapperState::taskIdentifierForHandle(const lt::torrent_handle& handle) const
+    {
+        if (auto registered = registeredTaskIdentifierForHandle(handle))
+            return *registered;
+        std::string native = nativeIdentifier(handle.info_hashes());
+        bridgeLog(BridgeLogLevel::Error,
+            "Torrent handle has no registered task identifier; using native hash infoHash=" + native);
+        return native;
+    }
+
+    std::string WrapperState::canonicalInfoHash(const std::string& infoHash) const
+    {
+        const lt::torrent_handle handle = findTorrentByHash(infoHash);
         if (!handle.is_valid())
-            continue;
-        const auto registered = taskIdentifiers.find(handle);
-        if (registered != taskIdentifiers.end() && registered->second == infoHash)
-            return handle;
-        if (matchesInfoHash(infoHash, handle.info_hashes()))
-            return handle;
+            return infoHash;
+        return taskIdentifierForHandle(handle);
     }
-    return {};
-}
 
-std::optional<std::string> WrapperState::registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const
-{
-    const auto found = taskIdentifiers.find(handle);
-    if (found == taskIdentifiers.end())
-        return std::nullopt;
-    return found->second;
-}
-
-std::string WrapperState::taskIdentifierForHandle(const lt::torrent_handle& handle) const
-{
-    if (auto registered = registeredTaskIdentifierForHandle(handle))
-        return *registered;
-    std::string native = nativeIdentifier(handle.info_hashes());
-    bridgeLog(BridgeLogLevel::Error,
-        "Torrent handle has no registered task identifier; using native hash infoHash=" + native);
-    return native;
-}
-
-std::string WrapperState::canonicalInfoHash(const std::string& infoHash) const
-{
-    const lt::torrent_handle handle = findTorrentByHash(infoHash);
-    if (!handle.is_valid())
-        return infoHash;
-    return taskIdentifierForHandle(handle);
-}
-
-void WrapperState::rememberWebSeedURLs(const std::vector<std::string>& urls, const std::string& infoHash)
-{
-    if (urls.empty() || infoHash.empty())
-        return;
-    std::vector<std::string>* known = nullptr;
-    for (const std::string& url : urls) {
-        if (url.empty())
-            continue;
-        if (!known)
-            known = &knownWebSeeds[canonicalInfoHash(infoHash)];
-        if (std::find(known->begin(), known->end(), url) == known->end())
-            known->push_back(url);
+    void WrapperState::rememberWebSeedURLs(const std::vector<std::string>& urls, const std::string& infoHash)
+    {
+        if (urls.empty() || infoHash.empty())
+            return;
+        std::vector<std::string>* known = nullptr;
+        for (const std::string& url : urls) {
+            if (url.empty())
+                continue;
+            if (!known)
+                known = &knownWebSeeds[canonicalInfoHash(infoHash)];
+            if (std::find(known->begin(), known->end(), url) == known->end())
+                known->push_back(url);
+        }
     }
-}
 
 } // namespace bridge_detail
 } // namespace vx

@@ -21,14 +21,14 @@ void WrapperState::drainAlerts()
 
 namespace {
 
-// The write failures libtorrent answers with upload mode instead of an error.
-bool isUploadModeWriteFailure(const lt::error_code& error)
-{
-    namespace errc = boost::system::errc;
-    return error == errc::read_only_file_system || error == errc::permission_denied
-        || error == errc::operation_not_permitted || error == errc::no_space_on_device
-        || error == errc::file_too_large;
-}
+    // The write failures libtorrent answers with upload mode instead of an error.
+    bool isUploadModeWriteFailure(const lt::error_code& error)
+    {
+        namespace errc = boost::system::errc;
+        return error == errc::read_only_file_system || error == errc::permission_denied
+            || error == errc::operation_not_permitted || error == errc::no_space_on_device
+            || error == errc::file_too_large;
+    }
 
 } // namespace
 
@@ -47,7 +47,7 @@ void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)
         return;
     if (!registeredTaskIdentifierForHandle(alert.handle))
         return;
-    RecordedStorageFailure failure{alert.error, -1};
+    RecordedStorageFailure failure { alert.error, -1 };
     try {
         // The alert names the file by its path on disk; map it back to the index.
         const auto metadata = alert.handle.torrent_file();
@@ -74,7 +74,7 @@ std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
 {
     const StorageErrorKind ownKind = classifyStorageError(status.errc);
     if (ownKind != StorageErrorKind::unknown && ownKind != StorageErrorKind::none)
-        return {status.errc, static_cast<int>(status.error_file)};
+        return { status.errc, static_cast<int>(status.error_file) };
 
     // A torrent error that names no storage condition (the memory-mapped back
     // end faulting on a full disk, say) is a consequence of a recorded failure,
@@ -85,12 +85,12 @@ std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
         // mode for it; reads failing afterwards (of files never written) are
         // its consequence.
         if (inUploadMode && recorded->second.write)
-            return {recorded->second.write->error, recorded->second.write->fileIndex};
+            return { recorded->second.write->error, recorded->second.write->fileIndex };
         // Other failures (a read of a deleted file) hold until the torrent is resumed.
         if (recorded->second.other)
-            return {recorded->second.other->error, recorded->second.other->fileIndex};
+            return { recorded->second.other->error, recorded->second.other->fileIndex };
     }
-    return {status.errc, static_cast<int>(status.error_file)};
+    return { status.errc, static_cast<int>(status.error_file) };
 }
 
 } // namespace vx::bridge_detail

@@ -58,131 +58,133 @@ std::int64_t LibtorrentWrapper::globalUploadRateLimit()
 
 namespace bridge_detail {
 
-namespace {
+    namespace {
 
-constexpr std::int64_t kMaxRateLimit = std::numeric_limits<int>::max();
+        constexpr std::int64_t kMaxRateLimit = std::numeric_limits<int>::max();
 
-} // namespace
+    } // namespace
 
-void WrapperState::pauseTorrent(const std::string& infoHash)
-{
-    if (!session)
-        return;
-    try {
-        const lt::torrent_handle handle = findTorrentByHash(infoHash);
-        if (!handle.is_valid())
+    void WrapperState::pauseTorrent(const std::string& infoHash)
+    {
+        if (!session)
             return;
-        // Immediate, not graceful: the user asked for the transfer to stop now.
-        handle.pause();
-        handle.unset_flags(lt::torrent_flags::auto_managed);
-        bridgeLog(BridgeLogLevel::Info, "Paused torrent infoHash=" + infoHash);
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error, "Failed to pause torrent infoHash=" + infoHash + " error=" + error.what());
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return;
+            // Immediate, not graceful: the user asked for the transfer to stop now.
+            handle.pause();
+            handle.unset_flags(lt::torrent_flags::auto_managed);
+            bridgeLog(BridgeLogLevel::Info, "Paused torrent infoHash=" + infoHash);
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error, "Failed to pause torrent infoHash=" + infoHash + " error=" + error.what());
+        }
     }
-}
 
-void WrapperState::resumeTorrent(const std::string& infoHash)
-{
-    if (!session)
-        return;
-    try {
-        const lt::torrent_handle handle = findTorrentByHash(infoHash);
-        if (!handle.is_valid())
+    void WrapperState::resumeTorrent(const std::string& infoHash)
+    {
+        if (!session)
             return;
-        handle.resume();
-        // The task layer decides when a torrent runs, not libtorrent's queue.
-        handle.unset_flags(lt::torrent_flags::auto_managed);
-        // A resume is a retry: a failed read that still fails is reported
-        // afresh. (A failed write holds for as long as upload mode does.)
-        // Alerts already queued belong to before the retry; take them first.
-        drainAlerts();
-        if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
-            recorded->second.other.reset();
-        bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error, "Failed to resume torrent infoHash=" + infoHash + " error=" + error.what());
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return;
+            handle.resume();
+            // The task layer decides when a torrent runs, not libtorrent's queue.
+            handle.unset_flags(lt::torrent_flags::auto_managed);
+            // A resume is a retry: a failed read that still fails is reported
+            // afresh. (A failed write holds for as long as upload mode does.)
+            // Alerts already queued belong to before the retry; take them first.
+            drainAlerts();
+            if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
+                recorded->second.other.reset();
+            bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
+        } catch (const std::exception& error) {
+            bridgeLog(
+                BridgeLogLevel::Error, "Failed to resume torrent infoHash=" + infoHash + " error=" + error.what());
+        }
     }
-}
 
-void WrapperState::setSequentialDownload(bool enabled, const std::string& infoHash)
-{
-    if (!session)
-        return;
-    try {
-        const lt::torrent_handle handle = findTorrentByHash(infoHash);
-        if (!handle.is_valid())
+    void WrapperState::setSequentialDownload(bool enabled, const std::string& infoHash)
+    {
+        if (!session)
             return;
-        if (enabled)
-            handle.set_flags(lt::torrent_flags::sequential_download);
-        else
-            handle.unset_flags(lt::torrent_flags::sequential_download);
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error,
-            "Failed to set sequential download infoHash=" + infoHash + " error=" + error.what());
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return;
+            if (enabled)
+                handle.set_flags(lt::torrent_flags::sequential_download);
+            else
+                handle.unset_flags(lt::torrent_flags::sequential_download);
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                "Failed to set sequential download infoHash=" + infoHash + " error=" + error.what());
+        }
     }
-}
 
-bool WrapperState::setTorrentRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond, bool download)
-{
-    if (!session)
-        return false;
-    try {
-        const lt::torrent_handle handle = findTorrentByHash(infoHash);
-        if (!handle.is_valid())
+    bool WrapperState::setTorrentRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond, bool download)
+    {
+        if (!session)
             return false;
-        const int limit = bytesPerSecond <= 0 ? -1 : static_cast<int>(std::min(bytesPerSecond, kMaxRateLimit));
-        if (download)
-            handle.set_download_limit(limit);
-        else
-            handle.set_upload_limit(limit);
-        bridgeLog(BridgeLogLevel::Info,
-            std::string(download ? "Updated torrent download rate limit infoHash="
-                                 : "Updated torrent upload rate limit infoHash=")
-                + infoHash + " bytesPerSecond=" + std::to_string(bytesPerSecond <= 0 ? 0 : bytesPerSecond));
-        return true;
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error,
-            std::string(download ? "Failed to update torrent download rate limit infoHash="
-                                 : "Failed to update torrent upload rate limit infoHash=")
-                + infoHash + " error=" + error.what());
-        return false;
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return false;
+            const int limit = bytesPerSecond <= 0 ? -1 : static_cast<int>(std::min(bytesPerSecond, kMaxRateLimit));
+            if (download)
+                handle.set_download_limit(limit);
+            else
+                handle.set_upload_limit(limit);
+            bridgeLog(BridgeLogLevel::Info,
+                std::string(download ? "Updated torrent download rate limit infoHash="
+                                     : "Updated torrent upload rate limit infoHash=")
+                    + infoHash + " bytesPerSecond=" + std::to_string(bytesPerSecond <= 0 ? 0 : bytesPerSecond));
+            return true;
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                std::string(download ? "Failed to update torrent download rate limit infoHash="
+                                     : "Failed to update torrent upload rate limit infoHash=")
+                    + infoHash + " error=" + error.what());
+            return false;
+        }
     }
-}
 
-void WrapperState::setGlobalRateLimit(std::int64_t bytesPerSecond, bool download)
-{
-    if (!session)
-        return;
-    try {
-        // libtorrent keeps the limit in an int; a wider value would wrap into a
-        // negative or tiny limit instead of the one asked for.
-        const int limit = static_cast<int>(std::clamp<std::int64_t>(bytesPerSecond, 0, kMaxRateLimit));
-        lt::settings_pack pack = session->get_settings();
-        pack.set_int(download ? lt::settings_pack::download_rate_limit : lt::settings_pack::upload_rate_limit, limit);
-        session->apply_settings(std::move(pack));
-        bridgeLog(BridgeLogLevel::Info,
-            std::string(download ? "Updated global download rate limit bytesPerSecond="
-                                 : "Updated global upload rate limit bytesPerSecond=")
-                + std::to_string(bytesPerSecond));
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error,
-            std::string(download ? "Failed to update global download rate limit error="
-                                 : "Failed to update global upload rate limit error=")
-                + error.what());
+    void WrapperState::setGlobalRateLimit(std::int64_t bytesPerSecond, bool download)
+    {
+        if (!session)
+            return;
+        try {
+            // libtorrent keeps the limit in an int; a wider value would wrap into a
+            // negative or tiny limit instead of the one asked for.
+            const int limit = static_cast<int>(std::clamp<std::int64_t>(bytesPerSecond, 0, kMaxRateLimit));
+            lt::settings_pack pack = session->get_settings();
+            pack.set_int(
+                download ? lt::settings_pack::download_rate_limit : lt::settings_pack::upload_rate_limit, limit);
+            session->apply_settings(std::move(pack));
+            bridgeLog(BridgeLogLevel::Info,
+                std::string(download ? "Updated global download rate limit bytesPerSecond="
+                                     : "Updated global upload rate limit bytesPerSecond=")
+                    + std::to_string(bytesPerSecond));
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                std::string(download ? "Failed to update global download rate limit error="
+                                     : "Failed to update global upload rate limit error=")
+                    + error.what());
+        }
     }
-}
 
-std::int64_t WrapperState::globalRateLimit(bool download) const
-{
-    if (!session)
-        return 0;
-    try {
-        return session->get_settings().get_int(
-            download ? lt::settings_pack::download_rate_limit : lt::settings_pack::upload_rate_limit);
-    } catch (const std::exception&) {
-        return 0;
+    std::int64_t WrapperState::globalRateLimit(bool download) const
+    {
+        if (!session)
+            return 0;
+        try {
+            return session->get_settings().get_int(
+                download ? lt::settings_pack::download_rate_limit : lt::settings_pack::upload_rate_limit);
+        } catch (const std::exception&) {
+            return 0;
+        }
     }
-}
 
 } // namespace bridge_detail
 } // namespace vx

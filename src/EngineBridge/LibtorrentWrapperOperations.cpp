@@ -11,8 +11,6 @@ void WrapperState::failAllPendingOperations()
     pendingOperations.clear();
 }
 
-void WrapperState::cancelPendingOperationsForInfoHash(const std::string& /*infoHash*/)
-{
-}
+void WrapperState::cancelPendingOperationsForInfoHash(const std::string& /*infoHash*/) { }
 
 } // namespace vx::bridge_detail

@@ -17,110 +17,111 @@ namespace vx {
 
 namespace bridge_detail {
 
-std::optional<TorrentPreview> buildTorrentPreview(
-    const std::shared_ptr<const lt::torrent_info>& metadata, const lt::torrent_status* status)
-{
-    if (!metadata || !metadata->is_valid())
-        return std::nullopt;
-    TorrentPreview preview;
-    preview.name = metadata->name();
-    preview.infoHash = nativeIdentifier(metadata->info_hashes());
-    preview.infoHashes = fortyDigitInfoHashes(metadata->info_hashes());
-    const lt::file_storage& files = metadata->files();
-    preview.fileCount = files.num_files();
-    preview.totalSize = files.total_size();
-    if (status) {
-        preview.numPeers = std::max(status->list_peers - status->list_seeds, 0);
-        preview.numSeeds = std::max(status->list_seeds, 0);
-    }
-    preview.files.reserve(static_cast<std::size_t>(files.num_files()));
-    for (const lt::file_index_t index : files.file_range()) {
-        TorrentPreviewFile file;
-        file.path = files.file_path(index);
-        file.size = files.file_size(index);
-        file.fileIndex = static_cast<int>(index);
-        file.isPadFile = files.pad_file_at(index);
-        preview.files.push_back(std::move(file));
-    }
-    return preview;
-}
-
-namespace {
-
-using PreviewClock = std::chrono::steady_clock;
-constexpr auto kAlertWaitStep = std::chrono::milliseconds(500);
-
-bool swarmIsKnown(const lt::torrent_status& status)
-{
-    return status.list_seeds > 0 || status.list_peers > status.list_seeds;
-}
-
-void deliver(const WrapperState::Configuration& config, LibtorrentWrapper::PreviewCompletion completion,
-    std::optional<TorrentPreview> preview)
-{
-    if (!completion)
-        return;
-    auto call = [completion = std::move(completion), preview = std::move(preview)]() mutable {
-        completion(std::move(preview));
-    };
-    if (config.mainQueueExecutor)
-        config.mainQueueExecutor(std::move(call));
-    else
-        call();
-}
-
-// Runs one swarm preview in a session of its own and returns what it learned.
-// Throws on libtorrent failures; the caller turns them into a logged nullopt.
-std::optional<TorrentPreview> runSwarmPreview(
-    const WrapperState::Configuration& config, lt::add_torrent_params params, double timeout, bool isMagnet)
-{
-    lt::session session(makeSessionParams(makePreviewSessionSettings(config.profile), config.userAgent));
-    addDefaultDHTRouters(session, config.profile);
-
-    appendDefaultTrackers(params, config.profile.defaultTrackerURLs);
-    params.save_path = std::filesystem::temp_directory_path().string();
-    // Nothing of the payload is ever requested; the torrent only meets its swarm.
-    params.flags |= lt::torrent_flags::default_dont_download;
-    std::shared_ptr<const lt::torrent_info> metadata = isMagnet ? nullptr : params.ti;
-
-    const lt::torrent_handle handle = session.add_torrent(std::move(params));
-    lt::torrent_status latest = handle.status(lt::status_flags_t::all());
-    const auto timeoutMilliseconds = timeout > 0 ? static_cast<std::int64_t>(timeout * 1000.0) : 0;
-    const auto deadline = PreviewClock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-
-    const auto takeMetadata = [&] {
-        if (auto fetched = handle.torrent_file(); fetched && fetched->is_valid())
-            metadata = std::move(fetched);
-    };
-
-    while (handle.is_valid() && PreviewClock::now() < deadline) {
-        latest = handle.status(lt::status_flags_t::all());
-        if (isMagnet && latest.has_metadata && !metadata)
-            takeMetadata();
-        if (metadata && swarmIsKnown(latest))
-            break;
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - PreviewClock::now());
-        session.wait_for_alert(std::clamp(remaining, std::chrono::milliseconds(1), kAlertWaitStep));
-        std::vector<lt::alert*> alerts;
-        session.pop_alerts(&alerts);
-        for (lt::alert* alert : alerts) {
-            const auto* received = lt::alert_cast<lt::metadata_received_alert>(alert);
-            if (isMagnet && received && received->handle == handle)
-                takeMetadata();
+    std::optional<TorrentPreview> buildTorrentPreview(
+        const std::shared_ptr<const lt::torrent_info>& metadata, const lt::torrent_status* status)
+    {
+        if (!metadata || !metadata->is_valid())
+            return std::nullopt;
+        TorrentPreview preview;
+        preview.name = metadata->name();
+        preview.infoHash = nativeIdentifier(metadata->info_hashes());
+        preview.infoHashes = fortyDigitInfoHashes(metadata->info_hashes());
+        const lt::file_storage& files = metadata->files();
+        preview.fileCount = files.num_files();
+        preview.totalSize = files.total_size();
+        if (status) {
+            preview.numPeers = std::max(status->list_peers - status->list_seeds, 0);
+            preview.numSeeds = std::max(status->list_seeds, 0);
         }
+        preview.files.reserve(static_cast<std::size_t>(files.num_files()));
+        for (const lt::file_index_t index : files.file_range()) {
+            TorrentPreviewFile file;
+            file.path = files.file_path(index);
+            file.size = files.file_size(index);
+            file.fileIndex = static_cast<int>(index);
+            file.isPadFile = files.pad_file_at(index);
+            preview.files.push_back(std::move(file));
+        }
+        return preview;
     }
 
-    if (handle.is_valid()) {
-        latest = handle.status(lt::status_flags_t::all());
-        if (isMagnet && latest.has_metadata && !metadata)
-            takeMetadata();
-        session.remove_torrent(handle);
-    }
-    return buildTorrentPreview(metadata, &latest);
-    // The session is destroyed here, before the caller delivers the result.
-}
+    namespace {
 
-} // namespace
+        using PreviewClock = std::chrono::steady_clock;
+        constexpr auto kAlertWaitStep = std::chrono::milliseconds(500);
+
+        bool swarmIsKnown(const lt::torrent_status& status)
+        {
+            return status.list_seeds > 0 || status.list_peers > status.list_seeds;
+        }
+
+        void deliver(const WrapperState::Configuration& config, LibtorrentWrapper::PreviewCompletion completion,
+            std::optional<TorrentPreview> preview)
+        {
+            if (!completion)
+                return;
+            auto call = [completion = std::move(completion), preview = std::move(preview)]() mutable {
+                completion(std::move(preview));
+            };
+            if (config.mainQueueExecutor)
+                config.mainQueueExecutor(std::move(call));
+            else
+                call();
+        }
+
+        // Runs one swarm preview in a session of its own and returns what it learned.
+        // Throws on libtorrent failures; the caller turns them into a logged nullopt.
+        std::optional<TorrentPreview> runSwarmPreview(
+            const WrapperState::Configuration& config, lt::add_torrent_params params, double timeout, bool isMagnet)
+        {
+            lt::session session(makeSessionParams(makePreviewSessionSettings(config.profile), config.userAgent));
+            addDefaultDHTRouters(session, config.profile);
+
+            appendDefaultTrackers(params, config.profile.defaultTrackerURLs);
+            params.save_path = std::filesystem::temp_directory_path().string();
+            // Nothing of the payload is ever requested; the torrent only meets its swarm.
+            params.flags |= lt::torrent_flags::default_dont_download;
+            std::shared_ptr<const lt::torrent_info> metadata = isMagnet ? nullptr : params.ti;
+
+            const lt::torrent_handle handle = session.add_torrent(std::move(params));
+            lt::torrent_status latest = handle.status(lt::status_flags_t::all());
+            const auto timeoutMilliseconds = timeout > 0 ? static_cast<std::int64_t>(timeout * 1000.0) : 0;
+            const auto deadline = PreviewClock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+
+            const auto takeMetadata = [&] {
+                if (auto fetched = handle.torrent_file(); fetched && fetched->is_valid())
+                    metadata = std::move(fetched);
+            };
+
+            while (handle.is_valid() && PreviewClock::now() < deadline) {
+                latest = handle.status(lt::status_flags_t::all());
+                if (isMagnet && latest.has_metadata && !metadata)
+                    takeMetadata();
+                if (metadata && swarmIsKnown(latest))
+                    break;
+                const auto remaining
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - PreviewClock::now());
+                session.wait_for_alert(std::clamp(remaining, std::chrono::milliseconds(1), kAlertWaitStep));
+                std::vector<lt::alert*> alerts;
+                session.pop_alerts(&alerts);
+                for (lt::alert* alert : alerts) {
+                    const auto* received = lt::alert_cast<lt::metadata_received_alert>(alert);
+                    if (isMagnet && received && received->handle == handle)
+                        takeMetadata();
+                }
+            }
+
+            if (handle.is_valid()) {
+                latest = handle.status(lt::status_flags_t::all());
+                if (isMagnet && latest.has_metadata && !metadata)
+                    takeMetadata();
+                session.remove_torrent(handle);
+            }
+            return buildTorrentPreview(metadata, &latest);
+            // The session is destroyed here, before the caller delivers the result.
+        }
+
+    } // namespace
 } // namespace bridge_detail
 
 std::optional<TorrentPreview> LibtorrentWrapper::previewTorrentAtFilePath(const std::string& torrentFilePath) const

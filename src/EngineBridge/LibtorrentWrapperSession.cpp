@@ -82,114 +82,115 @@ void LibtorrentWrapper::failNextSessionStartForTesting()
 
 namespace bridge_detail {
 
-// --- configuration ----------------------------------------------------------------
+    // --- configuration ----------------------------------------------------------------
 
-WrapperState::WrapperState(SerialQueue& queue, LibtorrentSessionProfile profile)
-    : sessionQueue(queue)
-    , profile_(std::move(profile))
-{
-}
-
-void WrapperState::setProfile(LibtorrentSessionProfile profile)
-{
-    std::lock_guard lock(configMutex_);
-    profile_ = std::move(profile);
-    userAgent_.reset();
-}
-
-void WrapperState::setMainQueueExecutor(LibtorrentWrapper::MainQueueExecutor executor)
-{
-    std::lock_guard lock(configMutex_);
-    mainQueueExecutor_ = std::move(executor);
-}
-
-WrapperState::Configuration WrapperState::configuration() const
-{
-    std::lock_guard lock(configMutex_);
-    if (!userAgent_) {
-        bool usedFallback = false;
-        userAgent_ = brandedUserAgent(profile_, &usedFallback);
-        if (usedFallback)
-            bridgeLog(BridgeLogLevel::Default, "Brand user agent unavailable; using libtorrent default");
+    WrapperState::WrapperState(SerialQueue& queue, LibtorrentSessionProfile profile)
+        : sessionQueue(queue)
+        , profile_(std::move(profile))
+    {
     }
-    return Configuration{profile_, *userAgent_, mainQueueExecutor_};
-}
 
-// --- starting and stopping ------------------------------------------------------------
+    void WrapperState::setProfile(LibtorrentSessionProfile profile)
+    {
+        std::lock_guard lock(configMutex_);
+        profile_ = std::move(profile);
+        userAgent_.reset();
+    }
 
-bool WrapperState::startSession()
-{
-    if (session)
-        return true;
-    try {
-        const Configuration config = configuration();
-        session = std::make_unique<lt::session>(
-            makeSessionParams(makeSessionSettings(config.profile), config.userAgent));
-        installAlertNotifyHook();
-        if (std::exchange(failNextSessionStartForTesting, false))
-            throw std::runtime_error("session start failure injected by a test");
-        drainAlerts();
-        addDefaultDHTRouters(*session, config.profile);
-        bridgeLog(BridgeLogLevel::Info, "Session started successfully with DHT, PEX, and LSD enabled");
-        return true;
-    } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error, std::string("Failed to start session error=") + error.what());
-        // A half-started session would make the next start report success
-        // without ever finishing the set-up; drop it so the next start is real.
+    void WrapperState::setMainQueueExecutor(LibtorrentWrapper::MainQueueExecutor executor)
+    {
+        std::lock_guard lock(configMutex_);
+        mainQueueExecutor_ = std::move(executor);
+    }
+
+    WrapperState::Configuration WrapperState::configuration() const
+    {
+        std::lock_guard lock(configMutex_);
+        if (!userAgent_) {
+            bool usedFallback = false;
+            userAgent_ = brandedUserAgent(profile_, &usedFallback);
+            if (usedFallback)
+                bridgeLog(BridgeLogLevel::Default, "Brand user agent unavailable; using libtorrent default");
+        }
+        return Configuration { profile_, *userAgent_, mainQueueExecutor_ };
+    }
+
+    // --- starting and stopping ------------------------------------------------------------
+
+    bool WrapperState::startSession()
+    {
+        if (session)
+            return true;
+        try {
+            const Configuration config = configuration();
+            session = std::make_unique<lt::session>(
+                makeSessionParams(makeSessionSettings(config.profile), config.userAgent));
+            installAlertNotifyHook();
+            if (std::exchange(failNextSessionStartForTesting, false))
+                throw std::runtime_error("session start failure injected by a test");
+            drainAlerts();
+            addDefaultDHTRouters(*session, config.profile);
+            bridgeLog(BridgeLogLevel::Info, "Session started successfully with DHT, PEX, and LSD enabled");
+            return true;
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error, std::string("Failed to start session error=") + error.what());
+            // A half-started session would make the next start report success
+            // without ever finishing the set-up; drop it so the next start is real.
+            if (session) {
+                try {
+                    session->set_alert_notify([] {});
+                } catch (...) {
+                }
+                session.reset();
+            }
+            return false;
+        }
+    }
+
+    void WrapperState::installAlertNotifyHook()
+    {
+        // libtorrent calls this on its own thread with its alert lock held: it must
+        // not touch the session, only schedule a drain on the session queue.
+        std::weak_ptr<WrapperState> weakSelf = weak_from_this();
+        session->set_alert_notify([weakSelf] {
+            const auto self = weakSelf.lock();
+            if (!self)
+                return;
+            self->sessionQueue.async([weakSelf] {
+                const auto state = weakSelf.lock();
+                if (!state || state->isAlertDrainingSuspendedForTesting)
+                    return;
+                state->drainAlerts();
+            });
+        });
+    }
+
+    void WrapperState::stopSession()
+    {
         if (session) {
             try {
                 session->set_alert_notify([] {});
-            } catch (...) {
+            } catch (const std::exception& error) {
+                bridgeLog(
+                    BridgeLogLevel::Error, std::string("Failed to detach alert notifications error=") + error.what());
             }
+        }
+        failAllPendingOperations();
+        cancelledOperationIdentifiers.clear();
+        pendingStorageRechecks.clear();
+        pendingStorageRecoveryRebuilds.clear();
+        storageRecoveryRebuildsWaitingForResumeData.clear();
+        isAlertDrainingSuspendedForTesting = false;
+        knownPeerEndpoints.clear();
+        knownWebSeeds.clear();
+        taskIdentifiers.clear();
+        storageFailures.clear();
+        if (session) {
+            // The destructor shuts the session down and waits for its threads.
             session.reset();
-        }
-        return false;
-    }
-}
-
-void WrapperState::installAlertNotifyHook()
-{
-    // libtorrent calls this on its own thread with its alert lock held: it must
-    // not touch the session, only schedule a drain on the session queue.
-    std::weak_ptr<WrapperState> weakSelf = weak_from_this();
-    session->set_alert_notify([weakSelf] {
-        const auto self = weakSelf.lock();
-        if (!self)
-            return;
-        self->sessionQueue.async([weakSelf] {
-            const auto state = weakSelf.lock();
-            if (!state || state->isAlertDrainingSuspendedForTesting)
-                return;
-            state->drainAlerts();
-        });
-    });
-}
-
-void WrapperState::stopSession()
-{
-    if (session) {
-        try {
-            session->set_alert_notify([] {});
-        } catch (const std::exception& error) {
-            bridgeLog(BridgeLogLevel::Error, std::string("Failed to detach alert notifications error=") + error.what());
+            bridgeLog(BridgeLogLevel::Info, "Session stopped");
         }
     }
-    failAllPendingOperations();
-    cancelledOperationIdentifiers.clear();
-    pendingStorageRechecks.clear();
-    pendingStorageRecoveryRebuilds.clear();
-    storageRecoveryRebuildsWaitingForResumeData.clear();
-    isAlertDrainingSuspendedForTesting = false;
-    knownPeerEndpoints.clear();
-    knownWebSeeds.clear();
-    taskIdentifiers.clear();
-    storageFailures.clear();
-    if (session) {
-        // The destructor shuts the session down and waits for its threads.
-        session.reset();
-        bridgeLog(BridgeLogLevel::Info, "Session stopped");
-    }
-}
 
 } // namespace bridge_detail
 } // namespace vx

@@ -18,116 +18,116 @@ std::optional<TorrentStatus> LibtorrentWrapper::getTorrentStatus(const std::stri
 
 namespace bridge_detail {
 
-std::vector<TorrentStatus> WrapperState::getAllTorrentStatus() const
-{
-    std::vector<TorrentStatus> statuses;
-    if (!session)
-        return statuses;
-    std::vector<lt::torrent_handle> handles;
-    try {
-        handles = session->get_torrents();
-    } catch (const std::exception&) {
-        return statuses;
-    }
-    statuses.reserve(handles.size());
-    for (const lt::torrent_handle& handle : handles) {
-        // A torrent that leaves the session while it is being asked drops out
-        // of this poll; the others are still reported.
+    std::vector<TorrentStatus> WrapperState::getAllTorrentStatus() const
+    {
+        std::vector<TorrentStatus> statuses;
+        if (!session)
+            return statuses;
+        std::vector<lt::torrent_handle> handles;
         try {
-            if (auto status = statusFromHandle(handle, false))
-                statuses.push_back(std::move(*status));
+            handles = session->get_torrents();
         } catch (const std::exception&) {
+            return statuses;
+        }
+        statuses.reserve(handles.size());
+        for (const lt::torrent_handle& handle : handles) {
+            // A torrent that leaves the session while it is being asked drops out
+            // of this poll; the others are still reported.
+            try {
+                if (auto status = statusFromHandle(handle, false))
+                    statuses.push_back(std::move(*status));
+            } catch (const std::exception&) {
+            }
+        }
+        return statuses;
+    }
+
+    std::optional<TorrentStatus> WrapperState::getTorrentStatus(const std::string& infoHash) const
+    {
+        if (!session)
+            return std::nullopt;
+        try {
+            return statusFromHandle(findTorrentByHash(infoHash), true);
+        } catch (const std::exception&) {
+            return std::nullopt;
         }
     }
-    return statuses;
-}
 
-std::optional<TorrentStatus> WrapperState::getTorrentStatus(const std::string& infoHash) const
-{
-    if (!session)
-        return std::nullopt;
-    try {
-        return statusFromHandle(findTorrentByHash(infoHash), true);
-    } catch (const std::exception&) {
-        return std::nullopt;
+    std::optional<TorrentStatus> WrapperState::statusFromHandle(
+        const lt::torrent_handle& handle, bool includesFileDetails) const
+    {
+        if (!handle.is_valid())
+            return std::nullopt;
+        const lt::torrent_status st = handle.status(lt::status_flags_t::all());
+        const bool paused = static_cast<bool>(st.flags & lt::torrent_flags::paused);
+
+        TorrentStatus status;
+        status.name = st.name;
+        status.infoHash = taskIdentifierForHandle(handle);
+        status.progress = st.progress;
+        status.downloadRate = paused ? 0 : st.download_payload_rate;
+        status.uploadRate = paused ? 0 : st.upload_payload_rate;
+        const int downloadLimit = handle.download_limit();
+        const int uploadLimit = handle.upload_limit();
+        status.downloadRateLimit = downloadLimit > 0 ? downloadLimit : 0;
+        status.uploadRateLimit = uploadLimit > 0 ? uploadLimit : 0;
+        status.numPeers = st.list_peers - st.list_seeds > 0 ? st.list_peers - st.list_seeds : 0;
+        status.totalDownloaded = st.total_wanted_done;
+        status.lifetimePayloadDownloadBytes = st.all_time_download;
+        status.sessionPayloadDownloadBytes = st.total_payload_download;
+        // The lifetime counter: share ratios and statistics built on an upload
+        // total that restarts at every pause would be wrong.
+        status.totalUploaded = st.all_time_upload;
+        status.totalSize = st.total_wanted;
+        status.numSeeds = st.list_seeds > 0 ? st.list_seeds : 0;
+        status.isPaused = paused;
+        status.isFinished = st.is_finished;
+        status.isSeeding = paused ? false : st.is_seeding;
+        status.isChecking
+            = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
+        status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode);
+        const auto [storageError, storageErrorFile] = effectiveStorageError(handle, st);
+        status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(storageError));
+        status.storageErrorCode = storageError.value();
+        status.storageErrorFileIndex = storageError ? storageErrorFile : -1;
+        if (includesFileDetails)
+            status.files = filesFromHandle(handle);
+        return status;
     }
-}
 
-std::optional<TorrentStatus> WrapperState::statusFromHandle(
-    const lt::torrent_handle& handle, bool includesFileDetails) const
-{
-    if (!handle.is_valid())
-        return std::nullopt;
-    const lt::torrent_status st = handle.status(lt::status_flags_t::all());
-    const bool paused = static_cast<bool>(st.flags & lt::torrent_flags::paused);
+    std::vector<TorrentPreviewFile> WrapperState::filesFromHandle(const lt::torrent_handle& handle) const
+    {
+        std::vector<TorrentPreviewFile> entries;
+        try {
+            const std::shared_ptr<const lt::torrent_info> metadata = handle.torrent_file();
+            if (!metadata || !metadata->is_valid())
+                return entries;
+            // The handle's metadata has the torrent's renames applied.
+            const lt::file_storage& files = metadata->files();
+            const std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
+            std::vector<std::int64_t> progress;
+            // Whole pieces only: bytes of a piece that is not yet verified don't count.
+            handle.file_progress(progress, lt::torrent_handle::piece_granularity);
 
-    TorrentStatus status;
-    status.name = st.name;
-    status.infoHash = taskIdentifierForHandle(handle);
-    status.progress = st.progress;
-    status.downloadRate = paused ? 0 : st.download_payload_rate;
-    status.uploadRate = paused ? 0 : st.upload_payload_rate;
-    const int downloadLimit = handle.download_limit();
-    const int uploadLimit = handle.upload_limit();
-    status.downloadRateLimit = downloadLimit > 0 ? downloadLimit : 0;
-    status.uploadRateLimit = uploadLimit > 0 ? uploadLimit : 0;
-    status.numPeers = st.list_peers - st.list_seeds > 0 ? st.list_peers - st.list_seeds : 0;
-    status.totalDownloaded = st.total_wanted_done;
-    status.lifetimePayloadDownloadBytes = st.all_time_download;
-    status.sessionPayloadDownloadBytes = st.total_payload_download;
-    // The lifetime counter: share ratios and statistics built on an upload
-    // total that restarts at every pause would be wrong.
-    status.totalUploaded = st.all_time_upload;
-    status.totalSize = st.total_wanted;
-    status.numSeeds = st.list_seeds > 0 ? st.list_seeds : 0;
-    status.isPaused = paused;
-    status.isFinished = st.is_finished;
-    status.isSeeding = paused ? false : st.is_seeding;
-    status.isChecking = st.state == lt::torrent_status::checking_files
-        || st.state == lt::torrent_status::checking_resume_data;
-    status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode);
-    const auto [storageError, storageErrorFile] = effectiveStorageError(handle, st);
-    status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(storageError));
-    status.storageErrorCode = storageError.value();
-    status.storageErrorFileIndex = storageError ? storageErrorFile : -1;
-    if (includesFileDetails)
-        status.files = filesFromHandle(handle);
-    return status;
-}
-
-std::vector<TorrentPreviewFile> WrapperState::filesFromHandle(const lt::torrent_handle& handle) const
-{
-    std::vector<TorrentPreviewFile> entries;
-    try {
-        const std::shared_ptr<const lt::torrent_info> metadata = handle.torrent_file();
-        if (!metadata || !metadata->is_valid())
-            return entries;
-        // The handle's metadata has the torrent's renames applied.
-        const lt::file_storage& files = metadata->files();
-        const std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
-        std::vector<std::int64_t> progress;
-        // Whole pieces only: bytes of a piece that is not yet verified don't count.
-        handle.file_progress(progress, lt::torrent_handle::piece_granularity);
-
-        for (const lt::file_index_t index : files.file_range()) {
-            if (files.pad_file_at(index))
-                continue;
-            TorrentPreviewFile entry;
-            entry.path = files.file_path(index);
-            if (entry.path.empty())
-                continue;
-            const auto position = static_cast<std::size_t>(static_cast<int>(index));
-            entry.fileIndex = static_cast<int>(index);
-            entry.size = files.file_size(index);
-            entry.downloadedBytes = position < progress.size() ? progress[position] : 0;
-            entry.isSelected = position < priorities.size() ? priorities[position] != lt::dont_download : true;
-            entries.push_back(std::move(entry));
+            for (const lt::file_index_t index : files.file_range()) {
+                if (files.pad_file_at(index))
+                    continue;
+                TorrentPreviewFile entry;
+                entry.path = files.file_path(index);
+                if (entry.path.empty())
+                    continue;
+                const auto position = static_cast<std::size_t>(static_cast<int>(index));
+                entry.fileIndex = static_cast<int>(index);
+                entry.size = files.file_size(index);
+                entry.downloadedBytes = position < progress.size() ? progress[position] : 0;
+                entry.isSelected = position < priorities.size() ? priorities[position] != lt::dont_download : true;
+                entries.push_back(std::move(entry));
+            }
+        } catch (const std::exception&) {
+            // What was gathered so far still describes those files correctly.
         }
-    } catch (const std::exception&) {
-        // What was gathered so far still describes those files correctly.
+        return entries;
     }
-    return entries;
-}
 
 } // namespace bridge_detail
 } // namespace vx

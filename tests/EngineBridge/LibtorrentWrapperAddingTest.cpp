@@ -39,8 +39,10 @@ protected:
     {
         // Small odd sizes so that v2 and hybrid layouts need pad files.
         return vx::test::makeTorrent(work,
-            {.name = name, .files = {{"a.bin", 70'000}, {"b/b.bin", 50'000}, {"c.txt", 1'000}}, .layout = layout,
-                .pieceSize = 16 * 1024});
+            { .name = name,
+                .files = { { "a.bin", 70'000 }, { "b/b.bin", 50'000 }, { "c.txt", 1'000 } },
+                .layout = layout,
+                .pieceSize = 16 * 1024 });
     }
 
     std::string savePath() const { return (work / "downloads").string(); }
@@ -48,7 +50,7 @@ protected:
     vx::test::TestSandbox sandbox;
     fs::path work = sandbox.root().toStdString();
     CapturedBridgeLog log;
-    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 TEST_F(BridgeAdding, AddsPausedUnderTheNativeIdentifierOfEachLayout)
@@ -57,8 +59,8 @@ TEST_F(BridgeAdding, AddsPausedUnderTheNativeIdentifierOfEachLayout)
         TorrentLayout layout;
         const char* name;
     };
-    for (const Case c : {Case{TorrentLayout::v1, "layout-v1"}, Case{TorrentLayout::v2, "layout-v2"},
-             Case{TorrentLayout::hybrid, "layout-hybrid"}}) {
+    for (const Case c : { Case { TorrentLayout::v1, "layout-v1" }, Case { TorrentLayout::v2, "layout-v2" },
+             Case { TorrentLayout::hybrid, "layout-hybrid" } }) {
         const MadeTorrent torrent = make(c.name, c.layout);
         const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath());
         ASSERT_TRUE(id) << c.name;
@@ -80,7 +82,7 @@ TEST_F(BridgeAdding, EveryFormThatNamesATorrentFindsItAndNoOtherDoes)
 {
     const MadeTorrent torrent = make("lookups");
     ASSERT_TRUE(wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath()));
-    for (const std::string& form : {torrent.v1Hex, torrent.v2TruncatedHex, torrent.v2FullHex}) {
+    for (const std::string& form : { torrent.v1Hex, torrent.v2TruncatedHex, torrent.v2FullHex }) {
         const auto status = wrapper.getTorrentStatus(form);
         ASSERT_TRUE(status) << form;
         EXPECT_EQ(status->infoHash, torrent.nativeId);
@@ -111,8 +113,8 @@ TEST_F(BridgeAdding, ASecondAddOfTheSameTorrentFailsAndLeavesTheFirst)
 TEST_F(BridgeAdding, UnreadableSourcesFailWithTheLibrarysMessage)
 {
     int count = -1;
-    EXPECT_FALSE(wrapper.addTorrentFromFile((work / "missing.torrent").string(), savePath(), std::nullopt,
-        std::nullopt, &count));
+    EXPECT_FALSE(wrapper.addTorrentFromFile(
+        (work / "missing.torrent").string(), savePath(), std::nullopt, std::nullopt, &count));
     EXPECT_EQ(count, 0);
     const auto notATorrent = sandbox.writeFile("garbage.torrent", "this is not bencoding").toStdString();
     EXPECT_FALSE(wrapper.addTorrentFromFile(notATorrent, savePath()));
@@ -127,14 +129,14 @@ TEST_F(BridgeAdding, DefaultTrackersGoToPublicTorrentsOnly)
 {
     auto profile = LibtorrentSessionProfile::loopbackTesting();
     // Never announced to: the torrents stay paused.
-    profile.defaultTrackerURLs = {"http://127.0.0.1:1/announce", "udp://127.0.0.1:2/announce",
-        "udp://127.0.0.1:3/announce", "udp://127.0.0.1:4/announce"};
+    profile.defaultTrackerURLs = { "http://127.0.0.1:1/announce", "udp://127.0.0.1:2/announce",
+        "udp://127.0.0.1:3/announce", "udp://127.0.0.1:4/announce" };
     LibtorrentWrapper withDefaults(profile);
     ASSERT_TRUE(withDefaults.startSession());
 
     const MadeTorrent publicTorrent = make("public");
-    const MadeTorrent privateTorrent = vx::test::makeTorrent(work,
-        {.name = "private.bin", .files = {{"private.bin", 30'000}}, .singleFile = true, .isPrivate = true});
+    const MadeTorrent privateTorrent = vx::test::makeTorrent(
+        work, { .name = "private.bin", .files = { { "private.bin", 30'000 } }, .singleFile = true, .isPrivate = true });
     int count = -1;
     ASSERT_TRUE(withDefaults.addTorrentFromFile(
         publicTorrent.torrentFile.string(), savePath(), std::nullopt, std::nullopt, &count));
@@ -202,20 +204,20 @@ TEST_F(BridgeAdding, RenamesApplyByFileIndexAndEmptyEntriesKeepTheName)
     std::vector<std::string> paths;
     for (const auto& file : status->files)
         paths.push_back(file.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"renames/a.bin", "renames/moved/elsewhere.bin", "renames/c.txt"}));
+    EXPECT_EQ(paths, (std::vector<std::string> { "renames/a.bin", "renames/moved/elsewhere.bin", "renames/c.txt" }));
 
     const auto absolute = wrapper.downloadFilePathsForTorrent(*id);
     EXPECT_EQ(absolute,
-        (std::vector<std::string>{savePath() + "/renames/a.bin", savePath() + "/renames/moved/elsewhere.bin",
-            savePath() + "/renames/c.txt"}));
+        (std::vector<std::string> { savePath() + "/renames/a.bin", savePath() + "/renames/moved/elsewhere.bin",
+            savePath() + "/renames/c.txt" }));
 }
 
 TEST_F(BridgeAdding, RenamesLeavingTheSaveFolderFailTheAdd)
 {
     const MadeTorrent torrent = make("escape");
-    for (const char* target : {"/etc/cron.d/evil", "../outside.bin", "escape/../../outside.bin", ".."}) {
+    for (const char* target : { "/etc/cron.d/evil", "../outside.bin", "escape/../../outside.bin", ".." }) {
         log.clear();
-        const std::vector<std::string> renames = {"", "", target};
+        const std::vector<std::string> renames = { "", "", target };
         EXPECT_FALSE(wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath(), std::nullopt, renames))
             << target;
         EXPECT_TRUE(log.contains(BridgeLogLevel::Error,
@@ -223,7 +225,7 @@ TEST_F(BridgeAdding, RenamesLeavingTheSaveFolderFailTheAdd)
             << target;
     }
     EXPECT_FALSE(wrapper.addTorrentFromMagnet(std::string("magnet:?xt=urn:btih:") + kUnknownHash, savePath(),
-        std::nullopt, std::vector<std::string>{"../x"}));
+        std::nullopt, std::vector<std::string> { "../x" }));
     EXPECT_TRUE(wrapper.getAllTorrentStatus().empty());
 }
 
@@ -250,10 +252,10 @@ TEST_F(BridgeAdding, ResumeDataKeepsTheCallersIdentifierOnlyWhenItNamesTheTorren
 
 TEST_F(BridgeAdding, BrokenResumeDataIsRefusedWithItsReason)
 {
-    EXPECT_FALSE(wrapper.addTorrentWithResumeData({'x', 'y', 'z'}, std::nullopt, ""));
+    EXPECT_FALSE(wrapper.addTorrentWithResumeData({ 'x', 'y', 'z' }, std::nullopt, ""));
     EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to parse resume data error="));
     const std::string notResume = "d3:fooi1ee";
-    EXPECT_FALSE(wrapper.addTorrentWithResumeData({notResume.begin(), notResume.end()}, std::nullopt, ""));
+    EXPECT_FALSE(wrapper.addTorrentWithResumeData({ notResume.begin(), notResume.end() }, std::nullopt, ""));
     EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to read resume data error="));
     EXPECT_TRUE(wrapper.getAllTorrentStatus().empty());
 }
@@ -310,13 +312,13 @@ TEST_F(BridgeAdding, ControlsActOnFoundTorrentsAndClampPerTorrentLimits)
     EXPECT_EQ(log.count(BridgeLogLevel::Info, "Paused torrent infoHash=" + *id), 2);
 
     EXPECT_TRUE(wrapper.setTorrentDownloadRateLimit(*id, -5));
-    EXPECT_TRUE(log.contains(BridgeLogLevel::Info,
-        "Updated torrent download rate limit infoHash=" + *id + " bytesPerSecond=0"));
+    EXPECT_TRUE(log.contains(
+        BridgeLogLevel::Info, "Updated torrent download rate limit infoHash=" + *id + " bytesPerSecond=0"));
     EXPECT_EQ(wrapper.getTorrentStatus(*id)->downloadRateLimit, 0);
 
     EXPECT_TRUE(wrapper.setTorrentUploadRateLimit(*id, 5'000'000'000));
-    EXPECT_TRUE(log.contains(BridgeLogLevel::Info,
-        "Updated torrent upload rate limit infoHash=" + *id + " bytesPerSecond=5000000000"));
+    EXPECT_TRUE(log.contains(
+        BridgeLogLevel::Info, "Updated torrent upload rate limit infoHash=" + *id + " bytesPerSecond=5000000000"));
     // Applied as INT_MAX, which libtorrent itself treats (and reads back) as unlimited.
     EXPECT_EQ(wrapper.getTorrentStatus(*id)->uploadRateLimit, 0);
     EXPECT_TRUE(wrapper.setTorrentUploadRateLimit(*id, INT_MAX - 1));

@@ -42,10 +42,10 @@ TEST(BridgeValues, FreshValuesHaveTheirDocumentedDefaults)
     EXPECT_EQ(status.storageErrorCode, 0);
     EXPECT_EQ(status.storageErrorFileIndex, -1);
     EXPECT_TRUE(status.files.empty());
-    EXPECT_TRUE(TorrentPreviewFile{}.isSelected);
-    EXPECT_EQ(TorrentPreviewFile{}.fileIndex, -1);
-    EXPECT_EQ(TorrentStreamFileDescriptor{}.fileIndex, -1);
-    EXPECT_EQ(TorrentStreamByteRange{}.end, 0);
+    EXPECT_TRUE(TorrentPreviewFile {}.isSelected);
+    EXPECT_EQ(TorrentPreviewFile {}.fileIndex, -1);
+    EXPECT_EQ(TorrentStreamFileDescriptor {}.fileIndex, -1);
+    EXPECT_EQ(TorrentStreamByteRange {}.end, 0);
 }
 
 TEST(BridgeUserAgent, BrandEntriesAreTrimmedAndUnusableOnesFallBack)
@@ -57,13 +57,13 @@ TEST(BridgeUserAgent, BrandEntriesAreTrimmedAndUnusableOnesFallBack)
         bool fallback;
     };
     const Case cases[] = {
-        {"Client", "7.2", "Client/7.2 " + lib, false},
-        {"  Client\n", "\t7.2 \r\n", "Client/7.2 " + lib, false},
-        {"$(PRODUCT_NAME)", "7.2", lib, true},
-        {"Client", "1.$(BUILD)", lib, true},
-        {"   ", "7.2", lib, true},
-        {std::nullopt, "7.2", lib, true},
-        {"Client", std::nullopt, lib, true},
+        { "Client", "7.2", "Client/7.2 " + lib, false },
+        { "  Client\n", "\t7.2 \r\n", "Client/7.2 " + lib, false },
+        { "$(PRODUCT_NAME)", "7.2", lib, true },
+        { "Client", "1.$(BUILD)", lib, true },
+        { "   ", "7.2", lib, true },
+        { std::nullopt, "7.2", lib, true },
+        { "Client", std::nullopt, lib, true },
     };
     for (const Case& c : cases) {
         LibtorrentSessionProfile profile;
@@ -142,8 +142,8 @@ TEST(BridgeSessionSettings, SessionAndPreviewPacksFollowTheProfile)
     EXPECT_EQ(preview.get_str(lt::settings_pack::listen_interfaces), "0.0.0.0:0,[::]:0");
     EXPECT_TRUE(preview.get_bool(lt::settings_pack::enable_dht));
     // Left to libtorrent's defaults: SSRF mitigation, https tracker validation, IDNA.
-    for (const int name : {lt::settings_pack::ssrf_mitigation, lt::settings_pack::validate_https_trackers,
-             lt::settings_pack::allow_idna}) {
+    for (const int name : { lt::settings_pack::ssrf_mitigation, lt::settings_pack::validate_https_trackers,
+             lt::settings_pack::allow_idna }) {
         EXPECT_FALSE(session.has_val(name)) << name;
         EXPECT_FALSE(preview.has_val(name)) << name;
     }
@@ -156,16 +156,16 @@ TEST(FileRenamePolicy, OnlyRelativePathsInsideTheSaveFolderAreAccepted)
         bool safe;
     };
     const Case cases[] = {
-        {"movie.mkv", true},
-        {"Folder/sub/movie.mkv", true},
-        {"./movie.mkv", true},
-        {"a..b/..c", true},
-        {"", false},
-        {"/etc/passwd", false},
-        {"../escape.bin", false},
-        {"Folder/../../escape.bin", false},
-        {"Folder/..", false},
-        {"..", false},
+        { "movie.mkv", true },
+        { "Folder/sub/movie.mkv", true },
+        { "./movie.mkv", true },
+        { "a..b/..c", true },
+        { "", false },
+        { "/etc/passwd", false },
+        { "../escape.bin", false },
+        { "Folder/../../escape.bin", false },
+        { "Folder/..", false },
+        { "..", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeFileRenameTarget(c.target), c.safe) << c.target;
@@ -179,16 +179,16 @@ TEST(StorageErrorClassification, MapsEachConditionToItsKindWhateverTheCategory)
         StorageErrorKind kind;
     };
     const Case cases[] = {
-        {lt::error_code(), StorageErrorKind::none},
-        {lt::error_code(ENOENT, boost::system::generic_category()), StorageErrorKind::missingFile},
-        {lt::error_code(ENOENT, boost::system::system_category()), StorageErrorKind::missingFile},
-        {lt::error_code(EACCES, boost::system::system_category()), StorageErrorKind::permissionDenied},
-        {lt::error_code(ENOSPC, boost::system::system_category()), StorageErrorKind::diskFull},
-        {lt::error_code(EROFS, boost::system::generic_category()), StorageErrorKind::readOnlyVolume},
-        {lt::error_code(ENODEV, boost::system::system_category()), StorageErrorKind::volumeUnavailable},
-        {lt::error_code(EIO, boost::system::system_category()), StorageErrorKind::ioFailure},
-        {lt::error_code(EPERM, boost::system::system_category()), StorageErrorKind::unknown},
-        {lt::errors::make_error_code(lt::errors::file_too_short), StorageErrorKind::unknown},
+        { lt::error_code(), StorageErrorKind::none },
+        { lt::error_code(ENOENT, boost::system::generic_category()), StorageErrorKind::missingFile },
+        { lt::error_code(ENOENT, boost::system::system_category()), StorageErrorKind::missingFile },
+        { lt::error_code(EACCES, boost::system::system_category()), StorageErrorKind::permissionDenied },
+        { lt::error_code(ENOSPC, boost::system::system_category()), StorageErrorKind::diskFull },
+        { lt::error_code(EROFS, boost::system::generic_category()), StorageErrorKind::readOnlyVolume },
+        { lt::error_code(ENODEV, boost::system::system_category()), StorageErrorKind::volumeUnavailable },
+        { lt::error_code(EIO, boost::system::system_category()), StorageErrorKind::ioFailure },
+        { lt::error_code(EPERM, boost::system::system_category()), StorageErrorKind::unknown },
+        { lt::errors::make_error_code(lt::errors::file_too_short), StorageErrorKind::unknown },
     };
     for (const Case& c : cases)
         EXPECT_EQ(classifyStorageError(c.error), c.kind) << c.error.message();
@@ -224,17 +224,24 @@ TEST_F(DefaultTrackers, PublicTorrentsGetTheMissingOnesInTierZeroAndPrivateOnesN
 {
     const std::filesystem::path work = sandbox.root().toStdString();
     const auto publicTorrent = vx::test::makeTorrent(work,
-        {.name = "public.bin", .files = {{"public.bin", 20000}}, .singleFile = true, .trackers = {kDefaults[1]}});
+        { .name = "public.bin",
+            .files = { { "public.bin", 20000 } },
+            .singleFile = true,
+            .trackers = { kDefaults[1] } });
     auto params = lt::load_torrent_file(publicTorrent.torrentFile.string());
     EXPECT_EQ(appendDefaultTrackers(params, kDefaults), 3);
     EXPECT_EQ(params.trackers.size(), 4u);
-    EXPECT_EQ(params.tracker_tiers, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(params.tracker_tiers, (std::vector<int> { 0, 0, 0, 0 }));
 
-    const auto privateTorrent = vx::test::makeTorrent(work, {.name = "private.bin",
-        .files = {{"private.bin", 20000}}, .singleFile = true, .isPrivate = true, .trackers = {"http://127.0.0.1:9/announce"}});
+    const auto privateTorrent = vx::test::makeTorrent(work,
+        { .name = "private.bin",
+            .files = { { "private.bin", 20000 } },
+            .singleFile = true,
+            .isPrivate = true,
+            .trackers = { "http://127.0.0.1:9/announce" } });
     auto privateParams = lt::load_torrent_file(privateTorrent.torrentFile.string());
     EXPECT_EQ(appendDefaultTrackers(privateParams, kDefaults), 0);
-    EXPECT_EQ(privateParams.trackers, (std::vector<std::string>{"http://127.0.0.1:9/announce"}));
+    EXPECT_EQ(privateParams.trackers, (std::vector<std::string> { "http://127.0.0.1:9/announce" }));
 }
 
 // --- session lifecycle -------------------------------------------------------------
@@ -242,7 +249,7 @@ TEST_F(DefaultTrackers, PublicTorrentsGetTheMissingOnesInTierZeroAndPrivateOnesN
 class BridgeSession : public ::testing::Test {
 protected:
     CapturedBridgeLog log;
-    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 TEST_F(BridgeSession, StartingTwiceKeepsTheFirstSession)
@@ -271,14 +278,12 @@ TEST_F(BridgeSession, AFailedStartLeavesNoSessionSoTheNextStartIsReal)
     EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to start session error="));
     // Nothing half-started lingers: operations see no session...
     EXPECT_TRUE(wrapper.getAllTorrentStatus().empty());
-    EXPECT_FALSE(wrapper.addTorrentFromMagnet(
-        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
+    EXPECT_FALSE(wrapper.addTorrentFromMagnet("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
     EXPECT_TRUE(log.contains(BridgeLogLevel::Default, "Session not started"));
     // ...and the next start builds a complete one.
     EXPECT_TRUE(wrapper.startSession());
     EXPECT_EQ(log.count(BridgeLogLevel::Info, "Session started successfully"), 1);
-    EXPECT_TRUE(wrapper.addTorrentFromMagnet(
-        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
+    EXPECT_TRUE(wrapper.addTorrentFromMagnet("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/tmp"));
 }
 
 TEST_F(BridgeSession, OperationsWithoutASessionAnswerTheirEmptyResults)
@@ -286,7 +291,7 @@ TEST_F(BridgeSession, OperationsWithoutASessionAnswerTheirEmptyResults)
     int trackers = -1;
     EXPECT_FALSE(wrapper.addTorrentFromFile("/nonexistent.torrent", "/tmp", std::nullopt, std::nullopt, &trackers));
     EXPECT_EQ(trackers, 0);
-    EXPECT_FALSE(wrapper.addTorrentWithResumeData({'d', 'e'}, std::nullopt, "abc"));
+    EXPECT_FALSE(wrapper.addTorrentWithResumeData({ 'd', 'e' }, std::nullopt, "abc"));
     EXPECT_EQ(log.count(BridgeLogLevel::Default, "[Bridge][LibtorrentWrapper] Session not started"), 2);
 
     EXPECT_TRUE(wrapper.removeTorrent("0123456789abcdef0123456789abcdef01234567", false));
@@ -308,7 +313,8 @@ TEST_F(BridgeSession, GlobalRateLimitsAreClampedToWhatLibtorrentHolds)
     struct Case {
         std::int64_t requested, applied;
     };
-    const Case cases[] = {{5'000'000, 5'000'000}, {5'000'000'000, INT_MAX}, {0, 0}, {-3, 0}, {INT_MAX, INT_MAX}};
+    const Case cases[]
+        = { { 5'000'000, 5'000'000 }, { 5'000'000'000, INT_MAX }, { 0, 0 }, { -3, 0 }, { INT_MAX, INT_MAX } };
     for (const Case& c : cases) {
         wrapper.setGlobalDownloadRateLimit(c.requested);
         wrapper.setGlobalUploadRateLimit(c.requested);

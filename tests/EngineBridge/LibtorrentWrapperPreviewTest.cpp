@@ -26,8 +26,8 @@ protected:
     // state is shared with the completion, which may outlive a failed test.
     struct Answer {
         struct State {
-            std::atomic<int> calls{0};
-            std::atomic<bool> onMainThread{false};
+            std::atomic<int> calls { 0 };
+            std::atomic<bool> onMainThread { false };
             std::optional<TorrentPreview> preview;
         };
         std::shared_ptr<State> state = std::make_shared<State>();
@@ -55,12 +55,14 @@ protected:
     MadeTorrent makeSeeded(const std::string& name)
     {
         MadeTorrent torrent = vx::test::makeTorrent(work,
-            {.name = name, .files = {{"a.bin", 300'001}, {"b.bin", 200'003}}, .layout = TorrentLayout::hybrid,
-                .trackers = {tracker.announceURL()}, .pieceSize = 32 * 1024});
+            { .name = name,
+                .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 } },
+                .layout = TorrentLayout::hybrid,
+                .trackers = { tracker.announceURL() },
+                .pieceSize = 32 * 1024 });
         seeder.seed(torrent);
-        EXPECT_TRUE(vx::test::pollUntil([&] {
-            return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0;
-        }));
+        EXPECT_TRUE(vx::test::pollUntil(
+            [&] { return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0; }));
         return torrent;
     }
 
@@ -69,17 +71,17 @@ protected:
     vx::test::CapturedBridgeLog log;
     vx::test::LoopbackTracker tracker;
     vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 TEST_F(BridgePreview, AFilePreviewListsEveryFileWithPadsAndBothHashesOfAHybrid)
 {
-    const MadeTorrent torrent = vx::test::makeTorrent(work,
-        {.name = "preview", .files = {{"a.bin", 70'001}, {"b/b.bin", 50'003}}, .pieceSize = 16 * 1024});
+    const MadeTorrent torrent = vx::test::makeTorrent(
+        work, { .name = "preview", .files = { { "a.bin", 70'001 }, { "b/b.bin", 50'003 } }, .pieceSize = 16 * 1024 });
     const auto preview = wrapper.previewTorrentAtFilePath(torrent.torrentFile.string());
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->name, "preview");
-    EXPECT_EQ(preview->infoHashes, (std::vector<std::string>{torrent.v1Hex, torrent.v2TruncatedHex}));
+    EXPECT_EQ(preview->infoHashes, (std::vector<std::string> { torrent.v1Hex, torrent.v2TruncatedHex }));
     EXPECT_EQ(preview->infoHash, preview->infoHashes.at(1));
     EXPECT_EQ(preview->fileCount, torrent.info->num_files());
     EXPECT_EQ(preview->totalSize, torrent.info->total_size());
@@ -102,11 +104,11 @@ TEST_F(BridgePreview, AFilePreviewListsEveryFileWithPadsAndBothHashesOfAHybrid)
     }
     EXPECT_GT(pads, 0);
 
-    const MadeTorrent v1 = vx::test::makeTorrent(work,
-        {.name = "v1.bin", .files = {{"v1.bin", 10'000}}, .singleFile = true, .layout = TorrentLayout::v1});
+    const MadeTorrent v1 = vx::test::makeTorrent(
+        work, { .name = "v1.bin", .files = { { "v1.bin", 10'000 } }, .singleFile = true, .layout = TorrentLayout::v1 });
     const auto v1Preview = wrapper.previewTorrentAtFilePath(v1.torrentFile.string());
     ASSERT_TRUE(v1Preview);
-    EXPECT_EQ(v1Preview->infoHashes, (std::vector<std::string>{v1.v1Hex}));
+    EXPECT_EQ(v1Preview->infoHashes, (std::vector<std::string> { v1.v1Hex }));
     EXPECT_EQ(v1Preview->infoHash, v1.v1Hex);
 }
 
@@ -159,7 +161,8 @@ TEST_F(BridgePreview, AMagnetWithoutPeersAnswersNoneOnceAtItsTimeOut)
     EXPECT_EQ(log.count("Failed to preview magnet link"), 0) << "a time-out is not a failure";
 
     Answer immediate;
-    wrapper.previewMagnetLink("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234568", 0, immediate.completion());
+    wrapper.previewMagnetLink(
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234568", 0, immediate.completion());
     ASSERT_TRUE(immediate.await());
     EXPECT_EQ(immediate.calls(), 1);
     EXPECT_FALSE(immediate.preview());
@@ -167,8 +170,8 @@ TEST_F(BridgePreview, AMagnetWithoutPeersAnswersNoneOnceAtItsTimeOut)
 
 TEST_F(BridgePreview, ASwarmPreviewWithoutTimeReportsTheMomentsCounts)
 {
-    const MadeTorrent lonely = vx::test::makeTorrent(work,
-        {.name = "lonely.bin", .files = {{"lonely.bin", 10'000}}, .singleFile = true});
+    const MadeTorrent lonely = vx::test::makeTorrent(
+        work, { .name = "lonely.bin", .files = { { "lonely.bin", 10'000 } }, .singleFile = true });
     Answer answer;
     wrapper.previewTorrentSwarmAtFilePath(lonely.torrentFile.string(), 0, answer.completion());
     ASSERT_TRUE(answer.await());

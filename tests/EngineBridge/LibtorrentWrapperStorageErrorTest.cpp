@@ -71,8 +71,12 @@ protected:
 
     MadeTorrent makeSeeded(const std::string& name, std::int64_t size)
     {
-        MadeTorrent torrent = vx::test::makeTorrent(work, {.name = name, .files = {{name, size}}, .singleFile = true,
-            .layout = TorrentLayout::v1, .trackers = {tracker.announceURL()}});
+        MadeTorrent torrent = vx::test::makeTorrent(work,
+            { .name = name,
+                .files = { { name, size } },
+                .singleFile = true,
+                .layout = TorrentLayout::v1,
+                .trackers = { tracker.announceURL() } });
         seeder.seed(torrent);
         EXPECT_TRUE(vx::test::pollUntil([&] { return tracker.peerCount(torrent.v1Hex) > 0; }));
         return torrent;
@@ -95,14 +99,16 @@ protected:
     vx::test::CapturedBridgeLog log;
     vx::test::LoopbackTracker tracker;
     vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 TEST_F(BridgeStorageErrors, ADeletedPayloadFileIsAMissingFileAtItsIndex)
 {
-    MadeTorrent torrent = vx::test::makeTorrent(work, {.name = "missing",
-        .files = {{"first.bin", 200'000}, {"second.bin", 300'000}}, .layout = TorrentLayout::v1,
-        .trackers = {tracker.announceURL()}});
+    MadeTorrent torrent = vx::test::makeTorrent(work,
+        { .name = "missing",
+            .files = { { "first.bin", 200'000 }, { "second.bin", 300'000 } },
+            .layout = TorrentLayout::v1,
+            .trackers = { tracker.announceURL() } });
     seeder.seed(torrent);
     ASSERT_TRUE(vx::test::pollUntil([&] { return tracker.peerCount(torrent.v1Hex) > 0; }));
     const fs::path saved = work / "saved";

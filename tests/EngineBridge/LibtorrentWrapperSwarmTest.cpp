@@ -27,7 +27,7 @@ protected:
 
     MadeTorrent makeSeeded(TorrentSpec spec)
     {
-        spec.trackers = {tracker.announceURL()};
+        spec.trackers = { tracker.announceURL() };
         MadeTorrent torrent = vx::test::makeTorrent(work, spec);
         seeder.seed(torrent);
         EXPECT_TRUE(vx::test::pollUntil([&] {
@@ -58,7 +58,7 @@ protected:
     vx::test::CapturedBridgeLog log;
     vx::test::LoopbackTracker tracker;
     vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper{LibtorrentSessionProfile::loopbackTesting()};
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 struct LayoutCase {
@@ -71,8 +71,7 @@ void PrintTo(const LayoutCase& layout, std::ostream* out)
     *out << layout.label;
 }
 
-class BridgeSwarmLayouts : public BridgeSwarm, public ::testing::WithParamInterface<LayoutCase> {
-};
+class BridgeSwarmLayouts : public BridgeSwarm, public ::testing::WithParamInterface<LayoutCase> { };
 
 TEST_P(BridgeSwarmLayouts, DownloadsAPausedAddByteForByte)
 {
@@ -93,12 +92,13 @@ TEST_P(BridgeSwarmLayouts, DownloadsAPausedAddByteForByte)
     EXPECT_FALSE(status->isPaused);
     EXPECT_FLOAT_EQ(status->progress, 1.0f);
     EXPECT_EQ(status->totalDownloaded, status->totalSize);
-    EXPECT_EQ(status->totalSize, torrent.info->total_size() - [&] {
-        std::int64_t pads = 0;
-        for (const lt::file_index_t i : torrent.info->files().file_range())
-            pads += torrent.info->files().pad_file_at(i) ? torrent.info->files().file_size(i) : 0;
-        return pads;
-    }());
+    EXPECT_EQ(
+        status->totalSize, torrent.info->total_size() - [&] {
+            std::int64_t pads = 0;
+            for (const lt::file_index_t i : torrent.info->files().file_range())
+                pads += torrent.info->files().pad_file_at(i) ? torrent.info->files().file_size(i) : 0;
+            return pads;
+        }());
     // libtorrent folds the session counter into the lifetime one on its next tick.
     EXPECT_TRUE(vx::test::pollUntil(
         [&] { return wrapper.getTorrentStatus(*id)->lifetimePayloadDownloadBytes >= status->totalSize; }, 10s));
@@ -116,25 +116,37 @@ TEST_P(BridgeSwarmLayouts, DownloadsAPausedAddByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BridgeSwarmLayouts,
-    ::testing::Values(
-        LayoutCase {"single", {.name = "single.bin", .files = {{"single.bin", 3'000'000}}, .singleFile = true,
-                                  .layout = TorrentLayout::v1}},
-        LayoutCase {"multi", {.name = "multi", .files = {{"one.bin", 1'500'000}, {"two/two.bin", 700'001},
-                                 {"three.txt", 999}}, .layout = TorrentLayout::v1}},
-        LayoutCase {"v2", {.name = "v2only", .files = {{"one.bin", 1'200'000}, {"two.bin", 333'333}},
-                              .layout = TorrentLayout::v2}},
-        LayoutCase {"hybrid", {.name = "hybrid", .files = {{"one.bin", 1'100'000}, {"pad/two.bin", 400'007},
-                                  {"three.bin", 65'537}}, .layout = TorrentLayout::hybrid}},
-        LayoutCase {"private", {.name = "private.bin", .files = {{"private.bin", 2'000'000}}, .singleFile = true,
-                                   .isPrivate = true}}),
+    ::testing::Values(LayoutCase { "single",
+                          { .name = "single.bin",
+                              .files = { { "single.bin", 3'000'000 } },
+                              .singleFile = true,
+                              .layout = TorrentLayout::v1 } },
+        LayoutCase { "multi",
+            { .name = "multi",
+                .files = { { "one.bin", 1'500'000 }, { "two/two.bin", 700'001 }, { "three.txt", 999 } },
+                .layout = TorrentLayout::v1 } },
+        LayoutCase { "v2",
+            { .name = "v2only",
+                .files = { { "one.bin", 1'200'000 }, { "two.bin", 333'333 } },
+                .layout = TorrentLayout::v2 } },
+        LayoutCase { "hybrid",
+            { .name = "hybrid",
+                .files = { { "one.bin", 1'100'000 }, { "pad/two.bin", 400'007 }, { "three.bin", 65'537 } },
+                .layout = TorrentLayout::hybrid } },
+        LayoutCase { "private",
+            { .name = "private.bin",
+                .files = { { "private.bin", 2'000'000 } },
+                .singleFile = true,
+                .isPrivate = true } }),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.label); });
 
 namespace {
 
 TorrentSpec hybridWithPads(const std::string& name)
 {
-    return {.name = name, .files = {{"a.bin", 600'001}, {"b.bin", 500'003}, {"c.bin", 400'009}},
-        .layout = TorrentLayout::hybrid};
+    return { .name = name,
+        .files = { { "a.bin", 600'001 }, { "b.bin", 500'003 }, { "c.bin", 400'009 } },
+        .layout = TorrentLayout::hybrid };
 }
 
 // libtorrent's index of the n-th real (non-pad) file.
@@ -192,7 +204,8 @@ TEST_F(BridgeSwarm, RenamedFilesLandWhereAsked)
     ASSERT_TRUE(resumeUntilFinished(*id));
 
     const std::string original = torrent.info->files().file_path(lt::file_index_t(renamed));
-    EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / original, fs::path(savePath()) / "elsewhere/chosen-name.bin"));
+    EXPECT_TRUE(
+        vx::test::filesEqual(torrent.payloadRoot / original, fs::path(savePath()) / "elsewhere/chosen-name.bin"));
     EXPECT_FALSE(fs::exists(fs::path(savePath()) / original));
     const auto paths = wrapper.downloadFilePathsForTorrent(*id);
     EXPECT_NE(std::find(paths.begin(), paths.end(), savePath() + "/elsewhere/chosen-name.bin"), paths.end());
@@ -215,8 +228,8 @@ TEST_F(BridgeSwarm, AMagnetLinkFetchesItsMetadataAndDownloads)
 
 TEST_F(BridgeSwarm, ResumeDataRestoresAFinishedTorrentAfterARestartWithoutDownloadingAgain)
 {
-    const MadeTorrent torrent = makeSeeded(
-        {.name = "resumed.bin", .files = {{"resumed.bin", 2'500'000}}, .singleFile = true});
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "resumed.bin", .files = { { "resumed.bin", 2'500'000 } }, .singleFile = true });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath());
     ASSERT_TRUE(id);
     ASSERT_TRUE(resumeUntilFinished(*id));
@@ -245,8 +258,8 @@ TEST_F(BridgeSwarm, APerTorrentDownloadLimitHoldsTheTransferBackOnTheWire)
 {
     constexpr std::int64_t kPayload = 4'000'000;
     constexpr std::int64_t kLimit = 100'000; // bytes per second
-    const MadeTorrent torrent = makeSeeded(
-        {.name = "limited.bin", .files = {{"limited.bin", kPayload}}, .singleFile = true});
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "limited.bin", .files = { { "limited.bin", kPayload } }, .singleFile = true });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath());
     ASSERT_TRUE(id);
     ASSERT_TRUE(wrapper.setTorrentDownloadRateLimit(*id, kLimit));
@@ -279,8 +292,8 @@ TEST_F(BridgeSwarm, UploadTotalsSurviveAPause)
 {
     // The bridge seeds to a plain leecher; the uploaded total must not restart
     // when the torrent is paused and resumed.
-    const MadeTorrent torrent = makeSeeded(
-        {.name = "uploaded.bin", .files = {{"uploaded.bin", 1'000'000}}, .singleFile = true});
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "uploaded.bin", .files = { { "uploaded.bin", 1'000'000 } }, .singleFile = true });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath());
     ASSERT_TRUE(id);
     ASSERT_TRUE(resumeUntilFinished(*id));

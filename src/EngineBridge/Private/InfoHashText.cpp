@@ -19,10 +19,10 @@ std::string toHex(const char* bytes, std::size_t size)
 
 namespace {
 
-std::string truncatedV2Hex(const lt::info_hash_t& hashes)
-{
-    return toHex(hashes.v2.data(), 20);
-}
+    std::string truncatedV2Hex(const lt::info_hash_t& hashes)
+    {
+        return toHex(hashes.v2.data(), 20);
+    }
 
 } // namespace
 

@@ -11,24 +11,24 @@ namespace vx::bridge_detail {
 
 namespace {
 
-// error, peer, port mapping, storage, tracker, connect, status and DHT.
-constexpr int kSessionAlertMask = 0x47F;
-// error, tracker, connect, status and DHT.
-constexpr int kPreviewAlertMask = 0x471;
+    // error, peer, port mapping, storage, tracker, connect, status and DHT.
+    constexpr int kSessionAlertMask = 0x47F;
+    // error, tracker, connect, status and DHT.
+    constexpr int kPreviewAlertMask = 0x471;
 
-void applyNetworkProfile(lt::settings_pack& pack, const LibtorrentSessionProfile& profile)
-{
-    pack.set_bool(lt::settings_pack::enable_dht, profile.enableDht);
-    pack.set_bool(lt::settings_pack::enable_lsd, profile.enableLsd);
-    pack.set_bool(lt::settings_pack::enable_incoming_utp, true);
-    pack.set_bool(lt::settings_pack::enable_outgoing_utp, true);
-    pack.set_bool(lt::settings_pack::enable_incoming_tcp, true);
-    pack.set_bool(lt::settings_pack::enable_outgoing_tcp, true);
-    // Only the loopback profile turns port mapping off; otherwise these equal
-    // libtorrent's defaults.
-    pack.set_bool(lt::settings_pack::enable_upnp, profile.enableUpnp);
-    pack.set_bool(lt::settings_pack::enable_natpmp, profile.enableNatpmp);
-}
+    void applyNetworkProfile(lt::settings_pack& pack, const LibtorrentSessionProfile& profile)
+    {
+        pack.set_bool(lt::settings_pack::enable_dht, profile.enableDht);
+        pack.set_bool(lt::settings_pack::enable_lsd, profile.enableLsd);
+        pack.set_bool(lt::settings_pack::enable_incoming_utp, true);
+        pack.set_bool(lt::settings_pack::enable_outgoing_utp, true);
+        pack.set_bool(lt::settings_pack::enable_incoming_tcp, true);
+        pack.set_bool(lt::settings_pack::enable_outgoing_tcp, true);
+        // Only the loopback profile turns port mapping off; otherwise these equal
+        // libtorrent's defaults.
+        pack.set_bool(lt::settings_pack::enable_upnp, profile.enableUpnp);
+        pack.set_bool(lt::settings_pack::enable_natpmp, profile.enableNatpmp);
+    }
 
 } // namespace
 
@@ -66,7 +66,7 @@ lt::session_params makeSessionParams(lt::settings_pack pack, const std::string& 
 void addDefaultDHTRouters(lt::session& session, const LibtorrentSessionProfile& profile)
 {
     for (const auto& router : profile.dhtBootstrapRouters)
-        session.add_dht_node({router.host, router.port});
+        session.add_dht_node({ router.host, router.port });
 }
 
 int appendDefaultTrackers(lt::add_torrent_params& params, const std::vector<std::string>& defaultTrackerURLs)

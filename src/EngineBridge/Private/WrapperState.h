@@ -100,8 +100,8 @@ public:
     std::optional<std::string> addTorrent(AddSource source, const std::string& location, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities,
         const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount);
-    std::optional<std::string> addTorrentWithResumeData(
-        const LibtorrentWrapper::Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID);
+    std::optional<std::string> addTorrentWithResumeData(const LibtorrentWrapper::Bytes& resumeData,
+        const std::optional<std::string>& savePath, const std::string& taskID);
     lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;
     std::optional<std::string> registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const;
     std::string taskIdentifierForHandle(const lt::torrent_handle& handle) const;

@@ -19,17 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string hex(const char* bytes, std::size_t size)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0F]);
+    std::string hex(const char* bytes, std::size_t size)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string out;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0x0F]);
+        }
+        return out;
     }
-    return out;
-}
 
 } // namespace
 
@@ -169,8 +169,8 @@ lt::torrent_handle LoopbackSeeder::seed(const MadeTorrent& torrent)
 std::vector<char> resumeDataForCompletePayload(const MadeTorrent& torrent, const fs::path& savePath)
 {
     lt::settings_pack pack = loopbackSettings();
-    pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::storage
-            | lt::alert_category::status);
+    pack.set_int(lt::settings_pack::alert_mask,
+        lt::alert_category::error | lt::alert_category::storage | lt::alert_category::status);
     lt::session session(pack);
     lt::add_torrent_params params;
     auto info = std::make_shared<lt::torrent_info>(*torrent.info);

@@ -14,79 +14,79 @@ namespace vx::test {
 
 namespace {
 
-std::string hexOf(const std::string& bytes)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0F]);
+    std::string hexOf(const std::string& bytes)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : bytes) {
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0x0F]);
+        }
+        return out;
     }
-    return out;
-}
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+    int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
 
-std::string percentDecode(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else if (text[i] == '+') {
-            out.push_back(' ');
-        } else {
-            out.push_back(text[i]);
+    std::string percentDecode(const std::string& text)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+                out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+                i += 2;
+            } else if (text[i] == '+') {
+                out.push_back(' ');
+            } else {
+                out.push_back(text[i]);
+            }
+        }
+        return out;
+    }
+
+    std::map<std::string, std::string> queryOf(const std::string& target)
+    {
+        std::map<std::string, std::string> query;
+        const auto mark = target.find('?');
+        if (mark == std::string::npos)
+            return query;
+        std::size_t start = mark + 1;
+        while (start < target.size()) {
+            auto end = target.find('&', start);
+            if (end == std::string::npos)
+                end = target.size();
+            const std::string pair = target.substr(start, end - start);
+            const auto eq = pair.find('=');
+            if (eq != std::string::npos)
+                query[pair.substr(0, eq)] = percentDecode(pair.substr(eq + 1));
+            start = end + 1;
+        }
+        return query;
+    }
+
+    std::string bencodedString(const std::string& s)
+    {
+        return std::to_string(s.size()) + ":" + s;
+    }
+
+    void sendAll(int fd, const std::string& data)
+    {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += static_cast<std::size_t>(n);
         }
     }
-    return out;
-}
-
-std::map<std::string, std::string> queryOf(const std::string& target)
-{
-    std::map<std::string, std::string> query;
-    const auto mark = target.find('?');
-    if (mark == std::string::npos)
-        return query;
-    std::size_t start = mark + 1;
-    while (start < target.size()) {
-        auto end = target.find('&', start);
-        if (end == std::string::npos)
-            end = target.size();
-        const std::string pair = target.substr(start, end - start);
-        const auto eq = pair.find('=');
-        if (eq != std::string::npos)
-            query[pair.substr(0, eq)] = percentDecode(pair.substr(eq + 1));
-        start = end + 1;
-    }
-    return query;
-}
-
-std::string bencodedString(const std::string& s)
-{
-    return std::to_string(s.size()) + ":" + s;
-}
-
-void sendAll(int fd, const std::string& data)
-{
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<std::size_t>(n);
-    }
-}
 
 } // namespace
 
@@ -97,7 +97,7 @@ LoopbackTracker::LoopbackTracker()
         throw std::runtime_error("tracker: cannot create sockets");
     const int yes = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -149,10 +149,18 @@ int LoopbackTracker::announceCount() const
     return announces_;
 }
 
+void LoopbackTracker::forgetPeersExcept(int port)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& [hash, peers] : swarms_)
+        peers.erase(
+            std::remove_if(peers.begin(), peers.end(), [&](const Peer& p) { return p.port != port; }), peers.end());
+}
+
 void LoopbackTracker::run()
 {
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        pollfd fds[2] = { { listenFd_, POLLIN, 0 }, { wakePipe_[0], POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
@@ -172,7 +180,7 @@ void LoopbackTracker::serve(int client)
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        pollfd fd{client, POLLIN, 0};
+        pollfd fd { client, POLLIN, 0 };
         if (::poll(&fd, 1, 2000) <= 0)
             return;
         const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
@@ -186,7 +194,7 @@ void LoopbackTracker::serve(int client)
         return;
     const std::string target = request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
 
-    sockaddr_in remote{};
+    sockaddr_in remote {};
     socklen_t length = sizeof remote;
     ::getpeername(client, reinterpret_cast<sockaddr*>(&remote), &length);
     const std::string remoteAddress(reinterpret_cast<const char*>(&remote.sin_addr.s_addr), 4);
@@ -222,7 +230,7 @@ std::string LoopbackTracker::handleAnnounce(const std::string& target, const std
             compact.push_back(static_cast<char>((p.port >> 8) & 0xFF));
             compact.push_back(static_cast<char>(p.port & 0xFF));
         }
-        peers.push_back(Peer{remoteAddress, port, std::chrono::steady_clock::now()});
+        peers.push_back(Peer { remoteAddress, port, std::chrono::steady_clock::now() });
     }
     return "d8:completei0e10:incompletei0e8:intervali1800e5:peers" + bencodedString(compact) + "e";
 }

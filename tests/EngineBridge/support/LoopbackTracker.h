@@ -25,9 +25,12 @@ public:
 
     // Peers currently registered under an info-hash (40 lower-case hex digits).
     int peerCount(const std::string& infoHashHex) const;
-    bool waitForPeers(const std::string& infoHashHex, int count,
-        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    bool waitForPeers(
+        const std::string& infoHashHex, int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     int announceCount() const;
+    // Drops every registration except those on `port` (a long-lived seeder), so
+    // a new downloader is not handed peers that have gone.
+    void forgetPeersExcept(int port);
 
 private:
     struct Peer {
@@ -41,7 +44,7 @@ private:
     std::string handleAnnounce(const std::string& target, const std::string& remoteAddress);
 
     int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
+    int wakePipe_[2] = { -1, -1 };
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
