@@ -31,7 +31,8 @@ void ClipboardMonitor::installShared(Dependencies dependencies)
 
 ClipboardMonitor& ClipboardMonitor::shared()
 {
-    Q_ASSERT_X(sharedSlot(), "ClipboardMonitor::shared", "installShared() has not been called");
+    if (!sharedSlot())
+        qFatal("ClipboardMonitor::shared() before installShared()");
     return *sharedSlot();
 }
 
