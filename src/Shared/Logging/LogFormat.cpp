@@ -122,7 +122,7 @@ namespace logformat {
         return now;
     }
 
-    void TimestampFormatter::appendLineStamp(QByteArray& out, const timespec& now)
+    void LineFormatter::appendLineStamp(QByteArray& out, const timespec& now)
     {
         if (now.tv_sec != cachedSecond_) {
             tm local {};
@@ -136,7 +136,15 @@ namespace logformat {
         out.append(cachedText_).append(ms, 4);
     }
 
-    QByteArray TimestampFormatter::fileStamp(const timespec& now)
+    void LineFormatter::appendUtf8(QByteArray& out, const QString& text)
+    {
+        const qsizetype start = out.size();
+        out.resize(start + utf8_.requiredSpace(text.size()));
+        char* end = utf8_.appendToBuffer(out.data() + start, text);
+        out.resize(end - out.constData());
+    }
+
+    QByteArray LineFormatter::fileStamp(const timespec& now)
     {
         tm local {};
         localtime_r(&now.tv_sec, &local);
@@ -146,17 +154,18 @@ namespace logformat {
         return QByteArray(text);
     }
 
-    void appendFileLine(QByteArray& out, TimestampFormatter& stamps, const timespec& now, LogLevel level,
+    void appendFileLine(QByteArray& out, LineFormatter& formatter, const timespec& now, LogLevel level,
         LogCategory category, std::string_view fileName, int line, std::string_view function, const QString& message)
     {
         char number[16];
         const int numberLength = std::snprintf(number, sizeof number, "%d", line);
         out.append('[');
-        stamps.appendLineStamp(out, now);
+        formatter.appendLineStamp(out, now);
         out.append("] [").append(levelName(level)).append("] [").append(categoryName(category)).append("] [");
         out.append(fileName.data(), qsizetype(fileName.size())).append(':').append(number, numberLength);
         out.append("] ").append(function.data(), qsizetype(function.size())).append(" - ");
-        out.append(escapeControlCharacters(message).toUtf8()).append('\n');
+        formatter.appendUtf8(out, escapeControlCharacters(message));
+        out.append('\n');
     }
 
     QByteArray systemLogLine(std::string_view fileName, int line, std::string_view function, const QString& message)

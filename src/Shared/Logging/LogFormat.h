@@ -3,6 +3,7 @@
 #include "Shared/Logging/LogManager.h"
 
 #include <QByteArray>
+#include <QStringEncoder>
 #include <QString>
 
 #include <ctime>
@@ -18,25 +19,29 @@ std::string_view fileNameOf(const char* path);
 // file and tracker names) can never start a forged log line.
 QString escapeControlCharacters(const QString& message);
 
-// Formats local wall-clock time stamps. Keeps the "yyyy-MM-dd HH:mm:ss" part of
-// the last second it formatted: the file queue writes many lines per second and
-// the calendar conversion is the costly part. Not thread-safe; one per queue.
-class TimestampFormatter {
+// Formats file lines for the file queue. Keeps the "yyyy-MM-dd HH:mm:ss" part of
+// the last second it formatted (the queue writes many lines per second and the
+// calendar conversion is the costly part). Not thread-safe; one per queue.
+class LineFormatter {
 public:
     // "yyyy-MM-dd HH:mm:ss.SSS"
     void appendLineStamp(QByteArray& out, const timespec& now);
     // "yyyy-MM-dd_HH-mm-ss"
     static QByteArray fileStamp(const timespec& now);
 
+    // UTF-8 encoding straight into a line buffer, without a temporary per line.
+    void appendUtf8(QByteArray& out, const QString& text);
+
 private:
     time_t cachedSecond_ = -1;
     char cachedText_[64] = {};
+    QStringEncoder utf8_ {QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 timespec wallClockNow();
 
 // "[stamp] [LEVEL] [category] [file:line] function - message\n"
-void appendFileLine(QByteArray& out, TimestampFormatter& stamps, const timespec& now, LogLevel level,
+void appendFileLine(QByteArray& out, LineFormatter& formatter, const timespec& now, LogLevel level,
                     LogCategory category, std::string_view fileName, int line, std::string_view function,
                     const QString& message);
 

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,13 +76,15 @@ namespace {
         return true;
     }
 
+    // One accepted line on its way to the file queue. The file and function
+    // texts are the caller's own (static) strings, so nothing is copied for them.
     struct LineRecord {
         LogLevel level;
         LogCategory category;
-        QString message;
-        std::string fileName;
-        std::string function;
         int line;
+        std::string_view fileName;
+        const char* function;
+        QString message;
         LogConfig settings;
     };
 
@@ -171,6 +173,7 @@ public:
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        currentFileStartSecond = -1;
         currentFilePath.clear();
         currentFileSize = 0;
     }
@@ -195,9 +198,18 @@ public:
 
     void startNewLogFile()
     {
-        const QString name = QStringLiteral("log_") + QString::fromLatin1(logformat::TimestampFormatter::fileStamp(logformat::wallClockNow()))
+        const timespec now = logformat::wallClockNow();
+        const QString name = QStringLiteral("log_") + QString::fromLatin1(logformat::LineFormatter::fileStamp(now))
             + QStringLiteral(".log");
         openCurrentFile(logDirectory + QLatin1Char('/') + name, /*create=*/true);
+        currentFileStartSecond = now.tv_sec;
+    }
+
+    // A file started now would be named after this second; when that is the
+    // current file, starting it would only reopen the same file.
+    bool newFileWouldBeCurrent() const
+    {
+        return fd >= 0 && currentFileStartSecond == logformat::wallClockNow().tv_sec;
     }
 
     void ensureLogFileOpen()
@@ -262,8 +274,31 @@ public:
         });
     }
 
+    // The bytes of all log files, counted the cheap way (one directory read and
+    // one stat per file): pruning asks after every batch and rarely has work.
+    quint64 totalLogBytes() const
+    {
+        DIR* dir = ::opendir(QFile::encodeName(logDirectory).constData());
+        if (!dir)
+            return 0;
+        quint64 total = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            const auto dot = name.rfind('.');
+            if (name.empty() || name.front() == '.' || dot == std::string_view::npos || name.substr(dot + 1) != "log")
+                continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+                total += quint64(st.st_size);
+        }
+        ::closedir(dir);
+        return total;
+    }
+
     void pruneLogFiles(quint64 maxTotalSize)
     {
+        if (totalLogBytes() <= maxTotalSize)
+            return;
         const QList<LogFileInfo> files = listLogFiles();
         quint64 total = 0;
         for (const LogFileInfo& f : files)
@@ -276,16 +311,64 @@ public:
         }
     }
 
+    // Callers hand lines over in batches: the first line into an empty inbox
+    // posts one drain to the queue and later ones ride along, so the queue's
+    // lock and wake-up are paid per batch, not per line. The inbox is a list of
+    // fixed-size chunks so that a long backlog never makes a caller wait while
+    // everything queued is moved to a bigger buffer.
+    static constexpr size_t kChunkSize = 256;
+    static constexpr size_t kSpareChunks = 16;
+    using Chunk = std::vector<LineRecord>;
+
+    // Under stateLock. Returns whether the inbox was empty (a drain is needed).
+    bool addToInbox(LineRecord&& record)
+    {
+        const bool wasEmpty = inbox.empty();
+        if (inbox.empty() || inbox.back().size() == kChunkSize) {
+            if (spareChunks.empty()) {
+                inbox.emplace_back().reserve(kChunkSize);
+            } else {
+                inbox.push_back(std::move(spareChunks.back()));
+                spareChunks.pop_back();
+            }
+        }
+        inbox.back().push_back(std::move(record));
+        return wasEmpty;
+    }
+
+    void drainInbox()
+    {
+        std::vector<Chunk> chunks;
+        {
+            std::lock_guard lock(stateLock);
+            std::swap(inbox, chunks);
+        }
+        for (Chunk& chunk : chunks) {
+            for (const LineRecord& record : chunk)
+                writeLine(record);
+            chunk.clear();
+        }
+        std::lock_guard lock(stateLock);
+        for (Chunk& chunk : chunks) {
+            if (spareChunks.size() >= kSpareChunks)
+                break;
+            spareChunks.push_back(std::move(chunk));
+        }
+    }
+
     void writeLine(const LineRecord& record)
     {
         ensureLogFileOpen();
-        scratch.clear();
-        logformat::appendFileLine(scratch, stamps, logformat::wallClockNow(), record.level, record.category,
-            record.fileName, record.line, record.function, record.message);
+        scratch.resize(0);
+        logformat::appendFileLine(scratch, formatter, logformat::wallClockNow(), record.level, record.category,
+            record.fileName, record.line, record.function ? record.function : "", record.message);
         const quint64 size = quint64(scratch.size());
         ensureLogFileOpen();
         const quint64 onDisk = fd >= 0 ? quint64(currentFileSize) : 0;
-        if (onDisk + quint64(pendingFileData.size()) + size > record.settings.maxFileSize) {
+        // Past the size limit a new file is due, except when it would be this very
+        // file (started within the same second): then the line simply joins it,
+        // and more than 10 MiB a second don't cost a reopen per line.
+        if (onDisk + quint64(pendingFileData.size()) + size > record.settings.maxFileSize && !newFileWouldBeCurrent()) {
             flushPendingData(record.settings);
             if (fd < 0 || quint64(currentFileSize) + size > record.settings.maxFileSize)
                 startNewLogFile();
@@ -298,8 +381,10 @@ public:
     }
 
     const QString logDirectory;
-    mutable std::mutex stateLock;
+    mutable std::mutex stateLock; // guards config and inbox
     LogConfig config;
+    std::vector<Chunk> inbox;
+    std::vector<Chunk> spareChunks;
     std::array<QByteArray, 6> loggerNames;
     std::array<std::unique_ptr<QLoggingCategory>, 6> loggers;
 
@@ -307,12 +392,13 @@ public:
     int fd = -1;
     QString currentFilePath;
     qint64 currentFileSize = 0;
+    time_t currentFileStartSecond = -1; // when we started the current file, else -1
     dev_t currentDevice = 0;
     ino_t currentInode = 0;
     QByteArray pendingFileData;
     QByteArray scratch;
     bool pendingFlushScheduled = false;
-    logformat::TimestampFormatter stamps;
+    logformat::LineFormatter formatter;
 
     // Last, so it is destroyed first: items still queued run against live state.
     SerialQueue queue {"com.vendrel.client.log.file"};
@@ -346,6 +432,7 @@ LogManager::LogManager(const QString& logDirectory, std::optional<LogConfig> con
 LogManager::~LogManager()
 {
     d->queue.sync([this] {
+        d->drainInbox();
         d->flushPendingData(std::nullopt);
         d->closeCurrentFile();
     });
@@ -374,17 +461,22 @@ void LogManager::error(const QString& message, LogCategory category, std::source
 void LogManager::log(LogLevel level, const QString& message, LogCategory category, const char* file,
                      const char* function, int line)
 {
-    const LogConfig settings = d->currentConfig();
-    if (!d->accepts(level, settings))
-        return;
     const std::string_view fileName = logformat::fileNameOf(file);
+    LogConfig settings;
+    bool postDrain = false;
+    {
+        std::lock_guard lock(d->stateLock);
+        settings = d->config;
+        if (!d->accepts(level, settings))
+            return;
+        if (settings.fileLoggingEnabled)
+            postDrain = d->addToInbox(LineRecord {level, category, line, fileName, function, message, settings});
+    }
     if (settings.consoleLoggingEnabled)
         d->emitSystemLog(level, category, file, fileName, line, function, message);
-    if (settings.fileLoggingEnabled) {
-        LineRecord record {level, category, message, std::string(fileName), function ? std::string(function) : std::string(),
-            line, settings};
+    if (postDrain) {
         LogManagerPrivate* p = d.get();
-        d->queue.async([p, record = std::move(record)] { p->writeLine(record); });
+        d->queue.async([p] { p->drainInbox(); });
     }
 }
 
@@ -402,6 +494,7 @@ LogConfig LogManager::config() const
 void LogManager::flush()
 {
     d->queue.sync([this] {
+        d->drainInbox();
         d->flushPendingData(std::nullopt);
         if (d->fd >= 0)
             ::fsync(d->fd);
@@ -410,7 +503,10 @@ void LogManager::flush()
 
 qint64 LogManager::pendingByteCount() const
 {
-    return d->queue.sync([this] { return d->pendingFileData.size(); });
+    return d->queue.sync([this] {
+        d->drainInbox();
+        return d->pendingFileData.size();
+    });
 }
 
 QString LogManager::logDirectory() const

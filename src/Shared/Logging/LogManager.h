@@ -80,7 +80,10 @@ public:
     static void error(const QString& message, LogCategory category,
                       std::source_location where = std::source_location::current());
 
-    // The same on this instance, with the caller's file, function and line given explicitly.
+    // The same on this instance, with the caller's file, function and line given
+    // explicitly. `file` and `function` are kept until the line is written, not
+    // copied: pass texts that live for the whole run (__FILE__, __func__,
+    // std::source_location), as the level operations do.
     void log(LogLevel level, const QString& message, LogCategory category, const char* file,
              const char* function, int line);
 
