@@ -328,7 +328,10 @@ int orchestrate(const std::map<std::string, std::string>& args)
 
         std::map<std::string, std::vector<double>> mbps, xfer, cpu;
         for (int run = 0; run < runs; ++run) {
-            for (const std::string role : { "plain", "bridge" }) {
+            // Alternate who goes first so neither always meets a colder or warmer machine.
+            const std::vector<std::string> order = run % 2 ? std::vector<std::string> { "bridge", "plain" }
+                                                           : std::vector<std::string> { "plain", "bridge" };
+            for (const std::string& role : order) {
                 tracker.forgetPeersExcept(seeder.listenPort());
                 const RunResult result = runChild(role, torrent, work / ("download-" + role), seeding);
                 if (!result.ok) {

@@ -323,3 +323,63 @@ TEST_F(BridgeSession, GlobalRateLimitsAreClampedToWhatLibtorrentHolds)
     }
     EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Updated global download rate limit bytesPerSecond=5000000000"));
 }
+
+TEST(BridgeLifetime, AWrapperDestroyedWhileLibtorrentIsBusyLeavesNothingBehind)
+{
+    // The alert hook and the queued drains hold the wrapper's state weakly;
+    // tearing a busy wrapper down must neither hang nor touch freed state.
+    vx::test::TestSandbox sandbox;
+    for (int round = 0; round < 5; ++round) {
+        LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
+        ASSERT_TRUE(wrapper.startSession());
+        const auto id = wrapper.addTorrentFromMagnet(
+            "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef0123456" + std::to_string(round),
+            sandbox.root().toStdString());
+        ASSERT_TRUE(id);
+        wrapper.resumeTorrent(*id);
+        wrapper.pauseTorrent(*id);
+        if (round % 2)
+            wrapper.stopSession();
+    }
+}
+
+TEST(StorageFailureReporting, WriteFailuresHoldWhileUploadModeLastsAndExplainUnclassifiedErrors)
+{
+    using Failure = bridge_detail::WrapperState::RecordedStorageFailure;
+    const auto code = [](int value) { return lt::error_code(value, boost::system::system_category()); };
+    struct Case {
+        const char* label;
+        lt::error_code torrentError;
+        bool uploadMode;
+        std::optional<Failure> write, other;
+        int expectedCode, expectedFile;
+    };
+    const Case cases[] = {
+        { "nothing wrong", {}, false, std::nullopt, std::nullopt, 0, -1 },
+        { "the torrent's own storage error wins", code(ENOENT), true, Failure { code(ENOSPC), 0 }, std::nullopt, ENOENT,
+            3 },
+        { "a full disk behind an unclassified fault", code(EFAULT), true, Failure { code(ENOSPC), 0 }, std::nullopt,
+            ENOSPC, 0 },
+        { "a write failure while in upload mode", {}, true, Failure { code(EROFS), 1 }, Failure { code(ENOENT), 1 },
+            EROFS, 1 },
+        { "a write failure once upload mode is cleared", {}, false, Failure { code(ENOSPC), 0 }, std::nullopt, 0, -1 },
+        { "a failed read of a deleted file", {}, false, std::nullopt, Failure { code(ENOENT), 2 }, ENOENT, 2 },
+        { "an unclassified error alone", code(EFAULT), false, std::nullopt, std::nullopt, EFAULT, 3 },
+    };
+    vx::SerialQueue queue("com.vendrel.test.storage-failures");
+    bridge_detail::WrapperState state(queue, LibtorrentSessionProfile::loopbackTesting());
+    const lt::torrent_handle handle;
+    for (const Case& c : cases) {
+        state.storageFailures.clear();
+        if (c.write || c.other)
+            state.storageFailures[handle] = { c.write, c.other };
+        lt::torrent_status status;
+        status.errc = c.torrentError;
+        status.error_file = lt::file_index_t(c.torrentError ? 3 : -1);
+        if (c.uploadMode)
+            status.flags |= lt::torrent_flags::upload_mode;
+        const auto [error, file] = state.effectiveStorageError(handle, status);
+        EXPECT_EQ(error.value(), c.expectedCode) << c.label;
+        EXPECT_EQ(file, c.expectedFile) << c.label;
+    }
+}
