@@ -3,9 +3,44 @@
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Logging/LogManager.h"
+#include "Shared/Persistence/PersistenceController.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The fatal database alert, application-modal before any window exists. Under
+// test, "VENDREL_TEST_ANSWER_ALERTS"=1 answers it with its button once it shows
+// and echoes its texts to stderr.
+void showDatabaseFailureAlert(const vx::PersistenceController::FailureAlert& alert)
+{
+    QMessageBox box(QMessageBox::Critical, vx::AppBrand::displayName(), alert.messageText, QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(alert.informativeText);
+    // The message quotes version strings read from the database file.
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    QPushButton* quit = box.addButton(alert.buttonTitle, QMessageBox::AcceptRole);
+    box.setDefaultButton(quit);
+    if (vx::AppRuntimeEnvironment::shared().isTesting
+        && qEnvironmentVariable("VENDREL_TEST_ANSWER_ALERTS") == QLatin1String("1")) {
+        QTimer::singleShot(0, &box, [&box, quit] {
+            std::fprintf(stderr, "[TestSeam] alert answered: %s\n%s\n", qPrintable(box.text()),
+                         qPrintable(box.informativeText()));
+            quit->click();
+        });
+    }
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,6 +67,11 @@ int main(int argc, char** argv)
     const auto endpoints
         = vx::AppServiceEndpoints::make(bundle, vx::currentAppEnvironment(*environment.userDefaults));
     Q_UNUSED(endpoints);
+
+    // The task database; a store this build must not or cannot open ends the
+    // process here, behind the alert.
+    vx::PersistenceController::setFailureAlertPresenter(&showDatabaseFailureAlert);
+    vx::PersistenceController::openSharedStoreAtStartup();
 
     QMainWindow window;
     window.setWindowTitle(vx::AppBrand::displayName());
