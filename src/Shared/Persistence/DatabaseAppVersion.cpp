@@ -7,7 +7,7 @@ namespace vx {
 DatabaseAppVersion DatabaseAppVersion::current(const InfoBundle& bundle)
 {
     const QString fallback = QStringLiteral("0");
-    return DatabaseAppVersion{
+    return DatabaseAppVersion {
         bundle.string(QStringLiteral("CFBundleShortVersionString")).value_or(fallback),
         bundle.string(QStringLiteral("CFBundleVersion")).value_or(fallback),
     };
@@ -15,31 +15,31 @@ DatabaseAppVersion DatabaseAppVersion::current(const InfoBundle& bundle)
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
-// Compares two digit runs by value without converting them, so runs longer
-// than any integer type still order correctly.
-int compareDigitRuns(QStringView lhs, QStringView rhs)
-{
-    auto stripZeros = [](QStringView run) {
-        qsizetype i = 0;
-        while (i + 1 < run.size() && run[i] == u'0')
-            ++i;
-        return run.mid(i);
-    };
-    const QStringView a = stripZeros(lhs);
-    const QStringView b = stripZeros(rhs);
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+    bool isAsciiDigit(QChar c)
+    {
+        return c.unicode() >= u'0' && c.unicode() <= u'9';
     }
-    return 0;
-}
+
+    // Compares two digit runs by value without converting them, so runs longer
+    // than any integer type still order correctly.
+    int compareDigitRuns(QStringView lhs, QStringView rhs)
+    {
+        auto stripZeros = [](QStringView run) {
+            qsizetype i = 0;
+            while (i + 1 < run.size() && run[i] == u'0')
+                ++i;
+            return run.mid(i);
+        };
+        const QStringView a = stripZeros(lhs);
+        const QStringView b = stripZeros(rhs);
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+        }
+        return 0;
+    }
 
 } // namespace
 

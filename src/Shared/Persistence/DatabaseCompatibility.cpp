@@ -14,62 +14,62 @@ namespace vx {
 
 namespace {
 
-const QString logTag = QStringLiteral("[Persistence][TorrentStore]");
+    const QString logTag = QStringLiteral("[Persistence][TorrentStore]");
 
-bool isIntegerType(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    bool isIntegerType(const QVariant& value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
+        }
     }
-}
 
-bool isFloatingType(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
+    bool isFloatingType(const QVariant& value)
+    {
+        return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    }
 
-qint64 truncatedToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value < -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value); // truncates toward zero
-}
+    qint64 truncatedToInt64(double value)
+    {
+        if (std::isnan(value))
+            return 0;
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (value >= limit)
+            return std::numeric_limits<qint64>::max();
+        if (value < -limit)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(value); // truncates toward zero
+    }
 
-std::optional<qint64> parseDecimalInteger(const QString& text)
-{
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    if (i == text.size())
-        return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j) {
-        if (text[j].unicode() < u'0' || text[j].unicode() > u'9')
+    std::optional<qint64> parseDecimalInteger(const QString& text)
+    {
+        qsizetype i = 0;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (i == text.size())
             return std::nullopt;
+        for (qsizetype j = i; j < text.size(); ++j) {
+            if (text[j].unicode() < u'0' || text[j].unicode() > u'9')
+                return std::nullopt;
+        }
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok, 10);
+        if (!ok)
+            return std::nullopt;
+        return value;
     }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -92,10 +92,9 @@ QString toString(LegacyStoreReconciliationOutcome outcome)
 
 std::optional<LegacyStoreReconciliationOutcome> legacyStoreReconciliationOutcomeFromString(const QString& raw)
 {
-    for (auto outcome : { LegacyStoreReconciliationOutcome::NoLegacy, LegacyStoreReconciliationOutcome::AlreadyReconciled,
-                          LegacyStoreReconciliationOutcome::KeptExistingTasks,
-                          LegacyStoreReconciliationOutcome::LegacyStoreIncompatible,
-                          LegacyStoreReconciliationOutcome::Migrated }) {
+    for (auto outcome : { LegacyStoreReconciliationOutcome::NoLegacy,
+             LegacyStoreReconciliationOutcome::AlreadyReconciled, LegacyStoreReconciliationOutcome::KeptExistingTasks,
+             LegacyStoreReconciliationOutcome::LegacyStoreIncompatible, LegacyStoreReconciliationOutcome::Migrated }) {
         if (toString(outcome) == raw)
             return outcome;
     }
@@ -111,8 +110,8 @@ DatabaseCompatibilityError DatabaseCompatibilityError::unsupportedDatabaseVersio
     return error;
 }
 
-DatabaseCompatibilityError DatabaseCompatibilityError::appDowngradeDetected(DatabaseAppVersion stored,
-                                                                            DatabaseAppVersion current)
+DatabaseCompatibilityError DatabaseCompatibilityError::appDowngradeDetected(
+    DatabaseAppVersion stored, DatabaseAppVersion current)
 {
     DatabaseCompatibilityError error;
     error.kind = Kind::AppDowngradeDetected;
@@ -151,7 +150,7 @@ std::optional<qint64> DatabaseCompatibility::storedDatabaseVersion(const QVarian
         if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
             const quint64 unsignedValue = value.toULongLong();
             return unsignedValue > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                                : qint64(unsignedValue);
+                                                                               : qint64(unsignedValue);
         }
         return value.toLongLong();
     }
@@ -170,12 +169,11 @@ std::optional<DatabaseAppVersion> DatabaseCompatibility::storedAppVersion(const 
         return std::nullopt;
     if (marketing.toString().isEmpty() || build.toString().isEmpty())
         return std::nullopt;
-    return DatabaseAppVersion{ marketing.toString(), build.toString() };
+    return DatabaseAppVersion { marketing.toString(), build.toString() };
 }
 
-std::optional<DatabaseCompatibilityError> DatabaseCompatibility::validate(const QVariantMap& metadata,
-                                                                          qint64 supportedDatabaseVersion,
-                                                                          const DatabaseAppVersion& currentAppVersion)
+std::optional<DatabaseCompatibilityError> DatabaseCompatibility::validate(
+    const QVariantMap& metadata, qint64 supportedDatabaseVersion, const DatabaseAppVersion& currentAppVersion)
 {
     const qint64 stored = storedDatabaseVersion(metadata).value_or(0);
     if (stored > supportedDatabaseVersion)
@@ -202,22 +200,21 @@ StoreResult<QVariantMap> DatabaseCompatibility::readStoreMetadata(const QString&
     return StoreSchema::readMetadata((*connection)->database());
 }
 
-std::optional<StoreValidationFailure> DatabaseCompatibility::validateStore(const QString& storePath,
-                                                                           qint64 supportedDatabaseVersion,
-                                                                           const DatabaseAppVersion& currentAppVersion)
+std::optional<StoreValidationFailure> DatabaseCompatibility::validateStore(
+    const QString& storePath, qint64 supportedDatabaseVersion, const DatabaseAppVersion& currentAppVersion)
 {
     if (!QFileInfo::exists(storePath))
         return std::nullopt;
     auto metadata = readStoreMetadata(storePath);
     if (!metadata)
-        return StoreValidationFailure{ metadata.error() };
+        return StoreValidationFailure { metadata.error() };
     if (auto error = validate(*metadata, supportedDatabaseVersion, currentAppVersion))
-        return StoreValidationFailure{ *error };
+        return StoreValidationFailure { *error };
     return std::nullopt;
 }
 
-QVariantMap DatabaseCompatibility::stampedMetadata(const QVariantMap& metadata, qint64 databaseVersion,
-                                                   const DatabaseAppVersion& appVersion)
+QVariantMap DatabaseCompatibility::stampedMetadata(
+    const QVariantMap& metadata, qint64 databaseVersion, const DatabaseAppVersion& appVersion)
 {
     QVariantMap stamped = metadata;
     stamped.insert(DatabaseMetadataKey::version, QVariant::fromValue<qint64>(databaseVersion));
@@ -227,21 +224,21 @@ QVariantMap DatabaseCompatibility::stampedMetadata(const QVariantMap& metadata, 
 }
 
 void DatabaseCompatibility::stampCurrentVersion(QSqlDatabase& db, const QString& storePath,
-                                                qint64 currentDatabaseVersion,
-                                                const DatabaseAppVersion& currentAppVersion)
+    qint64 currentDatabaseVersion, const DatabaseAppVersion& currentAppVersion)
 {
     if (!db.isOpen() || standardizedStorePath(db.databaseName()) != standardizedStorePath(storePath)) {
-        LogManager::warning(logTag + QStringLiteral(" Database metadata stamp skipped because the persistent store was not found"),
-                            LogCategory::Persistence);
+        LogManager::warning(
+            logTag + QStringLiteral(" Database metadata stamp skipped because the persistent store was not found"),
+            LogCategory::Persistence);
         return;
     }
     // Only the three stamp keys are written; every other key (such as the
     // legacy marker) keeps its row.
     const QVariantMap stamp = stampedMetadata({}, currentDatabaseVersion, currentAppVersion);
     if (auto written = StoreSchema::writeMetadataValues(db, stamp); !written) {
-        LogManager::error(logTag + QStringLiteral(" Database metadata stamp failed error=")
-                              + written.error().localizedDescription(),
-                          LogCategory::Persistence);
+        LogManager::error(
+            logTag + QStringLiteral(" Database metadata stamp failed error=") + written.error().localizedDescription(),
+            LogCategory::Persistence);
     }
 }
 

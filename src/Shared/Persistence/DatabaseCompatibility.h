@@ -18,8 +18,8 @@ inline constexpr qint64 currentDatabaseVersion = 4;
 // Keys of the task store's metadata (the "StoreMetadata" table).
 namespace DatabaseMetadataKey {
     inline const QString version = QStringLiteral("com.vendrel.macos.database.version");
-    inline const QString lastWriterMarketingVersion =
-        QStringLiteral("com.vendrel.macos.database.lastWriter.marketingVersion");
+    inline const QString lastWriterMarketingVersion
+        = QStringLiteral("com.vendrel.macos.database.lastWriter.marketingVersion");
     inline const QString lastWriterBuild = QStringLiteral("com.vendrel.macos.database.lastWriter.build");
     inline const QString legacyStoreReconciled = QStringLiteral("com.vendrel.macos.database.legacyStoreReconciled");
 } // namespace DatabaseMetadataKey
@@ -69,35 +69,35 @@ struct DatabaseCompatibility {
 
     // Refuses a newer database version, then an older running marketing version,
     // then (equal marketing versions) an older running build.
-    static std::optional<DatabaseCompatibilityError> validate(const QVariantMap& metadata, qint64 supportedDatabaseVersion,
-                                                              const DatabaseAppVersion& currentAppVersion);
+    static std::optional<DatabaseCompatibilityError> validate(
+        const QVariantMap& metadata, qint64 supportedDatabaseVersion, const DatabaseAppVersion& currentAppVersion);
 
     // Reads the metadata of the store file without opening it for writing and
     // validates it. A missing file passes (a new store will be made).
-    static std::optional<StoreValidationFailure> validateStore(const QString& storePath, qint64 supportedDatabaseVersion,
-                                                               const DatabaseAppVersion& currentAppVersion);
+    static std::optional<StoreValidationFailure> validateStore(
+        const QString& storePath, qint64 supportedDatabaseVersion, const DatabaseAppVersion& currentAppVersion);
 
     // The metadata of a store file, read without opening it for writing.
     static StoreResult<QVariantMap> readStoreMetadata(const QString& storePath);
 
     // A copy of `metadata` with the version and the two last-writer keys set.
-    static QVariantMap stampedMetadata(const QVariantMap& metadata, qint64 databaseVersion,
-                                       const DatabaseAppVersion& appVersion);
+    static QVariantMap stampedMetadata(
+        const QVariantMap& metadata, qint64 databaseVersion, const DatabaseAppVersion& appVersion);
 
     // Writes the stamp through `db`, the open connection of the store at
     // `storePath`. A connection to another file is left alone with a warning; a
     // failed write is logged. Never fails otherwise.
     static void stampCurrentVersion(QSqlDatabase& db, const QString& storePath, qint64 currentDatabaseVersion,
-                                    const DatabaseAppVersion& currentAppVersion);
+        const DatabaseAppVersion& currentAppVersion);
 
     // Legacy-store reconciliation (see LegacyStoreReconciliation.cpp).
-    static StoreResult<LegacyStoreReconciliationOutcome> reconcileLegacyStore(const QString& legacyStorePath,
-                                                                              const QString& currentStorePath,
-                                                                              const DatabaseAppVersion& currentAppVersion);
+    static StoreResult<LegacyStoreReconciliationOutcome> reconcileLegacyStore(
+        const QString& legacyStorePath, const QString& currentStorePath, const DatabaseAppVersion& currentAppVersion);
     // Whether any entity table of the store holds a row; reads the file read-only.
     static StoreResult<bool> storeContainsRows(const QString& storePath);
     // Sets the legacy marker key to the outcome's raw value; other metadata stays.
-    static StoreResult<void> markLegacyStoreReconciled(const QString& storePath, LegacyStoreReconciliationOutcome outcome);
+    static StoreResult<void> markLegacyStoreReconciled(
+        const QString& storePath, LegacyStoreReconciliationOutcome outcome);
 };
 
 // The same path in the one form used to compare store locations: absolute,

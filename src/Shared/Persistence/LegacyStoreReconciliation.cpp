@@ -16,50 +16,50 @@ namespace vx {
 
 namespace {
 
-void removeSidecarFiles(const QString& storePath)
-{
-    for (const char* suffix : { "-wal", "-shm", "-journal" })
-        QFile::remove(storePath + QLatin1String(suffix));
-}
-
-// Copies the store at `source` over `destination` through SQLite itself
-// (VACUUM INTO), so rows that are still in the source's write-ahead log come
-// along and the source file is only read. The copy is made beside the
-// destination and renamed into place, so a failure leaves the destination as
-// it was.
-StoreResult<void> replaceStore(const QString& destination, const QString& source)
-{
-    const QString operation = QStringLiteral("replace store");
-    const QString staging = destination + QStringLiteral(".migrating");
-    QFile::remove(staging);
-    removeSidecarFiles(staging);
-    if (auto created = store::createOwnerOnlyFile(staging); !created)
-        return created;
-
+    void removeSidecarFiles(const QString& storePath)
     {
-        auto connection = StoreConnection::open(source, StoreConnection::Mode::ReadOnly);
-        if (!connection) {
-            QFile::remove(staging);
-            return connection.error();
-        }
-        if (auto copied = store::exec((*connection)->database(), operation, QStringLiteral("VACUUM INTO ?"),
-                                      { staging });
-            !copied) {
-            QFile::remove(staging);
-            return copied;
-        }
+        for (const char* suffix : { "-wal", "-shm", "-journal" })
+            QFile::remove(storePath + QLatin1String(suffix));
     }
 
-    // A write-ahead log left by the replaced store would be replayed into the
-    // copy, so it goes first.
-    removeSidecarFiles(destination);
-    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(destination).constData()) != 0) {
-        const int error = errno;
+    // Copies the store at `source` over `destination` through SQLite itself
+    // (VACUUM INTO), so rows that are still in the source's write-ahead log come
+    // along and the source file is only read. The copy is made beside the
+    // destination and renamed into place, so a failure leaves the destination as
+    // it was.
+    StoreResult<void> replaceStore(const QString& destination, const QString& source)
+    {
+        const QString operation = QStringLiteral("replace store");
+        const QString staging = destination + QStringLiteral(".migrating");
         QFile::remove(staging);
-        return StoreError{ operation, QString::fromLocal8Bit(std::strerror(error)), QString::number(error) };
+        removeSidecarFiles(staging);
+        if (auto created = store::createOwnerOnlyFile(staging); !created)
+            return created;
+
+        {
+            auto connection = StoreConnection::open(source, StoreConnection::Mode::ReadOnly);
+            if (!connection) {
+                QFile::remove(staging);
+                return connection.error();
+            }
+            if (auto copied
+                = store::exec((*connection)->database(), operation, QStringLiteral("VACUUM INTO ?"), { staging });
+                !copied) {
+                QFile::remove(staging);
+                return copied;
+            }
+        }
+
+        // A write-ahead log left by the replaced store would be replayed into the
+        // copy, so it goes first.
+        removeSidecarFiles(destination);
+        if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(destination).constData()) != 0) {
+            const int error = errno;
+            QFile::remove(staging);
+            return StoreError { operation, QString::fromLocal8Bit(std::strerror(error)), QString::number(error) };
+        }
+        return {};
     }
-    return {};
-}
 
 } // namespace
 
@@ -67,7 +67,7 @@ StoreResult<bool> DatabaseCompatibility::storeContainsRows(const QString& storeP
 {
     const QString operation = QStringLiteral("count rows");
     if (!QFileInfo::exists(storePath))
-        return StoreError{ operation, QStringLiteral("no store at ") + storePath, {} };
+        return StoreError { operation, QStringLiteral("no store at ") + storePath, {} };
     auto connection = StoreConnection::open(storePath, StoreConnection::Mode::ReadOnly);
     if (!connection)
         return connection.error();
@@ -91,11 +91,11 @@ StoreResult<bool> DatabaseCompatibility::storeContainsRows(const QString& storeP
     return false;
 }
 
-StoreResult<void> DatabaseCompatibility::markLegacyStoreReconciled(const QString& storePath,
-                                                                  LegacyStoreReconciliationOutcome outcome)
+StoreResult<void> DatabaseCompatibility::markLegacyStoreReconciled(
+    const QString& storePath, LegacyStoreReconciliationOutcome outcome)
 {
     if (!QFileInfo::exists(storePath))
-        return StoreError{ QStringLiteral("write metadata"), QStringLiteral("no store at ") + storePath, {} };
+        return StoreError { QStringLiteral("write metadata"), QStringLiteral("no store at ") + storePath, {} };
     auto connection = StoreConnection::open(storePath, StoreConnection::Mode::ReadWrite);
     if (!connection)
         return connection.error();

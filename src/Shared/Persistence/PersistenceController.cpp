@@ -18,61 +18,62 @@ namespace vx {
 
 namespace {
 
-const QString logTag = QStringLiteral("[Persistence][TorrentStore]");
-const QString metadataUnreadableMessage
-    = QStringLiteral("The database metadata could not be read. Install the latest version of the app or contact "
-                     "support before opening this database again.");
-const QString storeUnopenableMessage
-    = QStringLiteral("The database could not be opened. Install the latest version of the app or contact support "
-                     "before opening this database again.");
+    const QString logTag = QStringLiteral("[Persistence][TorrentStore]");
+    const QString metadataUnreadableMessage
+        = QStringLiteral("The database metadata could not be read. Install the latest version of the app or contact "
+                         "support before opening this database again.");
+    const QString storeUnopenableMessage
+        = QStringLiteral("The database could not be opened. Install the latest version of the app or contact support "
+                         "before opening this database again.");
 
-std::mutex& seamMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-PersistenceController::FailureAlertPresenter& alertPresenter()
-{
-    static PersistenceController::FailureAlertPresenter presenter;
-    return presenter;
-}
-
-PersistenceController::ProcessTerminator& processTerminator()
-{
-    static PersistenceController::ProcessTerminator terminator;
-    return terminator;
-}
-
-DatabaseAppVersion runningAppVersion()
-{
-    return DatabaseAppVersion::current(InfoBundle::main());
-}
-
-QString nextMemoryUri()
-{
-    static std::atomic<quint64> counter{ 0 };
-    return QStringLiteral("file:vx-memory-%1?mode=memory&cache=shared").arg(counter.fetch_add(1) + 1);
-}
-
-void logCompatibilityFailure(const StoreValidationFailure& failure)
-{
-    if (const auto* error = std::get_if<DatabaseCompatibilityError>(&failure)) {
-        LogManager::error(logTag + QStringLiteral(" Database compatibility check failed error=") + error->errorDescription(),
-                          LogCategory::Persistence);
-    } else {
-        LogManager::error(logTag + QStringLiteral(" Failed to read database metadata error=")
-                              + std::get<StoreError>(failure).localizedDescription(),
-                          LogCategory::Persistence);
+    std::mutex& seamMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
     }
-}
 
-QString userMessage(const StoreValidationFailure& failure)
-{
-    if (const auto* error = std::get_if<DatabaseCompatibilityError>(&failure))
-        return PersistenceController::failureMessage(*error);
-    return metadataUnreadableMessage;
-}
+    PersistenceController::FailureAlertPresenter& alertPresenter()
+    {
+        static PersistenceController::FailureAlertPresenter presenter;
+        return presenter;
+    }
+
+    PersistenceController::ProcessTerminator& processTerminator()
+    {
+        static PersistenceController::ProcessTerminator terminator;
+        return terminator;
+    }
+
+    DatabaseAppVersion runningAppVersion()
+    {
+        return DatabaseAppVersion::current(InfoBundle::main());
+    }
+
+    QString nextMemoryUri()
+    {
+        static std::atomic<quint64> counter { 0 };
+        return QStringLiteral("file:vx-memory-%1?mode=memory&cache=shared").arg(counter.fetch_add(1) + 1);
+    }
+
+    void logCompatibilityFailure(const StoreValidationFailure& failure)
+    {
+        if (const auto* error = std::get_if<DatabaseCompatibilityError>(&failure)) {
+            LogManager::error(
+                logTag + QStringLiteral(" Database compatibility check failed error=") + error->errorDescription(),
+                LogCategory::Persistence);
+        } else {
+            LogManager::error(logTag + QStringLiteral(" Failed to read database metadata error=")
+                    + std::get<StoreError>(failure).localizedDescription(),
+                LogCategory::Persistence);
+        }
+    }
+
+    QString userMessage(const StoreValidationFailure& failure)
+    {
+        if (const auto* error = std::get_if<DatabaseCompatibilityError>(&failure))
+            return PersistenceController::failureMessage(*error);
+        return metadataUnreadableMessage;
+    }
 
 } // namespace
 
@@ -94,7 +95,8 @@ PersistenceController::PersistenceController(std::optional<QString> storePath, b
 {
     if (inMemory_) {
         location_ = nextMemoryUri();
-        auto connection = StoreConnection::open(location_, StoreConnection::Mode::ReadWrite, /*isSharedMemoryUri=*/true);
+        auto connection
+            = StoreConnection::open(location_, StoreConnection::Mode::ReadWrite, /*isSharedMemoryUri=*/true);
         if (!connection)
             handleStoreLoadFailure(connection.error());
         main_ = std::move(*connection);
@@ -116,9 +118,11 @@ PersistenceController::PersistenceController(std::optional<QString> storePath, b
     if (auto migrated = StoreSchema::migrate(main_->database()); !migrated)
         handleStoreLoadFailure(migrated.error());
 
-    DatabaseCompatibility::stampCurrentVersion(main_->database(), location_, currentDatabaseVersion, runningAppVersion());
-    LogManager::info(logTag + QStringLiteral(" Database metadata stamped version=") + QString::number(currentDatabaseVersion),
-                     LogCategory::Persistence);
+    DatabaseCompatibility::stampCurrentVersion(
+        main_->database(), location_, currentDatabaseVersion, runningAppVersion());
+    LogManager::info(
+        logTag + QStringLiteral(" Database metadata stamped version=") + QString::number(currentDatabaseVersion),
+        LogCategory::Persistence);
 }
 
 PersistenceController::~PersistenceController() = default;
@@ -146,11 +150,11 @@ void PersistenceController::migrateLegacyStoreIfNeeded(const AppRuntimeEnvironme
     const auto outcome = DatabaseCompatibility::reconcileLegacyStore(legacyStore, currentStore, runningAppVersion());
     if (outcome) {
         LogManager::info(logTag + QStringLiteral(" Legacy store migration finished result=") + toString(*outcome),
-                         LogCategory::Persistence);
+            LogCategory::Persistence);
     } else {
-        LogManager::error(logTag + QStringLiteral(" Legacy store migration failed error=")
-                              + outcome.error().localizedDescription(),
-                          LogCategory::Persistence);
+        LogManager::error(
+            logTag + QStringLiteral(" Legacy store migration failed error=") + outcome.error().localizedDescription(),
+            LogCategory::Persistence);
     }
 }
 
@@ -186,7 +190,7 @@ QString PersistenceController::failureMessage(const DatabaseCompatibilityError& 
 void PersistenceController::handleStoreLoadFailure(const StoreError& error)
 {
     LogManager::error(logTag + QStringLiteral(" Failed to load Core Data stack error=") + error.localizedDescription(),
-                      LogCategory::Persistence);
+        LogCategory::Persistence);
     terminateWithDatabaseFailure(storeUnopenableMessage);
 }
 
@@ -200,18 +204,20 @@ void PersistenceController::terminateWithDatabaseFailure(const QString& message)
         terminator = processTerminator();
     }
 
-    const FailureAlert alert{ QStringLiteral("This version cannot open your database"), message, QStringLiteral("Quit") };
-    const QVariantMap breadcrumbData{ { QStringLiteral("reason"), QStringLiteral("database_store_failure_alert_modal") } };
+    const FailureAlert alert { QStringLiteral("This version cannot open your database"), message,
+        QStringLiteral("Quit") };
+    const QVariantMap breadcrumbData { { QStringLiteral("reason"),
+        QStringLiteral("database_store_failure_alert_modal") } };
     auto& breadcrumbs = CrashReporting::breadcrumbs();
-    breadcrumbs.addBreadcrumb(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), breadcrumbData,
-                              CrashReportLevel::Info);
+    breadcrumbs.addBreadcrumb(
+        QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), breadcrumbData, CrashReportLevel::Info);
     if (presenter) {
         presenter(alert);
     } else {
         std::fprintf(stderr, "%s\n\n%s\n", qPrintable(alert.messageText), qPrintable(alert.informativeText));
     }
-    breadcrumbs.addBreadcrumb(QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), breadcrumbData,
-                              CrashReportLevel::Info);
+    breadcrumbs.addBreadcrumb(
+        QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), breadcrumbData, CrashReportLevel::Info);
 
     LogManager::shared().flush();
     if (terminator) {

@@ -17,19 +17,19 @@ namespace vx {
 
 namespace {
 
-QString nextConnectionName()
-{
-    static std::atomic<quint64> counter{ 0 };
-    return QStringLiteral("vx-store-%1").arg(counter.fetch_add(1) + 1);
-}
+    QString nextConnectionName()
+    {
+        static std::atomic<quint64> counter { 0 };
+        return QStringLiteral("vx-store-%1").arg(counter.fetch_add(1) + 1);
+    }
 
-StoreResult<void> runPragma(QSqlDatabase& db, const QString& pragma)
-{
-    QSqlQuery query(db);
-    if (!query.exec(pragma))
-        return store::errorFrom(QStringLiteral("configure connection"), query.lastError());
-    return {};
-}
+    StoreResult<void> runPragma(QSqlDatabase& db, const QString& pragma)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(pragma))
+            return store::errorFrom(QStringLiteral("configure connection"), query.lastError());
+        return {};
+    }
 
 } // namespace
 
@@ -48,16 +48,16 @@ StoreConnection::~StoreConnection()
     QSqlDatabase::removeDatabase(name_);
 }
 
-StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QString& location, Mode mode,
-                                                                    bool isSharedMemoryUri)
+StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(
+    const QString& location, Mode mode, bool isSharedMemoryUri)
 {
     std::unique_ptr<StoreConnection> connection(new StoreConnection(nextConnectionName(), location, mode));
     connection->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name_);
     QSqlDatabase& db = connection->db_;
     if (!db.isValid())
-        return StoreError{ QStringLiteral("open"), QStringLiteral("the SQLite driver is not available"), {} };
+        return StoreError { QStringLiteral("open"), QStringLiteral("the SQLite driver is not available"), {} };
 
-    QStringList options{ QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds) };
+    QStringList options { QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds) };
     if (mode == Mode::ReadOnly)
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     if (isSharedMemoryUri)
@@ -68,8 +68,17 @@ StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QStrin
         return store::errorFrom(QStringLiteral("open"), db.lastError());
 
     if (mode == Mode::ReadWrite) {
-        // The journal mode is persistent in the file; the rest holds per connection.
-        for (const char* pragma : { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON" }) {
+        // Page size and journal mode are kept in the file (the page size only
+        // takes effect on a new, empty one); the rest holds per connection.
+        // 16 KiB pages: resume blobs of tens of KiB then span few overflow
+        // pages, which makes checkpoint batches several times faster, while a
+        // row update still writes little.
+        // No connection copies the log into the database on commit: that copy
+        // can take seconds after a large checkpoint batch and must never fall
+        // to the main thread. The checkpoint writer's thread does it after each
+        // batch (checkpointLog), and closing the last connection does.
+        for (const char* pragma : { "PRAGMA page_size=16384", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                 "PRAGMA foreign_keys=ON", "PRAGMA wal_autocheckpoint=0", "PRAGMA journal_size_limit=67108864" }) {
             if (auto result = runPragma(db, QString::fromLatin1(pragma)); !result)
                 return result.error();
         }
@@ -79,77 +88,85 @@ StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QStrin
 
 namespace store {
 
-StoreError errorFrom(const QString& operation, const QSqlError& error)
-{
-    QString message = error.databaseText();
-    if (message.isEmpty())
-        message = error.driverText();
-    if (message.isEmpty())
-        message = error.text();
-    return StoreError{ operation, message, error.nativeErrorCode() };
-}
-
-StoreResult<void> exec(QSqlDatabase& db, const QString& operation, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    return exec(query, operation, sql, values);
-}
-
-StoreResult<void> exec(QSqlQuery& query, const QString& operation, const QString& sql, const QVariantList& values)
-{
-    if (!query.prepare(sql))
-        return errorFrom(operation, query.lastError());
-    return execPrepared(query, operation, values);
-}
-
-StoreResult<void> execPrepared(QSqlQuery& query, const QString& operation, const QVariantList& values)
-{
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    if (!query.exec())
-        return errorFrom(operation, query.lastError());
-    return {};
-}
-
-QString placeholders(qsizetype count)
-{
-    QString text;
-    text.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            text += u',';
-        text += u'?';
+    StoreError errorFrom(const QString& operation, const QSqlError& error)
+    {
+        QString message = error.databaseText();
+        if (message.isEmpty())
+            message = error.driverText();
+        if (message.isEmpty())
+            message = error.text();
+        return StoreError { operation, message, error.nativeErrorCode() };
     }
-    return text;
-}
 
-StoreResult<void> createOwnerOnlyFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-        ::close(fd);
+    StoreResult<void> exec(QSqlDatabase& db, const QString& operation, const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query(db);
+        return exec(query, operation, sql, values);
+    }
+
+    StoreResult<void> exec(QSqlQuery& query, const QString& operation, const QString& sql, const QVariantList& values)
+    {
+        if (!query.prepare(sql))
+            return errorFrom(operation, query.lastError());
+        return execPrepared(query, operation, values);
+    }
+
+    StoreResult<void> execPrepared(QSqlQuery& query, const QString& operation, const QVariantList& values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(int(i), values[i]);
+        if (!query.exec())
+            return errorFrom(operation, query.lastError());
         return {};
     }
-    if (errno == EEXIST)
-        return {};
-    return StoreError{ QStringLiteral("create store file"), QString::fromLocal8Bit(std::strerror(errno)),
-                       QString::number(errno) };
-}
 
-StoreResult<void> createOwnerOnlyFolder(const QString& path)
-{
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (QFileInfo(clean).isDir())
+    StoreResult<void> checkpointLog(QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+            return errorFrom(QStringLiteral("checkpoint log"), query.lastError());
         return {};
-    const QString parent = QFileInfo(clean).absolutePath();
-    if (!QDir().mkpath(parent))
-        return StoreError{ QStringLiteral("create store folder"), QStringLiteral("cannot create ") + parent, {} };
-    if (::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return StoreError{ QStringLiteral("create store folder"), QString::fromLocal8Bit(std::strerror(errno)),
-                           QString::number(errno) };
-    return {};
-}
+    }
+
+    QString placeholders(qsizetype count)
+    {
+        QString text;
+        text.reserve(count * 2);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                text += u',';
+            text += u'?';
+        }
+        return text;
+    }
+
+    StoreResult<void> createOwnerOnlyFile(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            ::close(fd);
+            return {};
+        }
+        if (errno == EEXIST)
+            return {};
+        return StoreError { QStringLiteral("create store file"), QString::fromLocal8Bit(std::strerror(errno)),
+            QString::number(errno) };
+    }
+
+    StoreResult<void> createOwnerOnlyFolder(const QString& path)
+    {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (QFileInfo(clean).isDir())
+            return {};
+        const QString parent = QFileInfo(clean).absolutePath();
+        if (!QDir().mkpath(parent))
+            return StoreError { QStringLiteral("create store folder"), QStringLiteral("cannot create ") + parent, {} };
+        if (::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return StoreError { QStringLiteral("create store folder"), QString::fromLocal8Bit(std::strerror(errno)),
+                QString::number(errno) };
+        return {};
+    }
 
 } // namespace store
 

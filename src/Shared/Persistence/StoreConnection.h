@@ -9,7 +9,6 @@
 
 #include <memory>
 
-
 class QSqlQuery;
 
 namespace vx {
@@ -22,7 +21,7 @@ class StoreConnection {
 public:
     enum class Mode {
         ReadOnly, // never writes the file: used to inspect stores before they may be opened
-        ReadWrite, // WAL journal, synchronous NORMAL, foreign keys on
+        ReadWrite, // WAL journal (no automatic log checkpoints), synchronous NORMAL, foreign keys on
     };
 
     // How long a statement waits for another connection's write lock before it
@@ -34,8 +33,8 @@ public:
     // naming a shared in-memory database. A ReadWrite open of a missing file
     // creates it; callers create store files themselves first when the mode of
     // the file matters (see createOwnerOnlyFile).
-    static StoreResult<std::unique_ptr<StoreConnection>> open(const QString& location, Mode mode,
-                                                              bool isSharedMemoryUri = false);
+    static StoreResult<std::unique_ptr<StoreConnection>> open(
+        const QString& location, Mode mode, bool isSharedMemoryUri = false);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -58,13 +57,18 @@ namespace store {
 
     // Prepares `sql`, binds `values` to its `?` placeholders in order and runs it.
     // Values are always bound, never spliced into the text.
-    StoreResult<void> exec(QSqlDatabase& db, const QString& operation, const QString& sql,
-                           const QVariantList& values = {});
+    StoreResult<void> exec(
+        QSqlDatabase& db, const QString& operation, const QString& sql, const QVariantList& values = {});
     // The same for a query whose rows the caller reads.
-    StoreResult<void> exec(QSqlQuery& query, const QString& operation, const QString& sql,
-                           const QVariantList& values = {});
+    StoreResult<void> exec(
+        QSqlQuery& query, const QString& operation, const QString& sql, const QVariantList& values = {});
     // Runs a statement that was already prepared on `query`, with new values.
     StoreResult<void> execPrepared(QSqlQuery& query, const QString& operation, const QVariantList& values);
+
+    // Copies what the write-ahead log holds into the database file as far as
+    // readers allow, without waiting for anyone. Slow after large writes: run it
+    // off the main thread.
+    StoreResult<void> checkpointLog(QSqlDatabase& db);
 
     // "?,?,?" with `count` placeholders, for IN lists.
     QString placeholders(qsizetype count);
@@ -83,7 +87,10 @@ namespace store {
 // timeout) instead of failing half-way. Rolled back unless committed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(QSqlDatabase& db) : db_(db) {}
+    explicit WriteTransaction(QSqlDatabase& db)
+        : db_(db)
+    {
+    }
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;

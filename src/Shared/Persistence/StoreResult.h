@@ -27,11 +27,16 @@ struct StoreError {
 };
 
 // The outcome of a store operation: a value, or the StoreError that stopped it.
-template <typename T>
-class StoreResult {
+template <typename T> class StoreResult {
 public:
-    StoreResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    StoreResult(StoreError error) : state_(std::in_place_index<1>, std::move(error)) {}
+    StoreResult(T value)
+        : state_(std::in_place_index<0>, std::move(value))
+    {
+    }
+    StoreResult(StoreError error)
+        : state_(std::in_place_index<1>, std::move(error))
+    {
+    }
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -50,11 +55,13 @@ private:
     std::variant<T, StoreError> state_;
 };
 
-template <>
-class StoreResult<void> {
+template <> class StoreResult<void> {
 public:
     StoreResult() = default;
-    StoreResult(StoreError error) : error_(std::move(error)) {}
+    StoreResult(StoreError error)
+        : error_(std::move(error))
+    {
+    }
 
     bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }

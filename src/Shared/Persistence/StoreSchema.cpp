@@ -10,65 +10,68 @@ namespace vx::StoreSchema {
 
 namespace {
 
-const QString createMetadataTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS StoreMetadata (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    const QString createMetadataTable = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS StoreMetadata (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
 
-// Version 1: the task entity. Dates are REAL seconds since 2001-01-01 00:00:00
-// UTC; booleans are 0/1; counts are 64-bit integers.
-const std::vector<QString> schemaVersion1 = {
-    createMetadataTable,
-    QStringLiteral("CREATE TABLE IF NOT EXISTS TorrentTaskEntity ("
-                   "infoHash TEXT, "
-                   "guid TEXT, "
-                   "name TEXT, "
-                   "sourceKind TEXT, "
-                   "torrentFilePath TEXT, "
-                   "magnetLink TEXT, "
-                   "remoteURLString TEXT, "
-                   "savePath TEXT, "
-                   "addedDate REAL, "
-                   "completedDate REAL, "
-                   "seedingDate REAL, "
-                   "resumeData BLOB, "
-                   "resumeDataTotalDownloaded INTEGER, "
-                   "resumeDataTotalSize INTEGER, "
-                   "downloadTargetBookmarkData BLOB, "
-                   "verificationStartedAt REAL, "
-                   "verificationShouldPauseAfterCompletion INTEGER NOT NULL DEFAULT 0, "
-                   "totalDownloaded INTEGER NOT NULL DEFAULT 0, "
-                   "totalUploaded INTEGER NOT NULL DEFAULT 0, "
-                   "totalSize INTEGER NOT NULL DEFAULT 0, "
-                   "didReportDownloadCompletion INTEGER NOT NULL DEFAULT 0, "
-                   "pauseReasonRawValue TEXT, "
-                   "scheduledStartDate REAL, "
-                   "hasStopSeedingRatioOverride INTEGER NOT NULL DEFAULT 0, "
-                   "stopSeedingRatioOverride REAL NOT NULL DEFAULT 0, "
-                   "finderLabelsRawValue TEXT)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_infoHash ON TorrentTaskEntity (infoHash)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_addedDate ON TorrentTaskEntity (addedDate)"),
-};
+    // Version 1: the task entity. Dates are REAL seconds since 2001-01-01 00:00:00
+    // UTC; booleans are 0/1; counts are 64-bit integers. The two blobs come last:
+    // SQLite stores a row's columns in order and a 64 KiB resume blob runs over
+    // many overflow pages, so every column after it would cost a walk along that
+    // chain to read.
+    const std::vector<QString> schemaVersion1 = {
+        createMetadataTable,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS TorrentTaskEntity ("
+                       "infoHash TEXT, "
+                       "guid TEXT, "
+                       "name TEXT, "
+                       "sourceKind TEXT, "
+                       "torrentFilePath TEXT, "
+                       "magnetLink TEXT, "
+                       "remoteURLString TEXT, "
+                       "savePath TEXT, "
+                       "addedDate REAL, "
+                       "completedDate REAL, "
+                       "seedingDate REAL, "
+                       "resumeDataTotalDownloaded INTEGER, "
+                       "resumeDataTotalSize INTEGER, "
+                       "verificationStartedAt REAL, "
+                       "verificationShouldPauseAfterCompletion INTEGER NOT NULL DEFAULT 0, "
+                       "totalDownloaded INTEGER NOT NULL DEFAULT 0, "
+                       "totalUploaded INTEGER NOT NULL DEFAULT 0, "
+                       "totalSize INTEGER NOT NULL DEFAULT 0, "
+                       "didReportDownloadCompletion INTEGER NOT NULL DEFAULT 0, "
+                       "pauseReasonRawValue TEXT, "
+                       "scheduledStartDate REAL, "
+                       "hasStopSeedingRatioOverride INTEGER NOT NULL DEFAULT 0, "
+                       "stopSeedingRatioOverride REAL NOT NULL DEFAULT 0, "
+                       "finderLabelsRawValue TEXT, "
+                       "downloadTargetBookmarkData BLOB, "
+                       "resumeData BLOB)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_infoHash ON TorrentTaskEntity (infoHash)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_addedDate ON TorrentTaskEntity (addedDate)"),
+    };
 
-// migrations[i] brings a store from schema version i to i + 1.
-const std::vector<std::vector<QString>>& migrations()
-{
-    static const std::vector<std::vector<QString>> steps = { schemaVersion1 };
-    static_assert(currentSchemaVersion == 1, "add the migration of the new schema version");
-    return steps;
-}
+    // migrations[i] brings a store from schema version i to i + 1.
+    const std::vector<std::vector<QString>>& migrations()
+    {
+        static const std::vector<std::vector<QString>> steps = { schemaVersion1 };
+        static_assert(currentSchemaVersion == 1, "add the migration of the new schema version");
+        return steps;
+    }
 
-StoreResult<int> schemaVersion(QSqlDatabase& db)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return store::errorFrom(QStringLiteral("read schema version"), query.lastError());
-    return query.value(0).toInt();
-}
+    StoreResult<int> schemaVersion(QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return store::errorFrom(QStringLiteral("read schema version"), query.lastError());
+        return query.value(0).toInt();
+    }
 
 } // namespace
 
 const QStringList& entityTables()
 {
-    static const QStringList tables{ taskEntityTable };
+    static const QStringList tables { taskEntityTable };
     return tables;
 }
 
@@ -79,11 +82,11 @@ StoreResult<void> migrate(QSqlDatabase& db)
     if (!version)
         return version.error();
     if (*version > currentSchemaVersion) {
-        return StoreError{ operation,
-                           QStringLiteral("the store's schema version %1 is newer than the supported version %2")
-                               .arg(*version)
-                               .arg(currentSchemaVersion),
-                           {} };
+        return StoreError { operation,
+            QStringLiteral("the store's schema version %1 is newer than the supported version %2")
+                .arg(*version)
+                .arg(currentSchemaVersion),
+            {} };
     }
     for (int from = *version; from < currentSchemaVersion; ++from) {
         WriteTransaction transaction(db);
@@ -112,8 +115,7 @@ StoreResult<bool> hasTable(QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
     if (auto done = store::exec(query, QStringLiteral("read schema"),
-                                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                { table });
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { table });
         !done)
         return done.error();
     return query.next();
@@ -135,8 +137,8 @@ StoreResult<QVariantMap> readMetadata(QSqlDatabase& db)
     tables.finish();
     if (!hasMetadata) {
         if (!hasAnyTable)
-            return QVariantMap{};
-        return StoreError{ operation, QStringLiteral("the file is not a task store (it has no metadata)"), {} };
+            return QVariantMap {};
+        return StoreError { operation, QStringLiteral("the file is not a task store (it has no metadata)"), {} };
     }
 
     QSqlQuery query(db);

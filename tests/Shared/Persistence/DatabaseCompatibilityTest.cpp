@@ -1,5 +1,5 @@
-#include "Shared/Config/InfoBundle.h"
 #include "Shared/Persistence/DatabaseCompatibility.h"
+#include "Shared/Config/InfoBundle.h"
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Persistence/StoreConnection.h"
 
@@ -28,11 +28,11 @@ QVariantMap versionMetadata(const QVariant& version)
 QVariantMap writerMetadata(const QString& marketing, const QString& build, qint64 version = 4)
 {
     return { { DatabaseMetadataKey::version, integer(version) },
-             { DatabaseMetadataKey::lastWriterMarketingVersion, marketing },
-             { DatabaseMetadataKey::lastWriterBuild, build } };
+        { DatabaseMetadataKey::lastWriterMarketingVersion, marketing },
+        { DatabaseMetadataKey::lastWriterBuild, build } };
 }
 
-const DatabaseAppVersion running{ QStringLiteral("1.9"), QStringLiteral("99") };
+const DatabaseAppVersion running { QStringLiteral("1.9"), QStringLiteral("99") };
 
 } // namespace
 
@@ -65,12 +65,13 @@ TEST(VersionComparison, OrdersReleaseNumbers)
 
 TEST(DatabaseAppVersion, ReadsTheBundleStringsOrZero)
 {
-    const InfoBundle bundle(QVariantMap{ { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3.1") },
-                                         { QStringLiteral("CFBundleVersion"), QStringLiteral("417") } });
-    EXPECT_EQ(DatabaseAppVersion::current(bundle), (DatabaseAppVersion{ QStringLiteral("2.3.1"), QStringLiteral("417") }));
+    const InfoBundle bundle(QVariantMap { { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3.1") },
+        { QStringLiteral("CFBundleVersion"), QStringLiteral("417") } });
+    EXPECT_EQ(
+        DatabaseAppVersion::current(bundle), (DatabaseAppVersion { QStringLiteral("2.3.1"), QStringLiteral("417") }));
 
-    const InfoBundle odd(QVariantMap{ { QStringLiteral("CFBundleShortVersionString"), 3 } });
-    EXPECT_EQ(DatabaseAppVersion::current(odd), (DatabaseAppVersion{ QStringLiteral("0"), QStringLiteral("0") }));
+    const InfoBundle odd(QVariantMap { { QStringLiteral("CFBundleShortVersionString"), 3 } });
+    EXPECT_EQ(DatabaseAppVersion::current(odd), (DatabaseAppVersion { QStringLiteral("0"), QStringLiteral("0") }));
 }
 
 TEST(DatabaseCompatibility, ReadsTheStoredDatabaseVersion)
@@ -102,7 +103,7 @@ TEST(DatabaseCompatibility, ReadsTheStoredDatabaseVersion)
 TEST(DatabaseCompatibility, ValidatesVersionsAndLastWriter)
 {
     using Error = DatabaseCompatibilityError;
-    const DatabaseAppVersion stored110{ QStringLiteral("1.10"), QStringLiteral("5") };
+    const DatabaseAppVersion stored110 { QStringLiteral("1.10"), QStringLiteral("5") };
     struct Case {
         const char* name;
         QVariantMap metadata;
@@ -119,23 +120,23 @@ TEST(DatabaseCompatibility, ValidatesVersionsAndLastWriter)
         { "real 4.9 counts as 4", versionMetadata(4.9), running, std::nullopt },
         { "text +5", versionMetadata(QStringLiteral("+5")), running, Error::unsupportedDatabaseVersion(5, 4) },
         { "newer marketing version", writerMetadata(QStringLiteral("1.10"), QStringLiteral("5")), running,
-          Error::appDowngradeDetected(stored110, running) },
+            Error::appDowngradeDetected(stored110, running) },
         { "older marketing version", writerMetadata(QStringLiteral("1.9"), QStringLiteral("500")),
-          DatabaseAppVersion{ QStringLiteral("1.10"), QStringLiteral("1") }, std::nullopt },
+            DatabaseAppVersion { QStringLiteral("1.10"), QStringLiteral("1") }, std::nullopt },
         { "same marketing, newer build", writerMetadata(QStringLiteral("1.9"), QStringLiteral("100")), running,
-          Error::appDowngradeDetected({ QStringLiteral("1.9"), QStringLiteral("100") }, running) },
+            Error::appDowngradeDetected({ QStringLiteral("1.9"), QStringLiteral("100") }, running) },
         { "same marketing, same build", writerMetadata(QStringLiteral("1.9"), QStringLiteral("99")), running,
-          std::nullopt },
+            std::nullopt },
         { "same marketing, older build", writerMetadata(QStringLiteral("1.9"), QStringLiteral("98")), running,
-          std::nullopt },
+            std::nullopt },
         { "stored 1.4.0, running 1.4", writerMetadata(QStringLiteral("1.4.0"), QStringLiteral("1")),
-          DatabaseAppVersion{ QStringLiteral("1.4"), QStringLiteral("1") },
-          Error::appDowngradeDetected({ QStringLiteral("1.4.0"), QStringLiteral("1") },
-                                      { QStringLiteral("1.4"), QStringLiteral("1") }) },
-        { "empty stored marketing version skips the check", writerMetadata(QString::fromLatin1(""), QStringLiteral("999")),
-          running, std::nullopt },
+            DatabaseAppVersion { QStringLiteral("1.4"), QStringLiteral("1") },
+            Error::appDowngradeDetected(
+                { QStringLiteral("1.4.0"), QStringLiteral("1") }, { QStringLiteral("1.4"), QStringLiteral("1") }) },
+        { "empty stored marketing version skips the check",
+            writerMetadata(QString::fromLatin1(""), QStringLiteral("999")), running, std::nullopt },
         { "version refused before the writer", writerMetadata(QStringLiteral("1.0"), QStringLiteral("1"), 7), running,
-          Error::unsupportedDatabaseVersion(7, 4) },
+            Error::unsupportedDatabaseVersion(7, 4) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DatabaseCompatibility::validate(c.metadata, currentDatabaseVersion, c.current), c.expected) << c.name;
@@ -145,19 +146,19 @@ TEST(DatabaseCompatibility, ErrorTextsAndFailureMessage)
 {
     const auto unsupported = DatabaseCompatibilityError::unsupportedDatabaseVersion(5, 4);
     EXPECT_EQ(unsupported.errorDescription(),
-              QStringLiteral("The database was created by a newer version of this app. Database version 5 is newer than "
-                             "supported version 4."));
+        QStringLiteral("The database was created by a newer version of this app. Database version 5 is newer than "
+                       "supported version 4."));
     EXPECT_EQ(PersistenceController::failureMessage(unsupported),
-              unsupported.errorDescription()
-                  + QStringLiteral("\n\nInstall the latest version of the app to continue using this database."));
+        unsupported.errorDescription()
+            + QStringLiteral("\n\nInstall the latest version of the app to continue using this database."));
 
     const auto downgrade = DatabaseCompatibilityError::appDowngradeDetected(
         { QStringLiteral("2.0"), QStringLiteral("300") }, { QStringLiteral("1.9"), QStringLiteral("99") });
     EXPECT_EQ(downgrade.errorDescription(),
-              QStringLiteral("The database was last opened by app version 2.0 (300), which is newer than the current "
-                             "app version 1.9 (99)."));
+        QStringLiteral("The database was last opened by app version 2.0 (300), which is newer than the current "
+                       "app version 1.9 (99)."));
     EXPECT_EQ(downgrade.recoverySuggestion(),
-              QStringLiteral("Install the latest version of the app to continue using this database."));
+        QStringLiteral("Install the latest version of the app to continue using this database."));
 }
 
 class StoreFileValidation : public ::testing::Test {
@@ -177,7 +178,8 @@ TEST_F(StoreFileValidation, ReadsTheRealFileWithoutChangingIt)
     const QByteArray before = test::fileDigest(path);
     const auto failure = DatabaseCompatibility::validateStore(path, currentDatabaseVersion, running);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(std::get<DatabaseCompatibilityError>(*failure), DatabaseCompatibilityError::unsupportedDatabaseVersion(5, 4));
+    EXPECT_EQ(
+        std::get<DatabaseCompatibilityError>(*failure), DatabaseCompatibilityError::unsupportedDatabaseVersion(5, 4));
     EXPECT_EQ(test::fileDigest(path), before);
 
     test::writeStore(path, versionMetadata(QStringLiteral("4")));
@@ -191,13 +193,14 @@ TEST_F(StoreFileValidation, UnreadableMetadataIsAStoreError)
         std::function<void()> make;
     };
     const Case cases[] = {
-        { "not a database", [&] { sandbox.writeFile(QStringLiteral("CoreData/VendrelStore.sqlite"), QByteArray(8192, 'x')); } },
+        { "not a database",
+            [&] { sandbox.writeFile(QStringLiteral("CoreData/VendrelStore.sqlite"), QByteArray(8192, 'x')); } },
         { "foreign database",
-          [&] {
-              QFile::remove(path);
-              test::RawConnection raw(path);
-              raw.exec(QStringLiteral("CREATE TABLE other (a)"));
-          } },
+            [&] {
+                QFile::remove(path);
+                test::RawConnection raw(path);
+                raw.exec(QStringLiteral("CREATE TABLE other (a)"));
+            } },
     };
     for (const Case& c : cases) {
         c.make();
@@ -215,24 +218,25 @@ TEST_F(StoreFileValidation, EmptyFileIsANewStore)
 
 TEST_F(StoreFileValidation, StampKeepsOtherKeysAndWritesIntegers)
 {
-    test::writeStore(path, { { DatabaseMetadataKey::legacyStoreReconciled, QStringLiteral("migrated") },
-                             { DatabaseMetadataKey::version, integer(2) } });
+    test::writeStore(path,
+        { { DatabaseMetadataKey::legacyStoreReconciled, QStringLiteral("migrated") },
+            { DatabaseMetadataKey::version, integer(2) } });
     {
         auto connection = StoreConnection::open(path, StoreConnection::Mode::ReadWrite);
         ASSERT_TRUE(connection.ok());
-        DatabaseCompatibility::stampCurrentVersion((*connection)->database(), path, 4,
-                                                   { QStringLiteral("3.1"), QStringLiteral("77") });
+        DatabaseCompatibility::stampCurrentVersion(
+            (*connection)->database(), path, 4, { QStringLiteral("3.1"), QStringLiteral("77") });
     }
     test::RawConnection raw(path);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT typeof(value) FROM StoreMetadata WHERE key = ?"),
-                         { DatabaseMetadataKey::version })
+                     { DatabaseMetadataKey::version })
                   .toString(),
-              QStringLiteral("integer"));
+        QStringLiteral("integer"));
     const auto metadata = DatabaseCompatibility::readStoreMetadata(path);
     ASSERT_TRUE(metadata.ok());
     EXPECT_EQ(DatabaseCompatibility::storedDatabaseVersion(*metadata), 4);
     EXPECT_EQ(DatabaseCompatibility::storedAppVersion(*metadata),
-              (DatabaseAppVersion{ QStringLiteral("3.1"), QStringLiteral("77") }));
+        (DatabaseAppVersion { QStringLiteral("3.1"), QStringLiteral("77") }));
     EXPECT_EQ(metadata->value(DatabaseMetadataKey::legacyStoreReconciled).toString(), QStringLiteral("migrated"));
 }
 

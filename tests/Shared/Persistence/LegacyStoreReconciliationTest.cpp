@@ -16,20 +16,20 @@ using vx::test::TestSandbox;
 
 namespace {
 
-const DatabaseAppVersion running{ QStringLiteral("1.9"), QStringLiteral("99") };
+const DatabaseAppVersion running { QStringLiteral("1.9"), QStringLiteral("99") };
 
-QVariantMap stamp(qint64 version, const QString& marketing = QStringLiteral("1.0"),
-                  const QString& build = QStringLiteral("1"))
+QVariantMap stamp(
+    qint64 version, const QString& marketing = QStringLiteral("1.0"), const QString& build = QStringLiteral("1"))
 {
     return { { DatabaseMetadataKey::version, QVariant::fromValue<qint64>(version) },
-             { DatabaseMetadataKey::lastWriterMarketingVersion, marketing },
-             { DatabaseMetadataKey::lastWriterBuild, build } };
+        { DatabaseMetadataKey::lastWriterMarketingVersion, marketing },
+        { DatabaseMetadataKey::lastWriterBuild, build } };
 }
 
 void insertTask(test::RawConnection& raw, const QString& infoHash)
 {
     raw.exec(QStringLiteral("INSERT INTO TorrentTaskEntity (infoHash, name) VALUES (?, ?)"),
-             { infoHash, QString(QStringLiteral("task ") + infoHash) });
+        { infoHash, QString(QStringLiteral("task ") + infoHash) });
 }
 
 qint64 taskCount(const QString& path)
@@ -140,9 +140,8 @@ TEST_F(LegacyReconciliation, NoLegacyStore)
 {
     EXPECT_EQ(reconcile(), LegacyStoreReconciliationOutcome::NoLegacy);
     test::writeStore(current, stamp(4));
-    const auto sameFile
-        = DatabaseCompatibility::reconcileLegacyStore(sandbox.path(QStringLiteral("Data/./x/../CoreData/VendrelStore.sqlite")),
-                                                      current, running);
+    const auto sameFile = DatabaseCompatibility::reconcileLegacyStore(
+        sandbox.path(QStringLiteral("Data/./x/../CoreData/VendrelStore.sqlite")), current, running);
     ASSERT_TRUE(sameFile.ok());
     EXPECT_EQ(*sameFile, LegacyStoreReconciliationOutcome::NoLegacy);
 }
@@ -169,7 +168,8 @@ TEST_F(LegacyReconciliation, StartUpLogsTheOutcomeOrNothingWithoutALegacyFolder)
     {
         test::LogCapture log;
         PersistenceController::migrateLegacyStoreIfNeeded(&environment);
-        EXPECT_TRUE(log.contains(QStringLiteral("[Persistence][TorrentStore] Legacy store migration finished result=noLegacy")));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("[Persistence][TorrentStore] Legacy store migration finished result=noLegacy")));
     }
 
     environment.legacyCoreDataDirectoryPath = sandbox.path(QStringLiteral("Legacy"));

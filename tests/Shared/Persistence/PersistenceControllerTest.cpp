@@ -1,6 +1,6 @@
+#include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/InfoBundle.h"
-#include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Persistence/StoreSchema.h"
 
 #include "StorageTestSupport.h"
@@ -26,8 +26,8 @@ DatabaseAppVersion running()
 QVariantMap stamp(qint64 version, const DatabaseAppVersion& writer)
 {
     return { { DatabaseMetadataKey::version, QVariant::fromValue<qint64>(version) },
-             { DatabaseMetadataKey::lastWriterMarketingVersion, writer.marketingVersion },
-             { DatabaseMetadataKey::lastWriterBuild, writer.build } };
+        { DatabaseMetadataKey::lastWriterMarketingVersion, writer.marketingVersion },
+        { DatabaseMetadataKey::lastWriterBuild, writer.build } };
 }
 
 } // namespace
@@ -68,7 +68,7 @@ TEST_F(PersistenceControllerTest, ReopeningRewritesTheStampAndKeepsOtherKeys)
     {
         test::RawConnection raw(path);
         raw.exec(QStringLiteral("INSERT INTO StoreMetadata (key, value) VALUES (?, ?)"),
-                 { DatabaseMetadataKey::legacyStoreReconciled, QStringLiteral("keptExistingTasks") });
+            { DatabaseMetadataKey::legacyStoreReconciled, QStringLiteral("keptExistingTasks") });
         raw.exec(QStringLiteral("INSERT INTO TorrentTaskEntity (infoHash) VALUES ('aa')"));
     }
     for (int open = 0; open < 2; ++open) {
@@ -78,7 +78,7 @@ TEST_F(PersistenceControllerTest, ReopeningRewritesTheStampAndKeepsOtherKeys)
         EXPECT_EQ(DatabaseCompatibility::storedDatabaseVersion(*metadata), 4);
         EXPECT_EQ(DatabaseCompatibility::storedAppVersion(*metadata), running());
         EXPECT_EQ(metadata->value(DatabaseMetadataKey::legacyStoreReconciled).toString(),
-                  QStringLiteral("keptExistingTasks"));
+            QStringLiteral("keptExistingTasks"));
         QSqlQuery query(controller.database());
         ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM TorrentTaskEntity")) && query.next());
         EXPECT_EQ(query.value(0).toInt(), 1);
@@ -117,7 +117,7 @@ TEST_F(PersistenceControllerTest, InMemoryStoreTouchesNoFileAndIsSharedByItsConn
 TEST_F(PersistenceControllerTest, RefusedStoresEndTheProcessBehindTheAlert)
 {
     const DatabaseAppVersion current = running();
-    const DatabaseAppVersion newerBuild{ current.marketingVersion, current.build + QStringLiteral("0") };
+    const DatabaseAppVersion newerBuild { current.marketingVersion, current.build + QStringLiteral("0") };
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -126,33 +126,34 @@ TEST_F(PersistenceControllerTest, RefusedStoresEndTheProcessBehindTheAlert)
     };
     const Case cases[] = {
         { "newer database version", [&] { test::writeStore(path, stamp(5, current)); },
-          QStringLiteral("The database was created by a newer version of this app. Database version 5 is newer than "
-                         "supported version 4.\n\nInstall the latest version of the app to continue using this "
-                         "database."),
-          QStringLiteral("[Persistence][TorrentStore] Database compatibility check failed error=The database was "
-                         "created by a newer version") },
+            QStringLiteral("The database was created by a newer version of this app. Database version 5 is newer than "
+                           "supported version 4.\n\nInstall the latest version of the app to continue using this "
+                           "database."),
+            QStringLiteral("[Persistence][TorrentStore] Database compatibility check failed error=The database was "
+                           "created by a newer version") },
         { "newer build of the same version", [&] { test::writeStore(path, stamp(4, newerBuild)); },
-          PersistenceController::failureMessage(DatabaseCompatibilityError::appDowngradeDetected(newerBuild, current)),
-          QStringLiteral("Database compatibility check failed error=The database was last opened by app version") },
+            PersistenceController::failureMessage(
+                DatabaseCompatibilityError::appDowngradeDetected(newerBuild, current)),
+            QStringLiteral("Database compatibility check failed error=The database was last opened by app version") },
         { "unreadable metadata",
-          [&] {
-              QDir().mkpath(QFileInfo(path).absolutePath());
-              QFile file(path);
-              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-              file.write(QByteArray(8192, 'z'));
-          },
-          QStringLiteral("The database metadata could not be read. Install the latest version of the app or contact "
-                         "support before opening this database again."),
-          QStringLiteral("[Persistence][TorrentStore] Failed to read database metadata error=") },
+            [&] {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QByteArray(8192, 'z'));
+            },
+            QStringLiteral("The database metadata could not be read. Install the latest version of the app or contact "
+                           "support before opening this database again."),
+            QStringLiteral("[Persistence][TorrentStore] Failed to read database metadata error=") },
         { "passes the check but cannot be opened",
-          [&] {
-              test::writeStore(path, stamp(4, current));
-              test::RawConnection raw(path);
-              raw.exec(QStringLiteral("PRAGMA user_version = 99"));
-          },
-          QStringLiteral("The database could not be opened. Install the latest version of the app or contact support "
-                         "before opening this database again."),
-          QStringLiteral("[Persistence][TorrentStore] Failed to load Core Data stack error=") },
+            [&] {
+                test::writeStore(path, stamp(4, current));
+                test::RawConnection raw(path);
+                raw.exec(QStringLiteral("PRAGMA user_version = 99"));
+            },
+            QStringLiteral("The database could not be opened. Install the latest version of the app or contact support "
+                           "before opening this database again."),
+            QStringLiteral("[Persistence][TorrentStore] Failed to load Core Data stack error=") },
     };
     for (const Case& c : cases) {
         QFile::remove(path);
@@ -181,7 +182,7 @@ TEST_F(PersistenceControllerTest, RefusedStoresEndTheProcessBehindTheAlert)
         for (const auto& crumb : breadcrumbs.crumbs) {
             EXPECT_EQ(crumb.category, QStringLiteral("ui.lifecycle"));
             EXPECT_EQ(crumb.data.value(QStringLiteral("reason")).toString(),
-                      QStringLiteral("database_store_failure_alert_modal"));
+                QStringLiteral("database_store_failure_alert_modal"));
             EXPECT_EQ(crumb.level, CrashReportLevel::Info);
         }
     }
@@ -197,7 +198,7 @@ TEST_F(PersistenceControllerTest, StartupCheckOfTheDefaultStore)
     test::writeStore(defaultPath, stamp(5, running()));
     test::LogCapture log;
     EXPECT_EQ(PersistenceController::startupCompatibilityFailureMessage(),
-              PersistenceController::failureMessage(DatabaseCompatibilityError::unsupportedDatabaseVersion(5, 4)));
+        PersistenceController::failureMessage(DatabaseCompatibilityError::unsupportedDatabaseVersion(5, 4)));
     EXPECT_TRUE(log.contains(QStringLiteral("Database compatibility check failed")));
     QFile::remove(defaultPath);
     QFile::remove(defaultPath + QStringLiteral("-wal"));

@@ -20,17 +20,17 @@ namespace vx::test {
 
 namespace {
 
-// Under test the runtime environment must never reach the user's real folders:
-// give the process its own data root before anything asks for it.
-const bool testDataRootSet = [] {
-    if (qEnvironmentVariableIsEmpty("VENDREL_TEST_DATA_ROOT")) {
-        const QString root = QDir::tempPath() + QStringLiteral("/vx-storage-tests-") + QString::number(::getpid());
-        qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(root));
-    }
-    return true;
-}();
+    // Under test the runtime environment must never reach the user's real folders:
+    // give the process its own data root before anything asks for it.
+    const bool testDataRootSet = [] {
+        if (qEnvironmentVariableIsEmpty("VENDREL_TEST_DATA_ROOT")) {
+            const QString root = QDir::tempPath() + QStringLiteral("/vx-storage-tests-") + QString::number(::getpid());
+            qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(root));
+        }
+        return true;
+    }();
 
-std::atomic<LogCapture*> activeCapture{ nullptr };
+    std::atomic<LogCapture*> activeCapture { nullptr };
 
 } // namespace
 
@@ -73,7 +73,7 @@ FatalPathSeams::FatalPathSeams()
 {
     PersistenceController::setFailureAlertPresenter(
         [this](const PersistenceController::FailureAlert& alert) { alerts.append(alert); });
-    PersistenceController::setProcessTerminator([](int exitCode) { throw Terminated{ exitCode }; });
+    PersistenceController::setProcessTerminator([](int exitCode) { throw Terminated { exitCode }; });
 }
 
 FatalPathSeams::~FatalPathSeams()
@@ -92,7 +92,7 @@ QByteArray fileDigest(const QString& path)
 
 unsigned permissionBits(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -100,7 +100,7 @@ unsigned permissionBits(const QString& path)
 
 RawConnection::RawConnection(const QString& path)
 {
-    static std::atomic<int> counter{ 0 };
+    static std::atomic<int> counter { 0 };
     name_ = QStringLiteral("vx-test-raw-%1").arg(++counter);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(path);

@@ -58,8 +58,8 @@ public:
     };
     BreadcrumbCapture() { CrashReporting::setBreadcrumbRecorder(this); }
     ~BreadcrumbCapture() override { CrashReporting::setBreadcrumbRecorder(nullptr); }
-    void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                       CrashReportLevel level) override
+    void addBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level) override
     {
         std::lock_guard lock(mutex);
         crumbs.append({ message, category, data, level });

@@ -13,19 +13,19 @@ namespace vx {
 
 namespace {
 
-using Attribute = TorrentTaskEntity::Attribute;
-using Mapping = TorrentTaskEntityMapping;
+    using Attribute = TorrentTaskEntity::Attribute;
+    using Mapping = TorrentTaskEntityMapping;
 
-const QString fetchOperation = QStringLiteral("fetch");
+    const QString fetchOperation = QStringLiteral("fetch");
 
-QVariantList boundList(const QStringList& values)
-{
-    QVariantList list;
-    list.reserve(values.size());
-    for (const QString& value : values)
-        list << value;
-    return list;
-}
+    QVariantList boundList(const QStringList& values)
+    {
+        QVariantList list;
+        list.reserve(values.size());
+        for (const QString& value : values)
+            list << value;
+        return list;
+    }
 
 } // namespace
 
@@ -48,16 +48,16 @@ StoreResult<void> CoreDataTorrentTaskRepository::inWriteTransaction(const QStrin
     return transaction.commit(operation);
 }
 
-StoreResult<std::optional<TorrentTaskEntity>> CoreDataTorrentTaskRepository::fetchEntity(QSqlDatabase& db,
-                                                                                        const QString& infoHash)
+StoreResult<std::optional<TorrentTaskEntity>> CoreDataTorrentTaskRepository::fetchEntity(
+    QSqlDatabase& db, const QString& infoHash)
 {
     const auto& attributes = TorrentTaskEntity::allAttributes();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (auto done = store::exec(query, fetchOperation,
-                                QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
-                                    + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash = ? LIMIT 1"),
-                                { infoHash });
+            QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash = ? LIMIT 1"),
+            { infoHash });
         !done)
         return done.error();
     if (!query.next()) {
@@ -74,8 +74,8 @@ StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll
     QSqlQuery query(persistence_.database());
     query.setForwardOnly(true);
     if (auto done = store::exec(query, fetchOperation,
-                                QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
-                                    + QStringLiteral(" FROM TorrentTaskEntity ORDER BY addedDate ASC, rowid ASC"));
+            QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                + QStringLiteral(" FROM TorrentTaskEntity ORDER BY addedDate ASC, rowid ASC"));
         !done)
         return done.error();
 
@@ -137,14 +137,14 @@ StoreResult<std::optional<TorrentTaskControlState>> CoreDataTorrentTaskRepositor
     return std::optional<TorrentTaskControlState>(Mapping::makeControlState(fetched->value()));
 }
 
-StoreResult<void> CoreDataTorrentTaskRepository::upsert(const TorrentTaskRecord& record,
-                                                        const TorrentTaskControlState& control)
+StoreResult<void> CoreDataTorrentTaskRepository::upsert(
+    const TorrentTaskRecord& record, const TorrentTaskControlState& control)
 {
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
         auto row = fetchEntity(db, record.id.rawValue);
         if (!row)
             return row.error();
-        const TorrentTaskEntity before = row->value_or(TorrentTaskEntity{});
+        const TorrentTaskEntity before = row->value_or(TorrentTaskEntity {});
         TorrentTaskEntity after = before;
         after.didReportDownloadCompletion = record.didReportDownloadCompletion.value_or(false);
         Mapping::write(record, control, after);
@@ -197,7 +197,7 @@ StoreResult<void> CoreDataTorrentTaskRepository::saveControlStates(const QList<T
         byInfoHash.insert(control.id.rawValue, control);
     }
 
-    TorrentTaskEntity::Attributes attributes{ Attribute::InfoHash };
+    TorrentTaskEntity::Attributes attributes { Attribute::InfoHash };
     attributes += TorrentTaskEntity::controlAttributes();
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
         std::vector<TorrentTaskEntity> rows;
@@ -206,10 +206,10 @@ StoreResult<void> CoreDataTorrentTaskRepository::saveControlStates(const QList<T
             QSqlQuery query(db);
             query.setForwardOnly(true);
             if (auto done = store::exec(query, fetchOperation,
-                                        QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
-                                            + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash IN (")
-                                            + store::placeholders(slice.size()) + u')',
-                                        boundList(slice));
+                    QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                        + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash IN (")
+                        + store::placeholders(slice.size()) + u')',
+                    boundList(slice));
                 !done)
                 return done;
             while (query.next())
@@ -231,8 +231,8 @@ StoreResult<void> CoreDataTorrentTaskRepository::saveControlStates(const QList<T
     });
 }
 
-StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(const QString& infoHash,
-                                                                               const QString& guid)
+StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(
+    const QString& infoHash, const QString& guid)
 {
     bool marked = false;
     auto saved = inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
@@ -254,8 +254,8 @@ StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(
     return marked;
 }
 
-StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(const QString& infoHash, const QString& savePath,
-                                                                        const std::optional<QByteArray>& bookmarkData)
+StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(
+    const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
 {
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
         auto row = fetchEntity(db, infoHash);
@@ -271,9 +271,8 @@ StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(const QS
     });
 }
 
-StoreResult<void> CoreDataTorrentTaskRepository::updateVerificationSession(const QString& infoHash,
-                                                                           const std::optional<QDateTime>& startedAt,
-                                                                           bool shouldPauseAfterCompletion)
+StoreResult<void> CoreDataTorrentTaskRepository::updateVerificationSession(
+    const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
 {
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
         auto row = fetchEntity(db, infoHash);
@@ -301,14 +300,13 @@ StoreResult<void> CoreDataTorrentTaskRepository::updateProgress(const TorrentTas
         const TorrentTaskEntity before = **row;
         TorrentTaskEntity after = before;
         Mapping::ensureGUID(after);
-        if (!record.name.isEmpty() && after.name
-            && (*after.name == Mapping::loadingName || after.name->isEmpty()))
+        if (!record.name.isEmpty() && after.name && (*after.name == Mapping::loadingName || after.name->isEmpty()))
             after.name = record.name;
         after.completedDate = record.completedDate
             ? std::optional<double>(StoredDate::fromDateTime(*record.completedDate))
             : std::nullopt;
-        after.seedingDate = record.seedingDate ? std::optional<double>(StoredDate::fromDateTime(*record.seedingDate))
-                                               : std::nullopt;
+        after.seedingDate
+            = record.seedingDate ? std::optional<double>(StoredDate::fromDateTime(*record.seedingDate)) : std::nullopt;
         if (record.totalSize > 0) {
             after.totalDownloaded = record.totalDownloaded;
             after.totalUploaded = std::max(after.totalUploaded, record.totalUploaded);
@@ -319,8 +317,7 @@ StoreResult<void> CoreDataTorrentTaskRepository::updateProgress(const TorrentTas
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::updateResumeData(const QString& infoHash, const QByteArray& resumeData,
-                                                                  qint64 totalDownloaded, qint64 totalUploaded,
-                                                                  qint64 totalSize)
+    qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize)
 {
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
         auto row = fetchEntity(db, infoHash);
@@ -360,12 +357,12 @@ StoreResult<TorrentTaskResumeDataTotals> CoreDataTorrentTaskRepository::storedRe
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (auto done = store::exec(query, fetchOperation,
-                                    QStringLiteral("SELECT infoHash, addedDate, resumeDataTotalDownloaded, "
-                                                   "resumeDataTotalSize FROM TorrentTaskEntity WHERE infoHash IN (")
-                                        + store::placeholders(slice.size())
-                                        + QStringLiteral(") AND resumeDataTotalDownloaded IS NOT NULL AND "
-                                                         "resumeDataTotalSize IS NOT NULL"),
-                                    boundList(slice));
+                QStringLiteral("SELECT infoHash, addedDate, resumeDataTotalDownloaded, "
+                               "resumeDataTotalSize FROM TorrentTaskEntity WHERE infoHash IN (")
+                    + store::placeholders(slice.size())
+                    + QStringLiteral(") AND resumeDataTotalDownloaded IS NOT NULL AND "
+                                     "resumeDataTotalSize IS NOT NULL"),
+                boundList(slice));
             !done)
             return done.error();
         while (query.next()) {
@@ -388,22 +385,22 @@ StoreResult<TorrentTaskResumeDataTotals> CoreDataTorrentTaskRepository::storedRe
     return totals;
 }
 
-QCoro::Task<StoreResult<void>> CoreDataTorrentTaskRepository::saveCheckpoints(QList<TorrentTaskCheckpoint> checkpoints,
-                                                                              CancellationToken cancellation)
+QCoro::Task<StoreResult<void>> CoreDataTorrentTaskRepository::saveCheckpoints(
+    QList<TorrentTaskCheckpoint> checkpoints, CancellationToken cancellation)
 {
     if (checkpoints.isEmpty() || cancellation.isCancelled())
-        co_return StoreResult<void>{};
+        co_return StoreResult<void> {};
     const TorrentTaskCheckpointWriteOutcome outcome = co_await checkpointWriter_->write(std::move(checkpoints));
     if (outcome.error)
         co_return *outcome.error;
-    co_return StoreResult<void>{};
+    co_return StoreResult<void> {};
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::deleteTask(const QString& infoHash)
 {
     return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        return store::exec(db, QStringLiteral("save"), QStringLiteral("DELETE FROM TorrentTaskEntity WHERE infoHash = ?"),
-                           { infoHash });
+        return store::exec(db, QStringLiteral("save"),
+            QStringLiteral("DELETE FROM TorrentTaskEntity WHERE infoHash = ?"), { infoHash });
     });
 }
 

@@ -36,16 +36,17 @@ public:
     StoreResult<void> saveControlState(const TorrentTaskControlState& control) override;
     StoreResult<void> saveControlStates(const QList<TorrentTaskControlState>& controls) override;
     StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) override;
-    StoreResult<void> updateDownloadLocation(const QString& infoHash, const QString& savePath,
-                                             const std::optional<QByteArray>& bookmarkData) override;
-    StoreResult<void> updateVerificationSession(const QString& infoHash, const std::optional<QDateTime>& startedAt,
-                                                bool shouldPauseAfterCompletion) override;
+    StoreResult<void> updateDownloadLocation(
+        const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData) override;
+    StoreResult<void> updateVerificationSession(
+        const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion) override;
     StoreResult<void> updateProgress(const TorrentTaskRecord& record) override;
     StoreResult<void> updateResumeData(const QString& infoHash, const QByteArray& resumeData, qint64 totalDownloaded,
-                                       qint64 totalUploaded, qint64 totalSize) override;
-    StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(const QList<TorrentTaskResumeDataKey>& keys) override;
-    QCoro::Task<StoreResult<void>> saveCheckpoints(QList<TorrentTaskCheckpoint> checkpoints,
-                                                   CancellationToken cancellation = {}) override;
+        qint64 totalUploaded, qint64 totalSize) override;
+    StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(
+        const QList<TorrentTaskResumeDataKey>& keys) override;
+    QCoro::Task<StoreResult<void>> saveCheckpoints(
+        QList<TorrentTaskCheckpoint> checkpoints, CancellationToken cancellation = {}) override;
     StoreResult<void> deleteTask(const QString& infoHash) override;
 
     static constexpr int sliceSize = 400; // info hashes per IN list

@@ -14,60 +14,67 @@ namespace vx {
 
 namespace {
 
-using Attribute = TorrentTaskEntity::Attribute;
+    using Attribute = TorrentTaskEntity::Attribute;
 
-// What the comparison needs of a row; the resume blob itself is read only when
-// its length says it might equal the new one.
-const TorrentTaskEntity::Attributes& checkpointAttributes()
-{
-    static const TorrentTaskEntity::Attributes attributes{
-        Attribute::InfoHash,      Attribute::Guid,          Attribute::Name,
-        Attribute::AddedDate,     Attribute::CompletedDate, Attribute::SeedingDate,
-        Attribute::TotalDownloaded, Attribute::TotalUploaded, Attribute::TotalSize,
-        Attribute::ResumeDataTotalDownloaded, Attribute::ResumeDataTotalSize,
+    // What the comparison needs of a row; the resume blob itself is read only when
+    // its length says it might equal the new one.
+    const TorrentTaskEntity::Attributes& checkpointAttributes()
+    {
+        static const TorrentTaskEntity::Attributes attributes {
+            Attribute::InfoHash,
+            Attribute::Guid,
+            Attribute::Name,
+            Attribute::AddedDate,
+            Attribute::CompletedDate,
+            Attribute::SeedingDate,
+            Attribute::TotalDownloaded,
+            Attribute::TotalUploaded,
+            Attribute::TotalSize,
+            Attribute::ResumeDataTotalDownloaded,
+            Attribute::ResumeDataTotalSize,
+        };
+        return attributes;
+    }
+
+    struct FetchedRow {
+        TorrentTaskEntity entity;
+        std::optional<qint64> resumeDataLength;
     };
-    return attributes;
-}
 
-struct FetchedRow {
-    TorrentTaskEntity entity;
-    std::optional<qint64> resumeDataLength;
-};
-
-std::optional<double> storedOptionalDate(const std::optional<QDateTime>& date)
-{
-    return date ? std::optional<double>(StoredDate::fromDateTime(*date)) : std::nullopt;
-}
-
-// Applies one checkpoint to a row of the same incarnation, value by value.
-void apply(const TorrentTaskCheckpoint& checkpoint, TorrentTaskEntity& entity)
-{
-    TorrentTaskEntityMapping::ensureGUID(entity);
-
-    if (!checkpoint.name.isEmpty() && entity.name && *entity.name != checkpoint.name
-        && (*entity.name == TorrentTaskEntityMapping::loadingName || entity.name->isEmpty())) {
-        entity.name = checkpoint.name;
+    std::optional<double> storedOptionalDate(const std::optional<QDateTime>& date)
+    {
+        return date ? std::optional<double>(StoredDate::fromDateTime(*date)) : std::nullopt;
     }
 
-    if (const auto completed = storedOptionalDate(checkpoint.completedDate); entity.completedDate != completed)
-        entity.completedDate = completed;
-    if (const auto seeding = storedOptionalDate(checkpoint.seedingDate); entity.seedingDate != seeding)
-        entity.seedingDate = seeding;
+    // Applies one checkpoint to a row of the same incarnation, value by value.
+    void apply(const TorrentTaskCheckpoint& checkpoint, TorrentTaskEntity& entity)
+    {
+        TorrentTaskEntityMapping::ensureGUID(entity);
 
-    if (checkpoint.totalSize > 0) {
-        if (entity.totalDownloaded != checkpoint.totalDownloaded)
-            entity.totalDownloaded = checkpoint.totalDownloaded;
-        if (entity.totalUploaded < checkpoint.totalUploaded)
-            entity.totalUploaded = checkpoint.totalUploaded;
-        if (entity.totalSize != checkpoint.totalSize)
-            entity.totalSize = checkpoint.totalSize;
+        if (!checkpoint.name.isEmpty() && entity.name && *entity.name != checkpoint.name
+            && (*entity.name == TorrentTaskEntityMapping::loadingName || entity.name->isEmpty())) {
+            entity.name = checkpoint.name;
+        }
+
+        if (const auto completed = storedOptionalDate(checkpoint.completedDate); entity.completedDate != completed)
+            entity.completedDate = completed;
+        if (const auto seeding = storedOptionalDate(checkpoint.seedingDate); entity.seedingDate != seeding)
+            entity.seedingDate = seeding;
+
+        if (checkpoint.totalSize > 0) {
+            if (entity.totalDownloaded != checkpoint.totalDownloaded)
+                entity.totalDownloaded = checkpoint.totalDownloaded;
+            if (entity.totalUploaded < checkpoint.totalUploaded)
+                entity.totalUploaded = checkpoint.totalUploaded;
+            if (entity.totalSize != checkpoint.totalSize)
+                entity.totalSize = checkpoint.totalSize;
+        }
+
+        std::optional<TorrentTaskResumeDataMetadata> totals;
+        if (checkpoint.capturedWhileSeeding)
+            totals = TorrentTaskResumeDataMetadata { checkpoint.totalDownloaded, checkpoint.totalSize };
+        TorrentTaskEntityMapping::setResumeData(checkpoint.resumeData, totals, entity);
     }
-
-    std::optional<TorrentTaskResumeDataMetadata> totals;
-    if (checkpoint.capturedWhileSeeding)
-        totals = TorrentTaskResumeDataMetadata{ checkpoint.totalDownloaded, checkpoint.totalSize };
-    TorrentTaskEntityMapping::setResumeData(checkpoint.resumeData, totals, entity);
-}
 
 } // namespace
 
@@ -111,6 +118,10 @@ QFuture<TorrentTaskCheckpointWriteOutcome> TorrentTaskCheckpointWriter::write(QL
                 outcome = writeCheckpoints(connection_->database(), checkpoints);
             promise->addResult(std::move(outcome));
             promise->finish();
+            // The caller goes on while the log (this batch and the main thread's
+            // writes since the last one) is copied into the database here.
+            if (connection_)
+                (void)store::checkpointLog(connection_->database());
         },
         Qt::QueuedConnection);
     return future;
@@ -162,7 +173,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             return failed(done.error());
         ++outcome.fetchCount;
         while (query.next()) {
-            FetchedRow row{ TorrentTaskEntity::readFrom(query, attributes), std::nullopt };
+            FetchedRow row { TorrentTaskEntity::readFrom(query, attributes), std::nullopt };
             if (!query.isNull(lengthColumn))
                 row.resumeDataLength = query.value(lengthColumn).toLongLong();
             rows.push_back(std::move(row));
@@ -172,10 +183,11 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
     }
 
     StatementCache statements(db);
-    QSqlQuery storedResumeData(db);
-    storedResumeData.setForwardOnly(true);
-    if (!storedResumeData.prepare(QStringLiteral("SELECT resumeData FROM TorrentTaskEntity WHERE rowid = ?")))
-        return failed(store::errorFrom(operation, storedResumeData.lastError()));
+    // Compares in SQLite, so a stored blob of the same length is not copied out.
+    QSqlQuery sameResumeData(db);
+    sameResumeData.setForwardOnly(true);
+    if (!sameResumeData.prepare(QStringLiteral("SELECT resumeData = ? FROM TorrentTaskEntity WHERE rowid = ?")))
+        return failed(store::errorFrom(operation, sameResumeData.lastError()));
 
     for (FetchedRow& row : rows) {
         if (!row.entity.infoHash)
@@ -196,13 +208,16 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
         TorrentTaskEntity before = row.entity;
         if (checkpoint.resumeData && !checkpoint.resumeData->isEmpty()
             && row.resumeDataLength == checkpoint.resumeData->size()) {
-            if (auto done = store::execPrepared(storedResumeData, operation, { QVariant::fromValue(row.entity.rowId) });
+            if (auto done = store::execPrepared(
+                    sameResumeData, operation, { *checkpoint.resumeData, QVariant::fromValue(row.entity.rowId) });
                 !done)
                 return failed(done.error());
-            if (storedResumeData.next())
-                before.resumeData = storedResumeData.value(0).toByteArray();
-            storedResumeData.finish();
+            if (sameResumeData.next() && sameResumeData.value(0).toLongLong() == 1)
+                before.resumeData = checkpoint.resumeData;
+            sameResumeData.finish();
         }
+        // Otherwise the stored blob is not read: `before` leaves it absent, so new
+        // data always counts as a change, and no data leaves it alone.
 
         TorrentTaskEntity after = before;
         apply(checkpoint, after);
@@ -212,7 +227,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             return failed(done.error());
         outcome.updatedInfoHashes << *row.entity.infoHash;
     }
-    storedResumeData.finish();
+    sameResumeData.finish();
 
     if (auto committed = transaction.commit(operation); !committed)
         return failed(committed.error());

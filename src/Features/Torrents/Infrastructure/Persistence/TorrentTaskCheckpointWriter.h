@@ -34,7 +34,9 @@ struct TorrentTaskCheckpointWriteOutcome {
 // every value and writes only what differs. The rows are read under the write
 // lock, so a row changed by the main thread since the batch was captured is
 // compared against its new values; a row whose incarnation changed is skipped
-// and the rest of the batch is still written.
+// and the rest of the batch is still written. After each batch, once the caller
+// has its result, the thread copies the write-ahead log into the database file
+// (no connection does that on commit, so it never falls to the main thread).
 class TorrentTaskCheckpointWriter {
 public:
     static constexpr int sliceSize = 400; // info hashes per IN list
@@ -49,8 +51,8 @@ public:
     QFuture<TorrentTaskCheckpointWriteOutcome> write(QList<TorrentTaskCheckpoint> checkpoints);
 
     // The batch transaction on a given connection (the worker's, or a test's).
-    static TorrentTaskCheckpointWriteOutcome writeCheckpoints(QSqlDatabase& db,
-                                                              const QList<TorrentTaskCheckpoint>& checkpoints);
+    static TorrentTaskCheckpointWriteOutcome writeCheckpoints(
+        QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints);
 
 private:
     QString location_;

@@ -13,123 +13,121 @@ namespace vx {
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
-constexpr qint64 referenceDateMSecs = 978307200000LL;
+    // 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
+    constexpr qint64 referenceDateMSecs = 978307200000LL;
 
-using Member = std::variant<std::optional<QString> TorrentTaskEntity::*, std::optional<double> TorrentTaskEntity::*,
-                            std::optional<QByteArray> TorrentTaskEntity::*, std::optional<qint64> TorrentTaskEntity::*,
-                            bool TorrentTaskEntity::*, qint64 TorrentTaskEntity::*, double TorrentTaskEntity::*>;
+    using Member = std::variant<std::optional<QString> TorrentTaskEntity::*, std::optional<double> TorrentTaskEntity::*,
+        std::optional<QByteArray> TorrentTaskEntity::*, std::optional<qint64> TorrentTaskEntity::*,
+        bool TorrentTaskEntity::*, qint64 TorrentTaskEntity::*, double TorrentTaskEntity::*>;
 
-struct Descriptor {
-    const char* name;
-    Member member;
-};
+    struct Descriptor {
+        const char* name;
+        Member member;
+    };
 
-using E = TorrentTaskEntity;
-const std::array<Descriptor, TorrentTaskEntity::attributeCount> descriptors{ {
-    { "infoHash", &E::infoHash },
-    { "guid", &E::guid },
-    { "name", &E::name },
-    { "sourceKind", &E::sourceKind },
-    { "torrentFilePath", &E::torrentFilePath },
-    { "magnetLink", &E::magnetLink },
-    { "remoteURLString", &E::remoteURLString },
-    { "savePath", &E::savePath },
-    { "addedDate", &E::addedDate },
-    { "completedDate", &E::completedDate },
-    { "seedingDate", &E::seedingDate },
-    { "resumeData", &E::resumeData },
-    { "resumeDataTotalDownloaded", &E::resumeDataTotalDownloaded },
-    { "resumeDataTotalSize", &E::resumeDataTotalSize },
-    { "downloadTargetBookmarkData", &E::downloadTargetBookmarkData },
-    { "verificationStartedAt", &E::verificationStartedAt },
-    { "verificationShouldPauseAfterCompletion", &E::verificationShouldPauseAfterCompletion },
-    { "totalDownloaded", &E::totalDownloaded },
-    { "totalUploaded", &E::totalUploaded },
-    { "totalSize", &E::totalSize },
-    { "didReportDownloadCompletion", &E::didReportDownloadCompletion },
-    { "pauseReasonRawValue", &E::pauseReasonRawValue },
-    { "scheduledStartDate", &E::scheduledStartDate },
-    { "hasStopSeedingRatioOverride", &E::hasStopSeedingRatioOverride },
-    { "stopSeedingRatioOverride", &E::stopSeedingRatioOverride },
-    { "finderLabelsRawValue", &E::finderLabelsRawValue },
-} };
+    using E = TorrentTaskEntity;
+    const std::array<Descriptor, TorrentTaskEntity::attributeCount> descriptors { {
+        { "infoHash", &E::infoHash },
+        { "guid", &E::guid },
+        { "name", &E::name },
+        { "sourceKind", &E::sourceKind },
+        { "torrentFilePath", &E::torrentFilePath },
+        { "magnetLink", &E::magnetLink },
+        { "remoteURLString", &E::remoteURLString },
+        { "savePath", &E::savePath },
+        { "addedDate", &E::addedDate },
+        { "completedDate", &E::completedDate },
+        { "seedingDate", &E::seedingDate },
+        { "resumeData", &E::resumeData },
+        { "resumeDataTotalDownloaded", &E::resumeDataTotalDownloaded },
+        { "resumeDataTotalSize", &E::resumeDataTotalSize },
+        { "downloadTargetBookmarkData", &E::downloadTargetBookmarkData },
+        { "verificationStartedAt", &E::verificationStartedAt },
+        { "verificationShouldPauseAfterCompletion", &E::verificationShouldPauseAfterCompletion },
+        { "totalDownloaded", &E::totalDownloaded },
+        { "totalUploaded", &E::totalUploaded },
+        { "totalSize", &E::totalSize },
+        { "didReportDownloadCompletion", &E::didReportDownloadCompletion },
+        { "pauseReasonRawValue", &E::pauseReasonRawValue },
+        { "scheduledStartDate", &E::scheduledStartDate },
+        { "hasStopSeedingRatioOverride", &E::hasStopSeedingRatioOverride },
+        { "stopSeedingRatioOverride", &E::stopSeedingRatioOverride },
+        { "finderLabelsRawValue", &E::finderLabelsRawValue },
+    } };
 
-const Descriptor& descriptor(TorrentTaskEntity::Attribute attribute)
-{
-    return descriptors[size_t(attribute)];
-}
-
-// QtSql binds a null QString or QByteArray as NULL; a present value must stay
-// present even when empty.
-QString presentString(const QString& value)
-{
-    return value.isNull() ? QString::fromLatin1("") : value;
-}
-
-QByteArray presentBytes(const QByteArray& value)
-{
-    return value.isNull() ? QByteArray("") : value;
-}
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
-std::optional<qint64> parseDecimalInteger(QStringView text)
-{
-    qsizetype start = 0;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
-        start = 1;
-    if (start == text.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        if (text[i].unicode() < u'0' || text[i].unicode() > u'9')
-            return std::nullopt;
+    const Descriptor& descriptor(TorrentTaskEntity::Attribute attribute)
+    {
+        return descriptors[size_t(attribute)];
     }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
-std::optional<double> storedOptionalDate(const std::optional<QDateTime>& date)
-{
-    if (!date)
-        return std::nullopt;
-    return StoredDate::fromDateTime(*date);
-}
+    // QtSql binds a null QString or QByteArray as NULL; a present value must stay
+    // present even when empty.
+    QString presentString(const QString& value)
+    {
+        return value.isNull() ? QString::fromLatin1("") : value;
+    }
 
-std::optional<QDateTime> readOptionalDate(const std::optional<double>& stored)
-{
-    if (!stored)
-        return std::nullopt;
-    return StoredDate::toDateTime(*stored);
-}
+    QByteArray presentBytes(const QByteArray& value)
+    {
+        return value.isNull() ? QByteArray("") : value;
+    }
+
+    template <class... Ts> struct Overloaded : Ts... {
+        using Ts::operator()...;
+    };
+    template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+    std::optional<qint64> parseDecimalInteger(QStringView text)
+    {
+        qsizetype start = 0;
+        if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
+            start = 1;
+        if (start == text.size())
+            return std::nullopt;
+        for (qsizetype i = start; i < text.size(); ++i) {
+            if (text[i].unicode() < u'0' || text[i].unicode() > u'9')
+                return std::nullopt;
+        }
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+
+    std::optional<double> storedOptionalDate(const std::optional<QDateTime>& date)
+    {
+        if (!date)
+            return std::nullopt;
+        return StoredDate::fromDateTime(*date);
+    }
+
+    std::optional<QDateTime> readOptionalDate(const std::optional<double>& stored)
+    {
+        if (!stored)
+            return std::nullopt;
+        return StoredDate::toDateTime(*stored);
+    }
 
 } // namespace
 
 namespace StoredDate {
 
-double fromDateTime(const QDateTime& date)
-{
-    if (!date.isValid())
-        return distantPastValue;
-    return double(date.toMSecsSinceEpoch() - referenceDateMSecs) / 1000.0;
-}
+    double fromDateTime(const QDateTime& date)
+    {
+        if (!date.isValid())
+            return distantPastValue;
+        return double(date.toMSecsSinceEpoch() - referenceDateMSecs) / 1000.0;
+    }
 
-QDateTime toDateTime(double stored)
-{
-    const qint64 msecs = qint64(std::llround(stored * 1000.0)) + referenceDateMSecs;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-}
+    QDateTime toDateTime(double stored)
+    {
+        const qint64 msecs = qint64(std::llround(stored * 1000.0)) + referenceDateMSecs;
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    }
 
-QDateTime distantPast()
-{
-    return toDateTime(distantPastValue);
-}
+    QDateTime distantPast()
+    {
+        return toDateTime(distantPastValue);
+    }
 
 } // namespace StoredDate
 
@@ -153,17 +151,18 @@ const TorrentTaskEntity::Attributes& TorrentTaskEntity::allAttributes()
 
 const TorrentTaskEntity::Attributes& TorrentTaskEntity::controlAttributes()
 {
-    static const Attributes control{ Attribute::PauseReasonRawValue, Attribute::ScheduledStartDate,
-                                     Attribute::HasStopSeedingRatioOverride, Attribute::StopSeedingRatioOverride,
-                                     Attribute::FinderLabelsRawValue };
+    static const Attributes control { Attribute::PauseReasonRawValue, Attribute::ScheduledStartDate,
+        Attribute::HasStopSeedingRatioOverride, Attribute::StopSeedingRatioOverride, Attribute::FinderLabelsRawValue };
     return control;
 }
 
 QVariant TorrentTaskEntity::boundValue(Attribute attribute) const
 {
     return std::visit(
-        Overloaded{
-            [this](std::optional<QString> E::*m) { return (this->*m) ? QVariant(presentString(*(this->*m))) : QVariant(); },
+        Overloaded {
+            [this](std::optional<QString> E::*m) {
+                return (this->*m) ? QVariant(presentString(*(this->*m))) : QVariant();
+            },
             [this](std::optional<double> E::*m) { return (this->*m) ? QVariant(*(this->*m)) : QVariant(); },
             [this](std::optional<QByteArray> E::*m) {
                 return (this->*m) ? QVariant(presentBytes(*(this->*m))) : QVariant();
@@ -209,7 +208,7 @@ TorrentTaskEntity TorrentTaskEntity::readFrom(const QSqlQuery& query, const Attr
         const int column = i + 1;
         const bool isNull = query.isNull(column);
         const QVariant value = isNull ? QVariant() : query.value(column);
-        std::visit(Overloaded{
+        std::visit(Overloaded {
                        [&](std::optional<QString> E::*m) {
                            entity.*m = isNull ? std::nullopt : std::optional<QString>(value.toString());
                        },
@@ -217,7 +216,8 @@ TorrentTaskEntity TorrentTaskEntity::readFrom(const QSqlQuery& query, const Attr
                            entity.*m = isNull ? std::nullopt : std::optional<double>(value.toDouble());
                        },
                        [&](std::optional<QByteArray> E::*m) {
-                           entity.*m = isNull ? std::nullopt : std::optional<QByteArray>(presentBytes(value.toByteArray()));
+                           entity.*m
+                               = isNull ? std::nullopt : std::optional<QByteArray>(presentBytes(value.toByteArray()));
                        },
                        [&](std::optional<qint64> E::*m) {
                            entity.*m = isNull ? std::nullopt : std::optional<qint64>(value.toLongLong());
@@ -226,7 +226,7 @@ TorrentTaskEntity TorrentTaskEntity::readFrom(const QSqlQuery& query, const Attr
                        [&](qint64 E::*m) { entity.*m = isNull ? 0 : value.toLongLong(); },
                        [&](double E::*m) { entity.*m = isNull ? 0.0 : value.toDouble(); },
                    },
-                   descriptor(attributes[i]).member);
+            descriptor(attributes[i]).member);
     }
     return entity;
 }
@@ -259,7 +259,8 @@ StoreResult<QSqlQuery*> StatementCache::prepared(const QString& sql, const QStri
     return query.get();
 }
 
-StoreResult<void> TorrentTaskEntity::update(QSqlDatabase& db, const TorrentTaskEntity& before, StatementCache* cache) const
+StoreResult<void> TorrentTaskEntity::update(
+    QSqlDatabase& db, const TorrentTaskEntity& before, StatementCache* cache) const
 {
     const Attributes changed = changedAttributes(before);
     if (changed.isEmpty())
@@ -348,8 +349,8 @@ QString TorrentTaskEntityMapping::ensureGUID(TorrentTaskEntity& entity)
     return *entity.guid;
 }
 
-void TorrentTaskEntityMapping::write(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
-                                     TorrentTaskEntity& entity)
+void TorrentTaskEntityMapping::write(
+    const TorrentTaskRecord& record, const TorrentTaskControlState& control, TorrentTaskEntity& entity)
 {
     const double addedDate = StoredDate::fromDateTime(record.addedDate);
     if (entity.addedDate != addedDate || entity.resumeData != record.resumeData) {
@@ -394,8 +395,8 @@ void TorrentTaskEntityMapping::write(const TorrentTaskRecord& record, const Torr
 
 void TorrentTaskEntityMapping::writeControl(const TorrentTaskControlState& control, TorrentTaskEntity& entity)
 {
-    entity.pauseReasonRawValue = control.pauseReason ? std::optional<QString>(toString(*control.pauseReason))
-                                                     : std::nullopt;
+    entity.pauseReasonRawValue
+        = control.pauseReason ? std::optional<QString>(toString(*control.pauseReason)) : std::nullopt;
     entity.scheduledStartDate = storedOptionalDate(control.scheduledStartDate);
     // SQLite cannot store NaN (it becomes NULL), and a ratio that is not a
     // number limits nothing, so it is stored as no override.
@@ -429,8 +430,7 @@ TorrentFinderLabels TorrentTaskEntityMapping::decodeFinderLabels(const std::opti
 }
 
 void TorrentTaskEntityMapping::setResumeData(const std::optional<QByteArray>& resumeData,
-                                             const std::optional<TorrentTaskResumeDataMetadata>& totals,
-                                             TorrentTaskEntity& entity)
+    const std::optional<TorrentTaskResumeDataMetadata>& totals, TorrentTaskEntity& entity)
 {
     if (!resumeData || resumeData->isEmpty())
         return;

@@ -36,7 +36,10 @@ namespace StoredDate {
 // connection's thread and must go before the connection does.
 class StatementCache {
 public:
-    explicit StatementCache(QSqlDatabase db) : db_(std::move(db)) {}
+    explicit StatementCache(QSqlDatabase db)
+        : db_(std::move(db))
+    {
+    }
     // The prepared query for `sql`, or the StoreError of preparing it.
     StoreResult<QSqlQuery*> prepared(const QString& sql, const QString& operation);
 
@@ -130,8 +133,7 @@ struct TorrentTaskEntity {
     StoreResult<void> insert(QSqlDatabase& db);
     // Writes the attributes that differ from `before` (nothing when none do).
     // With a cache, the statement of each set of changed attributes is prepared once.
-    StoreResult<void> update(QSqlDatabase& db, const TorrentTaskEntity& before,
-                             StatementCache* cache = nullptr) const;
+    StoreResult<void> update(QSqlDatabase& db, const TorrentTaskEntity& before, StatementCache* cache = nullptr) const;
 
     friend bool operator==(const TorrentTaskEntity&, const TorrentTaskEntity&) = default;
 };
@@ -149,8 +151,8 @@ struct TorrentTaskEntityMapping {
 
     // Every attribute but the completion flag, unconditionally; the resume
     // totals are dropped when the added date or the resume data change.
-    static void write(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
-                      TorrentTaskEntity& entity);
+    static void write(
+        const TorrentTaskRecord& record, const TorrentTaskControlState& control, TorrentTaskEntity& entity);
     static void writeControl(const TorrentTaskControlState& control, TorrentTaskEntity& entity);
 
     static QString encodeFinderLabels(const TorrentFinderLabels& labels);
@@ -159,7 +161,7 @@ struct TorrentTaskEntityMapping {
     // Stores non-empty resume data and its totals (none clears them), touching
     // only what differs. Absent or empty data changes nothing.
     static void setResumeData(const std::optional<QByteArray>& resumeData,
-                              const std::optional<TorrentTaskResumeDataMetadata>& totals, TorrentTaskEntity& entity);
+        const std::optional<TorrentTaskResumeDataMetadata>& totals, TorrentTaskEntity& entity);
 };
 
 } // namespace vx

@@ -16,7 +16,6 @@
 
 #include <optional>
 
-
 namespace vx {
 
 // One persisted task as the full load returns it.
@@ -69,12 +68,13 @@ public:
     // and its completion was not yet reported (the flag is then set).
     virtual StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) = 0;
     // Save path and bookmark (none clears the bookmark).
-    virtual StoreResult<void> updateDownloadLocation(const QString& infoHash, const QString& savePath,
-                                                     const std::optional<QByteArray>& bookmarkData) = 0;
+    virtual StoreResult<void> updateDownloadLocation(
+        const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
+        = 0;
     // No date clears the session (and the pause flag).
-    virtual StoreResult<void> updateVerificationSession(const QString& infoHash,
-                                                        const std::optional<QDateTime>& startedAt,
-                                                        bool shouldPauseAfterCompletion) = 0;
+    virtual StoreResult<void> updateVerificationSession(
+        const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
+        = 0;
     // Name (only over "Loading..." or an empty name), completed and seeding dates,
     // and, when the record's total size is positive, the byte totals (the
     // uploaded total never decreases).
@@ -82,20 +82,22 @@ public:
     // New resume data (empty data changes nothing, new data drops the stored
     // totals) and the three byte counts (uploaded never decreases).
     virtual StoreResult<void> updateResumeData(const QString& infoHash, const QByteArray& resumeData,
-                                               qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize) = 0;
+        qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize)
+        = 0;
 
     // The totals stored beside resume data that was captured while seeding, for
     // the keys whose task row has exactly that added date and both totals.
-    virtual StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(
-        const QList<TorrentTaskResumeDataKey>& keys) = 0;
+    virtual StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(const QList<TorrentTaskResumeDataKey>& keys)
+        = 0;
 
     // Writes a batch of checkpoints off the main thread and returns when they are
     // stored (or failed, leaving the store as it was). A checkpoint is applied
     // only to the row of the same incarnation (equal added date); other rows and
     // missing tasks are skipped. An empty list or a cancellation already requested
     // returns at once. Only one checkpoint runs at a time (callers' rule).
-    virtual QCoro::Task<StoreResult<void>> saveCheckpoints(QList<TorrentTaskCheckpoint> checkpoints,
-                                                           CancellationToken cancellation = {}) = 0;
+    virtual QCoro::Task<StoreResult<void>> saveCheckpoints(
+        QList<TorrentTaskCheckpoint> checkpoints, CancellationToken cancellation = {})
+        = 0;
 
     // Deletes every row of the info hash.
     virtual StoreResult<void> deleteTask(const QString& infoHash) = 0;

@@ -20,8 +20,8 @@ QString guidOf(PersistenceController& persistence, const QString& hash)
     return query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString();
 }
 
-void insertRaw(PersistenceController& persistence, const QVariant& hash, const QVariant& added,
-               const QVariant& guid = {})
+void insertRaw(
+    PersistenceController& persistence, const QVariant& hash, const QVariant& added, const QVariant& guid = {})
 {
     QSqlQuery query(persistence.database());
     ASSERT_TRUE(query.prepare(
@@ -55,7 +55,7 @@ TEST_F(RepositoryTest, EveryFieldRoundTrips)
         sparse.verificationStartedAt.reset();
         sparse.verificationShouldPauseAfterCompletion = false;
         sparse.totalDownloaded = sparse.totalUploaded = sparse.totalSize = 0;
-        cases.push_back({ "absent fields", sparse, TorrentTaskControlState{ sparse.id } });
+        cases.push_back({ "absent fields", sparse, TorrentTaskControlState { sparse.id } });
     }
     {
         TorrentTaskRecord remote = fullRecord(infoHash(3));
@@ -87,8 +87,8 @@ TEST_F(RepositoryTest, EveryFieldRoundTrips)
         ASSERT_TRUE(record.has_value()) << c.name;
         EXPECT_EQ(*record, c.record) << c.name;
         EXPECT_EQ(value(repository->loadControlState(c.record.id.rawValue)), c.control) << c.name;
-        const auto found = std::find_if(all.begin(), all.end(),
-                                        [&](const TorrentTaskStoredTask& t) { return t.record.id == c.record.id; });
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&](const TorrentTaskStoredTask& t) { return t.record.id == c.record.id; });
         ASSERT_NE(found, all.end());
         EXPECT_EQ(found->record, c.record) << c.name;
         EXPECT_EQ(found->control, c.control) << c.name;
@@ -128,12 +128,13 @@ TEST_F(RepositoryTest, DuplicateRowsOfOneTask)
     EXPECT_EQ(all[0].record.addedDate, StoredDate::distantPast());
     EXPECT_EQ(all[1].record.guid, QStringLiteral("EARLIER"));
 
-    TorrentTaskControlState control{ TorrentTaskID(hash) };
+    TorrentTaskControlState control { TorrentTaskID(hash) };
     control.pauseReason = TorrentPauseReason::StopAll;
     ok(repository->saveControlStates({ control }));
     QSqlQuery query(persistence->database());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM TorrentTaskEntity WHERE pauseReasonRawValue = 'stopAll'"))
-                && query.next());
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("SELECT count(*) FROM TorrentTaskEntity WHERE pauseReasonRawValue = 'stopAll'"))
+        && query.next());
     EXPECT_EQ(query.value(0).toInt(), 2);
     query.finish();
 
@@ -162,7 +163,7 @@ TEST_F(RepositoryTest, GuidsAreCreatedOnceAndKept)
     // A record written with an empty guid gets a new one.
     TorrentTaskRecord record = fullRecord(infoHash(10));
     record.guid.clear();
-    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    ok(repository->upsert(record, TorrentTaskControlState { record.id }));
     EXPECT_FALSE(value(repository->loadRecord(record.id.rawValue))->guid.isEmpty());
 }
 
@@ -170,7 +171,7 @@ TEST_F(RepositoryTest, CompletionIsReportedOncePerIncarnation)
 {
     TorrentTaskRecord record = fullRecord(infoHash(11));
     record.didReportDownloadCompletion.reset();
-    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    ok(repository->upsert(record, TorrentTaskControlState { record.id }));
 
     EXPECT_FALSE(value(repository->markDownloadCompletionReported(record.id.rawValue, QStringLiteral("other"))));
     EXPECT_TRUE(value(repository->markDownloadCompletionReported(record.id.rawValue, record.guid)));
@@ -178,7 +179,7 @@ TEST_F(RepositoryTest, CompletionIsReportedOncePerIncarnation)
     EXPECT_EQ(value(repository->loadRecord(record.id.rawValue))->didReportDownloadCompletion, true);
 
     // An upsert whose record has no flag clears a stored true.
-    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    ok(repository->upsert(record, TorrentTaskControlState { record.id }));
     EXPECT_EQ(value(repository->loadRecord(record.id.rawValue))->didReportDownloadCompletion, std::nullopt);
 
     insertRaw(*persistence, infoHash(12), 1.0);
@@ -249,7 +250,7 @@ TEST_F(RepositoryTest, NarrowUpdates)
     ok(repository->updateRecord(replaced));
     EXPECT_EQ(*value(repository->loadRecord(hash)), replaced);
     EXPECT_EQ(value(repository->loadControlState(hash)), fullControl(hash));
-    TorrentTaskControlState control{ TorrentTaskID(hash) };
+    TorrentTaskControlState control { TorrentTaskID(hash) };
     ok(repository->saveControlState(control));
     EXPECT_EQ(value(repository->loadControlState(hash)), control);
     EXPECT_EQ(*value(repository->loadRecord(hash)), replaced);
@@ -261,14 +262,15 @@ TEST_F(RepositoryTest, SaveControlStateNormalisesARowReadWithDefaults)
     insertRaw(*persistence, hash, QVariant());
     {
         QSqlQuery query(persistence->database());
-        ASSERT_TRUE(query.exec(QStringLiteral("UPDATE TorrentTaskEntity SET name = NULL, resumeDataTotalDownloaded = 1, "
-                                              "resumeDataTotalSize = 2")));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("UPDATE TorrentTaskEntity SET name = NULL, resumeDataTotalDownloaded = 1, "
+                                      "resumeDataTotalSize = 2")));
     }
-    ok(repository->saveControlState(TorrentTaskControlState{ TorrentTaskID(hash) }));
+    ok(repository->saveControlState(TorrentTaskControlState { TorrentTaskID(hash) }));
     QSqlQuery query(persistence->database());
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT name, savePath, addedDate, guid, resumeDataTotalDownloaded, "
                                           "finderLabelsRawValue FROM TorrentTaskEntity"))
-                && query.next());
+        && query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("Loading..."));
     EXPECT_FALSE(query.isNull(1));
     EXPECT_EQ(query.value(2).toDouble(), StoredDate::distantPastValue);
@@ -284,7 +286,7 @@ TEST_F(RepositoryTest, AFailureInsideAChangeRollsTheWholeChangeBack)
     QList<TorrentTaskControlState> controls;
     for (int n = 20; n < 25; ++n) {
         ok(repository->upsert(fullRecord(infoHash(n), 1'700'000'000'000 + n), fullControl(infoHash(n))));
-        TorrentTaskControlState control{ TorrentTaskID(infoHash(n)) };
+        TorrentTaskControlState control { TorrentTaskID(infoHash(n)) };
         control.pauseReason = TorrentPauseReason::Manual;
         controls << control;
     }
@@ -294,12 +296,13 @@ TEST_F(RepositoryTest, AFailureInsideAChangeRollsTheWholeChangeBack)
     QSqlQuery trigger(persistence->database());
     ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity "
                                             "WHEN NEW.infoHash = '")
-                             + failing + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+        + failing + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
     const auto batch = repository->saveControlStates(controls);
     ASSERT_FALSE(batch.ok());
-    EXPECT_TRUE(batch.error().message.contains(QStringLiteral("injected failure"))) << qPrintable(batch.error().message);
+    EXPECT_TRUE(batch.error().message.contains(QStringLiteral("injected failure")))
+        << qPrintable(batch.error().message);
     EXPECT_FALSE(repository->saveControlState(controls[3]).ok());
-    EXPECT_FALSE(repository->upsert(fullRecord(failing, 1), TorrentTaskControlState{ TorrentTaskID(failing) }).ok());
+    EXPECT_FALSE(repository->upsert(fullRecord(failing, 1), TorrentTaskControlState { TorrentTaskID(failing) }).ok());
     EXPECT_EQ(value(repository->loadAll()), before);
 
     ASSERT_TRUE(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER injected_insert_failure BEFORE INSERT ON "

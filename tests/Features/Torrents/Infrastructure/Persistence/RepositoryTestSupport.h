@@ -68,13 +68,12 @@ protected:
     {
     }
 
-    template <typename T>
-    static T value(StoreResult<T> result)
+    template <typename T> static T value(StoreResult<T> result)
     {
         EXPECT_TRUE(result.ok()) << (result ? "" : qPrintable(result.error().localizedDescription()));
         if constexpr (std::is_default_constructible_v<T>) {
             if (!result)
-                return T{};
+                return T {};
         }
         return std::move(result).value();
     }

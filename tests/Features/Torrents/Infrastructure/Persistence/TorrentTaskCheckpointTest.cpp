@@ -55,45 +55,57 @@ TEST_F(CheckpointTest, AppliesTheCheckpointRulesValueByValue)
     };
     const Case cases[] = {
         { "placeholder name is replaced", [](TorrentTaskRecord& r) { r.name = QStringLiteral("Loading..."); },
-          [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Real"); },
-          [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Real")); } },
+            [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Real"); },
+            [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Real")); } },
         { "empty name is replaced", [](TorrentTaskRecord& r) { r.name = QString::fromLatin1(""); },
-          [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Real"); },
-          [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Real")); } },
+            [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Real"); },
+            [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Real")); } },
         { "a known name stays", [](TorrentTaskRecord& r) { r.name = QStringLiteral("Mine"); },
-          [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Engine's"); },
-          [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Mine")); } },
-        { "an empty checkpoint name replaces nothing", [](TorrentTaskRecord& r) { r.name = QStringLiteral("Loading..."); },
-          [](TorrentTaskCheckpoint& c) { c.name.clear(); },
-          [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Loading...")); } },
+            [](TorrentTaskCheckpoint& c) { c.name = QStringLiteral("Engine's"); },
+            [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Mine")); } },
+        { "an empty checkpoint name replaces nothing",
+            [](TorrentTaskRecord& r) { r.name = QStringLiteral("Loading..."); },
+            [](TorrentTaskCheckpoint& c) { c.name.clear(); },
+            [](auto&, const TorrentTaskRecord& after) { EXPECT_EQ(after.name, QStringLiteral("Loading...")); } },
         { "no completion date clears it", [](TorrentTaskRecord&) {},
-          [](TorrentTaskCheckpoint& c) { c.completedDate.reset(); c.seedingDate = at(42); },
-          [](auto&, const TorrentTaskRecord& after) {
-              EXPECT_EQ(after.completedDate, std::nullopt);
-              EXPECT_EQ(after.seedingDate, at(42));
-          } },
+            [](TorrentTaskCheckpoint& c) {
+                c.completedDate.reset();
+                c.seedingDate = at(42);
+            },
+            [](auto&, const TorrentTaskRecord& after) {
+                EXPECT_EQ(after.completedDate, std::nullopt);
+                EXPECT_EQ(after.seedingDate, at(42));
+            } },
         { "size 0 leaves the counts", [](TorrentTaskRecord&) {},
-          [](TorrentTaskCheckpoint& c) { c.totalSize = 0; c.totalDownloaded = 1; c.totalUploaded = c.totalUploaded * 2; },
-          [](const TorrentTaskRecord& before, const TorrentTaskRecord& after) {
-              EXPECT_EQ(after.totalDownloaded, before.totalDownloaded);
-              EXPECT_EQ(after.totalUploaded, before.totalUploaded);
-              EXPECT_EQ(after.totalSize, before.totalSize);
-          } },
+            [](TorrentTaskCheckpoint& c) {
+                c.totalSize = 0;
+                c.totalDownloaded = 1;
+                c.totalUploaded = c.totalUploaded * 2;
+            },
+            [](const TorrentTaskRecord& before, const TorrentTaskRecord& after) {
+                EXPECT_EQ(after.totalDownloaded, before.totalDownloaded);
+                EXPECT_EQ(after.totalUploaded, before.totalUploaded);
+                EXPECT_EQ(after.totalSize, before.totalSize);
+            } },
         { "uploaded never decreases", [](TorrentTaskRecord&) {},
-          [](TorrentTaskCheckpoint& c) { c.totalUploaded = 1; c.totalDownloaded = 2; c.totalSize = 3; },
-          [](const TorrentTaskRecord& before, const TorrentTaskRecord& after) {
-              EXPECT_EQ(after.totalUploaded, before.totalUploaded);
-              EXPECT_EQ(after.totalDownloaded, 2);
-              EXPECT_EQ(after.totalSize, 3);
-          } },
+            [](TorrentTaskCheckpoint& c) {
+                c.totalUploaded = 1;
+                c.totalDownloaded = 2;
+                c.totalSize = 3;
+            },
+            [](const TorrentTaskRecord& before, const TorrentTaskRecord& after) {
+                EXPECT_EQ(after.totalUploaded, before.totalUploaded);
+                EXPECT_EQ(after.totalDownloaded, 2);
+                EXPECT_EQ(after.totalSize, 3);
+            } },
         { "a guid is given", [](TorrentTaskRecord&) {}, [](TorrentTaskCheckpoint&) {},
-          [](auto&, const TorrentTaskRecord& after) { EXPECT_FALSE(after.guid.isEmpty()); } },
+            [](auto&, const TorrentTaskRecord& after) { EXPECT_FALSE(after.guid.isEmpty()); } },
     };
     int n = 100;
     for (const Case& c : cases) {
         TorrentTaskRecord record = fullRecord(infoHash(n++));
         c.storedAs(record);
-        ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+        ok(repository->upsert(record, TorrentTaskControlState { record.id }));
         TorrentTaskCheckpoint checkpoint = checkpointOf(record);
         c.checkpoint(checkpoint);
         ok(save({ checkpoint }));
@@ -104,15 +116,16 @@ TEST_F(CheckpointTest, AppliesTheCheckpointRulesValueByValue)
 TEST_F(CheckpointTest, ResumeDataAndItsTotals)
 {
     const TorrentTaskRecord record = fullRecord(infoHash(1));
-    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
-    const TorrentTaskResumeDataKey key{ record.id, record.addedDate };
+    ok(repository->upsert(record, TorrentTaskControlState { record.id }));
+    const TorrentTaskResumeDataKey key { record.id, record.addedDate };
 
     TorrentTaskCheckpoint seeding = checkpointOf(record);
     seeding.resumeData = QByteArray("seeding resume");
     seeding.capturedWhileSeeding = true;
     ok(save({ seeding }));
     EXPECT_EQ(stored(record.id.rawValue).resumeData, QByteArray("seeding resume"));
-    EXPECT_EQ(totals({ key }).value(key), (TorrentTaskResumeDataMetadata{ seeding.totalDownloaded, seeding.totalSize }));
+    EXPECT_EQ(
+        totals({ key }).value(key), (TorrentTaskResumeDataMetadata { seeding.totalDownloaded, seeding.totalSize }));
 
     // Empty resume data changes nothing, not even with other totals.
     TorrentTaskCheckpoint empty = seeding;
@@ -135,8 +148,8 @@ TEST_F(CheckpointTest, StoredTotalsMatchOnlyTheirIncarnationAndPair)
 {
     const TorrentTaskRecord a = fullRecord(infoHash(1), 1'000'000);
     const TorrentTaskRecord b = fullRecord(infoHash(2), 2'000'000);
-    ok(repository->upsert(a, TorrentTaskControlState{ a.id }));
-    ok(repository->upsert(b, TorrentTaskControlState{ b.id }));
+    ok(repository->upsert(a, TorrentTaskControlState { a.id }));
+    ok(repository->upsert(b, TorrentTaskControlState { b.id }));
     for (const auto& r : { a, b }) {
         TorrentTaskCheckpoint c = checkpointOf(r);
         c.resumeData = QByteArray("other resume");
@@ -145,12 +158,12 @@ TEST_F(CheckpointTest, StoredTotalsMatchOnlyTheirIncarnationAndPair)
     }
     QSqlQuery query(persistence->database());
     ASSERT_TRUE(query.exec(QStringLiteral("UPDATE TorrentTaskEntity SET resumeDataTotalSize = NULL WHERE infoHash = '")
-                           + b.id.rawValue + u'\''));
+        + b.id.rawValue + u'\''));
     query.finish();
 
-    const TorrentTaskResumeDataKey current{ a.id, a.addedDate };
-    const TorrentTaskResumeDataKey earlier{ a.id, a.addedDate.addMSecs(-1) };
-    const TorrentTaskResumeDataKey halfPair{ b.id, b.addedDate };
+    const TorrentTaskResumeDataKey current { a.id, a.addedDate };
+    const TorrentTaskResumeDataKey earlier { a.id, a.addedDate.addMSecs(-1) };
+    const TorrentTaskResumeDataKey halfPair { b.id, b.addedDate };
     const auto result = totals({ earlier, current, halfPair });
     EXPECT_EQ(result.size(), 1);
     EXPECT_TRUE(result.contains(current));
@@ -161,8 +174,8 @@ TEST_F(CheckpointTest, OnlyTheMatchingIncarnationIsWrittenAndTheRestOfTheBatchSt
 {
     const TorrentTaskRecord kept = fullRecord(infoHash(1), 1'000'000);
     const TorrentTaskRecord readded = fullRecord(infoHash(2), 2'000'000);
-    ok(repository->upsert(kept, TorrentTaskControlState{ kept.id }));
-    ok(repository->upsert(readded, TorrentTaskControlState{ readded.id }));
+    ok(repository->upsert(kept, TorrentTaskControlState { kept.id }));
+    ok(repository->upsert(readded, TorrentTaskControlState { readded.id }));
 
     TorrentTaskCheckpoint first = checkpointOf(kept);
     first.totalDownloaded = 11;
@@ -172,7 +185,7 @@ TEST_F(CheckpointTest, OnlyTheMatchingIncarnationIsWrittenAndTheRestOfTheBatchSt
     const auto outcome = TorrentTaskCheckpointWriter::writeCheckpoints(persistence->database(), { first, stale });
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(outcome.skippedIncarnations, 1);
-    EXPECT_EQ(outcome.updatedInfoHashes, QStringList{ kept.id.rawValue });
+    EXPECT_EQ(outcome.updatedInfoHashes, QStringList { kept.id.rawValue });
     EXPECT_EQ(stored(kept.id.rawValue).totalDownloaded, 11);
     EXPECT_EQ(stored(readded.id.rawValue).totalDownloaded, readded.totalDownloaded);
 
@@ -181,9 +194,11 @@ TEST_F(CheckpointTest, OnlyTheMatchingIncarnationIsWrittenAndTheRestOfTheBatchSt
     ASSERT_TRUE(query.exec(QStringLiteral("UPDATE TorrentTaskEntity SET addedDate = NULL")));
     query.finish();
     first.totalDownloaded = 33;
-    EXPECT_TRUE(TorrentTaskCheckpointWriter::writeCheckpoints(persistence->database(), { first }).updatedInfoHashes.isEmpty());
+    EXPECT_TRUE(
+        TorrentTaskCheckpointWriter::writeCheckpoints(persistence->database(), { first }).updatedInfoHashes.isEmpty());
     first.addedDate = StoredDate::distantPast();
-    EXPECT_EQ(TorrentTaskCheckpointWriter::writeCheckpoints(persistence->database(), { first }).updatedInfoHashes.size(), 1);
+    EXPECT_EQ(
+        TorrentTaskCheckpointWriter::writeCheckpoints(persistence->database(), { first }).updatedInfoHashes.size(), 1);
 }
 
 TEST_F(CheckpointTest, BatchesAreSlicedAndUnchangedRowsAreNotWritten)
@@ -192,7 +207,7 @@ TEST_F(CheckpointTest, BatchesAreSlicedAndUnchangedRowsAreNotWritten)
     for (int n = 0; n < 401; ++n) {
         TorrentTaskRecord record = fullRecord(infoHash(1000 + n), 1'000'000 + n);
         record.guid = QStringLiteral("G-%1").arg(n);
-        ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+        ok(repository->upsert(record, TorrentTaskControlState { record.id }));
         checkpoints << checkpointOf(record);
     }
     QSqlDatabase& db = persistence->database();
@@ -214,7 +229,7 @@ TEST_F(CheckpointTest, BatchesAreSlicedAndUnchangedRowsAreNotWritten)
 TEST_F(CheckpointTest, EmptyOrCancelledCallsTouchNothing)
 {
     const TorrentTaskRecord record = fullRecord(infoHash(1));
-    ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+    ok(repository->upsert(record, TorrentTaskControlState { record.id }));
     TorrentTaskCheckpoint checkpoint = checkpointOf(record);
     checkpoint.totalDownloaded = 1;
     ok(save({}));
@@ -229,7 +244,7 @@ TEST_F(CheckpointTest, AFailureRollsTheWholeBatchBack)
     QList<TorrentTaskCheckpoint> checkpoints;
     for (int n = 0; n < 5; ++n) {
         const TorrentTaskRecord record = fullRecord(infoHash(n), 1'000'000 + n);
-        ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+        ok(repository->upsert(record, TorrentTaskControlState { record.id }));
         TorrentTaskCheckpoint checkpoint = checkpointOf(record);
         checkpoint.totalDownloaded = 7;
         checkpoints << checkpoint;
@@ -240,7 +255,7 @@ TEST_F(CheckpointTest, AFailureRollsTheWholeBatchBack)
         QSqlQuery query(persistence->database());
         ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity WHEN "
                                               "NEW.infoHash = '")
-                               + infoHash(3) + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+            + infoHash(3) + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
     }
     const auto failed = save(checkpoints);
     EXPECT_FALSE(failed.ok());
@@ -263,7 +278,7 @@ TEST_F(CheckpointTest, ABatchOfAThousandWhileTheMainThreadSavesControlStates)
     for (int n = 0; n < count; ++n) {
         TorrentTaskRecord record = fullRecord(infoHash(n), 1'000'000 + n);
         record.resumeData.reset();
-        ok(repository->upsert(record, TorrentTaskControlState{ record.id }));
+        ok(repository->upsert(record, TorrentTaskControlState { record.id }));
         TorrentTaskCheckpoint checkpoint = checkpointOf(record);
         checkpoint.resumeData = QByteArray(2048, char('a' + n % 26));
         checkpoint.totalDownloaded = n;
@@ -277,14 +292,14 @@ TEST_F(CheckpointTest, ABatchOfAThousandWhileTheMainThreadSavesControlStates)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QList<TorrentTaskControlState> controls;
         for (int n = rounds % 7; n < count; n += 7) {
-            TorrentTaskControlState control{ TorrentTaskID(infoHash(n)) };
+            TorrentTaskControlState control { TorrentTaskID(infoHash(n)) };
             control.pauseReason = TorrentPauseReason::Manual;
             controls << control;
         }
         ok(repository->saveControlStates(controls));
         if (rounds == 0) {
             ok(repository->deleteTask(readded));
-            ok(repository->upsert(fullRecord(readded, 9'000'000), TorrentTaskControlState{ TorrentTaskID(readded) }));
+            ok(repository->upsert(fullRecord(readded, 9'000'000), TorrentTaskControlState { TorrentTaskID(readded) }));
         }
         ++rounds;
     });
@@ -295,7 +310,7 @@ TEST_F(CheckpointTest, ABatchOfAThousandWhileTheMainThreadSavesControlStates)
     for (int extra = rounds; extra < rounds + 7; ++extra) {
         QList<TorrentTaskControlState> controls;
         for (int n = extra % 7; n < count; n += 7) {
-            TorrentTaskControlState control{ TorrentTaskID(infoHash(n)) };
+            TorrentTaskControlState control { TorrentTaskID(infoHash(n)) };
             control.pauseReason = TorrentPauseReason::Manual;
             controls << control;
         }
@@ -329,7 +344,10 @@ TEST(CheckpointCrash, AKilledWriterLosesNoTask)
         PersistenceController persistence(path);
         CoreDataTorrentTaskRepository repository(persistence);
         for (int n = 0; n < taskCount; ++n)
-            ASSERT_TRUE(repository.upsert(fullRecord(infoHash(n), 1'000'000 + n), TorrentTaskControlState{ TorrentTaskID(infoHash(n)) }).ok());
+            ASSERT_TRUE(repository
+                            .upsert(fullRecord(infoHash(n), 1'000'000 + n),
+                                TorrentTaskControlState { TorrentTaskID(infoHash(n)) })
+                            .ok());
     }
 
     std::mt19937 random(20240611);
@@ -341,8 +359,8 @@ TEST(CheckpointCrash, AKilledWriterLosesNoTask)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(VX_CHECKPOINT_CHILD), { path });
         ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return child.canReadLine() || child.state() != QProcess::Running; },
-                              std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return child.canReadLine() || child.state() != QProcess::Running; }, std::chrono::seconds(30)));
         ASSERT_EQ(child.readLine().trimmed(), QByteArray("ready"));
         spinEventLoop(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
         ASSERT_EQ(child.state(), QProcess::Running);
@@ -363,7 +381,7 @@ TEST(CheckpointCrash, AKilledWriterLosesNoTask)
             ASSERT_TRUE(task.record.resumeData.has_value());
             // Each row holds one whole checkpoint: its size matches its resume data.
             EXPECT_TRUE(task.record.resumeData->size() == fullRecord(task.record.id.rawValue).resumeData->size()
-                        || task.record.resumeData->size() == task.record.totalSize)
+                || task.record.resumeData->size() == task.record.totalSize)
                 << qPrintable(task.record.id.rawValue);
         }
     }

@@ -32,7 +32,8 @@ TorrentTaskRecord record()
 
 TEST(StoredDate, RoundTripsMillisecondsExactly)
 {
-    for (qint64 msecs : { qint64(0), qint64(978'307'200'000), qint64(1'700'000'000'123), qint64(-1), qint64(4'102'444'800'999) }) {
+    for (qint64 msecs :
+        { qint64(0), qint64(978'307'200'000), qint64(1'700'000'000'123), qint64(-1), qint64(4'102'444'800'999) }) {
         const QDateTime date = at(msecs);
         EXPECT_EQ(StoredDate::toDateTime(StoredDate::fromDateTime(date)), date) << msecs;
     }
@@ -56,19 +57,21 @@ TEST(FinderLabelEncoding, DecodesPiecesLeniently)
         { QStringLiteral("99999999999999999999,6"), { Label::Red } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Mapping::decodeFinderLabels(c.raw), c.expected) << qPrintable(c.raw.value_or(QStringLiteral("<absent>")));
+        EXPECT_EQ(Mapping::decodeFinderLabels(c.raw), c.expected)
+            << qPrintable(c.raw.value_or(QStringLiteral("<absent>")));
 }
 
 TEST(FinderLabelEncoding, EncodesTheNormalizedList)
 {
     EXPECT_EQ(Mapping::encodeFinderLabels({ Label::Green, Label::Red }), QStringLiteral("6,2"));
-    EXPECT_EQ(Mapping::encodeFinderLabels({ Label::Red, Label::Green, Label::Red, Label::None }), QStringLiteral("6,2"));
+    EXPECT_EQ(
+        Mapping::encodeFinderLabels({ Label::Red, Label::Green, Label::Red, Label::None }), QStringLiteral("6,2"));
     const QString none = Mapping::encodeFinderLabels({});
     EXPECT_TRUE(none.isEmpty());
     EXPECT_FALSE(none.isNull()); // stored as present, not absent
 
     TorrentTaskEntity entity;
-    Mapping::writeControl(TorrentTaskControlState{}, entity);
+    Mapping::writeControl(TorrentTaskControlState {}, entity);
     ASSERT_TRUE(entity.finderLabelsRawValue.has_value());
     EXPECT_TRUE(entity.boundValue(TorrentTaskEntity::Attribute::FinderLabelsRawValue).isValid());
 }
@@ -130,7 +133,7 @@ TEST(TaskEntityMapping, WritingKeepsOnlyTheMatchingSourceAttribute)
     entity.torrentFilePath = QStringLiteral("/old.torrent");
     entity.remoteURLString = QStringLiteral("https://old.example");
     TorrentTaskRecord r = record();
-    Mapping::write(r, TorrentTaskControlState{ r.id }, entity);
+    Mapping::write(r, TorrentTaskControlState { r.id }, entity);
     EXPECT_EQ(entity.sourceKind, QStringLiteral("magnet"));
     EXPECT_EQ(entity.magnetLink, r.source.value());
     EXPECT_FALSE(entity.torrentFilePath.has_value());
@@ -142,7 +145,7 @@ TEST(TaskEntityMapping, WritingFlagsAndControlValues)
     TorrentTaskRecord r = record();
     r.verificationShouldPauseAfterCompletion = true; // but no start date
     r.guid.clear();
-    TorrentTaskControlState control{ r.id };
+    TorrentTaskControlState control { r.id };
     control.stopSeedingRatioOverride = std::nullopt;
 
     TorrentTaskEntity entity;
@@ -171,7 +174,7 @@ TEST(TaskEntityMapping, WritingDropsResumeTotalsOnlyWhenTheIncarnationOrDataChan
     const TorrentTaskRecord r = record();
     auto stored = [&] {
         TorrentTaskEntity entity;
-        Mapping::write(r, TorrentTaskControlState{ r.id }, entity);
+        Mapping::write(r, TorrentTaskControlState { r.id }, entity);
         entity.resumeDataTotalDownloaded = 10;
         entity.resumeDataTotalSize = 20;
         return entity;
@@ -191,14 +194,14 @@ TEST(TaskEntityMapping, WritingDropsResumeTotalsOnlyWhenTheIncarnationOrDataChan
         TorrentTaskEntity entity = stored();
         TorrentTaskRecord changed = r;
         c.change(changed);
-        Mapping::write(changed, TorrentTaskControlState{ r.id }, entity);
+        Mapping::write(changed, TorrentTaskControlState { r.id }, entity);
         EXPECT_EQ(entity.resumeDataTotalDownloaded.has_value(), c.keepsTotals) << c.name;
         EXPECT_EQ(entity.resumeDataTotalSize.has_value(), c.keepsTotals) << c.name;
     }
 
     TorrentTaskEntity noDate = stored();
     noDate.addedDate.reset();
-    Mapping::write(r, TorrentTaskControlState{ r.id }, noDate);
+    Mapping::write(r, TorrentTaskControlState { r.id }, noDate);
     EXPECT_FALSE(noDate.resumeDataTotalDownloaded.has_value());
 }
 
@@ -210,17 +213,17 @@ TEST(TaskEntityMapping, SetResumeDataTouchesOnlyWhatDiffers)
     entity.resumeDataTotalSize = 2;
     const TorrentTaskEntity before = entity;
 
-    Mapping::setResumeData(QByteArray(), TorrentTaskResumeDataMetadata{ 5, 6 }, entity);
+    Mapping::setResumeData(QByteArray(), TorrentTaskResumeDataMetadata { 5, 6 }, entity);
     Mapping::setResumeData(std::nullopt, std::nullopt, entity);
     EXPECT_TRUE(entity.changedAttributes(before).isEmpty());
 
-    Mapping::setResumeData(QByteArray("old"), TorrentTaskResumeDataMetadata{ 1, 2 }, entity);
+    Mapping::setResumeData(QByteArray("old"), TorrentTaskResumeDataMetadata { 1, 2 }, entity);
     EXPECT_TRUE(entity.changedAttributes(before).isEmpty());
 
     Mapping::setResumeData(QByteArray("old"), std::nullopt, entity);
     EXPECT_EQ(entity.changedAttributes(before),
-              (TorrentTaskEntity::Attributes{ TorrentTaskEntity::Attribute::ResumeDataTotalDownloaded,
-                                              TorrentTaskEntity::Attribute::ResumeDataTotalSize }));
+        (TorrentTaskEntity::Attributes { TorrentTaskEntity::Attribute::ResumeDataTotalDownloaded,
+            TorrentTaskEntity::Attribute::ResumeDataTotalSize }));
 }
 
 TEST(TaskEntityMapping, EnsureGUIDKeepsAStoredOne)

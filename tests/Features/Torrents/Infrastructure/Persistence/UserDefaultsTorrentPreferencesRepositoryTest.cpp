@@ -12,13 +12,13 @@ class PreferencesRepositoryTest : public ::testing::Test {
 protected:
     test::TestSandbox sandbox;
     std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("prefs.ini")));
-    Preferences preferences{ defaults };
+    Preferences preferences { defaults };
 };
 
 TEST_F(PreferencesRepositoryTest, NothingStored)
 {
     EXPECT_TRUE(preferences.seedAfterDownload());
-    EXPECT_EQ(preferences.globalRateLimits(), (TorrentRateLimits{ 0, 0 }));
+    EXPECT_EQ(preferences.globalRateLimits(), (TorrentRateLimits { 0, 0 }));
 }
 
 TEST_F(PreferencesRepositoryTest, ReadsWhatTheSettingsStoreHolds)
@@ -56,6 +56,6 @@ TEST_F(PreferencesRepositoryTest, WritesBothLimits)
     EXPECT_EQ(defaults->value(Preferences::globalDownloadRateLimitKey).toLongLong(), 512);
     EXPECT_TRUE(defaults->contains(Preferences::globalUploadRateLimitKey));
     EXPECT_EQ(defaults->value(Preferences::globalUploadRateLimitKey).toLongLong(), 0);
-    EXPECT_EQ(preferences.globalRateLimits(), (TorrentRateLimits{ 512, 0 }));
+    EXPECT_EQ(preferences.globalRateLimits(), (TorrentRateLimits { 512, 0 }));
     EXPECT_FALSE(defaults->contains(Preferences::seedAfterDownloadKey));
 }

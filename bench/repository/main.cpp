@@ -1,0 +1,192 @@
+#include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
+#include "Shared/Persistence/PersistenceController.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vx;
+
+namespace {
+
+constexpr int taskCount = 10'000;
+constexpr int resumeBytes = 64 * 1024;
+
+QString infoHash(int n)
+{
+    return QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0'));
+}
+
+TorrentTaskRecord recordFor(int n)
+{
+    TorrentTaskRecord record;
+    record.id = TorrentTaskID(infoHash(n));
+    record.guid = QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+    record.name = QStringLiteral("Task %1").arg(n);
+    record.source = TorrentTaskSource::magnet(QStringLiteral("magnet:?xt=urn:btih:") + infoHash(n));
+    record.savePath = QStringLiteral("/home/user/Downloads");
+    record.addedDate = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + n, Qt::UTC);
+    record.totalSize = 1'000'000'000;
+    return record;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Measures how long the main thread's event loop goes without running a 1 ms
+// timer: the longest gap and how many gaps exceed 5 ms.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        over5ms_ = 0;
+        timer_.start();
+    }
+    QString stop()
+    {
+        timer_.stop();
+        note();
+        return QStringLiteral("longest main-thread stall %1 ms, stalls over 5 ms: %2 in %3 s")
+            .arg(double(longest_) / 1e6, 0, 'f', 2)
+            .arg(over5ms_)
+            .arg(double(clock_.nsecsElapsed()) / 1e9, 0, 'f', 1);
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 gap = now - last_;
+        longest_ = std::max(longest_, gap);
+        over5ms_ += gap > 5'000'000 ? 1 : 0;
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    int over5ms_ = 0;
+};
+
+QCoro::Task<int> run(QString folder)
+{
+    PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
+    CoreDataTorrentTaskRepository repository(persistence);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < taskCount; ++n) {
+        const TorrentTaskRecord record = recordFor(n);
+        if (!repository.upsert(record, TorrentTaskControlState { record.id })) {
+            std::fprintf(stderr, "insert failed\n");
+            co_return 1;
+        }
+    }
+    std::printf("insert %d tasks (one transaction each): %.1f ms\n", taskCount, clock.nsecsElapsed() / 1e6);
+
+    std::vector<double> loads;
+    QList<TorrentTaskStoredTask> tasks;
+    for (int run = 0; run < 5; ++run) {
+        clock.restart();
+        auto all = repository.loadAll();
+        loads.push_back(clock.nsecsElapsed() / 1e6);
+        if (!all || all->size() != taskCount) {
+            std::fprintf(stderr, "load failed\n");
+            co_return 1;
+        }
+        tasks = *all;
+    }
+    std::printf("load all %d tasks: median %.1f ms of 5 (target < 200 ms)\n", taskCount, median(loads));
+
+    // The machines are shared: the longest stall of an idle event loop is the
+    // floor the checkpoint figures are to be read against.
+    StallWatch stalls;
+    stalls.start();
+    co_await QCoro::sleepFor(std::chrono::seconds(2));
+    std::printf("idle event loop for comparison: %s\n", qPrintable(stalls.stop()));
+
+    const char* rounds[] = { "first resume data", "changed resume data, same size", "unchanged" };
+    for (int round = 0; round < 3; ++round) {
+        QList<TorrentTaskCheckpoint> checkpoints;
+        checkpoints.reserve(taskCount);
+        const char fill = char('a' + (round < 2 ? round : 1));
+        for (const TorrentTaskStoredTask& task : tasks) {
+            TorrentTaskCheckpoint checkpoint;
+            checkpoint.id = task.record.id;
+            checkpoint.name = task.record.name;
+            checkpoint.addedDate = task.record.addedDate;
+            checkpoint.totalSize = task.record.totalSize;
+            checkpoint.totalDownloaded = round < 2 ? round + 1 : 2;
+            QByteArray resume(resumeBytes, fill);
+            resume.replace(0, task.record.id.rawValue.size(), task.record.id.rawValue.toLatin1());
+            checkpoint.resumeData = resume;
+            checkpoints << checkpoint;
+        }
+        stalls.start();
+        clock.restart();
+        auto pending = repository.saveCheckpoints(checkpoints);
+        const double beforeSuspending = clock.nsecsElapsed() / 1e6;
+        const auto result = co_await std::move(pending);
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        const QString stallText = stalls.stop();
+        if (!result) {
+            std::fprintf(stderr, "checkpoint failed: %s\n", qPrintable(result.error().localizedDescription()));
+            co_return 1;
+        }
+        std::printf(
+            "checkpoint %d tasks x 64 KiB (%s): %.1f ms (target < 2000 ms); main thread inside the call %.2f ms; "
+            "%s (target < 5 ms)\n",
+            taskCount, rounds[round], elapsed, beforeSuspending, qPrintable(stallText));
+        // Checkpoints come 10 s apart in the application; the writer copies the
+        // log into the database file in the meantime.
+        co_await QCoro::sleepFor(std::chrono::seconds(8));
+    }
+    std::printf("store file: %.1f MiB\n", QFileInfo(persistence.storeLocation()).size() / (1024.0 * 1024.0));
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-repository-bench-XXXXXX")
+                                   : QDir::currentPath() + QStringLiteral("/vx-repository-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return 1;
+    // Logs and settings of the run stay in the scratch folder.
+    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
+    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    qputenv("QT_LOGGING_RULES", "*.info=false");
+
+    int exitCode = 0;
+    QTimer::singleShot(0, [&] {
+        auto task = run(scratch.path());
+        task.then([&](int code) {
+            exitCode = code;
+            QCoreApplication::exit(code);
+        });
+    });
+    app.exec();
+    return exitCode;
+}
