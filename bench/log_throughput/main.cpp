@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     const int linesPerThread = argc > 1 ? std::atoi(argv[1]) : 250'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
 
-    for (const int threads : {1, 4}) {
+    for (const int threads : { 1, 4 }) {
         std::vector<double> caller, rate, worst;
         for (int r = 0; r < runs; ++r) {
             const Figures f = run(threads, linesPerThread);

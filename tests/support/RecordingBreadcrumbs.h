@@ -36,11 +36,11 @@ public:
     RecordingBreadcrumbs(const RecordingBreadcrumbs&) = delete;
     RecordingBreadcrumbs& operator=(const RecordingBreadcrumbs&) = delete;
 
-    void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                       CrashReportLevel level) override
+    void addBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level) override
     {
         std::lock_guard lock(mutex_);
-        recorded_.push_back({message, category, data, level});
+        recorded_.push_back({ message, category, data, level });
     }
 
     std::vector<Breadcrumb> breadcrumbs() const

@@ -14,9 +14,8 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> handle)
     auto* timer = new QTimer(state->resumption->context());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer); // QTimer runs on CLOCK_MONOTONIC
-    QObject::connect(timer, &QTimer::timeout, timer, [state] {
-        state->resumption->complete([&] { state->elapsed = true; });
-    });
+    QObject::connect(
+        timer, &QTimer::timeout, timer, [state] { state->resumption->complete([&] { state->elapsed = true; }); });
     timer->start(std::max(duration_, std::chrono::milliseconds(0)));
 
     registration_ = token_.onCancel([state] { state->resumption->complete(); });

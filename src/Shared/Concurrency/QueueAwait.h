@@ -27,8 +27,7 @@ namespace vx {
 // that has not started yet is skipped; work already running finishes on the
 // queue and its result is dropped. So capture by value what the work uses: the
 // coroutine may be gone by the time it runs. The queue must outlive the wait.
-template <class F>
-class QueueAwaiter {
+template <class F> class QueueAwaiter {
 public:
     using Result = std::invoke_result_t<F&>;
     using Value = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
@@ -97,8 +96,7 @@ private:
     CancellationRegistration registration_;
 };
 
-template <class F>
-QueueAwaiter<std::decay_t<F>> runOn(SerialQueue& queue, F&& work, CancellationToken token = {})
+template <class F> QueueAwaiter<std::decay_t<F>> runOn(SerialQueue& queue, F&& work, CancellationToken token = {})
 {
     return QueueAwaiter<std::decay_t<F>>(queue, std::forward<F>(work), std::move(token));
 }

@@ -31,8 +31,7 @@ public:
 
     // The first call runs `settle` under the lock, so it can store the outcome
     // that await_resume() reads, and posts the resumption; returns whether it won.
-    template <class Settle>
-    bool complete(Settle&& settle)
+    template <class Settle> bool complete(Settle&& settle)
     {
         {
             std::lock_guard lock(mutex_);

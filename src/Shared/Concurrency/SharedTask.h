@@ -26,8 +26,7 @@ namespace vx {
 // Confined to one thread (normally the main thread): create, await and cancel
 // it there. cancel() cancels the source it was given, if any; the task itself
 // decides what a cancellation means for its result.
-template <class T>
-class SharedTask {
+template <class T> class SharedTask {
 public:
     SharedTask() = default;
     explicit SharedTask(QCoro::Task<T> task, CancellationSource source = {})
@@ -56,7 +55,7 @@ public:
             }
         };
         Q_ASSERT_X(state_, "SharedTask", "awaiting an empty SharedTask");
-        return Awaiter {state_};
+        return Awaiter { state_ };
     }
 
 private:

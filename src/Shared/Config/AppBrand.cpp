@@ -8,18 +8,18 @@ namespace BrandCatalog {
 
     const std::array<ProductFamily, 2>& allProductFamilies()
     {
-        static constexpr std::array<ProductFamily, 2> all = {ProductFamily::Vendrel, ProductFamily::Pallix};
+        static constexpr std::array<ProductFamily, 2> all = { ProductFamily::Vendrel, ProductFamily::Pallix };
         return all;
     }
 
     const Identity& identity(ProductFamily family)
     {
-        static const Identity vendrel {QStringLiteral("Vendrel Qiv"), QStringLiteral("com.vendrel.client-macOS"),
+        static const Identity vendrel { QStringLiteral("Vendrel Qiv"), QStringLiteral("com.vendrel.client-macOS"),
             QStringLiteral("vx_mac_qiv"), QStringLiteral("Vendrel-macOS"), QStringLiteral("vendrel"),
-            QStringLiteral("vxc")};
-        static const Identity pallix {QStringLiteral("Pallix Qiv"), QStringLiteral("com.pallix.client-macOS"),
+            QStringLiteral("vxc") };
+        static const Identity pallix { QStringLiteral("Pallix Qiv"), QStringLiteral("com.pallix.client-macOS"),
             QStringLiteral("kz_mac_qiv"), QStringLiteral("Pallix-macOS"), QStringLiteral("pallix"),
-            QStringLiteral("kzc")};
+            QStringLiteral("kzc") };
         return family == ProductFamily::Pallix ? pallix : vendrel;
     }
 
@@ -42,7 +42,10 @@ std::optional<BrandCatalog::ProductFamily> productFamilyFromString(const QString
 namespace AppBrand {
 
     namespace {
-        bool isUnexpanded(const QString& value) { return value.contains(QLatin1String("$(")); }
+        bool isUnexpanded(const QString& value)
+        {
+            return value.contains(QLatin1String("$("));
+        }
 
         bool isAlphanumeric(char32_t scalar)
         {
@@ -82,7 +85,7 @@ namespace AppBrand {
 
     QString displayName(const InfoBundle& bundle)
     {
-        for (const QString& key : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")}) {
+        for (const QString& key : { QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName") }) {
             const auto value = bundle.string(key);
             if (!value)
                 continue;

@@ -21,7 +21,7 @@ std::optional<AppEnvironment> appEnvironmentFromString(const QString& raw)
 
 const std::array<AppEnvironment, 2>& allAppEnvironments()
 {
-    static constexpr std::array<AppEnvironment, 2> all = {AppEnvironment::Production, AppEnvironment::Staging};
+    static constexpr std::array<AppEnvironment, 2> all = { AppEnvironment::Production, AppEnvironment::Staging };
     return all;
 }
 
@@ -116,7 +116,7 @@ std::optional<AppAppearanceMode> appAppearanceModeFromString(const QString& raw)
 const std::array<AppAppearanceMode, 3>& allAppAppearanceModes()
 {
     static constexpr std::array<AppAppearanceMode, 3> all
-        = {AppAppearanceMode::SystemTheme, AppAppearanceMode::Light, AppAppearanceMode::Dark};
+        = { AppAppearanceMode::SystemTheme, AppAppearanceMode::Light, AppAppearanceMode::Dark };
     return all;
 }
 

@@ -47,8 +47,8 @@ namespace {
         if (emptied)
             defaults->clear();
         if (!defaults->isUsable())
-            stopOnConfigurationFault(QStringLiteral("the settings suite \"%1\" cannot be opened at %2")
-                                         .arg(suiteName, filePath));
+            stopOnConfigurationFault(
+                QStringLiteral("the settings suite \"%1\" cannot be opened at %2").arg(suiteName, filePath));
         return defaults;
     }
 
@@ -127,8 +127,8 @@ AppRuntimeEnvironment AppRuntimeEnvironment::make(const QProcessEnvironment& env
     return env;
 }
 
-std::optional<QString> AppRuntimeEnvironment::launchImportTorrentPath(const QStringList& arguments,
-                                                                      const QProcessEnvironment& environment)
+std::optional<QString> AppRuntimeEnvironment::launchImportTorrentPath(
+    const QStringList& arguments, const QProcessEnvironment& environment)
 {
     if (!externalServicesDisabled(environment))
         return std::nullopt;
@@ -159,8 +159,8 @@ std::shared_ptr<UserDefaults> AppRuntimeEnvironment::isolatedUserDefaults(const 
     return isolatedUserDefaults(environment, InfoBundle::main());
 }
 
-std::shared_ptr<UserDefaults> AppRuntimeEnvironment::isolatedUserDefaults(const QProcessEnvironment& environment,
-                                                                          const InfoBundle& bundle)
+std::shared_ptr<UserDefaults> AppRuntimeEnvironment::isolatedUserDefaults(
+    const QProcessEnvironment& environment, const InfoBundle& bundle)
 {
     const QString bundleIdentifier = validBundleIdentifier(bundle);
     const QString folder = settingsDirectoryPath(bundleIdentifier);

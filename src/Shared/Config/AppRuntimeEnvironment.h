@@ -50,13 +50,13 @@ struct AppRuntimeEnvironment {
     // The same with the Info entries of a given bundle in place of the application's own.
     static AppRuntimeEnvironment make(const QProcessEnvironment& environment, const InfoBundle& bundle);
 
-    static std::optional<QString> launchImportTorrentPath(const QStringList& arguments,
-                                                          const QProcessEnvironment& environment);
+    static std::optional<QString> launchImportTorrentPath(
+        const QStringList& arguments, const QProcessEnvironment& environment);
     static QString testUserDefaultsSuiteName(const QString& name);
     static bool isRunningTests(const QProcessEnvironment& environment);
     static std::shared_ptr<UserDefaults> isolatedUserDefaults(const QProcessEnvironment& environment);
-    static std::shared_ptr<UserDefaults> isolatedUserDefaults(const QProcessEnvironment& environment,
-                                                              const InfoBundle& bundle);
+    static std::shared_ptr<UserDefaults> isolatedUserDefaults(
+        const QProcessEnvironment& environment, const InfoBundle& bundle);
 
     // <XDG config>/<bundle id>: the folder of the standard store and of named suites.
     static QString settingsDirectoryPath(const QString& bundleIdentifier);

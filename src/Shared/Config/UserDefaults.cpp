@@ -89,8 +89,8 @@ QString UserDefaults::sanitizedSuiteName(const QString& name)
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = name.at(i).unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
-            || u == '-';
+        const bool keep
+            = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '-';
         out.append(keep ? QChar(u) : QLatin1Char('-'));
         // One character outside the basic plane is one replacement, not two.
         if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())

@@ -12,7 +12,7 @@ namespace {
     };
 
     NoBreadcrumbs noBreadcrumbs;
-    std::atomic<BreadcrumbRecording*> currentRecorder {&noBreadcrumbs};
+    std::atomic<BreadcrumbRecording*> currentRecorder { &noBreadcrumbs };
 
 } // namespace
 

@@ -16,8 +16,9 @@ enum class CrashReportLevel { Debug, Info, Warning, Error, Fatal };
 class BreadcrumbRecording {
 public:
     virtual ~BreadcrumbRecording() = default;
-    virtual void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                               CrashReportLevel level) = 0;
+    virtual void addBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level)
+        = 0;
 };
 
 namespace CrashReporting {

@@ -62,8 +62,8 @@ QString toString(LogCategory category)
 
 const std::array<LogCategory, 6>& allLogCategories()
 {
-    static constexpr std::array<LogCategory, 6> all = {LogCategory::App, LogCategory::Ui, LogCategory::Torrent,
-        LogCategory::Persistence, LogCategory::Bridge, LogCategory::Analytics};
+    static constexpr std::array<LogCategory, 6> all = { LogCategory::App, LogCategory::Ui, LogCategory::Torrent,
+        LogCategory::Persistence, LogCategory::Bridge, LogCategory::Analytics };
     return all;
 }
 
@@ -132,7 +132,7 @@ namespace logformat {
             cachedSecond_ = now.tv_sec;
         }
         const int millis = static_cast<int>(now.tv_nsec / 1'000'000);
-        char ms[5] = {'.', char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), 0};
+        char ms[5] = { '.', char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), 0 };
         out.append(cachedText_).append(ms, 4);
     }
 
@@ -172,7 +172,10 @@ namespace logformat {
     {
         QByteArray out;
         out.reserve(qsizetype(fileName.size() + function.size()) + message.size() + 24);
-        out.append('[').append(fileName.data(), qsizetype(fileName.size())).append(':').append(QByteArray::number(line));
+        out.append('[')
+            .append(fileName.data(), qsizetype(fileName.size()))
+            .append(':')
+            .append(QByteArray::number(line));
         out.append("] ").append(function.data(), qsizetype(function.size())).append(" - ");
         out.append(escapeControlCharacters(message).toUtf8());
         return out;

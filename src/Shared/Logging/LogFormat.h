@@ -3,8 +3,8 @@
 #include "Shared/Logging/LogManager.h"
 
 #include <QByteArray>
-#include <QStringEncoder>
 #include <QString>
+#include <QStringEncoder>
 
 #include <ctime>
 #include <string_view>
@@ -35,15 +35,14 @@ public:
 private:
     time_t cachedSecond_ = -1;
     char cachedText_[64] = {};
-    QStringEncoder utf8_ {QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QStringEncoder utf8_ { QStringEncoder::Utf8, QStringEncoder::Flag::Stateless };
 };
 
 timespec wallClockNow();
 
 // "[stamp] [LEVEL] [category] [file:line] function - message\n"
 void appendFileLine(QByteArray& out, LineFormatter& formatter, const timespec& now, LogLevel level,
-                    LogCategory category, std::string_view fileName, int line, std::string_view function,
-                    const QString& message);
+    LogCategory category, std::string_view fileName, int line, std::string_view function, const QString& message);
 
 // "[file:line] function - message"
 QByteArray systemLogLine(std::string_view fileName, int line, std::string_view function, const QString& message);

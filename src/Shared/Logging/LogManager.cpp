@@ -114,7 +114,7 @@ public:
     }
 
     void emitSystemLog(LogLevel level, LogCategory category, const char* file, std::string_view fileName, int line,
-                       const char* function, const QString& message) const
+        const char* function, const QString& message) const
     {
         const QLoggingCategory& logger = *loggers[static_cast<size_t>(category)];
         QtMsgType type = QtInfoMsg;
@@ -162,7 +162,7 @@ public:
         for (const QFileInfo& info : entries) {
             if (info.suffix() != QLatin1String("log") || info.isHidden())
                 continue;
-            files.append(LogFileInfo {info.absoluteFilePath(), creationTimeOf(info), info.size()});
+            files.append(LogFileInfo { info.absoluteFilePath(), creationTimeOf(info), info.size() });
         }
         std::sort(files.begin(), files.end(), newerThan);
         return files;
@@ -188,7 +188,7 @@ public:
         if (create)
             flags |= O_CREAT;
         fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
-        struct stat st {};
+        struct stat st { };
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
             currentFileSize = st.st_size;
             currentDevice = st.st_dev;
@@ -207,10 +207,7 @@ public:
 
     // A file started now would be named after this second; when that is the
     // current file, starting it would only reopen the same file.
-    bool newFileWouldBeCurrent() const
-    {
-        return fd >= 0 && currentFileStartSecond == logformat::wallClockNow().tv_sec;
-    }
+    bool newFileWouldBeCurrent() const { return fd >= 0 && currentFileStartSecond == logformat::wallClockNow().tv_sec; }
 
     void ensureLogFileOpen()
     {
@@ -234,7 +231,7 @@ public:
     {
         if (fd < 0)
             return;
-        struct stat st {};
+        struct stat st { };
         const bool stillThere = ::stat(QFile::encodeName(currentFilePath).constData(), &st) == 0
             && st.st_dev == currentDevice && st.st_ino == currentInode;
         if (stillThere)
@@ -287,7 +284,7 @@ public:
             const auto dot = name.rfind('.');
             if (name.empty() || name.front() == '.' || dot == std::string_view::npos || name.substr(dot + 1) != "log")
                 continue;
-            struct stat st {};
+            struct stat st { };
             if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
                 total += quint64(st.st_size);
         }
@@ -401,7 +398,7 @@ public:
     logformat::LineFormatter formatter;
 
     // Last, so it is destroyed first: items still queued run against live state.
-    SerialQueue queue {"com.vendrel.client.log.file"};
+    SerialQueue queue { "com.vendrel.client.log.file" };
 };
 
 LogManager& LogManager::shared()
@@ -458,8 +455,8 @@ void LogManager::error(const QString& message, LogCategory category, std::source
     shared().log(LogLevel::Error, message, category, where.file_name(), where.function_name(), int(where.line()));
 }
 
-void LogManager::log(LogLevel level, const QString& message, LogCategory category, const char* file,
-                     const char* function, int line)
+void LogManager::log(
+    LogLevel level, const QString& message, LogCategory category, const char* file, const char* function, int line)
 {
     const std::string_view fileName = logformat::fileNameOf(file);
     LogConfig settings;
@@ -470,7 +467,7 @@ void LogManager::log(LogLevel level, const QString& message, LogCategory categor
         if (!d->accepts(level, settings))
             return;
         if (settings.fileLoggingEnabled)
-            postDrain = d->addToInbox(LineRecord {level, category, line, fileName, function, message, settings});
+            postDrain = d->addToInbox(LineRecord { level, category, line, fileName, function, message, settings });
     }
     if (settings.consoleLoggingEnabled)
         d->emitSystemLog(level, category, file, fileName, line, function, message);

@@ -71,21 +71,21 @@ public:
     LogManager& operator=(const LogManager&) = delete;
 
     // Level operations on the shared instance.
-    static void debug(const QString& message, LogCategory category,
-                      std::source_location where = std::source_location::current());
-    static void info(const QString& message, LogCategory category,
-                     std::source_location where = std::source_location::current());
-    static void warning(const QString& message, LogCategory category,
-                        std::source_location where = std::source_location::current());
-    static void error(const QString& message, LogCategory category,
-                      std::source_location where = std::source_location::current());
+    static void debug(
+        const QString& message, LogCategory category, std::source_location where = std::source_location::current());
+    static void info(
+        const QString& message, LogCategory category, std::source_location where = std::source_location::current());
+    static void warning(
+        const QString& message, LogCategory category, std::source_location where = std::source_location::current());
+    static void error(
+        const QString& message, LogCategory category, std::source_location where = std::source_location::current());
 
     // The same on this instance, with the caller's file, function and line given
     // explicitly. `file` and `function` are kept until the line is written, not
     // copied: pass texts that live for the whole run (__FILE__, __func__,
     // std::source_location), as the level operations do.
-    void log(LogLevel level, const QString& message, LogCategory category, const char* file,
-             const char* function, int line);
+    void log(
+        LogLevel level, const QString& message, LogCategory category, const char* file, const char* function, int line);
 
     void configure(const LogConfig& config);
     LogConfig config() const;

@@ -1,8 +1,8 @@
 #include "Shared/Concurrency/Async.h"
 #include "support/TestSandbox.h"
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs `task` on the event loop until it ends (or the time-out passes).
-template <class T>
-bool finishes(QCoro::Task<T>& task, std::chrono::milliseconds timeout = 10s)
+template <class T> bool finishes(QCoro::Task<T>& task, std::chrono::milliseconds timeout = 10s)
 {
     return vx::test::waitUntil([&] { return task.isReady(); }, timeout);
 }
@@ -43,9 +42,8 @@ TEST(CancellableSleep, CancellationEndsItEarly)
     vx::CancellationSource source;
     QElapsedTimer clock;
     clock.start();
-    auto task = [](vx::CancellationToken token) -> QCoro::Task<bool> {
-        co_return co_await vx::sleepFor(60s, token);
-    }(source.token());
+    auto task = [](vx::CancellationToken token) -> QCoro::Task<bool> { co_return co_await vx::sleepFor(60s, token); }(
+                                                    source.token());
     vx::test::spinEventLoop(20ms);
     EXPECT_FALSE(task.isReady());
     // From another thread, as a shutdown would.
@@ -59,9 +57,8 @@ TEST(CancellableSleep, AnAlreadyCancelledTokenDoesNotSleep)
 {
     vx::CancellationSource source;
     source.cancel();
-    auto task = [](vx::CancellationToken token) -> QCoro::Task<bool> {
-        co_return co_await vx::sleepFor(60s, token);
-    }(source.token());
+    auto task = [](vx::CancellationToken token) -> QCoro::Task<bool> { co_return co_await vx::sleepFor(60s, token); }(
+                                                    source.token());
     EXPECT_TRUE(task.isReady());
     EXPECT_FALSE(QCoro::waitFor(task));
 }
@@ -149,7 +146,7 @@ TEST(QueueAwait, RunsOnTheQueueAndResumesOnTheAwaitingThread)
     auto task = [](vx::SerialQueue& q) -> QCoro::Task<std::pair<bool, bool>> {
         const auto worker = co_await vx::runOn(q, [] { return std::this_thread::get_id(); });
         const bool ranElsewhere = worker && *worker != std::this_thread::get_id();
-        co_return std::pair {ranElsewhere, vx::isMainThread()};
+        co_return std::pair { ranElsewhere, vx::isMainThread() };
     }(queue);
     ASSERT_TRUE(finishes(task));
     const auto [ranElsewhere, backOnMain] = QCoro::waitFor(task);
@@ -166,7 +163,8 @@ TEST(QueueAwait, CancelledWorkIsSkippedAndTheCallerResumesAtOnce)
     auto ran = std::make_shared<std::atomic<bool>>(false);
     auto task = [](vx::SerialQueue& q, vx::CancellationToken token,
                     std::shared_ptr<std::atomic<bool>> ran) -> QCoro::Task<bool> {
-        co_return co_await vx::runOn(q, [ran] { *ran = true; }, token);
+        co_return co_await vx::runOn(
+            q, [ran] { *ran = true; }, token);
     }(queue, source.token(), ran);
     vx::test::spinEventLoop(20ms);
     EXPECT_FALSE(task.isReady());
@@ -247,9 +245,9 @@ TEST(MainThreadHop, ComesBackFromAWorkerThread)
     worker.start();
     QObject anchor;
     anchor.moveToThread(&worker);
-    std::atomic<bool> startedOnWorker {false};
-    std::atomic<bool> endedOnMain {false};
-    std::atomic<bool> done {false};
+    std::atomic<bool> startedOnWorker { false };
+    std::atomic<bool> endedOnMain { false };
+    std::atomic<bool> done { false };
     QMetaObject::invokeMethod(&anchor, [&] {
         [](std::atomic<bool>* a, std::atomic<bool>* b, std::atomic<bool>* d) -> QCoro::Task<> {
             *a = !vx::isMainThread();

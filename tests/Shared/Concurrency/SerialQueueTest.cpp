@@ -56,28 +56,37 @@ TEST(SerialQueue, DelayedWorkRunsAfterItsDelayInDueOrder)
     std::mutex m;
     std::vector<int> order;
     const auto start = std::chrono::steady_clock::now();
-    std::atomic<std::chrono::steady_clock::duration> firstAt{};
-    queue.asyncAfter(60ms, [&] { std::lock_guard l(m); order.push_back(2); });
+    std::atomic<std::chrono::steady_clock::duration> firstAt {};
+    queue.asyncAfter(60ms, [&] {
+        std::lock_guard l(m);
+        order.push_back(2);
+    });
     queue.asyncAfter(30ms, [&] {
         firstAt = std::chrono::steady_clock::now() - start;
         std::lock_guard l(m);
         order.push_back(1);
     });
-    queue.async([&] { std::lock_guard l(m); order.push_back(0); });
+    queue.async([&] {
+        std::lock_guard l(m);
+        order.push_back(0);
+    });
     std::this_thread::sleep_for(150ms);
     queue.drain();
     std::lock_guard l(m);
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 2 }));
     EXPECT_GE(firstAt.load(), 30ms);
 }
 
 TEST(SerialQueue, DestructionRunsWhatIsQueued)
 {
-    std::atomic<int> ran{0};
+    std::atomic<int> ran { 0 };
     {
         vx::SerialQueue queue("com.vendrel.test.teardown");
         for (int i = 0; i < 10; ++i)
-            queue.async([&] { std::this_thread::sleep_for(1ms); ++ran; });
+            queue.async([&] {
+                std::this_thread::sleep_for(1ms);
+                ++ran;
+            });
     }
     EXPECT_EQ(ran.load(), 10);
 }

@@ -55,33 +55,34 @@ int main(int argc, char** argv)
     if (command == QLatin1String("runtime")) {
         const auto env = vx::AppRuntimeEnvironment::make(environment, bundle);
         return print({
-            {QStringLiteral("pid"), QCoreApplication::applicationPid()},
-            {QStringLiteral("dataRootPath"), optional(env.dataRootPath)},
-            {QStringLiteral("coreDataDirectoryPath"), env.coreDataDirectoryPath},
-            {QStringLiteral("legacyCoreDataDirectoryPath"), optional(env.legacyCoreDataDirectoryPath)},
-            {QStringLiteral("taskLogDirectoryPath"), env.taskLogDirectoryPath},
-            {QStringLiteral("logDirectoryPath"), env.logDirectoryPath},
-            {QStringLiteral("userDefaultsPath"), env.userDefaults->filePath()},
-            {QStringLiteral("userDefaultsKeys"), QJsonValue::fromVariant(env.userDefaults->allKeys())},
-            {QStringLiteral("isTesting"), env.isTesting},
-            {QStringLiteral("disablesExternalServices"), env.disablesExternalServices},
-            {QStringLiteral("disablesTorrentSession"), env.disablesTorrentSession},
+            { QStringLiteral("pid"), QCoreApplication::applicationPid() },
+            { QStringLiteral("dataRootPath"), optional(env.dataRootPath) },
+            { QStringLiteral("coreDataDirectoryPath"), env.coreDataDirectoryPath },
+            { QStringLiteral("legacyCoreDataDirectoryPath"), optional(env.legacyCoreDataDirectoryPath) },
+            { QStringLiteral("taskLogDirectoryPath"), env.taskLogDirectoryPath },
+            { QStringLiteral("logDirectoryPath"), env.logDirectoryPath },
+            { QStringLiteral("userDefaultsPath"), env.userDefaults->filePath() },
+            { QStringLiteral("userDefaultsKeys"), QJsonValue::fromVariant(env.userDefaults->allKeys()) },
+            { QStringLiteral("isTesting"), env.isTesting },
+            { QStringLiteral("disablesExternalServices"), env.disablesExternalServices },
+            { QStringLiteral("disablesTorrentSession"), env.disablesTorrentSession },
         });
     }
     if (command == QLatin1String("endpoints")) {
-        const auto environmentKind = vx::appEnvironmentFromString(args.value(1)).value_or(vx::AppEnvironment::Production);
+        const auto environmentKind
+            = vx::appEnvironmentFromString(args.value(1)).value_or(vx::AppEnvironment::Production);
         const auto endpoints = vx::AppServiceEndpoints::make(bundle, environmentKind);
         return print({
-            {QStringLiteral("updateFeedURL"), endpoints.updateFeedURL.toString()},
-            {QStringLiteral("abTestContextFetchURL"), endpoints.abTestContextFetchURL.toString()},
+            { QStringLiteral("updateFeedURL"), endpoints.updateFeedURL.toString() },
+            { QStringLiteral("abTestContextFetchURL"), endpoints.abTestContextFetchURL.toString() },
         });
     }
     if (command == QLatin1String("required"))
-        return print({{QStringLiteral("value"), vx::AppBrand::requiredInfoString(args.value(1), bundle)}});
+        return print({ { QStringLiteral("value"), vx::AppBrand::requiredInfoString(args.value(1), bundle) } });
     if (command == QLatin1String("brand")) {
         return print({
-            {QStringLiteral("family"), vx::toString(vx::AppBrand::productFamily(bundle))},
-            {QStringLiteral("displayName"), vx::AppBrand::displayName(bundle)},
+            { QStringLiteral("family"), vx::toString(vx::AppBrand::productFamily(bundle)) },
+            { QStringLiteral("displayName"), vx::AppBrand::displayName(bundle) },
         });
     }
     std::fprintf(stderr, "probe: unknown command\n");

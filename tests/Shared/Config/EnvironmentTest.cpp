@@ -18,14 +18,15 @@ TEST(AppEnvironment, VariableWinsEvenWhenEmptyThenTheSetting)
         AppEnvironment expected;
     };
     const Case cases[] = {
-        {"variable staging, odd case and blanks", QStringLiteral(" Staging\n"), {}, AppEnvironment::Staging},
-        {"variable empty beats the setting", QStringLiteral(""), QStringLiteral("staging"), AppEnvironment::Production},
-        {"variable production beats the setting", QStringLiteral("production"), QStringLiteral("staging"),
-            AppEnvironment::Production},
-        {"variable with another word", QStringLiteral("stage"), {}, AppEnvironment::Production},
-        {"setting in capitals", std::nullopt, QStringLiteral("STAGING"), AppEnvironment::Staging},
-        {"setting with another word", std::nullopt, QStringLiteral("dev"), AppEnvironment::Production},
-        {"nothing at all", std::nullopt, {}, AppEnvironment::Production},
+        { "variable staging, odd case and blanks", QStringLiteral(" Staging\n"), {}, AppEnvironment::Staging },
+        { "variable empty beats the setting", QStringLiteral(""), QStringLiteral("staging"),
+            AppEnvironment::Production },
+        { "variable production beats the setting", QStringLiteral("production"), QStringLiteral("staging"),
+            AppEnvironment::Production },
+        { "variable with another word", QStringLiteral("stage"), {}, AppEnvironment::Production },
+        { "setting in capitals", std::nullopt, QStringLiteral("STAGING"), AppEnvironment::Staging },
+        { "setting with another word", std::nullopt, QStringLiteral("dev"), AppEnvironment::Production },
+        { "nothing at all", std::nullopt, {}, AppEnvironment::Production },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -56,10 +57,10 @@ TEST(AppEnvironment, RawValues)
 
 namespace {
 const QVariantMap kInfo {
-    {"VXUpdateFeedURL", "https://updates.example/appcast.xml"},
-    {"VXStagingFeedURL", "https://staging.example/appcast.xml"},
-    {"VXABTestProductionHost", "abtest.example"},
-    {"VXABTestStagingHost", "abtest-staging.example"},
+    { "VXUpdateFeedURL", "https://updates.example/appcast.xml" },
+    { "VXStagingFeedURL", "https://staging.example/appcast.xml" },
+    { "VXABTestProductionHost", "abtest.example" },
+    { "VXABTestStagingHost", "abtest-staging.example" },
 };
 } // namespace
 
@@ -71,8 +72,8 @@ TEST(AppServiceEndpoints, EachEnvironmentReadsItsOwnEntries)
     EXPECT_EQ(production.abTestContextFetchURL, QUrl(QStringLiteral("https://abtest.example/api/v1/context/fetch")));
     const auto staging = AppServiceEndpoints::make(bundle, AppEnvironment::Staging);
     EXPECT_EQ(staging.updateFeedURL, QUrl(QStringLiteral("https://staging.example/appcast.xml")));
-    EXPECT_EQ(staging.abTestContextFetchURL,
-        QUrl(QStringLiteral("https://abtest-staging.example/api/v1/context/fetch")));
+    EXPECT_EQ(
+        staging.abTestContextFetchURL, QUrl(QStringLiteral("https://abtest-staging.example/api/v1/context/fetch")));
     EXPECT_EQ(staging, AppServiceEndpoints::make(bundle, AppEnvironment::Staging));
     EXPECT_FALSE(staging == production);
 }
@@ -95,12 +96,12 @@ TEST(AppServiceEndpoints, ABrokenFeedEntryStopsTheProcess)
         const char* why;
     };
     const Case cases[] = {
-        {QStringLiteral("http://staging.example/appcast.xml"), "not https"},
-        {QStringLiteral("https:///appcast.xml"), "has no host"},
-        {QStringLiteral("$(STAGING_FEED_URL)"), "not https"},
-        {QStringLiteral("ht tp://bad url"), "not a URL"},
-        {5, "not a string"},
-        {QVariant(), "missing"},
+        { QStringLiteral("http://staging.example/appcast.xml"), "not https" },
+        { QStringLiteral("https:///appcast.xml"), "has no host" },
+        { QStringLiteral("$(STAGING_FEED_URL)"), "not https" },
+        { QStringLiteral("ht tp://bad url"), "not a URL" },
+        { 5, "not a string" },
+        { QVariant(), "missing" },
     };
     for (const Case& c : cases) {
         QVariantMap info = kInfo;
@@ -108,12 +109,12 @@ TEST(AppServiceEndpoints, ABrokenFeedEntryStopsTheProcess)
         if (c.stagingFeed.isValid())
             info.insert(QStringLiteral("VXStagingFeedURL"), c.stagingFeed);
         const QString file = vx::test::writeInfoFile(sandbox.path(QStringLiteral("info.json")), info);
-        const auto staging = vx::test::runProbe({"--info", file, "endpoints", "staging"}, env);
+        const auto staging = vx::test::runProbe({ "--info", file, "endpoints", "staging" }, env);
         EXPECT_TRUE(staging.crashed) << c.why;
         EXPECT_TRUE(staging.standardError.contains("VXStagingFeedURL") && staging.standardError.contains(c.why))
             << staging.standardError.constData();
         // Production never reads the staging entry.
-        const auto production = vx::test::runProbe({"--info", file, "endpoints", "production"}, env);
+        const auto production = vx::test::runProbe({ "--info", file, "endpoints", "production" }, env);
         EXPECT_FALSE(production.crashed) << production.standardError.constData();
         EXPECT_EQ(production.output.value(QLatin1String("updateFeedURL")).toString(),
             QStringLiteral("https://updates.example/appcast.xml"));
@@ -126,8 +127,8 @@ TEST(AppServiceEndpoints, AnUnexpandedExperimentHostStopsTheProcess)
     QVariantMap info = kInfo;
     info.insert(QStringLiteral("VXABTestProductionHost"), QStringLiteral("$(ABTEST_HOST)"));
     const QString file = vx::test::writeInfoFile(sandbox.path(QStringLiteral("info.json")), info);
-    const auto r = vx::test::runProbe(
-        {"--info", file, "endpoints", "production"}, vx::test::isolatedEnvironment(sandbox.path(QStringLiteral("h"))));
+    const auto r = vx::test::runProbe({ "--info", file, "endpoints", "production" },
+        vx::test::isolatedEnvironment(sandbox.path(QStringLiteral("h"))));
     EXPECT_TRUE(r.crashed);
     EXPECT_TRUE(r.standardError.contains("VXABTestProductionHost")) << r.standardError.constData();
 }

@@ -25,7 +25,7 @@ ProbeResult runProbe(const QStringList& arguments, const QProcessEnvironment& en
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setChildProcessModifier([] {
-        const rlimit none {0, 0};
+        const rlimit none { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &none);
     });
     process.start(QStringLiteral(VX_CONFIG_PROBE), arguments);

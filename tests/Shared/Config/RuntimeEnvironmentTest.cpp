@@ -21,11 +21,12 @@ protected:
     QProcessEnvironment environment() const { return isolatedEnvironment(home()); }
 
     // Info entries of a made-up application, so paths don't depend on the brand built.
-    QStringList withInfo(const QStringList& arguments, const QString& bundleIdentifier = QStringLiteral("com.example.probe"))
+    QStringList withInfo(
+        const QStringList& arguments, const QString& bundleIdentifier = QStringLiteral("com.example.probe"))
     {
         const QString info = vx::test::writeInfoFile(sandbox.path(QStringLiteral("Info-%1.json").arg(++infoFiles)),
-            {{QStringLiteral("CFBundleIdentifier"), bundleIdentifier}});
-        return QStringList {QStringLiteral("--info"), info} + arguments;
+            { { QStringLiteral("CFBundleIdentifier"), bundleIdentifier } });
+        return QStringList { QStringLiteral("--info"), info } + arguments;
     }
 
     static void seedSettings(const QString& path)
@@ -52,7 +53,7 @@ bool flag(const vx::test::ProbeResult& r, const char* key)
 
 TEST_F(RuntimeEnvironmentProcess, NormalRunKeepsDataConfigAndLogsInFoldersNamedAfterTheBundle)
 {
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), environment());
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), environment());
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     const QString h = home();
     EXPECT_EQ(str(r, "dataRootPath"), h + QStringLiteral("/.local/share/com.example.probe"));
@@ -74,34 +75,35 @@ TEST_F(RuntimeEnvironmentProcess, NormalRunFollowsTheXdgFolders)
     env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("config")));
-    const auto r = runProbe({QStringLiteral("runtime")}, env); // the application's own Info
+    const auto r = runProbe({ QStringLiteral("runtime") }, env); // the application's own Info
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     const QString id = vx::InfoBundle::main().bundleIdentifier().value_or(QString());
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(str(r, "dataRootPath"), sandbox.path(QStringLiteral("data/")) + id);
     EXPECT_EQ(str(r, "logDirectoryPath"), sandbox.path(QStringLiteral("cache/")) + id + QStringLiteral("/Logs"));
-    EXPECT_EQ(str(r, "userDefaultsPath"), sandbox.path(QStringLiteral("config/")) + id + QLatin1Char('/') + id
-            + QStringLiteral(".ini"));
+    EXPECT_EQ(str(r, "userDefaultsPath"),
+        sandbox.path(QStringLiteral("config/")) + id + QLatin1Char('/') + id + QStringLiteral(".ini"));
 }
 
 TEST_F(RuntimeEnvironmentProcess, ExternalServicesSwitchNeedsExactlyOneAfterTrimming)
 {
     const std::pair<std::optional<QString>, bool> cases[] = {
-        {QStringLiteral("1"), true},
-        {QStringLiteral(" 1 \n"), true},
-        {QStringLiteral("0"), false},
-        {QStringLiteral(""), false},
-        {QStringLiteral("11"), false},
-        {QStringLiteral("yes"), false},
-        {std::nullopt, false},
+        { QStringLiteral("1"), true },
+        { QStringLiteral(" 1 \n"), true },
+        { QStringLiteral("0"), false },
+        { QStringLiteral(""), false },
+        { QStringLiteral("11"), false },
+        { QStringLiteral("yes"), false },
+        { std::nullopt, false },
     };
     for (const auto& [value, disabled] : cases) {
         auto env = environment();
         if (value)
             env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), *value);
-        const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+        const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
         ASSERT_FALSE(r.crashed) << r.standardError.constData();
-        EXPECT_EQ(flag(r, "disablesExternalServices"), disabled) << value.value_or(QStringLiteral("<unset>")).toStdString();
+        EXPECT_EQ(flag(r, "disablesExternalServices"), disabled)
+            << value.value_or(QStringLiteral("<unset>")).toStdString();
         EXPECT_FALSE(flag(r, "isTesting"));
     }
 }
@@ -113,10 +115,11 @@ TEST_F(RuntimeEnvironmentProcess, IsolatedSuiteReplacesTheStandardStoreAndKeepsI
     seedSettings(folder + QStringLiteral("/team-..-suite-1.ini"));
     auto env = environment();
     env.insert(QStringLiteral("VENDREL_ISOLATED_USER_DEFAULTS_SUITE"), QStringLiteral(" team/../suite 1\n"));
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     EXPECT_EQ(str(r, "userDefaultsPath"), folder + QStringLiteral("/team-..-suite-1.ini"));
-    EXPECT_EQ(r.output.value(QLatin1String("userDefaultsKeys")).toArray(), QJsonArray {QStringLiteral("downloadPath")});
+    EXPECT_EQ(
+        r.output.value(QLatin1String("userDefaultsKeys")).toArray(), QJsonArray { QStringLiteral("downloadPath") });
     EXPECT_FALSE(flag(r, "isTesting"));
 }
 
@@ -129,7 +132,7 @@ TEST_F(RuntimeEnvironmentProcess, TestDataRootGetsAnEmptiedSuiteNamedAfterTheFol
     auto env = environment();
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), QStringLiteral("  ") + root + QStringLiteral("/\n"));
     env.insert(QStringLiteral("VENDREL_UI_TESTING"), QStringLiteral("1")); // the data root wins
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     EXPECT_EQ(str(r, "dataRootPath"), root);
     EXPECT_EQ(str(r, "coreDataDirectoryPath"), root + QStringLiteral("/CoreData"));
@@ -152,7 +155,7 @@ TEST_F(RuntimeEnvironmentProcess, NamedTestSuiteIsUsedAsGivenAndStillEmptied)
     auto env = environment();
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), root);
     env.insert(QStringLiteral("VENDREL_TEST_USER_DEFAULTS_SUITE"), QStringLiteral(" shared-suite "));
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     EXPECT_EQ(str(r, "userDefaultsPath"), root + QStringLiteral("/Preferences/shared-suite.ini"));
     EXPECT_TRUE(r.output.value(QLatin1String("userDefaultsKeys")).toArray().isEmpty());
@@ -162,7 +165,7 @@ TEST_F(RuntimeEnvironmentProcess, BlankTestDataRootCountsAsUnset)
 {
     auto env = environment();
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), QStringLiteral("  \t"));
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     ASSERT_FALSE(r.crashed) << r.standardError.constData();
     EXPECT_FALSE(flag(r, "isTesting"));
     EXPECT_EQ(str(r, "dataRootPath"), home() + QStringLiteral("/.local/share/com.example.probe"));
@@ -174,8 +177,8 @@ TEST_F(RuntimeEnvironmentProcess, UiTestingGivesEachProcessItsOwnTemporaryRoot)
     auto env = environment();
     env.insert(QStringLiteral("TMPDIR"), temp);
     env.insert(QStringLiteral("VENDREL_UI_TESTING"), QStringLiteral("1"));
-    const auto first = runProbe(withInfo({QStringLiteral("runtime")}), env);
-    const auto second = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto first = runProbe(withInfo({ QStringLiteral("runtime") }), env);
+    const auto second = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     ASSERT_FALSE(first.crashed) << first.standardError.constData();
     const QString root = str(first, "dataRootPath");
     const QRegularExpression shape(QStringLiteral("^%1/VendrelQivTests/%2-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
@@ -191,23 +194,24 @@ TEST_F(RuntimeEnvironmentProcess, UiTestingGivesEachProcessItsOwnTemporaryRoot)
     EXPECT_TRUE(flag(first, "disablesTorrentSession"));
     EXPECT_TRUE(flag(first, "disablesExternalServices"));
 
-    for (const QString& value : {QStringLiteral(" 1"), QStringLiteral("true"), QStringLiteral("")}) {
+    for (const QString& value : { QStringLiteral(" 1"), QStringLiteral("true"), QStringLiteral("") }) {
         env.insert(QStringLiteral("VENDREL_UI_TESTING"), value);
-        const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+        const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
         EXPECT_FALSE(flag(r, "isTesting")) << value.toStdString();
     }
 }
 
 TEST_F(RuntimeEnvironmentProcess, BundleIdentifierUnfitForAFolderStopsANormalRun)
 {
-    const QVariant ids[] = {QStringLiteral(""), QStringLiteral("com/vendrel"), QStringLiteral("$(PRODUCT_BUNDLE_IDENTIFIER)"),
-        QStringLiteral("."), QStringLiteral(".."), QVariant(42), QVariant()};
+    const QVariant ids[]
+        = { QStringLiteral(""), QStringLiteral("com/vendrel"), QStringLiteral("$(PRODUCT_BUNDLE_IDENTIFIER)"),
+              QStringLiteral("."), QStringLiteral(".."), QVariant(42), QVariant() };
     for (const QVariant& id : ids) {
         QVariantMap info;
         if (id.isValid())
             info.insert(QStringLiteral("CFBundleIdentifier"), id);
         const QString file = vx::test::writeInfoFile(sandbox.path(QStringLiteral("bad.json")), info);
-        const auto r = runProbe({QStringLiteral("--info"), file, QStringLiteral("runtime")}, environment());
+        const auto r = runProbe({ QStringLiteral("--info"), file, QStringLiteral("runtime") }, environment());
         EXPECT_TRUE(r.crashed) << id.toString().toStdString();
         EXPECT_TRUE(r.output.isEmpty());
         EXPECT_TRUE(r.standardError.contains("build configuration fault")) << r.standardError.constData();
@@ -216,7 +220,7 @@ TEST_F(RuntimeEnvironmentProcess, BundleIdentifierUnfitForAFolderStopsANormalRun
         // Test runs never look at the identifier.
         auto testEnv = environment();
         testEnv.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), sandbox.path(QStringLiteral("root")));
-        const auto underTest = runProbe({QStringLiteral("--info"), file, QStringLiteral("runtime")}, testEnv);
+        const auto underTest = runProbe({ QStringLiteral("--info"), file, QStringLiteral("runtime") }, testEnv);
         EXPECT_FALSE(underTest.crashed) << underTest.standardError.constData();
     }
 }
@@ -227,7 +231,7 @@ TEST_F(RuntimeEnvironmentProcess, ASuiteThatCannotBeOpenedStopsTheProcess)
     sandbox.writeFile(QStringLiteral("root/Preferences"), "a file where the folder belongs");
     auto env = environment();
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), root);
-    const auto r = runProbe(withInfo({QStringLiteral("runtime")}), env);
+    const auto r = runProbe(withInfo({ QStringLiteral("runtime") }), env);
     EXPECT_TRUE(r.crashed);
     EXPECT_TRUE(r.standardError.contains("settings suite")) << r.standardError.constData();
 }
@@ -243,13 +247,15 @@ TEST(RuntimeEnvironment, LaunchImportNeedsExternalServicesOffAndAnAbsoluteTorren
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {{QStringLiteral("app"), flag, QStringLiteral("/data/My File.TORRENT")}, QStringLiteral("/data/My File.TORRENT")},
-        {{QStringLiteral("app"), flag, QStringLiteral("  /data/./x/../a.torrent\n")}, QStringLiteral("/data/a.torrent")},
-        {{QStringLiteral("app"), flag, QStringLiteral("relative/a.torrent")}, std::nullopt},
-        {{QStringLiteral("app"), flag, QStringLiteral("   ")}, std::nullopt},
-        {{QStringLiteral("app"), flag, QStringLiteral("/data/a.mkv")}, std::nullopt},
-        {{QStringLiteral("app"), flag}, std::nullopt},
-        {{QStringLiteral("app"), QStringLiteral("/data/a.torrent")}, std::nullopt},
+        { { QStringLiteral("app"), flag, QStringLiteral("/data/My File.TORRENT") },
+            QStringLiteral("/data/My File.TORRENT") },
+        { { QStringLiteral("app"), flag, QStringLiteral("  /data/./x/../a.torrent\n") },
+            QStringLiteral("/data/a.torrent") },
+        { { QStringLiteral("app"), flag, QStringLiteral("relative/a.torrent") }, std::nullopt },
+        { { QStringLiteral("app"), flag, QStringLiteral("   ") }, std::nullopt },
+        { { QStringLiteral("app"), flag, QStringLiteral("/data/a.mkv") }, std::nullopt },
+        { { QStringLiteral("app"), flag }, std::nullopt },
+        { { QStringLiteral("app"), QStringLiteral("/data/a.torrent") }, std::nullopt },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AppRuntimeEnvironment::launchImportTorrentPath(c.arguments, off), c.expected)
@@ -264,8 +270,8 @@ TEST(RuntimeEnvironment, SuiteNamesKeepOnlyLettersDigitsDotsAndHyphens)
         QStringLiteral("com.vendrel.client-macOS.tests.My-Run--2"));
     EXPECT_EQ(vx::UserDefaults::sanitizedSuiteName(QStringLiteral("a/../b\\c:d\u00e9\U0001F3AC.e-f_g")),
         QStringLiteral("a-..-b-c-d--.e-f-g"));
-    EXPECT_EQ(vx::UserDefaults::fileNameForSuite(QStringLiteral("../../etc/passwd")),
-        QStringLiteral("..-..-etc-passwd.ini"));
+    EXPECT_EQ(
+        vx::UserDefaults::fileNameForSuite(QStringLiteral("../../etc/passwd")), QStringLiteral("..-..-etc-passwd.ini"));
     EXPECT_EQ(vx::UserDefaults::fileNameForSuite(QString()), QStringLiteral("-.ini"));
 }
 

@@ -15,14 +15,15 @@ TEST(UserDefaults, ValuesSurviveAReopenAndClearEmptiesTheFile)
         defaults.setValue(QStringLiteral("seedAfterDownload"), true);
         defaults.setValue(QStringLiteral("globalDownloadRateLimit"), qint64(1) << 40);
         defaults.setValue(QStringLiteral("downloadPathBookmark"), QByteArray("\x00\x01\xff", 3));
-        defaults.setValue(QStringLiteral("sidebar.activity.dismissedIDs"), QStringList {"a", "b"});
+        defaults.setValue(QStringLiteral("sidebar.activity.dismissedIDs"), QStringList { "a", "b" });
         defaults.setValue(QStringLiteral("abtest.assignmentCache.v2.vx_mac_qiv.production"), QStringLiteral("{}"));
     }
     vx::UserDefaults reopened(path);
     EXPECT_TRUE(reopened.value(QStringLiteral("seedAfterDownload")).toBool());
     EXPECT_EQ(reopened.value(QStringLiteral("globalDownloadRateLimit")).toLongLong(), qint64(1) << 40);
     EXPECT_EQ(reopened.value(QStringLiteral("downloadPathBookmark")).toByteArray(), QByteArray("\x00\x01\xff", 3));
-    EXPECT_EQ(reopened.value(QStringLiteral("sidebar.activity.dismissedIDs")).toStringList(), QStringList({"a", "b"}));
+    EXPECT_EQ(
+        reopened.value(QStringLiteral("sidebar.activity.dismissedIDs")).toStringList(), QStringList({ "a", "b" }));
     EXPECT_TRUE(reopened.contains(QStringLiteral("abtest.assignmentCache.v2.vx_mac_qiv.production")));
     EXPECT_FALSE(reopened.contains(QStringLiteral("SeedAfterDownload"))); // keys are case-sensitive
     EXPECT_TRUE(reopened.isUsable());

@@ -7,7 +7,7 @@ namespace {
 void presentPanel()
 {
     vx::CrashReporting::breadcrumbs().addBreadcrumb(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"),
-        {{QStringLiteral("reason"), QStringLiteral("log_export_panel_modal")}}, vx::CrashReportLevel::Info);
+        { { QStringLiteral("reason"), QStringLiteral("log_export_panel_modal") } }, vx::CrashReportLevel::Info);
 }
 } // namespace
 
@@ -20,7 +20,8 @@ TEST(Breadcrumbs, GoNowhereUntilARecorderIsInstalled)
         const auto recorded = crumbs.inCategory(QStringLiteral("ui.lifecycle"));
         ASSERT_EQ(recorded.size(), 1u);
         EXPECT_EQ(recorded[0].message, QStringLiteral("modal_presented"));
-        EXPECT_EQ(recorded[0].data.value(QStringLiteral("reason")).toString(), QStringLiteral("log_export_panel_modal"));
+        EXPECT_EQ(
+            recorded[0].data.value(QStringLiteral("reason")).toString(), QStringLiteral("log_export_panel_modal"));
         EXPECT_EQ(recorded[0].level, vx::CrashReportLevel::Info);
 
         vx::test::RecordingBreadcrumbs inner; // nests, and hands back on destruction

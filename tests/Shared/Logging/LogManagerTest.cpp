@@ -1,5 +1,5 @@
-#include "Shared/Config/InfoBundle.h"
 #include "Shared/Logging/LogManager.h"
+#include "Shared/Config/InfoBundle.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ QByteArray readFile(const QString& path)
 
 QStringList logFileNames(const QString& dir)
 {
-    return QDir(dir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    return QDir(dir).entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name);
 }
 
 // Writes `size` bytes into a log file made before the manager starts.
@@ -67,17 +67,18 @@ TEST(LogManager, WritesTheLineFormatOnce)
     const QString dir = sandbox.path(QStringLiteral("Logs"));
     {
         LogManager log(dir, fileOnly());
-        log.log(LogLevel::Warning, QStringLiteral("[App] Started value=1"), LogCategory::Torrent,
-            "/src/App/Thing.cpp", "void vx::Thing::start(int)", 42);
+        log.log(LogLevel::Warning, QStringLiteral("[App] Started value=1"), LogCategory::Torrent, "/src/App/Thing.cpp",
+            "void vx::Thing::start(int)", 42);
         log.flush();
         ASSERT_EQ(log.logFiles().size(), 1);
         const QByteArray text = readFile(log.logFiles().first().path);
-        static const QRegularExpression line(QStringLiteral(
-            R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[WARNING\] \[torrent\] \[Thing\.cpp:42\] )"
-            R"(void vx::Thing::start\(int\) - \[App\] Started value=1\n$)"));
+        static const QRegularExpression line(
+            QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[WARNING\] \[torrent\] \[Thing\.cpp:42\] )"
+                           R"(void vx::Thing::start\(int\) - \[App\] Started value=1\n$)"));
         EXPECT_TRUE(line.match(QString::fromUtf8(text)).hasMatch()) << text.constData();
-        EXPECT_TRUE(QFileInfo(log.logFiles().first().path).fileName().contains(
-            QRegularExpression(QStringLiteral(R"(^log_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log$)"))));
+        EXPECT_TRUE(QFileInfo(log.logFiles().first().path)
+                        .fileName()
+                        .contains(QRegularExpression(QStringLiteral(R"(^log_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log$)"))));
     }
 }
 
@@ -91,17 +92,17 @@ TEST(LogManager, LevelsAndSettingsDecideWhatIsWritten)
         bool written;
     };
     const Case cases[] = {
-        {"default drops debug", LogLevel::Info, true, LogLevel::Debug, false},
-        {"default keeps info", LogLevel::Info, true, LogLevel::Info, true},
-        {"debug minimum still drops debug in release", LogLevel::Debug, true, LogLevel::Debug, false},
-        {"debug allowed", LogLevel::Debug, false, LogLevel::Debug, true},
-        {"info minimum drops debug even when allowed", LogLevel::Info, false, LogLevel::Debug, false},
-        {"warning minimum drops info", LogLevel::Warning, true, LogLevel::Info, false},
-        {"warning minimum keeps warning", LogLevel::Warning, true, LogLevel::Warning, true},
-        {"error minimum drops warning", LogLevel::Error, true, LogLevel::Warning, false},
-        {"error minimum keeps error", LogLevel::Error, true, LogLevel::Error, true},
-        {"fault minimum drops error", LogLevel::Fault, true, LogLevel::Error, false},
-        {"fault is never dropped", LogLevel::Fault, true, LogLevel::Fault, true},
+        { "default drops debug", LogLevel::Info, true, LogLevel::Debug, false },
+        { "default keeps info", LogLevel::Info, true, LogLevel::Info, true },
+        { "debug minimum still drops debug in release", LogLevel::Debug, true, LogLevel::Debug, false },
+        { "debug allowed", LogLevel::Debug, false, LogLevel::Debug, true },
+        { "info minimum drops debug even when allowed", LogLevel::Info, false, LogLevel::Debug, false },
+        { "warning minimum drops info", LogLevel::Warning, true, LogLevel::Info, false },
+        { "warning minimum keeps warning", LogLevel::Warning, true, LogLevel::Warning, true },
+        { "error minimum drops warning", LogLevel::Error, true, LogLevel::Warning, false },
+        { "error minimum keeps error", LogLevel::Error, true, LogLevel::Error, true },
+        { "fault minimum drops error", LogLevel::Fault, true, LogLevel::Error, false },
+        { "fault is never dropped", LogLevel::Fault, true, LogLevel::Fault, true },
     };
     for (const Case& c : cases) {
         vx::test::TestSandbox sandbox;
@@ -124,13 +125,14 @@ TEST(LogManager, ControlCharactersCannotForgeLines)
 {
     vx::test::TestSandbox sandbox;
     LogManager log(sandbox.path(QStringLiteral("Logs")), fileOnly());
-    const QString name = QStringLiteral("evil.mkv\r\n[2020-01-01 00:00:00.000] [ERROR] [app] [x:1] f - owned\t\x1b[31m");
+    const QString name
+        = QStringLiteral("evil.mkv\r\n[2020-01-01 00:00:00.000] [ERROR] [app] [x:1] f - owned\t\x1b[31m");
     log.log(LogLevel::Info, QStringLiteral("[Import] name=") + name, LogCategory::App, "a.cpp", "f", 1);
     log.flush();
     const QByteArray text = readFile(log.logFiles().first().path);
     EXPECT_EQ(text.count('\n'), 1) << text.constData();
-    EXPECT_TRUE(text.endsWith(
-        "name=evil.mkv\\r\\n[2020-01-01 00:00:00.000] [ERROR] [app] [x:1] f - owned\\t\\x1b[31m\n"))
+    EXPECT_TRUE(
+        text.endsWith("name=evil.mkv\\r\\n[2020-01-01 00:00:00.000] [ERROR] [app] [x:1] f - owned\\t\\x1b[31m\n"))
         << text.constData();
 }
 
@@ -192,7 +194,7 @@ TEST(LogManager, StartContinuesTheNewestFileOnlyBelowTheLimit)
         qint64 existingSize;
         bool continued;
     };
-    for (const Case c : {Case {900, true}, Case {999, true}, Case {1000, false}, Case {1500, false}}) {
+    for (const Case c : { Case { 900, true }, Case { 999, true }, Case { 1000, false }, Case { 1500, false } }) {
         vx::test::TestSandbox sandbox;
         const QString dir = sandbox.path(QStringLiteral("Logs"));
         makeLogFile(dir, QStringLiteral("log_2020-01-01_00-00-00.log"), 10);
@@ -263,7 +265,7 @@ TEST(LogManager, PruningDeletesTheOldestFilesButNeverTheCurrentOne)
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_TRUE(QFile::exists(c));
-    for (const QString& untouched : {other, upper, hidden})
+    for (const QString& untouched : { other, upper, hidden })
         EXPECT_TRUE(QFile::exists(untouched)) << untouched.toStdString();
 
     log.configure([&] {
@@ -285,7 +287,10 @@ TEST(LogManager, ListsExportsOnlyVisibleLogFilesOldestFirst)
     QDir().mkpath(dir);
     sandbox.writeFile(QStringLiteral("Logs/log_2020-01-01_00-00-00.log"), "one\n");
     sandbox.writeFile(QStringLiteral("Logs/log_2020-01-02_00-00-00.log"), "two\n");
-    sandbox.writeFile(QStringLiteral("Logs/broken.log"), QByteArray("\xff\xfe\x00" "bad", 6));
+    sandbox.writeFile(QStringLiteral("Logs/broken.log"),
+        QByteArray("\xff\xfe\x00"
+                   "bad",
+            6));
     sandbox.writeFile(QStringLiteral("Logs/log_2020-01-03_00-00-00.log"), "three\n");
     sandbox.writeFile(QStringLiteral("Logs/.secret.log"), "hidden\n");
     sandbox.writeFile(QStringLiteral("Logs/extra.LOG"), "upper\n");
@@ -314,8 +319,8 @@ TEST(LogManager, FileOutputOffStillOpensAFileButWritesNothing)
     log.flush();
     ASSERT_EQ(log.logFiles().size(), 1);
     EXPECT_EQ(log.logFiles().first().size, 0);
-    EXPECT_EQ(log.exportText(), QStringLiteral("=== ") + QFileInfo(log.logFiles().first().path).fileName()
-            + QStringLiteral(" ===\n"));
+    EXPECT_EQ(log.exportText(),
+        QStringLiteral("=== ") + QFileInfo(log.logFiles().first().path).fileName() + QStringLiteral(" ===\n"));
 }
 
 TEST(LogManager, FolderAndFilesArePrivateToTheUser)
@@ -323,7 +328,7 @@ TEST(LogManager, FolderAndFilesArePrivateToTheUser)
     vx::test::TestSandbox sandbox;
     const QString dir = sandbox.path(QStringLiteral("Caches/Logs"));
     LogManager log(dir, fileOnly());
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(log.logFiles().first().path).constData(), &st), 0);
@@ -336,14 +341,14 @@ TEST(LogManager, AnExistingFolderKeepsItsMode)
     const QString dir = sandbox.makeDir(QStringLiteral("Shared"));
     ::chmod(QFile::encodeName(dir).constData(), 0755);
     LogManager log(dir, fileOnly());
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST(LogManager, AFileRemovedOrRotatedAwayIsReplaced)
 {
-    for (const bool renamed : {false, true}) {
+    for (const bool renamed : { false, true }) {
         vx::test::TestSandbox sandbox;
         const QString dir = sandbox.path(QStringLiteral("Logs"));
         LogManager log(dir, fileOnly());
@@ -405,7 +410,7 @@ std::vector<Captured>* captured = nullptr;
 void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (captured)
-        captured->push_back({type, QString::fromLatin1(context.category), message});
+        captured->push_back({ type, QString::fromLatin1(context.category), message });
 }
 } // namespace
 

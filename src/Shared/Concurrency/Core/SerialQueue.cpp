@@ -59,7 +59,7 @@ void SerialQueue::asyncAfter(Clock::duration delay, Work work)
         std::lock_guard lock(mutex_);
         if (stopping_)
             return;
-        delayed_.push(Delayed{Clock::now() + delay, delayedSeq_++, std::move(work)});
+        delayed_.push(Delayed { Clock::now() + delay, delayedSeq_++, std::move(work) });
     }
     cv_.notify_one();
 }

@@ -52,8 +52,7 @@ public:
     void async(Work work);
     void asyncAfter(Clock::duration delay, Work work);
 
-    template <class F>
-    auto sync(F&& f) -> std::invoke_result_t<F&>
+    template <class F> auto sync(F&& f) -> std::invoke_result_t<F&>
     {
         using R = std::invoke_result_t<F&>;
         if (isCurrent())
@@ -67,7 +66,10 @@ public:
     }
 
     // Waits until every item queued before this call has run.
-    void drain() { sync([] {}); }
+    void drain()
+    {
+        sync([] {});
+    }
 
     // Items waiting to run now (not counting delayed ones); for tests and diagnostics.
     std::size_t pendingCount() const;
