@@ -17,8 +17,8 @@ struct FileError {
     // The error of the last failed C call (errno) on `path`.
     static FileError fromErrno(int code, const QString& path);
     // An error that has no errno behind it (bad bookmark data, ...).
-    static FileError custom(const QString& domain, int code, const QString& description,
-                            std::optional<QString> path = std::nullopt);
+    static FileError custom(
+        const QString& domain, int code, const QString& description, std::optional<QString> path = std::nullopt);
 
     // "domain=<d> code=<n> description=<text>[ filePath=<path>]", the form every
     // log line about a failed target operation uses.

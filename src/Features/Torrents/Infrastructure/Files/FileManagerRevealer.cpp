@@ -33,8 +33,8 @@ FileManagerRevealer::FileManagerRevealer(QDBusConnection bus, FolderOpener openF
 bool FileManagerRevealer::openFolderWithXdgOpen(const QString& folderPath)
 {
     // An absolute file URL cannot be mistaken for an option of xdg-open.
-    return QProcess::startDetached(QStringLiteral("xdg-open"),
-                                   { QUrl::fromLocalFile(folderPath).toString(QUrl::FullyEncoded) });
+    return QProcess::startDetached(
+        QStringLiteral("xdg-open"), { QUrl::fromLocalFile(folderPath).toString(QUrl::FullyEncoded) });
 }
 
 QCoro::Task<bool> FileManagerRevealer::showFolder(QString folderPath)
@@ -59,12 +59,11 @@ void FileManagerRevealer::showItem(const QString& itemPath)
     }
     const QDBusPendingCall pending = bus_.asyncCall(showCall(QStringLiteral("ShowItems"), itemPath), callTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(pending);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, folder, openFolder = openFolder_] {
-                         if (watcher->isError() && openFolder)
-                             openFolder(folder);
-                         watcher->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, openFolder = openFolder_] {
+        if (watcher->isError() && openFolder)
+            openFolder(folder);
+        watcher->deleteLater();
+    });
 }
 
 } // namespace vx

@@ -22,8 +22,8 @@ public:
 
     static constexpr int callTimeoutMs = 5000;
 
-    explicit FileManagerRevealer(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                 FolderOpener openFolder = &openFolderWithXdgOpen);
+    explicit FileManagerRevealer(
+        QDBusConnection bus = QDBusConnection::sessionBus(), FolderOpener openFolder = &openFolderWithXdgOpen);
 
     // Opens the folder; true when the file manager (or the fallback) accepted it.
     QCoro::Task<bool> showFolder(QString folderPath);

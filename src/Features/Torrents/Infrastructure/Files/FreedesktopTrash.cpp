@@ -28,8 +28,7 @@ bool isInTrash(const QString& standardizedPath, const TrashLocations& locations)
     if (standardizedPath.isEmpty())
         return false;
     const QString& home = locations.homeTrashPath;
-    if (!home.isEmpty()
-        && (standardizedPath == home || standardizedPath.startsWith(home + QLatin1Char('/'))))
+    if (!home.isEmpty() && (standardizedPath == home || standardizedPath.startsWith(home + QLatin1Char('/'))))
         return true;
     const QString uid = QString::number(locations.userID);
     const QString perUserFolder = QStringLiteral(".Trash-") + uid;
@@ -92,8 +91,8 @@ std::optional<FileError> restore(const QString& trashedPath, const QString& orig
 {
     const QString parent = downloadtargets::parentPath(originalPath);
     if (!QDir().mkpath(parent))
-        return FileError::custom(QStringLiteral("POSIX"), EACCES,
-                                 QStringLiteral("The folder could not be created."), parent);
+        return FileError::custom(
+            QStringLiteral("POSIX"), EACCES, QStringLiteral("The folder could not be created."), parent);
     const QByteArray from = QFile::encodeName(trashedPath);
     const QByteArray to = QFile::encodeName(originalPath);
     // RENAME_NOREPLACE makes "nothing is overwritten" hold even when something

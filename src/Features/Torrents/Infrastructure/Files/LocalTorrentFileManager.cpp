@@ -21,8 +21,8 @@ LocalTorrentFileManager::LocalTorrentFileManager()
 }
 
 LocalTorrentFileManager::LocalTorrentFileManager(Dependencies dependencies)
-    : availableSpaceCache_(dependencies.availableSpaceCache ? dependencies.availableSpaceCache
-                                                            : &TorrentAvailableSpaceCache::shared())
+    : availableSpaceCache_(
+        dependencies.availableSpaceCache ? dependencies.availableSpaceCache : &TorrentAvailableSpaceCache::shared())
     , directoryOpener_(std::move(dependencies.directoryOpener))
     , fileRevealer_(std::move(dependencies.fileRevealer))
     , trashMover_(dependencies.trashMover ? std::move(dependencies.trashMover) : TrashMover(&trash::moveToTrash))
@@ -45,9 +45,7 @@ LocalTorrentFileManager::~LocalTorrentFileManager() = default;
 void LocalTorrentFileManager::writeFileSystemLogs(const QList<TorrentFileSystem::LogLine>& lines) const
 {
     for (const auto& line : lines) {
-        const LogLevel level = line.level == 0 ? LogLevel::Info
-            : line.level == 1                  ? LogLevel::Warning
-                                               : LogLevel::Error;
+        const LogLevel level = line.level == 0 ? LogLevel::Info : line.level == 1 ? LogLevel::Warning : LogLevel::Error;
         logSink_(level, LogCategory::Torrent, line.message, kReadLabel);
     }
 }
@@ -68,9 +66,8 @@ QCoro::Task<bool> LocalTorrentFileManager::isDownloadLocationAvailable(QString s
     co_return co_await read(std::move(operation));
 }
 
-QCoro::Task<QList<QUrl>> LocalTorrentFileManager::existingDownloadTargetURLs(TorrentFileTargetSnapshot task,
-                                                                             QStringList engineFilePaths,
-                                                                             QString taskName)
+QCoro::Task<QList<QUrl>> LocalTorrentFileManager::existingDownloadTargetURLs(
+    TorrentFileTargetSnapshot task, QStringList engineFilePaths, QString taskName)
 {
     auto operation = [task, engineFilePaths, taskName](TorrentFileSystem& fs) {
         return fs.existingDownloadTargetURLs(task, engineFilePaths, taskName);
@@ -84,13 +81,11 @@ QCoro::Task<bool> LocalTorrentFileManager::isDownloadTargetMissing(TorrentFileTa
     co_return co_await read(std::move(operation));
 }
 
-QCoro::Task<bool> LocalTorrentFileManager::hasMissingDownloadedFiles(TorrentFileTargetSnapshot task,
-                                                                     QStringList engineFilePaths,
-                                                                     TorrentImportFileEntries files)
+QCoro::Task<bool> LocalTorrentFileManager::hasMissingDownloadedFiles(
+    TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files)
 {
-    auto operation = [task, engineFilePaths, files](TorrentFileSystem& fs) {
-        return fs.hasMissingDownloadedFiles(task, engineFilePaths, files);
-    };
+    auto operation = [task, engineFilePaths, files](
+                         TorrentFileSystem& fs) { return fs.hasMissingDownloadedFiles(task, engineFilePaths, files); };
     co_return co_await read(std::move(operation));
 }
 
@@ -135,15 +130,14 @@ QString LocalTorrentFileManager::tagName(TorrentFinderLabel label)
     return englishName(label);
 }
 
-QCoro::Task<bool> LocalTorrentFileManager::applyFinderLabels(TorrentFinderLabels labels, QList<QUrl> targets,
-                                                             TorrentTaskID infoHash)
+QCoro::Task<bool> LocalTorrentFileManager::applyFinderLabels(
+    TorrentFinderLabels labels, QList<QUrl> targets, TorrentTaskID infoHash)
 {
     QStringList tagNames;
     for (const TorrentFinderLabel label : normalizedFinderLabels(labels))
         tagNames.append(tagName(label));
-    auto operation = [tagNames, targets, infoHash](TorrentFileSystem& fs) {
-        return fs.applyFinderTags(tagNames, targets, infoHash.rawValue);
-    };
+    auto operation = [tagNames, targets, infoHash](
+                         TorrentFileSystem& fs) { return fs.applyFinderTags(tagNames, targets, infoHash.rawValue); };
     co_return co_await read(std::move(operation));
 }
 
@@ -177,9 +171,8 @@ TorrentFileTrashResult LocalTorrentFileManager::moveToTrash(const QList<QUrl>& u
 {
     if (urls.isEmpty()) {
         logSink_(LogLevel::Warning, LogCategory::Torrent,
-                 kPrefix + QStringLiteral(" No downloaded files were found to move to Trash infoHash=")
-                     + taskID.rawValue,
-                 kMoveToTrashLabel);
+            kPrefix + QStringLiteral(" No downloaded files were found to move to Trash infoHash=") + taskID.rawValue,
+            kMoveToTrashLabel);
         return TorrentFileTrashResult::completed({});
     }
     QList<TorrentTrashedItem> moved;
@@ -188,8 +181,8 @@ TorrentFileTrashResult LocalTorrentFileManager::moveToTrash(const QList<QUrl>& u
         const QString path = standardizedLocalPath(original);
         if (!itemExists(path)) {
             logSink_(LogLevel::Warning, LogCategory::Torrent,
-                     kPrefix + QStringLiteral(" Skipped missing download target during Trash move path=") + path,
-                     kMoveToTrashLabel);
+                kPrefix + QStringLiteral(" Skipped missing download target during Trash move path=") + path,
+                kMoveToTrashLabel);
             continue;
         }
         const trash::MoveOutcome outcome = trashMover_(path);
@@ -197,26 +190,25 @@ TorrentFileTrashResult LocalTorrentFileManager::moveToTrash(const QList<QUrl>& u
             const QString trashed = standardizedPath(outcome.trashedPath);
             moved.append({ original, localFileURL(trashed, isDirectoryPath(trashed)) });
             logSink_(LogLevel::Info, LogCategory::Torrent,
-                     kPrefix + QStringLiteral(" Moved download target to Trash path=") + path, kMoveToTrashLabel);
+                kPrefix + QStringLiteral(" Moved download target to Trash path=") + path, kMoveToTrashLabel);
             continue;
         }
         if (outcome.moved) {
             logSink_(LogLevel::Error, LogCategory::Torrent,
-                     kPrefix + QStringLiteral(" Trash move did not return a rollback URL path=") + path,
-                     kMoveToTrashLabel);
+                kPrefix + QStringLiteral(" Trash move did not return a rollback URL path=") + path, kMoveToTrashLabel);
             return TorrentFileTrashResult::failed({ moved, original, true });
         }
         logSink_(LogLevel::Error, LogCategory::Torrent,
-                 kPrefix + QStringLiteral(" Failed to move download target to Trash path=") + path
-                     + QStringLiteral(" error=") + outcome.errorDescription,
-                 kMoveToTrashLabel);
+            kPrefix + QStringLiteral(" Failed to move download target to Trash path=") + path
+                + QStringLiteral(" error=") + outcome.errorDescription,
+            kMoveToTrashLabel);
         return TorrentFileTrashResult::failed({ moved, original, false });
     }
     return TorrentFileTrashResult::completed(moved);
 }
 
-std::optional<QList<TorrentTrashedItem>>
-LocalTorrentFileManager::restoreFromTrash(const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID)
+std::optional<QList<TorrentTrashedItem>> LocalTorrentFileManager::restoreFromTrash(
+    const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID)
 {
     QList<TorrentTrashedItem> notRestored;
     for (auto it = items.crbegin(); it != items.crend(); ++it) {
@@ -225,23 +217,23 @@ LocalTorrentFileManager::restoreFromTrash(const QList<TorrentTrashedItem>& items
         if (!itemExists(original) && itemExists(trashed)) {
             if (const auto error = trash::restore(trashed, original)) {
                 logSink_(LogLevel::Error, LogCategory::Torrent,
-                         kPrefix + QStringLiteral(" Failed to restore download target from Trash infoHash=")
-                             + taskID.rawValue + QStringLiteral(" path=") + original + QStringLiteral(" error=")
-                             + error->description,
-                         kRestoreLabel);
+                    kPrefix + QStringLiteral(" Failed to restore download target from Trash infoHash=")
+                        + taskID.rawValue + QStringLiteral(" path=") + original + QStringLiteral(" error=")
+                        + error->description,
+                    kRestoreLabel);
                 notRestored.append(*it);
             } else {
                 logSink_(LogLevel::Info, LogCategory::Torrent,
-                         kPrefix + QStringLiteral(" Restored download target from Trash infoHash=") + taskID.rawValue
-                             + QStringLiteral(" path=") + original,
-                         kRestoreLabel);
+                    kPrefix + QStringLiteral(" Restored download target from Trash infoHash=") + taskID.rawValue
+                        + QStringLiteral(" path=") + original,
+                    kRestoreLabel);
             }
             continue;
         }
         logSink_(LogLevel::Error, LogCategory::Torrent,
-                 kPrefix + QStringLiteral(" Unable to restore trashed download target infoHash=") + taskID.rawValue
-                     + QStringLiteral(" originalPath=") + original + QStringLiteral(" trashPath=") + trashed,
-                 kRestoreLabel);
+            kPrefix + QStringLiteral(" Unable to restore trashed download target infoHash=") + taskID.rawValue
+                + QStringLiteral(" originalPath=") + original + QStringLiteral(" trashPath=") + trashed,
+            kRestoreLabel);
         notRestored.append(*it);
     }
     if (notRestored.isEmpty())

@@ -53,23 +53,23 @@ public:
 
     QCoro::Task<QString> standardizedDirectoryPath(QString path) override;
     QCoro::Task<bool> isDownloadLocationAvailable(QString savePath) override;
-    QCoro::Task<QList<QUrl>> existingDownloadTargetURLs(TorrentFileTargetSnapshot task, QStringList engineFilePaths,
-                                                        QString taskName) override;
+    QCoro::Task<QList<QUrl>> existingDownloadTargetURLs(
+        TorrentFileTargetSnapshot task, QStringList engineFilePaths, QString taskName) override;
     QCoro::Task<bool> isDownloadTargetMissing(TorrentFileTargetSnapshot task) override;
-    QCoro::Task<bool> hasMissingDownloadedFiles(TorrentFileTargetSnapshot task, QStringList engineFilePaths,
-                                                TorrentImportFileEntries files) override;
+    QCoro::Task<bool> hasMissingDownloadedFiles(
+        TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files) override;
     QCoro::Task<bool> isInTrash(QUrl url) override;
     QCoro::Task<std::optional<QByteArray>> createBookmark(QUrl target, TorrentTaskID infoHash) override;
     QCoro::Task<std::optional<QUrl>> resolveBookmark(QByteArray bookmark, TorrentTaskID infoHash) override;
     QCoro::Task<QString> deleteFilesItemCountText(QList<QUrl> targets) override;
-    QCoro::Task<bool> applyFinderLabels(TorrentFinderLabels labels, QList<QUrl> targets,
-                                        TorrentTaskID infoHash) override;
+    QCoro::Task<bool> applyFinderLabels(
+        TorrentFinderLabels labels, QList<QUrl> targets, TorrentTaskID infoHash) override;
     QCoro::Task<bool> revealDownloadTarget(QUrl url, std::function<bool()> shouldReveal) override;
     QCoro::Task<std::optional<qint64>> availableSpace(QString path, bool forceRefresh) override;
     std::optional<qint64> cachedAvailableSpace(const QString& path) const override;
     TorrentFileTrashResult moveToTrash(const QList<QUrl>& urls, const TorrentTaskID& taskID) override;
-    std::optional<QList<TorrentTrashedItem>> restoreFromTrash(const QList<TorrentTrashedItem>& items,
-                                                              const TorrentTaskID& taskID) override;
+    std::optional<QList<TorrentTrashedItem>> restoreFromTrash(
+        const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID) override;
 
     // The tag written for a label: its English name ("Red", "Orange", …).
     static QString tagName(TorrentFinderLabel label);
@@ -77,8 +77,7 @@ public:
     // Runs `operation` on the I/O queue with the file system; co_await gives
     // its value back on the calling (main) thread after the lines it logged
     // have been written there, in order.
-    template <class Value>
-    class ReadAwaiter;
+    template <class Value> class ReadAwaiter;
     // Pass a named operation (std::move(op)), not a temporary: see the .cpp.
     template <class Operation>
     auto read(Operation&& operation) -> ReadAwaiter<std::invoke_result_t<std::decay_t<Operation>&, TorrentFileSystem&>>;
@@ -98,8 +97,7 @@ private:
     SerialQueue fileIOQueue_ { "com.vendrel.download-targets.io" };
 };
 
-template <class Value>
-class LocalTorrentFileManager::ReadAwaiter {
+template <class Value> class LocalTorrentFileManager::ReadAwaiter {
 public:
     struct Answer {
         Value value;
@@ -134,11 +132,11 @@ auto LocalTorrentFileManager::read(Operation&& operation)
 {
     using Value = std::invoke_result_t<std::decay_t<Operation>&, TorrentFileSystem&>;
     using Answer = typename ReadAwaiter<Value>::Answer;
-    return ReadAwaiter<Value>(*this, fileIOQueue_,
-                              [fileSystem = fileSystem_, operation = std::forward<Operation>(operation)]() mutable {
-                                  Value value = operation(*fileSystem);
-                                  return Answer { std::move(value), fileSystem->takeLogs() };
-                              });
+    return ReadAwaiter<Value>(
+        *this, fileIOQueue_, [fileSystem = fileSystem_, operation = std::forward<Operation>(operation)]() mutable {
+            Value value = operation(*fileSystem);
+            return Answer { std::move(value), fileSystem->takeLogs() };
+        });
 }
 
 } // namespace vx

@@ -7,8 +7,7 @@
 
 namespace vx {
 
-TorrentAvailableSpaceCache::TorrentAvailableSpaceCache(Reader reader, Clock clock, double ttlSeconds,
-                                                       QThreadPool* pool)
+TorrentAvailableSpaceCache::TorrentAvailableSpaceCache(Reader reader, Clock clock, double ttlSeconds, QThreadPool* pool)
     : ttl_(ttlSeconds)
     , reader_(std::move(reader))
     , clock_(std::move(clock))

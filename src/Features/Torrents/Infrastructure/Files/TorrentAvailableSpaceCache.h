@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Platform/Neighbours/AvailableSpaceCaching.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QFuture>
@@ -24,7 +26,7 @@ namespace vx {
 //
 // Thread-safe: both operations may be called from any thread. The lock is held
 // only around the maps, never while the reader runs or a caller waits.
-class TorrentAvailableSpaceCache {
+class TorrentAvailableSpaceCache final : public AvailableSpaceCaching {
 public:
     using Reader = std::function<std::optional<qint64>(const QString& path)>;
     using Clock = std::function<QDateTime()>;
@@ -32,13 +34,13 @@ public:
     static constexpr double defaultTTLSeconds = 30;
 
     explicit TorrentAvailableSpaceCache(Reader reader = &readVolumeAvailableSpace, Clock clock = &currentDate,
-                                        double ttlSeconds = defaultTTLSeconds, QThreadPool* pool = nullptr);
+        double ttlSeconds = defaultTTLSeconds, QThreadPool* pool = nullptr);
 
     // The one cache of the process.
     static TorrentAvailableSpaceCache& shared();
 
     // The cached value when it is at most `ttl` old; never touches the disk.
-    std::optional<qint64> cachedAvailableSpace(const QString& path) const;
+    std::optional<qint64> cachedAvailableSpace(const QString& path) const override;
 
     // A fresh cached value at once; otherwise joins or starts the path's read on
     // a background thread, stores its result and returns it. An empty path gives

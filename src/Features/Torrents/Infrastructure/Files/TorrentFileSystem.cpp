@@ -19,11 +19,14 @@ using namespace downloadtargets;
 
 namespace {
 
-    QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    QString boolText(bool value)
+    {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
 
     QString fileTypeText(const QString& path)
     {
-        struct stat st {};
+        struct stat st { };
         if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return QStringLiteral("unknown");
         switch (st.st_mode & S_IFMT) {
@@ -48,7 +51,7 @@ namespace {
 
     quint64 fileSize(const QString& path)
     {
-        struct stat st {};
+        struct stat st { };
         if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return 0;
         return static_cast<quint64>(st.st_size);
@@ -129,8 +132,8 @@ bool TorrentFileSystem::isDownloadLocationAvailable(const QString& path) const
     return isDirectoryPath(path);
 }
 
-QList<QUrl> TorrentFileSystem::topLevelTargetURLs(const QStringList& engineFilePaths, const QString& savePath,
-                                                  const QString& canonicalSaveFolder) const
+QList<QUrl> TorrentFileSystem::topLevelTargetURLs(
+    const QStringList& engineFilePaths, const QString& savePath, const QString& canonicalSaveFolder) const
 {
     const QString base = standardizedPath(savePath);
     const QString prefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
@@ -151,8 +154,7 @@ QList<QUrl> TorrentFileSystem::topLevelTargetURLs(const QStringList& engineFileP
             if (standardized.isEmpty() || standardized == base)
                 continue;
             if (standardized.startsWith(prefix)) {
-                const QStringList pieces
-                    = standardized.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+                const QStringList pieces = standardized.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
                 candidate = pieces.isEmpty() ? standardized : prefix + pieces.first();
             } else {
                 candidate = standardized;
@@ -169,9 +171,8 @@ QList<QUrl> TorrentFileSystem::topLevelTargetURLs(const QStringList& engineFileP
     return result;
 }
 
-QList<QUrl> TorrentFileSystem::existingDownloadTargetURLs(const TorrentFileTargetSnapshot& task,
-                                                          const QStringList& engineFilePaths,
-                                                          const QString& taskName)
+QList<QUrl> TorrentFileSystem::existingDownloadTargetURLs(
+    const TorrentFileTargetSnapshot& task, const QStringList& engineFilePaths, const QString& taskName)
 {
     if (task.savePath.isEmpty())
         return {};
@@ -195,8 +196,8 @@ QList<QUrl> TorrentFileSystem::existingDownloadTargetURLs(const TorrentFileTarge
     return {};
 }
 
-std::optional<QUrl> TorrentFileSystem::bookmarkedTargetURL(const TorrentFileTargetSnapshot& task,
-                                                           const QString& canonicalSaveFolder)
+std::optional<QUrl> TorrentFileSystem::bookmarkedTargetURL(
+    const TorrentFileTargetSnapshot& task, const QString& canonicalSaveFolder)
 {
     if (!task.downloadTargetBookmarkData)
         return std::nullopt;
@@ -224,8 +225,7 @@ bool TorrentFileSystem::isDownloadTargetMissing(const TorrentFileTargetSnapshot&
 }
 
 bool TorrentFileSystem::hasMissingDownloadedFiles(const TorrentFileTargetSnapshot& task,
-                                                  const QStringList& engineFilePaths,
-                                                  const TorrentImportFileEntries& files) const
+    const QStringList& engineFilePaths, const TorrentImportFileEntries& files) const
 {
     const QString base = standardizedPath(task.savePath);
     for (qsizetype index = 0; index < files.size(); ++index) {
@@ -250,14 +250,16 @@ std::optional<QByteArray> TorrentFileSystem::createBookmark(const QUrl& target, 
 {
     const QString path = standardizedLocalPath(target);
     if (!itemExists(path)) {
-        log(1, QStringLiteral(" Download target bookmark skipped because target is missing infoHash=") + infoHash
+        log(1,
+            QStringLiteral(" Download target bookmark skipped because target is missing infoHash=") + infoHash
                 + QStringLiteral(" path=") + path);
         return std::nullopt;
     }
     const auto created = FolderBookmark::create(path);
     if (const auto* failure = std::get_if<FolderBookmark::Failure>(&created)) {
-        log(2, QStringLiteral(" Failed to create download target bookmark infoHash=") + infoHash
-                + QStringLiteral(" path=") + path + QStringLiteral(" error=") + failure->description);
+        log(2,
+            QStringLiteral(" Failed to create download target bookmark infoHash=") + infoHash + QStringLiteral(" path=")
+                + path + QStringLiteral(" error=") + failure->description);
         return std::nullopt;
     }
     return std::get<QByteArray>(created);
@@ -267,7 +269,8 @@ std::optional<QUrl> TorrentFileSystem::resolveBookmark(const QByteArray& bookmar
 {
     const auto resolved = FolderBookmark::resolve(bookmark);
     if (const auto* failure = std::get_if<FolderBookmark::Failure>(&resolved)) {
-        log(1, QStringLiteral(" Failed to resolve download target bookmark infoHash=") + infoHash
+        log(1,
+            QStringLiteral(" Failed to resolve download target bookmark infoHash=") + infoHash
                 + QStringLiteral(" error=") + failure->description);
         return std::nullopt;
     }
@@ -275,15 +278,18 @@ std::optional<QUrl> TorrentFileSystem::resolveBookmark(const QByteArray& bookmar
     const QString path = standardizedPath(found.path);
     const QUrl url = localFileURL(path, isDirectoryPath(path));
     if (!beginSecurityScope(url))
-        log(1, QStringLiteral(" Unable to start security scope for download target bookmark infoHash=") + infoHash
+        log(1,
+            QStringLiteral(" Unable to start security scope for download target bookmark infoHash=") + infoHash
                 + QStringLiteral(" path=") + path);
     if (itemExists(path)) {
         if (found.isStale)
-            log(0, QStringLiteral(" Resolved stale download target bookmark infoHash=") + infoHash
+            log(0,
+                QStringLiteral(" Resolved stale download target bookmark infoHash=") + infoHash
                     + QStringLiteral(" path=") + path);
         return url;
     }
-    log(1, QStringLiteral(" Resolved download target bookmark points to a missing path infoHash=") + infoHash
+    log(1,
+        QStringLiteral(" Resolved download target bookmark points to a missing path infoHash=") + infoHash
             + QStringLiteral(" path=") + path);
     return std::nullopt;
 }
@@ -330,24 +336,23 @@ QString TorrentFileSystem::targetDiagnostics(const QUrl& url) const
     const QString standardized = standardizedPath(path);
     const QString parent = parentPath(standardized);
     const QFileInfo info(path);
-    struct stat st {};
+    struct stat st { };
     const bool reachable = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
     const int statError = reachable ? 0 : (path.isEmpty() ? ENOENT : errno);
     const QString reachabilityError
         = reachable ? QStringLiteral("none") : FileError::fromErrno(statError, path).diagnostics();
     return QStringLiteral("path=") + path + QStringLiteral(" standardizedPath=") + standardized
         + QStringLiteral(" parentPath=") + parent + QStringLiteral(" exists=") + boolText(itemExists(path))
-        + QStringLiteral(" standardizedExists=") + boolText(itemExists(standardized))
-        + QStringLiteral(" parentExists=") + boolText(itemExists(parent)) + QStringLiteral(" readable=")
-        + boolText(info.isReadable()) + QStringLiteral(" writable=") + boolText(info.isWritable())
-        + QStringLiteral(" isDirectory=") + boolText(isDirectoryPath(path)) + QStringLiteral(" reachable=")
-        + boolText(reachable) + QStringLiteral(" reachabilityError=") + reachabilityError
-        + QStringLiteral(" fileType=") + fileTypeText(path) + QStringLiteral(" fileSize=")
-        + QString::number(fileSize(path));
+        + QStringLiteral(" standardizedExists=") + boolText(itemExists(standardized)) + QStringLiteral(" parentExists=")
+        + boolText(itemExists(parent)) + QStringLiteral(" readable=") + boolText(info.isReadable())
+        + QStringLiteral(" writable=") + boolText(info.isWritable()) + QStringLiteral(" isDirectory=")
+        + boolText(isDirectoryPath(path)) + QStringLiteral(" reachable=") + boolText(reachable)
+        + QStringLiteral(" reachabilityError=") + reachabilityError + QStringLiteral(" fileType=") + fileTypeText(path)
+        + QStringLiteral(" fileSize=") + QString::number(fileSize(path));
 }
 
-bool TorrentFileSystem::applyFinderTags(const QStringList& tagNames, const QList<QUrl>& targets,
-                                        const QString& infoHash)
+bool TorrentFileSystem::applyFinderTags(
+    const QStringList& tagNames, const QList<QUrl>& targets, const QString& infoHash)
 {
     if (tagNames.isEmpty())
         return false;
@@ -358,17 +363,20 @@ bool TorrentFileSystem::applyFinderTags(const QStringList& tagNames, const QList
     bool wroteAny = false;
     for (const QUrl& target : targets) {
         const QString path = target.toLocalFile();
-        log(0, QStringLiteral(" Preparing Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+        log(0,
+            QStringLiteral(" Preparing Finder tags infoHash=") + infoHash + QLatin1Char(' ')
                 + targetDiagnostics(target));
         if (!itemExists(path)) {
-            log(1, QStringLiteral(" Finder tags skipped for missing download target infoHash=") + infoHash
+            log(1,
+                QStringLiteral(" Finder tags skipped for missing download target infoHash=") + infoHash
                     + QLatin1Char(' ') + targetDiagnostics(target));
             continue;
         }
         FileError error;
         const auto current = xdgtags::read(path, &error);
         if (!current) {
-            log(2, QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+            log(2,
+                QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
@@ -380,24 +388,28 @@ bool TorrentFileSystem::applyFinderTags(const QStringList& tagNames, const QList
         if (merged == *current)
             continue;
         if (!xdgtags::write(path, merged, &error)) {
-            log(2, QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+            log(2,
+                QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
-        log(0, QStringLiteral(" Applied Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
+        log(0,
+            QStringLiteral(" Applied Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
                 + QStringLiteral(" tagCount=") + QString::number(tagNames.size()));
         wroteAny = true;
 
         const auto written = xdgtags::read(path, &error);
         if (!written) {
-            log(1, QStringLiteral(" Unable to verify Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+            log(1,
+                QStringLiteral(" Unable to verify Finder tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
         bool containsExpected = true;
         for (const QString& name : tagNames)
             containsExpected = containsExpected && written->contains(name);
-        log(0, QStringLiteral(" Verified Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
+        log(0,
+            QStringLiteral(" Verified Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
                 + QStringLiteral(" expectedTagCount=") + QString::number(tagNames.size())
                 + QStringLiteral(" actualTagCount=") + QString::number(written->size())
                 + QStringLiteral(" containsExpected=") + boolText(containsExpected));

@@ -37,19 +37,19 @@ public:
         static Environment system();
     };
 
-    explicit TorrentFileSystem(QString logPrefix = QStringLiteral("[TorrentStore]"),
-                               Environment environment = Environment::system());
+    explicit TorrentFileSystem(
+        QString logPrefix = QStringLiteral("[TorrentStore]"), Environment environment = Environment::system());
     ~TorrentFileSystem();
     TorrentFileSystem(const TorrentFileSystem&) = delete;
     TorrentFileSystem& operator=(const TorrentFileSystem&) = delete;
 
     QString standardizedDirectoryPath(const QString& path) const;
     bool isDownloadLocationAvailable(const QString& path) const;
-    QList<QUrl> existingDownloadTargetURLs(const TorrentFileTargetSnapshot& task, const QStringList& engineFilePaths,
-                                           const QString& taskName);
+    QList<QUrl> existingDownloadTargetURLs(
+        const TorrentFileTargetSnapshot& task, const QStringList& engineFilePaths, const QString& taskName);
     bool isDownloadTargetMissing(const TorrentFileTargetSnapshot& task);
     bool hasMissingDownloadedFiles(const TorrentFileTargetSnapshot& task, const QStringList& engineFilePaths,
-                                   const TorrentImportFileEntries& files) const;
+        const TorrentImportFileEntries& files) const;
     bool isInTrash(const QUrl& url) const;
     std::optional<QByteArray> createBookmark(const QUrl& target, const QString& infoHash);
     std::optional<QUrl> resolveBookmark(const QByteArray& bookmark, const QString& infoHash);
@@ -74,8 +74,8 @@ public:
     const QHash<QString, QUrl>& activeBookmarkSecurityScopedURLs() const { return activeScopes_; }
 
 private:
-    QList<QUrl> topLevelTargetURLs(const QStringList& engineFilePaths, const QString& savePath,
-                                   const QString& canonicalSaveFolder) const;
+    QList<QUrl> topLevelTargetURLs(
+        const QStringList& engineFilePaths, const QString& savePath, const QString& canonicalSaveFolder) const;
     std::optional<QUrl> bookmarkedTargetURL(const TorrentFileTargetSnapshot& task, const QString& canonicalSaveFolder);
     bool beginSecurityScope(const QUrl& url);
     void log(int level, const QString& text);

@@ -65,15 +65,15 @@ public:
     // the item named like the task in its save folder, else the bookmarked
     // target (unless it is in the Trash). Empty when nothing is on disk or the
     // task has no save folder. `taskName` must be one path component to be used.
-    virtual QCoro::Task<QList<QUrl>> existingDownloadTargetURLs(TorrentFileTargetSnapshot task,
-                                                                QStringList engineFilePaths, QString taskName)
+    virtual QCoro::Task<QList<QUrl>> existingDownloadTargetURLs(
+        TorrentFileTargetSnapshot task, QStringList engineFilePaths, QString taskName)
         = 0;
     // The stored bookmark shows the target gone, in the Trash, or outside the
     // save folder; false without a bookmark.
     virtual QCoro::Task<bool> isDownloadTargetMissing(TorrentFileTargetSnapshot task) = 0;
     // A selected file that holds downloaded bytes is no longer on disk.
-    virtual QCoro::Task<bool> hasMissingDownloadedFiles(TorrentFileTargetSnapshot task, QStringList engineFilePaths,
-                                                        TorrentImportFileEntries files)
+    virtual QCoro::Task<bool> hasMissingDownloadedFiles(
+        TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files)
         = 0;
     virtual QCoro::Task<bool> isInTrash(QUrl url) = 0;
     // Absent when the target is missing.
@@ -84,8 +84,7 @@ public:
     virtual QCoro::Task<QString> deleteFilesItemCountText(QList<QUrl> targets) = 0;
     // Adds the labels' tags to every target (tags already there are kept);
     // true when at least one target was written.
-    virtual QCoro::Task<bool> applyFinderLabels(TorrentFinderLabels labels, QList<QUrl> targets,
-                                                TorrentTaskID infoHash)
+    virtual QCoro::Task<bool> applyFinderLabels(TorrentFinderLabels labels, QList<QUrl> targets, TorrentTaskID infoHash)
         = 0;
     // Opens a folder target, or shows a file target selected in its folder.
     // `shouldReveal` is asked again once the target has been looked at; when it
@@ -101,8 +100,8 @@ public:
     // Moves trashed items back, last first, never replacing anything at the
     // original place. Absent when every item came back; otherwise the items that
     // did not, in the order tried. Synchronous.
-    virtual std::optional<QList<TorrentTrashedItem>> restoreFromTrash(const QList<TorrentTrashedItem>& items,
-                                                                      const TorrentTaskID& taskID)
+    virtual std::optional<QList<TorrentTrashedItem>> restoreFromTrash(
+        const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID)
         = 0;
 };
 

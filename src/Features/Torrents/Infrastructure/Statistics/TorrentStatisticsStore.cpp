@@ -35,8 +35,8 @@ namespace {
 
 } // namespace
 
-TorrentStatisticsStore::TorrentStatisticsStore(std::shared_ptr<UserDefaults> defaults, QString keyPrefix,
-                                               std::shared_ptr<SerialQueue> writerQueue)
+TorrentStatisticsStore::TorrentStatisticsStore(
+    std::shared_ptr<UserDefaults> defaults, QString keyPrefix, std::shared_ptr<SerialQueue> writerQueue)
     : snapshot_(load(*defaults, keyPrefix))
     , writer_(defaults, keyPrefix, std::move(writerQueue))
 {
@@ -55,8 +55,7 @@ std::optional<qint64> TorrentStatisticsStore::storedCount(const QVariant& value)
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong raw = value.toULongLong();
-        return raw > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                     : qint64(raw);
+        return raw > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(raw);
     }
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -105,8 +104,8 @@ void TorrentStatisticsStore::record(const QList<TorrentTaskViewState>& tasks)
         if (current <= seen)
             return;
         const qint64 growth = current - seen;
-        total = growth > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
-                                                                      : total + growth;
+        total
+            = growth > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + growth;
         known.insert(key, current);
         changed = true;
     };
@@ -134,7 +133,7 @@ QString TorrentStatisticsStore::ratioText(qint64 uploaded, qint64 downloaded)
 TorrentStatisticsSummary TorrentStatisticsStore::summary() const
 {
     return { formatByteCount(snapshot_.downloaded), formatByteCount(snapshot_.uploaded),
-             ratioText(snapshot_.uploaded, snapshot_.downloaded) };
+        ratioText(snapshot_.uploaded, snapshot_.downloaded) };
 }
 
 QCoro::Task<void> TorrentStatisticsStore::flush()

@@ -31,8 +31,8 @@ public:
 
     // Loads the stored totals; values of the wrong kind read as 0 (totals) or
     // are dropped (map entries), negative values read as 0.
-    TorrentStatisticsStore(std::shared_ptr<UserDefaults> defaults, QString keyPrefix,
-                           std::shared_ptr<SerialQueue> writerQueue = nullptr);
+    TorrentStatisticsStore(
+        std::shared_ptr<UserDefaults> defaults, QString keyPrefix, std::shared_ptr<SerialQueue> writerQueue = nullptr);
 
     // Folds the tasks' `totalDownloaded` and `totalUploaded` in; writes only when something grew.
     void record(const QList<TorrentTaskViewState>& tasks);

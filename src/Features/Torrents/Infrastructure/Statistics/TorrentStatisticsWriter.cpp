@@ -16,8 +16,8 @@ namespace {
     }
 } // namespace
 
-TorrentStatisticsWriter::TorrentStatisticsWriter(std::shared_ptr<UserDefaults> defaults, QString keyPrefix,
-                                                 std::shared_ptr<SerialQueue> queue)
+TorrentStatisticsWriter::TorrentStatisticsWriter(
+    std::shared_ptr<UserDefaults> defaults, QString keyPrefix, std::shared_ptr<SerialQueue> queue)
     : state_(std::make_shared<State>())
     , queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>("com.vendrel.statistics.persistence"))
 {
@@ -32,8 +32,8 @@ TorrentStatisticsWriter::~TorrentStatisticsWriter()
         queue_->sync([state = state_] { state->drain(); });
 }
 
-void TorrentStatisticsWriter::write(UserDefaults& defaults, const QString& keyPrefix,
-                                    const TorrentStatisticsSnapshot& snapshot)
+void TorrentStatisticsWriter::write(
+    UserDefaults& defaults, const QString& keyPrefix, const TorrentStatisticsSnapshot& snapshot)
 {
     defaults.setValue(keyPrefix + QStringLiteral(".downloaded"), QVariant::fromValue<qint64>(snapshot.downloaded));
     defaults.setValue(keyPrefix + QStringLiteral(".uploaded"), QVariant::fromValue<qint64>(snapshot.uploaded));

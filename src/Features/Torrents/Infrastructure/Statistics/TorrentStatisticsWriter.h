@@ -29,8 +29,8 @@ public:
     using Completion = std::function<void()>;
     static constexpr std::chrono::milliseconds coalescingDelay { 100 };
 
-    TorrentStatisticsWriter(std::shared_ptr<UserDefaults> defaults, QString keyPrefix,
-                            std::shared_ptr<SerialQueue> queue = nullptr);
+    TorrentStatisticsWriter(
+        std::shared_ptr<UserDefaults> defaults, QString keyPrefix, std::shared_ptr<SerialQueue> queue = nullptr);
     ~TorrentStatisticsWriter();
 
     void record(TorrentStatisticsSnapshot snapshot);

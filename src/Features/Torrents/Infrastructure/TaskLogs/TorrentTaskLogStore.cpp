@@ -65,17 +65,15 @@ std::unique_ptr<TorrentTaskLogStore> TorrentTaskLogStore::makeDefault()
 }
 
 TorrentTaskLogStore::TorrentTaskLogStore(std::optional<QString> storageDirectoryPath,
-                                         std::shared_ptr<SerialQueue> writerQueue,
-                                         TorrentTaskLogWriter::WriteData writeData, StorageLogSink logSink,
-                                         Clock clock)
+    std::shared_ptr<SerialQueue> writerQueue, TorrentTaskLogWriter::WriteData writeData, StorageLogSink logSink,
+    Clock clock)
     : logSink_(logSink ? std::move(logSink) : logManagerSink(__FILE__))
     , clock_(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc))
 {
     if (storageDirectoryPath) {
         storageDirectoryPath_ = downloadtargets::standardizedPath(*storageDirectoryPath);
-        writer_ = std::make_unique<TorrentTaskLogWriter>(
-            *storageDirectoryPath_, std::move(writerQueue), std::move(writeData),
-            [sink = logSink_](const QString& description) {
+        writer_ = std::make_unique<TorrentTaskLogWriter>(*storageDirectoryPath_, std::move(writerQueue),
+            std::move(writeData), [sink = logSink_](const QString& description) {
                 // Failures surface on the main thread, after whatever it is doing now.
                 const auto write = [sink, description] {
                     sink(LogLevel::Error, LogCategory::Persistence, kPersistFailure + description, "drain()");
@@ -108,9 +106,9 @@ const QSet<QString>& TorrentTaskLogStore::stateMessages()
 TorrentTaskLogEntries TorrentTaskLogStore::normalizedEntries(TorrentTaskLogEntries entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const TorrentTaskLogEntry& a, const TorrentTaskLogEntry& b) { return a.timestamp < b.timestamp; });
+        [](const TorrentTaskLogEntry& a, const TorrentTaskLogEntry& b) { return a.timestamp < b.timestamp; });
     static const QSet<QString> retired { QStringLiteral("Download location updated"),
-                                         QStringLiteral("Batch task created"), QStringLiteral("Batch action applied") };
+        QStringLiteral("Batch task created"), QStringLiteral("Batch action applied") };
     TorrentTaskLogEntries result;
     result.reserve(entries.size());
     bool hasTaskCreated = false;
@@ -143,13 +141,13 @@ void TorrentTaskLogStore::load()
     const QDir folder(*storageDirectoryPath_);
     if (!QDir().mkpath(*storageDirectoryPath_)) {
         logPersistenceError(kLoadFailure + QStringLiteral("The folder ") + *storageDirectoryPath_
-                            + QStringLiteral(" could not be created."));
+            + QStringLiteral(" could not be created."));
         return;
     }
     if (!QFileInfo(*storageDirectoryPath_).isReadable()) {
         // Without a listing, a write could replace a log that was never read.
         logPersistenceError(kLoadFailure + QStringLiteral("The folder ") + *storageDirectoryPath_
-                            + QStringLiteral(" could not be read; task logs are kept in memory only."));
+            + QStringLiteral(" could not be read; task logs are kept in memory only."));
         return;
     }
     canPersist_ = true;
@@ -183,12 +181,11 @@ void TorrentTaskLogStore::load()
         const QString aside = asideName(folder, name);
         if (QFile::rename(info.filePath(), folder.filePath(aside))) {
             logPersistenceError(kLoadFailure + QStringLiteral("The task log ") + name
-                                + QStringLiteral(" is not valid and was moved aside to ") + aside
-                                + QStringLiteral(": ") + failure);
+                + QStringLiteral(" is not valid and was moved aside to ") + aside + QStringLiteral(": ") + failure);
         } else {
             unwritableKeys_.insert(key);
             logPersistenceError(kLoadFailure + QStringLiteral("The task log ") + name
-                                + QStringLiteral(" is not valid and is kept unchanged: ") + failure);
+                + QStringLiteral(" is not valid and is kept unchanged: ") + failure);
         }
     }
     entriesByTaskID_ = std::move(loaded);
@@ -200,9 +197,8 @@ void TorrentTaskLogStore::schedule(TorrentTaskLogWriter::Mutation mutation, cons
         return;
     if (!tasklogfile::isValidKey(id.rawValue)) {
         logSink_(LogLevel::Error, LogCategory::Persistence,
-                 kPersistFailure + QStringLiteral("\"") + id.rawValue.left(80)
-                     + QStringLiteral("\" is not a task id."),
-                 "schedule()");
+            kPersistFailure + QStringLiteral("\"") + id.rawValue.left(80) + QStringLiteral("\" is not a task id."),
+            "schedule()");
         return;
     }
     writer_->schedule(std::move(mutation), id.rawValue);
@@ -231,7 +227,7 @@ TorrentTaskLogEntries TorrentTaskLogStore::entries(const TorrentTaskID& id) cons
 {
     TorrentTaskLogEntries list = normalizedEntries(entriesByTaskID_.value(id));
     std::stable_sort(list.begin(), list.end(),
-                     [](const TorrentTaskLogEntry& a, const TorrentTaskLogEntry& b) { return a.timestamp > b.timestamp; });
+        [](const TorrentTaskLogEntry& a, const TorrentTaskLogEntry& b) { return a.timestamp > b.timestamp; });
     return list;
 }
 
@@ -252,8 +248,8 @@ QCoro::Task<void> TorrentTaskLogStore::flush()
     co_await done;
 }
 
-void TorrentTaskLogStore::recordStateTransitions(const QList<TorrentTaskViewState>& previous,
-                                                 const QList<TorrentTaskViewState>& current)
+void TorrentTaskLogStore::recordStateTransitions(
+    const QList<TorrentTaskViewState>& previous, const QList<TorrentTaskViewState>& current)
 {
     QHash<QString, TorrentState> previousStates;
     for (const TorrentTaskViewState& task : previous)

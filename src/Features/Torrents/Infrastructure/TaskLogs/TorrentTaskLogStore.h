@@ -43,9 +43,8 @@ public:
 
     // Without a folder the store keeps its logs in memory only.
     explicit TorrentTaskLogStore(std::optional<QString> storageDirectoryPath,
-                                 std::shared_ptr<SerialQueue> writerQueue = nullptr,
-                                 TorrentTaskLogWriter::WriteData writeData = {}, StorageLogSink logSink = {},
-                                 Clock clock = {});
+        std::shared_ptr<SerialQueue> writerQueue = nullptr, TorrentTaskLogWriter::WriteData writeData = {},
+        StorageLogSink logSink = {}, Clock clock = {});
     ~TorrentTaskLogStore();
 
     void append(const QString& message, const TorrentTaskID& id, const QDateTime& timestamp);
@@ -61,8 +60,8 @@ public:
     // the task list into entries stamped with the clock's time: a new task with
     // no log gets "Task created"; a changed state gets its message, except a
     // change out of checking, which the end of the verification logs itself.
-    void recordStateTransitions(const QList<TorrentTaskViewState>& previous,
-                                const QList<TorrentTaskViewState>& current);
+    void recordStateTransitions(
+        const QList<TorrentTaskViewState>& previous, const QList<TorrentTaskViewState>& current);
 
     std::optional<QString> storageDirectoryPath() const { return storageDirectoryPath_; }
 

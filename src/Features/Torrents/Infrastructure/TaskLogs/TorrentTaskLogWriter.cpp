@@ -12,8 +12,8 @@
 
 namespace vx {
 
-TorrentTaskLogWriter::TorrentTaskLogWriter(QString directoryPath, std::shared_ptr<SerialQueue> queue,
-                                           WriteData writeData, FailureHandler onFailure)
+TorrentTaskLogWriter::TorrentTaskLogWriter(
+    QString directoryPath, std::shared_ptr<SerialQueue> queue, WriteData writeData, FailureHandler onFailure)
     : state_(std::make_shared<State>())
     , queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>("com.vendrel.task-logs.persistence"))
 {
@@ -31,19 +31,19 @@ TorrentTaskLogWriter::~TorrentTaskLogWriter()
 
 void TorrentTaskLogWriter::schedule(Mutation mutation, const QString& key)
 {
-    queue_->async([state = state_, queue = std::weak_ptr<SerialQueue>(queue_), mutation = std::move(mutation),
-                   key]() mutable {
-        state->pending.insert(key, std::move(mutation));
-        if (state->isScheduled)
-            return;
-        state->isScheduled = true;
-        if (const auto q = queue.lock()) {
-            q->asyncAfter(coalescingDelay, [state] {
-                state->isScheduled = false;
-                state->drain();
-            });
-        }
-    });
+    queue_->async(
+        [state = state_, queue = std::weak_ptr<SerialQueue>(queue_), mutation = std::move(mutation), key]() mutable {
+            state->pending.insert(key, std::move(mutation));
+            if (state->isScheduled)
+                return;
+            state->isScheduled = true;
+            if (const auto q = queue.lock()) {
+                q->asyncAfter(coalescingDelay, [state] {
+                    state->isScheduled = false;
+                    state->drain();
+                });
+            }
+        });
 }
 
 void TorrentTaskLogWriter::flush(std::function<void()> completion)

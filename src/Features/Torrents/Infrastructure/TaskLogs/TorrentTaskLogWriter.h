@@ -29,7 +29,10 @@ public:
         enum class Kind { Write, Remove };
         Kind kind = Kind::Write;
         QList<PersistedTorrentTaskLogEntry> entries; // the task's whole log, for Write
-        static Mutation write(QList<PersistedTorrentTaskLogEntry> entries) { return { Kind::Write, std::move(entries) }; }
+        static Mutation write(QList<PersistedTorrentTaskLogEntry> entries)
+        {
+            return { Kind::Write, std::move(entries) };
+        }
         static Mutation remove() { return { Kind::Remove, {} }; }
     };
     // Writes the data to the file (replacing it); the failure's description, or none.
@@ -39,8 +42,8 @@ public:
 
     static constexpr std::chrono::milliseconds coalescingDelay { 250 };
 
-    TorrentTaskLogWriter(QString directoryPath, std::shared_ptr<SerialQueue> queue, WriteData writeData,
-                         FailureHandler onFailure);
+    TorrentTaskLogWriter(
+        QString directoryPath, std::shared_ptr<SerialQueue> queue, WriteData writeData, FailureHandler onFailure);
     ~TorrentTaskLogWriter();
 
     // `key` is the task id's raw text; only a valid task-log key names a file.

@@ -135,7 +135,7 @@ namespace {
         ASSERT_TRUE(free.has_value());
         EXPECT_GE(*free, 0);
         EXPECT_EQ(TorrentAvailableSpaceCache::readVolumeAvailableSpace(sandbox.path(QStringLiteral("missing"))),
-                  std::nullopt);
+            std::nullopt);
         EXPECT_EQ(TorrentAvailableSpaceCache::readVolumeAvailableSpace(QString()), std::nullopt);
     }
 

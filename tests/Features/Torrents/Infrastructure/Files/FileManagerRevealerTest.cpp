@@ -39,8 +39,7 @@ namespace {
     protected:
         void SetUp() override
         {
-            const QString config = sandbox.writeFile(
-                QStringLiteral("bus.conf"),
+            const QString config = sandbox.writeFile(QStringLiteral("bus.conf"),
                 QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                                   "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                   "<busconfig><type>session</type><listen>unix:path=")
@@ -49,8 +48,8 @@ namespace {
                                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
                                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n"));
             daemon.start(QStringLiteral("dbus-daemon"),
-                         { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
-                           QStringLiteral("--nofork") });
+                { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
+                    QStringLiteral("--nofork") });
             ASSERT_TRUE(daemon.waitForStarted(10'000)) << "dbus-daemon could not be started";
             while (!daemon.canReadLine() && daemon.waitForReadyRead(10'000)) { }
             address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -80,8 +79,8 @@ namespace {
 
         void registerFileManager()
         {
-            ASSERT_TRUE(serviceBus->registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake,
-                                                   QDBusConnection::ExportAllSlots));
+            ASSERT_TRUE(serviceBus->registerObject(
+                QStringLiteral("/org/freedesktop/FileManager1"), &fake, QDBusConnection::ExportAllSlots));
             ASSERT_TRUE(serviceBus->registerService(QStringLiteral("org.freedesktop.FileManager1")));
         }
 
@@ -149,8 +148,8 @@ namespace {
         LocalTorrentFileManager manager(std::move(deps));
 
         EXPECT_TRUE(QCoro::waitFor(manager.revealDownloadTarget(QUrl::fromLocalFile(file), [] { return true; })));
-        EXPECT_TRUE(QCoro::waitFor(
-            manager.revealDownloadTarget(QUrl::fromLocalFile(sandbox.path(QStringLiteral("save/"))), [] { return true; })));
+        EXPECT_TRUE(QCoro::waitFor(manager.revealDownloadTarget(
+            QUrl::fromLocalFile(sandbox.path(QStringLiteral("save/"))), [] { return true; })));
         ASSERT_TRUE(test::waitUntil([this] { return fake.calls.size() == 2; }));
         QStringList methods;
         for (const auto& call : fake.calls)

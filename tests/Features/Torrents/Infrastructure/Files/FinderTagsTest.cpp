@@ -21,10 +21,9 @@ namespace {
     {
         QProcess process;
         process.start(QStringLiteral("getfattr"),
-                      { QStringLiteral("--only-values"), QStringLiteral("-h"), QStringLiteral("-n"),
-                        QStringLiteral("user.xdg.tags"), path });
-        if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
+            { QStringLiteral("--only-values"), QStringLiteral("-h"), QStringLiteral("-n"),
+                QStringLiteral("user.xdg.tags"), path });
+        if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return std::nullopt;
         return process.readAllStandardOutput();
     }
@@ -70,19 +69,19 @@ namespace {
         const QString file = sandbox.writeFile(QStringLiteral("save/movie.mkv"), "m");
         ASSERT_TRUE(xdgtags::write(file, { QStringLiteral("Mine") }, nullptr));
 
-        EXPECT_TRUE(apply({ TorrentFinderLabel::Blue, TorrentFinderLabel::Red, TorrentFinderLabel::None,
-                            TorrentFinderLabel::Red },
-                          { QUrl::fromLocalFile(file) }));
+        EXPECT_TRUE(apply(
+            { TorrentFinderLabel::Blue, TorrentFinderLabel::Red, TorrentFinderLabel::None, TorrentFinderLabel::Red },
+            { QUrl::fromLocalFile(file) }));
 
         EXPECT_EQ(getfattr(file), QByteArray("Mine,Red,Blue"));
         const QStringList applied = messages(" Applied Finder tags ");
         ASSERT_EQ(applied.size(), 1);
-        EXPECT_EQ(applied[0], QStringLiteral("[TorrentStore] Applied Finder tags infoHash=") + kTask.rawValue
-                                  + QStringLiteral(" path=") + file + QStringLiteral(" tagCount=2"));
+        EXPECT_EQ(applied[0],
+            QStringLiteral("[TorrentStore] Applied Finder tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
+                + file + QStringLiteral(" tagCount=2"));
         EXPECT_EQ(messages(" Verified Finder tags ").value(0),
-                  QStringLiteral("[TorrentStore] Verified Finder tags infoHash=") + kTask.rawValue
-                      + QStringLiteral(" path=") + file
-                      + QStringLiteral(" expectedTagCount=2 actualTagCount=3 containsExpected=true"));
+            QStringLiteral("[TorrentStore] Verified Finder tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
+                + file + QStringLiteral(" expectedTagCount=2 actualTagCount=3 containsExpected=true"));
         for (const auto& line : log.lines())
             EXPECT_EQ(line.function, QStringLiteral("read(_:)"));
     }
@@ -110,13 +109,13 @@ namespace {
     {
         EXPECT_FALSE(apply({ TorrentFinderLabel::Green }, {}));
         EXPECT_EQ(messages("no download targets").value(0),
-                  QStringLiteral("[TorrentStore] Finder tags skipped because no download targets were found infoHash=")
-                      + kTask.rawValue);
+            QStringLiteral("[TorrentStore] Finder tags skipped because no download targets were found infoHash=")
+                + kTask.rawValue);
         EXPECT_EQ(log.lines().size(), 1);
 
         const QString folder = sandbox.makeDir(QStringLiteral("save/Show"));
         EXPECT_TRUE(apply({ TorrentFinderLabel::Green },
-                          { QUrl::fromLocalFile(save + QStringLiteral("/gone.mkv")), QUrl::fromLocalFile(folder + "/") }));
+            { QUrl::fromLocalFile(save + QStringLiteral("/gone.mkv")), QUrl::fromLocalFile(folder + "/") }));
         EXPECT_EQ(getfattr(folder), QByteArray("Green"));
         const QStringList skipped = messages("skipped for missing download target");
         ASSERT_EQ(skipped.size(), 1);
@@ -140,7 +139,7 @@ namespace {
         const QStringList failures = messages("Failed to apply Finder tags");
         ASSERT_EQ(failures.size(), 1);
         EXPECT_TRUE(failures[0].startsWith(QStringLiteral("[TorrentStore] Failed to apply Finder tags infoHash=")
-                                           + kTask.rawValue + QStringLiteral(" path=/proc/self/comm ")));
+            + kTask.rawValue + QStringLiteral(" path=/proc/self/comm ")));
         EXPECT_TRUE(failures[0].contains(QStringLiteral(" error=domain=POSIX code=95 ")));
         EXPECT_EQ(log.lines().last().level, LogLevel::Error);
     }

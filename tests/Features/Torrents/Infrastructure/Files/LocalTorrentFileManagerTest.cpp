@@ -21,7 +21,8 @@ namespace {
             LocalTorrentFileManager::Dependencies deps;
             deps.logSink = log.sink();
             deps.availableSpaceCache = &space;
-            deps.localizer = [](const QString& text) -> QString { return QStringLiteral("«") + text + QStringLiteral("»"); };
+            deps.localizer
+                = [](const QString& text) -> QString { return QStringLiteral("«") + text + QStringLiteral("»"); };
             deps.directoryOpener = [this](QString folder) -> QCoro::Task<bool> {
                 openedFolders.append(folder);
                 co_return openerAnswer;
@@ -53,7 +54,7 @@ namespace {
                 workerThread = QThread::currentThread();
                 fs.resolveBookmark(QByteArray("not a bookmark"), kTask.rawValue);
                 fs.applyFinderTags({ QStringLiteral("Red") },
-                                   { QUrl::fromLocalFile(QStringLiteral("/proc/self/comm")) }, kTask.rawValue);
+                    { QUrl::fromLocalFile(QStringLiteral("/proc/self/comm")) }, kTask.rawValue);
                 return true;
             };
             co_return co_await manager->read(std::move(operation));
@@ -71,7 +72,8 @@ namespace {
         }
         log.clear();
         // The lines went with their call: the next call brings none of them.
-        EXPECT_EQ(QCoro::waitFor(manager->standardizedDirectoryPath(QStringLiteral(" /a/b/ "))), QStringLiteral("/a/b"));
+        EXPECT_EQ(
+            QCoro::waitFor(manager->standardizedDirectoryPath(QStringLiteral(" /a/b/ "))), QStringLiteral("/a/b"));
         EXPECT_TRUE(log.lines().isEmpty());
     }
 
@@ -116,8 +118,8 @@ namespace {
     {
         sandbox.writeFile(QStringLiteral("save/Show/e1.mkv"), "1");
         const TorrentFileTargetSnapshot task { kTask, save, std::nullopt };
-        const QList<QUrl> targets = QCoro::waitFor(
-            manager->existingDownloadTargetURLs(task, { save + QStringLiteral("/Show/e1.mkv") }, QStringLiteral("Show")));
+        const QList<QUrl> targets = QCoro::waitFor(manager->existingDownloadTargetURLs(
+            task, { save + QStringLiteral("/Show/e1.mkv") }, QStringLiteral("Show")));
         EXPECT_EQ(targets, QList<QUrl> { url("Show/") });
         EXPECT_TRUE(QCoro::waitFor(manager->isDownloadLocationAvailable(save)));
         EXPECT_FALSE(QCoro::waitFor(manager->isDownloadTargetMissing(task)));

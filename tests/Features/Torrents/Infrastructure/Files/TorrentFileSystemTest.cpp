@@ -1,5 +1,5 @@
-#include "Features/Torrents/Infrastructure/Files/DownloadTargetPaths.h"
 #include "Features/Torrents/Infrastructure/Files/TorrentFileSystem.h"
+#include "Features/Torrents/Infrastructure/Files/DownloadTargetPaths.h"
 #include "Features/Torrents/Model/VolumeRootPath.h"
 #include "Shared/Platform/Files/FolderBookmark.h"
 #include "support/TestSandbox.h"
@@ -30,8 +30,10 @@ namespace {
         {
             const QString trashHome = sandbox.path(QStringLiteral("xdg/Trash"));
             return TorrentFileSystem(QStringLiteral("[TorrentStore]"),
-                                     { [mountParents] { return mountParents; },
-                                       [trashHome] { return trash::TrashLocations { trashHome, 1000 }; } });
+                { [mountParents] { return mountParents; },
+                    [trashHome] {
+                        return trash::TrashLocations { trashHome, 1000 };
+                    } });
         }
 
         TorrentFileTargetSnapshot snapshot(std::optional<QByteArray> bookmark = std::nullopt) const
@@ -39,10 +41,7 @@ namespace {
             return { TorrentTaskID(kHash), save, std::move(bookmark) };
         }
 
-        static QByteArray bookmarkOf(const QString& path)
-        {
-            return std::get<QByteArray>(FolderBookmark::create(path));
-        }
+        static QByteArray bookmarkOf(const QString& path) { return std::get<QByteArray>(FolderBookmark::create(path)); }
 
         test::TestSandbox sandbox;
         QString save;
@@ -56,15 +55,14 @@ namespace {
         sandbox.writeFile(QStringLiteral("save/notes.txt"), "n");
         auto fs = makeFileSystem();
 
-        const QList<QUrl> targets = fs.existingDownloadTargetURLs(
-            snapshot(),
+        const QList<QUrl> targets = fs.existingDownloadTargetURLs(snapshot(),
             { save + QStringLiteral("/Show/e1.mkv"), save + QStringLiteral("/Show/e2.mkv"),
-              save + QStringLiteral("/notes.txt") },
+                save + QStringLiteral("/notes.txt") },
             QStringLiteral("Show"));
 
         EXPECT_EQ(targets,
-                  (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/Show/")),
-                                 QUrl::fromLocalFile(save + QStringLiteral("/notes.txt")) }));
+            (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/Show/")),
+                QUrl::fromLocalFile(save + QStringLiteral("/notes.txt")) }));
     }
 
     TEST_F(DownloadTargets, EnginePathsAreStandardizedBeforeBeingCut)
@@ -74,9 +72,9 @@ namespace {
         auto fs = makeFileSystem();
 
         EXPECT_EQ(fs.existingDownloadTargetURLs(snapshot(), { save + QStringLiteral("/Show/../notes.txt") }, {}),
-                  (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/notes.txt")) }));
+            (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/notes.txt")) }));
         EXPECT_EQ(fs.existingDownloadTargetURLs(snapshot(), { save + QStringLiteral("//Show///x/./y") }, {}),
-                  (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/Show/")) }));
+            (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/Show/")) }));
     }
 
     TEST_F(DownloadTargets, FallsBackToTheItemNamedLikeTheTaskThenToTheBookmark)
@@ -84,11 +82,11 @@ namespace {
         sandbox.writeFile(QStringLiteral("save/My Show/a.mkv"), "a");
         auto fs = makeFileSystem();
         EXPECT_EQ(fs.existingDownloadTargetURLs(snapshot(), {}, QStringLiteral("My Show")),
-                  (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/My Show/")) }));
+            (QList<QUrl> { QUrl::fromLocalFile(save + QStringLiteral("/My Show/")) }));
 
         const QString renamed = sandbox.writeFile(QStringLiteral("save/Renamed.mkv"), "r");
         EXPECT_EQ(fs.existingDownloadTargetURLs(snapshot(bookmarkOf(renamed)), {}, QStringLiteral("Gone")),
-                  (QList<QUrl> { QUrl::fromLocalFile(renamed) }));
+            (QList<QUrl> { QUrl::fromLocalFile(renamed) }));
 
         // A bookmark into the Trash, or of an item that has gone, gives nothing.
         const QString trashed = sandbox.writeFile(QStringLiteral("xdg/Trash/files/Renamed.mkv"), "r");
@@ -161,7 +159,7 @@ namespace {
         const TorrentFileTargetSnapshot noFolder { TorrentTaskID(kHash), QString(), bookmarkOf(file) };
         EXPECT_TRUE(fs.existingDownloadTargetURLs(noFolder, { file }, QStringLiteral("file.bin")).isEmpty());
         const TorrentFileTargetSnapshot missingFolder { TorrentTaskID(kHash), sandbox.path(QStringLiteral("nope")),
-                                                        std::nullopt };
+            std::nullopt };
         EXPECT_TRUE(fs.existingDownloadTargetURLs(missingFolder, { file }, QStringLiteral("file.bin")).isEmpty());
     }
 
@@ -173,7 +171,7 @@ namespace {
         auto fs = makeFileSystem();
         const TorrentFileTargetSnapshot task { TorrentTaskID(kHash), linked, std::nullopt };
         EXPECT_EQ(fs.existingDownloadTargetURLs(task, { linked + QStringLiteral("/Show/e1.mkv") }, {}),
-                  (QList<QUrl> { QUrl::fromLocalFile(linked + QStringLiteral("/Show/")) }));
+            (QList<QUrl> { QUrl::fromLocalFile(linked + QStringLiteral("/Show/")) }));
     }
 
     TEST_F(DownloadTargets, MissingTargetIsToldByTheBookmark)
@@ -214,12 +212,12 @@ namespace {
             { "all present", {}, { entry("Show/present.mkv", 5, true) }, false },
             { "unselected missing file", {}, { entry("Show/gone.mkv", 5, false) }, false },
             { "selected file without data", {}, { entry("Show/gone.mkv", 0, true) }, false },
-            { "selected file with data gone", {}, { entry("Show/present.mkv", 5, true), entry("Show/gone.mkv", 1, true) },
-              true },
+            { "selected file with data gone", {},
+                { entry("Show/present.mkv", 5, true), entry("Show/gone.mkv", 1, true) }, true },
             { "engine path preferred", { save + QStringLiteral("/Show/x/../present.mkv") },
-              { entry("Show/gone.mkv", 5, true) }, false },
-            { "engine path missing", { save + QStringLiteral("/elsewhere.mkv") }, { entry("Show/present.mkv", 5, true) },
-              true },
+                { entry("Show/gone.mkv", 5, true) }, false },
+            { "engine path missing", { save + QStringLiteral("/elsewhere.mkv") },
+                { entry("Show/present.mkv", 5, true) }, true },
             { "no files", {}, {}, false },
         };
         for (const Case& c : cases) {
@@ -268,9 +266,11 @@ namespace {
         EXPECT_EQ(fs.resolveBookmark(*bookmark, kHash), QUrl::fromLocalFile(file));
         const auto logs = fs.takeLogs();
         ASSERT_EQ(logs.size(), 1);
-        EXPECT_EQ(logs[0], (TorrentFileSystem::LogLine { 0, QStringLiteral("[TorrentStore] Resolved stale download "
-                                                                           "target bookmark infoHash=")
-                                                                 + kHash + QStringLiteral(" path=") + file }));
+        EXPECT_EQ(logs[0],
+            (TorrentFileSystem::LogLine { 0,
+                QStringLiteral("[TorrentStore] Resolved stale download "
+                               "target bookmark infoHash=")
+                    + kHash + QStringLiteral(" path=") + file }));
 
         EXPECT_FALSE(fs.createBookmark(QUrl::fromLocalFile(save + QStringLiteral("/missing")), kHash));
         EXPECT_FALSE(fs.resolveBookmark(QByteArray("{}"), kHash));
@@ -278,8 +278,8 @@ namespace {
         ASSERT_EQ(failures.size(), 2);
         EXPECT_EQ(failures[0].level, 1);
         EXPECT_EQ(failures[0].message,
-                  QStringLiteral("[TorrentStore] Download target bookmark skipped because target is missing infoHash=")
-                      + kHash + QStringLiteral(" path=") + save + QStringLiteral("/missing"));
+            QStringLiteral("[TorrentStore] Download target bookmark skipped because target is missing infoHash=")
+                + kHash + QStringLiteral(" path=") + save + QStringLiteral("/missing"));
         EXPECT_EQ(failures[1].level, 1);
         EXPECT_TRUE(failures[1].message.startsWith(
             QStringLiteral("[TorrentStore] Failed to resolve download target bookmark infoHash=") + kHash
@@ -310,7 +310,7 @@ namespace {
     {
         TorrentFileSystem fs;
         EXPECT_EQ(fs.standardizedDirectoryPath(QStringLiteral("  /data/My Downloads/ \n")),
-                  QStringLiteral("/data/My Downloads"));
+            QStringLiteral("/data/My Downloads"));
         EXPECT_EQ(fs.standardizedDirectoryPath(QStringLiteral("/data/./a/../b//")), QStringLiteral("/data/b"));
         EXPECT_EQ(fs.standardizedDirectoryPath(QStringLiteral(" \t\n")), QString());
         EXPECT_EQ(fs.standardizedDirectoryPath(QStringLiteral("/..")), QStringLiteral("/"));
@@ -333,18 +333,19 @@ namespace {
         for (const auto& [path, inTrash] : cases)
             EXPECT_EQ(trash::isInTrash(QString::fromUtf8(path), where), inTrash) << path;
 
-        TorrentFileSystem fs(QStringLiteral("[TorrentStore]"),
-                             { [] { return QStringList(); }, [where] { return where; } });
-        EXPECT_TRUE(fs.isInTrash(QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/../.local/share/Trash/files/x/"))));
+        TorrentFileSystem fs(
+            QStringLiteral("[TorrentStore]"), { [] { return QStringList(); }, [where] { return where; } });
+        EXPECT_TRUE(
+            fs.isInTrash(QUrl::fromLocalFile(QStringLiteral("/home/u/Downloads/../.local/share/Trash/files/x/"))));
     }
 
     TEST(DownloadTargetPaths, OneNameComponentOnly)
     {
         for (const QString& bad : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
-                                    QStringLiteral("/"), QString(QStringLiteral("a") + QChar(u'\0')) })
+                 QStringLiteral("/"), QString(QStringLiteral("a") + QChar(u'\0')) })
             EXPECT_FALSE(downloadtargets::isSingleNameComponent(bad)) << bad.toStdString();
         for (const QString& good : { QStringLiteral("Show"), QStringLiteral("..."), QStringLiteral(".hidden"),
-                                     QStringLiteral("a b"), QStringLiteral("a\\b") })
+                 QStringLiteral("a b"), QStringLiteral("a\\b") })
             EXPECT_TRUE(downloadtargets::isSingleNameComponent(good)) << good.toStdString();
     }
 

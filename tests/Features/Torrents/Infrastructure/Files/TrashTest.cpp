@@ -93,7 +93,7 @@ namespace {
         EXPECT_TRUE(QCoro::waitFor(manager->isInTrash(items[0].trashedURL)));
         ASSERT_EQ(log.lines().size(), 2);
         EXPECT_EQ(log.lines()[0].message,
-                  QStringLiteral("[TorrentStore] Moved download target to Trash path=") + save + QStringLiteral("/Show"));
+            QStringLiteral("[TorrentStore] Moved download target to Trash path=") + save + QStringLiteral("/Show"));
         EXPECT_EQ(log.lines()[0].function, QStringLiteral("moveToTrash(_:taskID:)"));
         log.clear();
 
@@ -105,9 +105,9 @@ namespace {
         EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/info/notes.txt.trashinfo")));
         // Undone last to first.
         ASSERT_EQ(log.lines().size(), 2);
-        EXPECT_EQ(log.lines()[0].message, QStringLiteral("[TorrentStore] Restored download target from Trash infoHash=")
-                                              + kTask.rawValue + QStringLiteral(" path=") + save
-                                              + QStringLiteral("/notes.txt"));
+        EXPECT_EQ(log.lines()[0].message,
+            QStringLiteral("[TorrentStore] Restored download target from Trash infoHash=") + kTask.rawValue
+                + QStringLiteral(" path=") + save + QStringLiteral("/notes.txt"));
         EXPECT_EQ(log.lines()[1].function, QStringLiteral("restoreFromTrash(_:taskID:)"));
     }
 
@@ -130,9 +130,9 @@ namespace {
         ASSERT_EQ(log.lines().size(), 2);
         EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
         EXPECT_EQ(log.lines()[0].message,
-                  QStringLiteral("[TorrentStore] Unable to restore trashed download target infoHash=") + kTask.rawValue
-                      + QStringLiteral(" originalPath=") + save + QStringLiteral("/notes.txt trashPath=") + homeTrash()
-                      + QStringLiteral("/files/notes.txt"));
+            QStringLiteral("[TorrentStore] Unable to restore trashed download target infoHash=") + kTask.rawValue
+                + QStringLiteral(" originalPath=") + save + QStringLiteral("/notes.txt trashPath=") + homeTrash()
+                + QStringLiteral("/files/notes.txt"));
     }
 
     TEST_F(TrashMoves, AFailureStopsTheMovesAndTheMovedItemsRollBack)
@@ -152,9 +152,10 @@ namespace {
         EXPECT_FALSE(failure.hasUntrackedMovedItem);
         EXPECT_TRUE(QFileInfo::exists(save + QStringLiteral("/extra.bin")));
         EXPECT_EQ(calls, 2);
-        EXPECT_EQ(log.lines().last().message, QStringLiteral("[TorrentStore] Failed to move download target to Trash "
-                                                             "path=")
-                                                  + save + QStringLiteral("/notes.txt error=Permission denied"));
+        EXPECT_EQ(log.lines().last().message,
+            QStringLiteral("[TorrentStore] Failed to move download target to Trash "
+                           "path=")
+                + save + QStringLiteral("/notes.txt error=Permission denied"));
 
         EXPECT_EQ(manager->restoreFromTrash(failure.movedItems, kTask), std::nullopt);
         EXPECT_TRUE(QFileInfo::exists(save + QStringLiteral("/Show/e1.mkv")));
@@ -169,8 +170,8 @@ namespace {
         EXPECT_TRUE(result.failure().hasUntrackedMovedItem);
         EXPECT_TRUE(result.failure().movedItems.isEmpty());
         EXPECT_EQ(log.lines().last().message,
-                  QStringLiteral("[TorrentStore] Trash move did not return a rollback URL path=") + save
-                      + QStringLiteral("/notes.txt"));
+            QStringLiteral("[TorrentStore] Trash move did not return a rollback URL path=") + save
+                + QStringLiteral("/notes.txt"));
     }
 
     TEST_F(TrashMoves, NothingToMoveIsCompletedWithWarnings)
@@ -180,15 +181,15 @@ namespace {
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
         EXPECT_EQ(log.lines()[0].message,
-                  QStringLiteral("[TorrentStore] No downloaded files were found to move to Trash infoHash=")
-                      + kTask.rawValue);
+            QStringLiteral("[TorrentStore] No downloaded files were found to move to Trash infoHash=")
+                + kTask.rawValue);
         log.clear();
 
         EXPECT_EQ(manager->moveToTrash({ url("gone-1"), url("gone-2") }, kTask), TorrentFileTrashResult::completed({}));
         ASSERT_EQ(log.lines().size(), 2);
         EXPECT_EQ(log.lines()[1].message,
-                  QStringLiteral("[TorrentStore] Skipped missing download target during Trash move path=") + save
-                      + QStringLiteral("/gone-2"));
+            QStringLiteral("[TorrentStore] Skipped missing download target during Trash move path=") + save
+                + QStringLiteral("/gone-2"));
         EXPECT_EQ(manager->restoreFromTrash({}, kTask), std::nullopt);
     }
 
@@ -208,9 +209,10 @@ namespace {
         EXPECT_TRUE(QFileInfo::exists(save + QStringLiteral("/notes.txt")));
         EXPECT_FALSE(QFileInfo::exists(sandbox.path(QStringLiteral("cwd/files/notes.txt"))));
         EXPECT_FALSE(QFileInfo::exists(sandbox.path(QStringLiteral("cwd/info/notes.txt.trashinfo"))));
-        EXPECT_EQ(log.lines().last().message, QStringLiteral("[TorrentStore] Failed to move download target to Trash "
-                                                             "path=")
-                                                  + save + QStringLiteral("/notes.txt error=The Trash is not available."));
+        EXPECT_EQ(log.lines().last().message,
+            QStringLiteral("[TorrentStore] Failed to move download target to Trash "
+                           "path=")
+                + save + QStringLiteral("/notes.txt error=The Trash is not available."));
     }
 
 } // namespace

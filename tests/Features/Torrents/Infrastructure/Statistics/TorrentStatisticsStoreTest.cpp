@@ -101,8 +101,7 @@ namespace {
         auto reloaded = makeStore();
         EXPECT_EQ(reloaded->snapshot().downloaded, 1'048'581);
         EXPECT_EQ(reloaded->snapshot().uploaded, 1'572'864);
-        EXPECT_EQ(reloaded->snapshot().downloadedByInfoHash,
-                  (QHash<QString, qint64> { { kA, 1'048'576 }, { kB, 5 } }));
+        EXPECT_EQ(reloaded->snapshot().downloadedByInfoHash, (QHash<QString, qint64> { { kA, 1'048'576 }, { kB, 5 } }));
         EXPECT_EQ(reloaded->snapshot().uploadedByInfoHash, (QHash<QString, qint64> { { kA, 1'572'864 } }));
         // Counting goes on from the stored highs.
         reloaded->record({ task(kA, 1'048'576, 1'572'864) });
@@ -140,8 +139,8 @@ namespace {
         defaults->setValue(kPrefix + QStringLiteral(".downloaded"), -5);
         defaults->setValue(kPrefix + QStringLiteral(".uploaded"), QStringLiteral("lots"));
         defaults->setValue(kPrefix + QStringLiteral(".downloadedByInfoHash"),
-                           QVariantMap { { kA, QStringLiteral("many") }, { kB, qint64(-3) },
-                                         { QStringLiteral("c"), qint64(9'000'000'000) } });
+            QVariantMap {
+                { kA, QStringLiteral("many") }, { kB, qint64(-3) }, { QStringLiteral("c"), qint64(9'000'000'000) } });
         defaults->setValue(kPrefix + QStringLiteral(".uploadedByInfoHash"), QStringLiteral("not a map"));
         defaults->sync();
 
@@ -149,7 +148,7 @@ namespace {
         EXPECT_EQ(store->snapshot().downloaded, 0);
         EXPECT_EQ(store->snapshot().uploaded, 0);
         EXPECT_EQ(store->snapshot().downloadedByInfoHash,
-                  (QHash<QString, qint64> { { kB, 0 }, { QStringLiteral("c"), 9'000'000'000 } }));
+            (QHash<QString, qint64> { { kB, 0 }, { QStringLiteral("c"), 9'000'000'000 } }));
         EXPECT_TRUE(store->snapshot().uploadedByInfoHash.isEmpty());
     }
 
@@ -179,8 +178,8 @@ namespace {
         auto defaults = std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("s.ini")));
         TorrentStatisticsStore store(defaults, kPrefix);
         store.record({ task(kA, 1'048'576, 1'572'864) });
-        EXPECT_EQ(store.summary(), (TorrentStatisticsSummary { QStringLiteral("1.0 MB"), QStringLiteral("1.5 MB"),
-                                                               QStringLiteral("1.50") }));
+        EXPECT_EQ(store.summary(),
+            (TorrentStatisticsSummary { QStringLiteral("1.0 MB"), QStringLiteral("1.5 MB"), QStringLiteral("1.50") }));
     }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "Features/Torrents/Infrastructure/TaskLogs/TaskLogFileFormat.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "../Files/RecordingLogSink.h"
+#include "Features/Torrents/Infrastructure/TaskLogs/TaskLogFileFormat.h"
 #include "support/TestSandbox.h"
 
 #include <QCoro/QCoroTask>
@@ -40,16 +40,13 @@ namespace {
 
     class TaskLogs : public ::testing::Test {
     protected:
-        TaskLogs()
-        {
-            folder = sandbox.makeDir(QStringLiteral("TaskLogs"));
-        }
+        TaskLogs() { folder = sandbox.makeDir(QStringLiteral("TaskLogs")); }
 
-        std::unique_ptr<TorrentTaskLogStore> makeStore(TorrentTaskLogWriter::WriteData writeData = {},
-                                                       std::shared_ptr<SerialQueue> queue = nullptr)
+        std::unique_ptr<TorrentTaskLogStore> makeStore(
+            TorrentTaskLogWriter::WriteData writeData = {}, std::shared_ptr<SerialQueue> queue = nullptr)
         {
-            return std::make_unique<TorrentTaskLogStore>(folder, std::move(queue), std::move(writeData), log.sink(),
-                                                         [this] { return now; });
+            return std::make_unique<TorrentTaskLogStore>(
+                folder, std::move(queue), std::move(writeData), log.sink(), [this] { return now; });
         }
         QString fileOf(const TorrentTaskID& id) const { return folder + QLatin1Char('/') + id.rawValue + ".json"; }
         QStringList persistenceErrors() const
@@ -77,8 +74,8 @@ namespace {
             QCoro::waitFor(store->flush());
         }
         EXPECT_EQ(readFile(fileOf(kA)),
-                  readFile(QStringLiteral(VX_TEST_SOURCE_DIR)
-                           + QStringLiteral("/tests/Features/Torrents/Infrastructure/TaskLogs/golden/two-entries.json")));
+            readFile(QStringLiteral(VX_TEST_SOURCE_DIR)
+                + QStringLiteral("/tests/Features/Torrents/Infrastructure/TaskLogs/golden/two-entries.json")));
 
         auto reloaded = makeStore();
         const TorrentTaskLogEntries entries = reloaded->entries(kA);
@@ -129,11 +126,12 @@ namespace {
         store->append(QStringLiteral("Task created"), kA, at(1, 2));
         QCoro::waitFor(store->flush());
         EXPECT_EQ(messagesOf(store->entries(kA)),
-                  (QStringList { QStringLiteral("Tracker added"), QStringLiteral("Task created") }));
+            (QStringList { QStringLiteral("Tracker added"), QStringLiteral("Task created") }));
         const auto onDisk = tasklogfile::decode(readFile(fileOf(kA)), nullptr);
         ASSERT_TRUE(onDisk.has_value());
-        EXPECT_EQ(messagesOf(*onDisk), (QStringList { QStringLiteral("Task created"), QStringLiteral("Tracker added"),
-                                                      QStringLiteral("Task created") }));
+        EXPECT_EQ(messagesOf(*onDisk),
+            (QStringList {
+                QStringLiteral("Task created"), QStringLiteral("Tracker added"), QStringLiteral("Task created") }));
     }
 
     TEST_F(TaskLogs, RetiredAndRenamedMessagesAreNormalizedOnLoadOnly)
@@ -150,7 +148,7 @@ namespace {
         auto store = makeStore();
         const TorrentTaskLogEntries entries = store->entries(kA);
         EXPECT_EQ(messagesOf(entries),
-                  (QStringList { QStringLiteral("Connection retry started"), QStringLiteral("Task created") }));
+            (QStringList { QStringLiteral("Connection retry started"), QStringLiteral("Task created") }));
         EXPECT_EQ(entries[0].timestamp, at(1, 2));
         QCoro::waitFor(store->flush());
         EXPECT_EQ(readFile(fileOf(kA)), old); // until the task's next write
@@ -167,17 +165,17 @@ namespace {
         }
         auto reloaded = makeStore();
         EXPECT_EQ(messagesOf(reloaded->entries(kA)),
-                  (QStringList { QStringLiteral("Connection retry started"), QStringLiteral("Trackers refreshed"),
-                                 QStringLiteral("Tracker re-announced") }));
+            (QStringList { QStringLiteral("Connection retry started"), QStringLiteral("Trackers refreshed"),
+                QStringLiteral("Tracker re-announced") }));
     }
 
     TEST_F(TaskLogs, ACorruptFileIsSetAsideWhileTheOthersLoad)
     {
         sandbox.writeFile(QStringLiteral("TaskLogs/") + kA.rawValue + ".json",
-                          tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
+            tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
         sandbox.writeFile(QStringLiteral("TaskLogs/") + kB.rawValue + ".json", "[{\"message\": \"Task cr");
         sandbox.writeFile(QStringLiteral("TaskLogs/") + kC.rawValue + ".json",
-                          "[{\"message\":\"Task created\",\"timestamp\":\"2025-03-01T08:01:00.250Z\"}]");
+            "[{\"message\":\"Task created\",\"timestamp\":\"2025-03-01T08:01:00.250Z\"}]");
 
         auto store = makeStore();
         EXPECT_EQ(store->entries(kA).size(), 1);
@@ -209,7 +207,7 @@ namespace {
         store->append(QStringLiteral("Tracker added"), kA, at(2, 0));
         QCoro::waitFor(store->flush());
         EXPECT_EQ(messagesOf(*tasklogfile::decode(readFile(fileOf(kA)), nullptr)),
-                  QStringList { QStringLiteral("Tracker added") });
+            QStringList { QStringLiteral("Tracker added") });
 
         store->removeEntries(kA);
         QCoro::waitFor(store->flush());
@@ -238,8 +236,8 @@ namespace {
         QCoro::waitFor(store->flush());
         ASSERT_TRUE(test::waitUntil([this] { return !persistenceErrors().isEmpty(); }));
         EXPECT_EQ(persistenceErrors(),
-                  QStringList { QStringLiteral("[Persistence][TorrentStore] Failed to persist task event logs "
-                                               "error=No space left on device") });
+            QStringList { QStringLiteral("[Persistence][TorrentStore] Failed to persist task event logs "
+                                         "error=No space left on device") });
         EXPECT_FALSE(QFileInfo::exists(fileOf(kA)));
 
         *failing = false;
@@ -249,12 +247,12 @@ namespace {
 
     TEST_F(TaskLogs, OnlyTaskIdsNameFiles)
     {
-        sandbox.writeFile(QStringLiteral("TaskLogs/abc.json"),
-                          tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
+        sandbox.writeFile(
+            QStringLiteral("TaskLogs/abc.json"), tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
         sandbox.writeFile(QStringLiteral("TaskLogs/") + kA.rawValue + ".JSON",
-                          tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
+            tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
         sandbox.writeFile(QStringLiteral("TaskLogs/.") + kC.rawValue + ".json",
-                          tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
+            tasklogfile::encode({ { at(1, 0), QStringLiteral("Task created") } }));
         auto store = makeStore();
         EXPECT_TRUE(store->entries(TorrentTaskID(QStringLiteral("abc"))).isEmpty());
         EXPECT_TRUE(store->entries(kA).isEmpty());
@@ -268,7 +266,7 @@ namespace {
         EXPECT_EQ(persistenceErrors().size(), 1);
 
         for (const char* key : { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "aaaa", "", "a/b",
-                                 "gggggggggggggggggggggggggggggggggggggggg" })
+                 "gggggggggggggggggggggggggggggggggggggggg" })
             EXPECT_FALSE(tasklogfile::isValidKey(QString::fromLatin1(key))) << key;
         EXPECT_TRUE(tasklogfile::isValidKey(kA.rawValue));
         EXPECT_TRUE(tasklogfile::isValidKey(kB.rawValue));
@@ -317,11 +315,11 @@ namespace {
             return messages;
         };
         EXPECT_EQ(oldestFirst(kA),
-                  (QStringList { QStringLiteral("Task created"), QStringLiteral("Task stopped"),
-                                 QStringLiteral("Task state changed to downloading"),
-                                 QStringLiteral("Task state changed to unknown") }));
+            (QStringList { QStringLiteral("Task created"), QStringLiteral("Task stopped"),
+                QStringLiteral("Task state changed to downloading"),
+                QStringLiteral("Task state changed to unknown") }));
         EXPECT_EQ(oldestFirst(kB),
-                  (QStringList { QStringLiteral("Task created"), QStringLiteral("File verification started") }));
+            (QStringList { QStringLiteral("Task created"), QStringLiteral("File verification started") }));
         EXPECT_EQ(oldestFirst(kC), (QStringList { QStringLiteral("Task created"), QStringLiteral("Task completed") }));
     }
 
@@ -342,14 +340,15 @@ namespace {
     TEST(TaskLogFile, TextIsEscapedAsJson)
     {
         EXPECT_EQ(tasklogfile::encode({ { QDateTime(QDate(2025, 3, 1), QTime(8, 15, 30, 999), Qt::UTC),
-                                          QStringLiteral("a/b \"c\"\\\n\x01é") } }),
-                  QByteArray("[\n  {\n    \"message\" : \"a\\/b \\\"c\\\"\\\\\\n\\u0001\xc3\xa9\",\n"
-                             "    \"timestamp\" : \"2025-03-01T08:15:30Z\"\n  }\n]"));
+                      QStringLiteral("a/b \"c\"\\\n\x01é") } }),
+            QByteArray("[\n  {\n    \"message\" : \"a\\/b \\\"c\\\"\\\\\\n\\u0001\xc3\xa9\",\n"
+                       "    \"timestamp\" : \"2025-03-01T08:15:30Z\"\n  }\n]"));
         QString error;
         EXPECT_FALSE(tasklogfile::decode("{}", &error).has_value());
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(tasklogfile::decode("[{\"message\":1,\"timestamp\":\"2025-03-01T08:15:30Z\"}]", nullptr));
-        const auto offset = tasklogfile::decode("[{\"message\":\"m\",\"timestamp\":\"2025-03-01T09:15:30+01:00\"}]", nullptr);
+        const auto offset
+            = tasklogfile::decode("[{\"message\":\"m\",\"timestamp\":\"2025-03-01T09:15:30+01:00\"}]", nullptr);
         ASSERT_TRUE(offset.has_value());
         EXPECT_EQ(offset->first().timestamp, QDateTime(QDate(2025, 3, 1), QTime(8, 15, 30), Qt::UTC));
     }
