@@ -1,6 +1,7 @@
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "../Files/RecordingLogSink.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TaskLogFileFormat.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
 #include "support/TestSandbox.h"
 
 #include <QCoro/QCoroTask>
@@ -321,6 +322,26 @@ namespace {
         EXPECT_EQ(oldestFirst(kB),
             (QStringList { QStringLiteral("Task created"), QStringLiteral("File verification started") }));
         EXPECT_EQ(oldestFirst(kC), (QStringList { QStringLiteral("Task created"), QStringLiteral("Task completed") }));
+    }
+
+    TEST(TaskLogDefaultStore, UnderTestEveryStoreStartsEmptyInAFolderOfItsOwn)
+    {
+        test::TestSandbox sandbox;
+        qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(sandbox.root()));
+        const AppRuntimeEnvironment& environment = AppRuntimeEnvironment::shared();
+        qunsetenv("VENDREL_TEST_DATA_ROOT");
+        if (!environment.taskLogDirectoryPath.startsWith(sandbox.root()))
+            GTEST_SKIP() << "the runtime environment was set up before this test";
+
+        auto first = TorrentTaskLogStore::makeDefault();
+        first->append(QStringLiteral("Task created"), kA, at(1, 0));
+        QCoro::waitFor(first->flush());
+        auto second = TorrentTaskLogStore::makeDefault();
+        ASSERT_TRUE(first->storageDirectoryPath() && second->storageDirectoryPath());
+        EXPECT_NE(*first->storageDirectoryPath(), *second->storageDirectoryPath());
+        EXPECT_EQ(QFileInfo(*first->storageDirectoryPath()).path(), environment.taskLogDirectoryPath);
+        EXPECT_TRUE(second->entries(kA).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(*first->storageDirectoryPath() + QLatin1Char('/') + kA.rawValue + ".json"));
     }
 
     TEST(TaskLogDisplay, TranslatedMessagesAndTheFixedTimeFormat)
