@@ -288,7 +288,7 @@ TEST_F(ABTestServiceTest, DisabledNetworkAndEmptyKeysSendNothing)
 
 TEST_F(ABTestServiceTest, CancellingMidRequestFailsTheFetchAndKeepsTheCache)
 {
-    server.setResponder([](const Server::Request&) { return Server::Response { .hold = true }; });
+    server.setResponder([](const Server::Request&) { return Server::Response::held(); });
     const ABTestService service = makeService();
     CancellationSource source;
     auto task = service.fetchAssignmentsWithResult({ "a" }, false, source.token());

@@ -55,6 +55,13 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool hold = false;
+
+        static Response held()
+        {
+            Response response;
+            response.hold = true;
+            return response;
+        }
     };
     using Responder = std::function<Response(const Request&)>;
 
