@@ -286,38 +286,31 @@ TEST_F(CheckpointTest, ABatchOfAThousandWhileTheMainThreadSavesControlStates)
     }
     const QString readded = infoHash(500);
 
-    auto task = repository->saveCheckpoints(checkpoints);
-    int rounds = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto saveRound = [&](int round) {
         QList<TorrentTaskControlState> controls;
-        for (int n = rounds % 7; n < count; n += 7) {
+        for (int n = round % 7; n < count; n += 7) {
             TorrentTaskControlState control { TorrentTaskID(infoHash(n)) };
             control.pauseReason = TorrentPauseReason::Manual;
             controls << control;
         }
         ok(repository->saveControlStates(controls));
-        if (rounds == 0) {
-            ok(repository->deleteTask(readded));
-            ok(repository->upsert(fullRecord(readded, 9'000'000), TorrentTaskControlState { TorrentTaskID(readded) }));
-        }
-        ++rounds;
-    });
+    };
+
+    // The batch is on the writer thread once the call returns; the main thread
+    // goes on writing at once and then from the event loop while it waits.
+    auto task = repository->saveCheckpoints(checkpoints);
+    saveRound(0);
+    ok(repository->deleteTask(readded));
+    ok(repository->upsert(fullRecord(readded, 9'000'000), TorrentTaskControlState { TorrentTaskID(readded) }));
+    int rounds = 1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { saveRound(rounds++); });
     timer.start(0);
     const auto result = QCoro::waitFor(task);
     timer.stop();
-    // Let the main thread finish its round of control states.
-    for (int extra = rounds; extra < rounds + 7; ++extra) {
-        QList<TorrentTaskControlState> controls;
-        for (int n = extra % 7; n < count; n += 7) {
-            TorrentTaskControlState control { TorrentTaskID(infoHash(n)) };
-            control.pauseReason = TorrentPauseReason::Manual;
-            controls << control;
-        }
-        ok(repository->saveControlStates(controls));
-    }
+    for (int round = rounds; round < rounds + 7; ++round)
+        saveRound(round); // every task has had its control state by now
     ok(result);
-    EXPECT_GT(rounds, 0);
 
     const auto all = value(repository->loadAll());
     ASSERT_EQ(all.size(), count);
@@ -385,4 +378,16 @@ TEST(CheckpointCrash, AKilledWriterLosesNoTask)
                 << qPrintable(task.record.id.rawValue);
         }
     }
+}
+
+TEST(InMemoryStore, ServesTheRepositoryAndItsCheckpoints)
+{
+    PersistenceController persistence(std::nullopt, /*inMemory=*/true);
+    CoreDataTorrentTaskRepository repository(persistence);
+    const TorrentTaskRecord record = fullRecord(infoHash(1));
+    ASSERT_TRUE(repository.upsert(record, TorrentTaskControlState { record.id }).ok());
+    TorrentTaskCheckpoint checkpoint = checkpointOf(record);
+    checkpoint.totalDownloaded = 3;
+    ASSERT_TRUE(QCoro::waitFor(repository.saveCheckpoints({ checkpoint })).ok());
+    EXPECT_EQ(repository.loadRecord(record.id.rawValue)->value().totalDownloaded, 3);
 }
