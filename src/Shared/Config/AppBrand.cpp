@@ -108,13 +108,7 @@ namespace AppBrand {
 
     QString requiredInfoString(const QString& key, const InfoBundle& bundle)
     {
-        const QVariant raw = bundle.value(key);
-        if (!raw.isValid())
-            stopOnConfigurationFault(QStringLiteral("the Info entry \"%1\" is missing").arg(key));
-        const auto value = bundle.string(key);
-        if (!value)
-            stopOnConfigurationFault(QStringLiteral("the Info entry \"%1\" is not a string").arg(key));
-        const QString trimmed = value->trimmed();
+        const QString trimmed = infoStringOrStop(bundle, key, QStringLiteral("the Info entry")).trimmed();
         if (trimmed.isEmpty())
             stopOnConfigurationFault(QStringLiteral("the Info entry \"%1\" is empty").arg(key));
         if (isUnexpanded(trimmed))

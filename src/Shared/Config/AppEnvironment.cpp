@@ -50,19 +50,14 @@ namespace {
 
     QUrl requiredFeedURL(const InfoBundle& bundle, const QString& key)
     {
-        const QVariant raw = bundle.value(key);
-        if (!raw.isValid())
-            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is missing").arg(key));
-        const auto text = bundle.string(key);
-        if (!text)
-            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is not a string").arg(key));
-        const QUrl url(*text, QUrl::StrictMode);
+        const QString text = infoStringOrStop(bundle, key, QStringLiteral("the update feed entry"));
+        const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid())
-            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is not a URL: %2").arg(key, *text));
+            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is not a URL: %2").arg(key, text));
         if (url.scheme() != QLatin1String("https"))
-            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is not https: %2").arg(key, *text));
+            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" is not https: %2").arg(key, text));
         if (url.host().isEmpty())
-            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" has no host: %2").arg(key, *text));
+            stopOnConfigurationFault(QStringLiteral("the update feed entry \"%1\" has no host: %2").arg(key, text));
         return url;
     }
 

@@ -13,4 +13,14 @@ void stopOnConfigurationFault(const QString& reason)
     std::abort();
 }
 
+QString infoStringOrStop(const InfoBundle& bundle, const QString& key, const QString& label)
+{
+    if (!bundle.value(key).isValid())
+        stopOnConfigurationFault(QStringLiteral("%1 \"%2\" is missing").arg(label, key));
+    const auto value = bundle.string(key);
+    if (!value)
+        stopOnConfigurationFault(QStringLiteral("%1 \"%2\" is not a string").arg(label, key));
+    return *value;
+}
+
 } // namespace vx

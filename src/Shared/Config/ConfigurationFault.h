@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Config/InfoBundle.h"
+
 #include <QString>
 
 namespace vx {
@@ -11,5 +13,9 @@ namespace vx {
 // reason goes to stderr and the process aborts. Nothing is logged first, because
 // logging itself depends on the configuration being sound.
 [[noreturn]] void stopOnConfigurationFault(const QString& reason);
+
+// The Info entry `key` as given (untrimmed); an absent entry or one that is not
+// a string stops the process, the message naming it "<label> \"<key>\"".
+QString infoStringOrStop(const InfoBundle& bundle, const QString& key, const QString& label);
 
 } // namespace vx
