@@ -3,6 +3,7 @@
 #include "EngineBridge/LibtorrentSessionProfile.h"
 #include "EngineBridge/TorrentPreview.h"
 #include "EngineBridge/TorrentStatus.h"
+#include "EngineBridge/TorrentStreamValues.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ class SerialQueue;
 
 namespace bridge_detail {
     class WrapperState;
+    struct PendingLibtorrentOperation;
 }
 
 // The one object of the process that talks to libtorrent. It owns the single
@@ -45,6 +47,12 @@ public:
     using PreviewCompletion = std::function<void(std::optional<TorrentPreview>)>;
     // Runs a function on the application's main thread, asynchronously.
     using MainQueueExecutor = std::function<void(std::function<void()>)>;
+    // Completions of the requests libtorrent answers later. Each runs exactly
+    // once, never on the session queue (so it may call back into the wrapper).
+    using BooleanCompletion = std::function<void(bool success)>;
+    using DataCompletion = std::function<void(std::optional<Bytes> resumeData)>;
+    // code: 0 not moved, 1 moved to `actualSavePath` but not recovered, 2 completed.
+    using StorageMoveCompletion = std::function<void(int code, std::optional<std::string> actualSavePath)>;
 
     // The process-wide instance, created on first use with the profile the
     // process environment selects (LibtorrentSessionProfile::fromProcessEnvironment).
@@ -135,13 +143,66 @@ public:
     std::int64_t globalDownloadRateLimit(); // 0 without a session
     std::int64_t globalUploadRateLimit();
 
+    // --- Requests answered later (any thread; return the operation identifier at once)
+    // Per torrent at most one reset, move or file-priority update runs at a
+    // time, and one resume-data capture, which also waits for a running move
+    // or reset. The time-out (seconds) answers the caller with failure; the
+    // torrent's queue stays blocked until libtorrent has answered.
+    //
+    // Points the torrent at `savePath` without moving anything and rechecks
+    // there; success is reported once the torrent stands at the new path, the
+    // recheck and rebuild go on afterwards.
+    std::string resetTorrentSavePathForRecheck(
+        const std::string& infoHash, const std::string& savePath, double timeout, BooleanCompletion completion);
+    // Moves the payload; fails (code 0) when a file already exists at the target.
+    // An unfinished torrent is rechecked and rebuilt at the target before code 2.
+    std::string moveTorrentToSavePath(
+        const std::string& infoHash, const std::string& savePath, double timeout, StorageMoveCompletion completion);
+    // One priority per file (0...7, clamped). Without metadata a non-empty list
+    // is kept by libtorrent until the metadata arrives and succeeds at once.
+    std::string setFilePrioritiesForTorrent(const std::string& infoHash,
+        const std::vector<std::int64_t>& filePriorities, double timeout, BooleanCompletion completion);
+    // libtorrent's bencoded resume file with the metadata, as
+    // addTorrentWithResumeData takes it.
+    std::string getResumeData(const std::string& infoHash, double timeout, DataCompletion completion);
+    // Answers a waiting request with failure at once. An identifier not yet
+    // registered is remembered for 5 s.
+    void cancelOperation(const std::string& operationIdentifier);
+
+    // --- Storage errors, recheck, retry -----------------------------------------
+    bool clearRecoverableStorageErrorForTorrent(const std::string& infoHash);
+    // Also clears "volume unavailable" and I/O errors.
+    bool clearStorageErrorAfterVolumeReconnectForTorrent(const std::string& infoHash);
+    bool forceRecheckTorrent(const std::string& infoHash);
+    bool retryConnectionForTorrent(const std::string& infoHash);
+
+    // --- Streaming ------------------------------------------------------------------
+    std::optional<bridge::TorrentStreamFileDescriptor> streamFileDescriptorForTorrent(
+        const std::string& infoHash, const std::string& relativePath);
+    bool prioritizeStreamingRangeForTorrent(
+        const std::string& infoHash, std::int64_t fileIndex, std::int64_t offset, std::int64_t length);
+    // Verified bytes from `offset` on, up to `length`.
+    std::int64_t contiguousStreamingBytesAvailableForTorrent(
+        const std::string& infoHash, std::int64_t fileIndex, std::int64_t offset, std::int64_t length);
+    // Verified ranges of the file, sorted, merged, as file offsets.
+    std::vector<bridge::TorrentStreamByteRange> downloadedStreamingRangesForTorrent(
+        const std::string& infoHash, std::int64_t fileIndex);
+    void clearStreamingPrioritiesForTorrent(const std::string& infoHash);
+
     // --- Test hooks ------------------------------------------------------------
     // While set, alert notifications start no drain; stopSession clears it.
     void setAlertDrainingSuspendedForTesting(bool suspended);
     // Makes the next startSession fail after libtorrent created the session.
     void failNextSessionStartForTesting();
+    // Drains now, also while draining is suspended.
+    void drainAlertsForTesting();
+    // How long a storage recovery may go on after its caller was answered
+    // (process-wide; 600 s unless a test shortens it).
+    static void setStorageRecoveryDeadlineForTesting(double seconds);
 
 private:
+    std::string enqueueOperation(std::shared_ptr<bridge_detail::PendingLibtorrentOperation> operation, double timeout);
+
     std::shared_ptr<bridge_detail::WrapperState> state_;
     std::unique_ptr<SerialQueue> sessionQueue_;
 };

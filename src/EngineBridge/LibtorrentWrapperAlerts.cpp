@@ -1,4 +1,5 @@
 #include "EngineBridge/BridgeLog.h"
+#include "EngineBridge/Private/PendingOperations.h"
 #include "EngineBridge/Private/WrapperState.h"
 
 #include <libtorrent/alert.hpp>
@@ -36,6 +37,7 @@ void WrapperState::handleAlert(lt::alert* alert)
 {
     if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
         recordStorageFailure(*fileError);
+    handleOperationAlert(*this, alert);
 }
 
 void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)

@@ -1,5 +1,6 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/LibtorrentWrapper.h"
+#include "EngineBridge/Private/PendingOperations.h"
 #include "EngineBridge/Private/WrapperState.h"
 
 #include <libtorrent/settings_pack.hpp>
@@ -75,6 +76,7 @@ namespace bridge_detail {
             // Immediate, not graceful: the user asked for the transfer to stop now.
             handle.pause();
             handle.unset_flags(lt::torrent_flags::auto_managed);
+            noteUserPausedState(*this, infoHash, true);
             bridgeLog(BridgeLogLevel::Info, "Paused torrent infoHash=" + infoHash);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error, "Failed to pause torrent infoHash=" + infoHash + " error=" + error.what());
@@ -90,6 +92,7 @@ namespace bridge_detail {
             if (!handle.is_valid())
                 return;
             handle.resume();
+            noteUserPausedState(*this, infoHash, false);
             // The task layer decides when a torrent runs, not libtorrent's queue.
             handle.unset_flags(lt::torrent_flags::auto_managed);
             // A resume is a retry: a failed read that still fails is reported

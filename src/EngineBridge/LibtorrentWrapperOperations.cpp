@@ -1,16 +1,18 @@
-#include "EngineBridge/Private/WrapperState.h"
+#include "EngineBridge/Private/PendingOperations.h"
 
 namespace vx::bridge_detail {
 
-// Alert-backed requests register in `pendingOperations`; these two are the
-// points where the session's end and a torrent's removal answer them. No
-// request kind registers yet, so there is nobody to answer.
+// The points where the session's end and a torrent's removal answer every
+// request still waiting for libtorrent.
 
 void WrapperState::failAllPendingOperations()
 {
-    pendingOperations.clear();
+    failAllPendingOperationsOf(*this);
 }
 
-void WrapperState::cancelPendingOperationsForInfoHash(const std::string& /*infoHash*/) { }
+void WrapperState::cancelPendingOperationsForInfoHash(const std::string& infoHash)
+{
+    cancelPendingOperationsOf(*this, infoHash);
+}
 
 } // namespace vx::bridge_detail

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
-namespace vx {
+namespace vx::bridge {
+
+// In a namespace of their own: the task model has value types of the same
+// names, and the engine client converts between the two.
 
 // The file of a torrent chosen for streaming.
 struct TorrentStreamFileDescriptor {
@@ -23,4 +26,4 @@ struct TorrentStreamByteRange {
     friend bool operator==(const TorrentStreamByteRange&, const TorrentStreamByteRange&) = default;
 };
 
-} // namespace vx
+} // namespace vx::bridge

@@ -44,8 +44,8 @@ TEST(BridgeValues, FreshValuesHaveTheirDocumentedDefaults)
     EXPECT_TRUE(status.files.empty());
     EXPECT_TRUE(TorrentPreviewFile {}.isSelected);
     EXPECT_EQ(TorrentPreviewFile {}.fileIndex, -1);
-    EXPECT_EQ(TorrentStreamFileDescriptor {}.fileIndex, -1);
-    EXPECT_EQ(TorrentStreamByteRange {}.end, 0);
+    EXPECT_EQ(bridge::TorrentStreamFileDescriptor {}.fileIndex, -1);
+    EXPECT_EQ(bridge::TorrentStreamByteRange {}.end, 0);
 }
 
 TEST(BridgeUserAgent, BrandEntriesAreTrimmedAndUnusableOnesFallBack)
