@@ -25,7 +25,7 @@ namespace vx {
 namespace {
 
     constexpr qsizetype kImmediateWriteThreshold = 65'536;
-    constexpr auto kDelayedWrite = 500ms;
+    constexpr std::chrono::milliseconds kDelayedWrite = 500ms;
 
     QString systemLogSubsystem()
     {
@@ -92,8 +92,9 @@ namespace {
 
 class LogManagerPrivate {
 public:
-    explicit LogManagerPrivate(const QString& directory, const LogConfig& initial)
+    LogManagerPrivate(const QString& directory, const LogConfig& initial, std::chrono::milliseconds delay)
         : logDirectory(QDir::cleanPath(QDir(directory).absolutePath()))
+        , writeDelay(delay)
         , config(initial)
     {
     }
@@ -265,7 +266,7 @@ public:
         if (pendingFlushScheduled)
             return;
         pendingFlushScheduled = true;
-        queue.asyncAfter(kDelayedWrite, [this, settings] {
+        queue.asyncAfter(writeDelay, [this, settings] {
             pendingFlushScheduled = false;
             flushPendingData(settings);
         });
@@ -378,6 +379,7 @@ public:
     }
 
     const QString logDirectory;
+    const std::chrono::milliseconds writeDelay;
     mutable std::mutex stateLock; // guards config and inbox
     LogConfig config;
     std::vector<Chunk> inbox;
@@ -409,7 +411,13 @@ LogManager& LogManager::shared()
 }
 
 LogManager::LogManager(const QString& logDirectory, std::optional<LogConfig> config)
-    : d(std::make_unique<LogManagerPrivate>(logDirectory, config.value_or(LogConfig {})))
+    : LogManager(logDirectory, config, kDelayedWrite)
+{
+}
+
+LogManager::LogManager(
+    const QString& logDirectory, std::optional<LogConfig> config, std::chrono::milliseconds writeDelay)
+    : d(std::make_unique<LogManagerPrivate>(logDirectory, config.value_or(LogConfig {}), writeDelay))
 {
     // The folder holds what users do and name: private to them.
     const QByteArray folder = QFile::encodeName(d->logDirectory);

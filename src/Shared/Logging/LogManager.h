@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -66,6 +67,9 @@ public:
     static LogManager& shared();
 
     explicit LogManager(const QString& logDirectory, std::optional<LogConfig> config = std::nullopt);
+    // The same with another delay between the first pending line and the write
+    // than the 0.5 s of the application (tests use it to take timing out of play).
+    LogManager(const QString& logDirectory, std::optional<LogConfig> config, std::chrono::milliseconds writeDelay);
     ~LogManager();
     LogManager(const LogManager&) = delete;
     LogManager& operator=(const LogManager&) = delete;

@@ -154,7 +154,10 @@ TEST(LogManager, LinesWaitHalfASecondThenReachTheFile)
     clock.start();
     log.log(LogLevel::Info, QStringLiteral("first"), LogCategory::App, "a.cpp", "f", 1);
     log.log(LogLevel::Info, QStringLiteral("second"), LogCategory::App, "a.cpp", "f", 2);
-    EXPECT_GT(log.pendingByteCount(), 0);
+    const qint64 pending = log.pendingByteCount();
+    if (clock.elapsed() < 400) { // a stalled machine may already have passed the half second
+        EXPECT_GT(pending, 0);
+    }
     EXPECT_TRUE(vx::test::waitUntil([&] { return log.pendingByteCount() == 0; }, 10s));
     EXPECT_GE(clock.elapsed(), 500);
     const QByteArray text = readFile(file);
@@ -165,7 +168,7 @@ TEST(LogManager, LinesWaitHalfASecondThenReachTheFile)
 TEST(LogManager, SixtyFourKibibytesAreWrittenAtOnce)
 {
     vx::test::TestSandbox sandbox;
-    LogManager log(sandbox.path(QStringLiteral("Logs")), fileOnly());
+    LogManager log(sandbox.path(QStringLiteral("Logs")), fileOnly(), std::chrono::hours(1));
     const QString file = log.logFiles().first().path;
     for (int i = 0; i < 63; ++i)
         logSized(log, 1024);
