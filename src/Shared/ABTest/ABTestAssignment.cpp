@@ -117,8 +117,7 @@ namespace ABTestStoredForm {
         // QDateTime covers far more than any real expiry; anything outside is clamped
         // rather than wrapped.
         constexpr double kLimitMs = 8.64e15;
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::clamp(unixMs, -kLimitMs, kLimitMs)),
-                                              Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::clamp(unixMs, -kLimitMs, kLimitMs)), Qt::UTC);
     }
 
     QByteArray encode(const ABTestAssignments& assignments)
@@ -138,7 +137,8 @@ namespace ABTestStoredForm {
                 { QStringLiteral("expiresAt"), secondsSinceReferenceDate(assignment.expiresAt) },
             };
             if (assignment.rawParameters)
-                entry.insert(QStringLiteral("rawParameters"), QString::fromLatin1(assignment.rawParameters->toBase64()));
+                entry.insert(
+                    QStringLiteral("rawParameters"), QString::fromLatin1(assignment.rawParameters->toBase64()));
             root.insert(assignment.key, entry);
         }
         return QJsonDocument(root).toJson(QJsonDocument::Compact);

@@ -66,14 +66,14 @@ const ABTestService& ABTestService::shared()
     return service;
 }
 
-QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(QStringList keys, bool forceRefresh,
-                                                                         CancellationToken token) const
+QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(
+    QStringList keys, bool forceRefresh, CancellationToken token) const
 {
     return fetchAssignmentsWithResult(*this, std::move(keys), forceRefresh, std::move(token));
 }
 
-QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(ABTestService self, QStringList keys,
-                                                                         bool forceRefresh, CancellationToken token)
+QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(
+    ABTestService self, QStringList keys, bool forceRefresh, CancellationToken token)
 {
     const QStringList normalized = ABTestParsing::normalizedKeys(keys);
     if (normalized.isEmpty()) {
@@ -88,13 +88,15 @@ QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(ABTestS
     const QStringList keysToFetch = forceRefresh ? normalized : lookup.expiredKeys + lookup.missingKeys;
     const QString keyCount = QString::number(keysToFetch.size());
     if (keysToFetch.isEmpty()) {
-        LogManager::debug(QStringLiteral("[ABTest] Fetch served from cache keyCount=") + QString::number(normalized.size()),
-                          LogCategory::App);
+        LogManager::debug(
+            QStringLiteral("[ABTest] Fetch served from cache keyCount=") + QString::number(normalized.size()),
+            LogCategory::App);
         co_return ABTestFetchResult { lookup.fresh, true };
     }
     if (!self.allowsNetworkRequests) {
-        LogManager::debug(QStringLiteral("[ABTest]") + QStringLiteral(" Fetch skipped because external services are disabled"),
-                          LogCategory::App);
+        LogManager::debug(
+            QStringLiteral("[ABTest]") + QStringLiteral(" Fetch skipped because external services are disabled"),
+            LogCategory::App);
         co_return failedWith(lookup.fresh);
     }
 
@@ -132,8 +134,8 @@ QCoro::Task<ABTestFetchResult> ABTestService::fetchAssignmentsWithResult(ABTestS
     const ABTestParseResult parsed = ABTestParsing::parseResponse(exchange.body, keysToFetch, now);
     if (parsed.error) {
         LogManager::warning(QStringLiteral("[ABTest] Fetch failed error=")
-                + ABTestParsing::escapedLineBreaks(parsed.error->localizedDescription())
-                + QStringLiteral(" keyCount=") + keyCount,
+                + ABTestParsing::escapedLineBreaks(parsed.error->localizedDescription()) + QStringLiteral(" keyCount=")
+                + keyCount,
             LogCategory::App);
         co_return failedWith(lookup.fresh);
     }
@@ -172,8 +174,8 @@ void ABTestService::logCacheLookup(const ABTestCacheLookup& lookup, const QDateT
         LogManager::debug(QStringLiteral("[ABTest] Cache miss key=") + key, LogCategory::App);
 }
 
-void ABTestService::logAssignments(const ABTestAssignments& assignments, const QStringList& requestedKeys,
-                                   const QDateTime& now) const
+void ABTestService::logAssignments(
+    const ABTestAssignments& assignments, const QStringList& requestedKeys, const QDateTime& now) const
 {
     for (const QString& key : requestedKeys) {
         const auto it = assignments.constFind(key);
@@ -213,7 +215,8 @@ ABTestRequest ABTestService::makeRequest(const QStringList& keys) const
         { QStringLiteral("user"), QJsonObject { { QStringLiteral("device_id"), deviceID() } } },
         { QStringLiteral("geo"), geo },
         { QStringLiteral("app"),
-            QJsonObject { { QStringLiteral("product"), appIdentity.product }, { QStringLiteral("version"), version } } },
+            QJsonObject {
+                { QStringLiteral("product"), appIdentity.product }, { QStringLiteral("version"), version } } },
         { QStringLiteral("context_keys"), QJsonArray::fromStringList(keys) },
     };
     return request;

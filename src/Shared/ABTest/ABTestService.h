@@ -57,8 +57,8 @@ struct ABTestService {
 
     // Never fails. Cancelling `token` cancels a request under way, which then
     // counts as a failed exchange.
-    QCoro::Task<ABTestFetchResult> fetchAssignmentsWithResult(QStringList keys, bool forceRefresh,
-                                                              CancellationToken token = {}) const;
+    QCoro::Task<ABTestFetchResult> fetchAssignmentsWithResult(
+        QStringList keys, bool forceRefresh, CancellationToken token = {}) const;
 
     // The request for these keys: the override or the selected environment's
     // endpoint, the JSON headers and User-Agent, and the body with the device
@@ -76,14 +76,14 @@ struct ABTestService {
     QString applicationVersion() const;
 
     void logCacheLookup(const ABTestCacheLookup& lookup, const QDateTime& now) const;
-    void logAssignments(const ABTestAssignments& assignments, const QStringList& requestedKeys,
-                        const QDateTime& now) const;
+    void logAssignments(
+        const ABTestAssignments& assignments, const QStringList& requestedKeys, const QDateTime& now) const;
 
     static inline const QString kDeviceIDKey = QStringLiteral("abTestDeviceID");
 
 private:
-    static QCoro::Task<ABTestFetchResult> fetchAssignmentsWithResult(ABTestService self, QStringList keys,
-                                                                     bool forceRefresh, CancellationToken token);
+    static QCoro::Task<ABTestFetchResult> fetchAssignmentsWithResult(
+        ABTestService self, QStringList keys, bool forceRefresh, CancellationToken token);
 };
 
 } // namespace vx

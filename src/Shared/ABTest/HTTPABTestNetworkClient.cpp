@@ -71,8 +71,8 @@ QCoro::Task<ABTestNetworkResult> HTTPABTestNetworkClient::send(ABTestRequest req
     }
     if (transportFailed) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            result.error = ABTestNetworkError { ABTestNetworkError::Kind::TimedOut,
-                QStringLiteral("The request timed out.") };
+            result.error
+                = ABTestNetworkError { ABTestNetworkError::Kind::TimedOut, QStringLiteral("The request timed out.") };
         else
             result.error = ABTestNetworkError { ABTestNetworkError::Kind::Transport, reply->errorString() };
         co_return result;
@@ -88,8 +88,7 @@ QCoro::Task<ABTestNetworkResult> HTTPABTestNetworkClient::send(ABTestRequest req
     result.body = reply->readAll();
     if (result.body.isEmpty() && result.response.statusCode != 204 && result.response.statusCode != 205) {
         result.error = ABTestNetworkError { ABTestNetworkError::Kind::EmptyBody,
-            QStringLiteral("The server returned an empty response body (status %1).")
-                .arg(result.response.statusCode) };
+            QStringLiteral("The server returned an empty response body (status %1).").arg(result.response.statusCode) };
         result.body.clear();
     }
     co_return result;

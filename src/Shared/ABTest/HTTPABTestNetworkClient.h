@@ -20,8 +20,8 @@ class HTTPABTestNetworkClient final : public ABTestNetworkClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout { 30'000 };
 
-    explicit HTTPABTestNetworkClient(QNetworkAccessManager* session = sharedSession(),
-                                     std::chrono::milliseconds timeout = kDefaultTimeout);
+    explicit HTTPABTestNetworkClient(
+        QNetworkAccessManager* session = sharedSession(), std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // The process's default HTTP client object: created on first use on the
     // calling (main) thread and owned by the application object.

@@ -25,8 +25,7 @@ public:
             const Qt::WindowType type = window->type();
             const bool framed = !(window->flags() & Qt::FramelessWindowHint);
             windows.push_back({
-                window->isVisible(),
-                (window->windowStates() & Qt::WindowMinimized) != 0,
+                window->isVisible(), (window->windowStates() & Qt::WindowMinimized) != 0,
                 (type == Qt::Window || type == Qt::Dialog) && framed, // a title bar
                 type == Qt::Window, // could be the main window; tools, pop-ups and tips cannot
             });

@@ -79,7 +79,7 @@ QJsonObject toJson(const CrashStackTrace& stackTrace)
         insertIfPresent(f, QStringLiteral("filename"), frame.fileName);
         if (frame.instructionAddress)
             f.insert(QStringLiteral("instruction_addr"),
-                     QString(QStringLiteral("0x") + QString::number(*frame.instructionAddress, 16)));
+                QString(QStringLiteral("0x") + QString::number(*frame.instructionAddress, 16)));
         frames.append(f);
     }
     return { { QStringLiteral("frames"), frames } };
@@ -154,7 +154,8 @@ QJsonObject CrashEvent::toJson() const
             insertIfPresent(e, QStringLiteral("type"), exception.type);
             insertIfPresent(e, QStringLiteral("value"), exception.value);
             if (exception.mechanismType)
-                e.insert(QStringLiteral("mechanism"), QJsonObject { { QStringLiteral("type"), *exception.mechanismType } });
+                e.insert(
+                    QStringLiteral("mechanism"), QJsonObject { { QStringLiteral("type"), *exception.mechanismType } });
             if (exception.stackTrace)
                 e.insert(QStringLiteral("stacktrace"), vx::toJson(*exception.stackTrace));
             values.append(e);

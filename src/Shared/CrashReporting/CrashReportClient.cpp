@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QPointer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QTimer>
@@ -65,6 +65,12 @@ CrashReportClient::CrashReportClient(QObject* parent)
 CrashReportClient::~CrashReportClient()
 {
     watchdog_.reset();
+    // An upload cut short here stays on disk for the next start; its completion
+    // must not run on a half-destroyed client.
+    if (inFlight_)
+        inFlight_->disconnect(this);
+    delete network_;
+    network_ = nullptr;
     if (FatalSignalHandler::isInstalled() && isStarted())
         FatalSignalHandler::uninstall();
     storeQueue_.reset(); // runs the writes already queued
@@ -88,8 +94,9 @@ bool CrashReportClient::start(CrashReportClientOptions options)
         uploadURL_ = url;
         network_ = new QNetworkAccessManager(this);
     } else {
-        LogManager::warning(QStringLiteral("[CrashReporting] The endpoint is not an http(s) URL; reports are only stored"),
-                            LogCategory::App);
+        LogManager::warning(
+            QStringLiteral("[CrashReporting] The endpoint is not an http(s) URL; reports are only stored"),
+            LogCategory::App);
     }
 
     // The previous run's scope goes with its fatal report, then this run starts afresh.
@@ -117,7 +124,7 @@ bool CrashReportClient::start(CrashReportClientOptions options)
         // Once the main loop ends, teardown may legitimately block it for a while.
         if (QCoreApplication::instance())
             connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                    &CrashReportClient::stopHangTracking);
+                &CrashReportClient::stopHangTracking);
     }
     QMetaObject::invokeMethod(this, &CrashReportClient::sendNext, Qt::QueuedConnection);
     return true;
@@ -209,8 +216,10 @@ void CrashReportClient::storeEvent(CrashEvent event, const CrashScope& scope)
     }
 
     const QByteArray bytes = QJsonDocument(event.toJson()).toJson(QJsonDocument::Compact);
-    const QString name = QStringLiteral("%1-%2.json")
+    // Names sort in capture order: time, then a sequence for captures within one millisecond.
+    const QString name = QStringLiteral("%1-%2-%3.json")
                              .arg(QDateTime::currentMSecsSinceEpoch(), 16, 10, QLatin1Char('0'))
+                             .arg(captureSequence_.fetch_add(1), 10, 10, QLatin1Char('0'))
                              .arg(event.eventId);
     const QString folder = QDir(options_.storeDirectory).filePath(kEventsFolder);
     const qsizetype limit = std::max<qsizetype>(1, options_.maxStoredEvents);

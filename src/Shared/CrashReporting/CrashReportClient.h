@@ -122,6 +122,7 @@ private:
     mutable std::mutex mutex_;
     CrashScope scope_;
     std::atomic<bool> scopeWriteQueued_ { false };
+    std::atomic<quint64> captureSequence_ { 0 };
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* inFlight_ = nullptr;
     bool lastUploadFailed_ = false;

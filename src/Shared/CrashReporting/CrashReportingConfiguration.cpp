@@ -73,8 +73,8 @@ double CrashReportingConfiguration::hangTimeout(const std::optional<QString>& ra
     return std::max(*value, 0.1);
 }
 
-std::optional<CrashReportingConfiguration> CrashReportingConfiguration::load(const QProcessEnvironment& environment,
-                                                                             const InfoBundle& bundle)
+std::optional<CrashReportingConfiguration> CrashReportingConfiguration::load(
+    const QProcessEnvironment& environment, const InfoBundle& bundle)
 {
     auto dsn = variable(environment, CrashReportingVariables::dsn);
     if (!dsn)

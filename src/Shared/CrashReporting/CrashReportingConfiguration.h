@@ -13,18 +13,17 @@ namespace vx {
 // process environment and the Info entries. There is a configuration exactly
 // when an endpoint is configured.
 //
-// | setting                  | source                                                  | default |
-// |--------------------------|---------------------------------------------------------|---------|
-// | dsn                      | VENDREL_CRASH_REPORTING_DSN, else Info "VXCrashReportingEndpoint" | none |
-// | environment              | VENDREL_CRASH_REPORTING_ENVIRONMENT                     | "release" |
-// | releaseName              | <bundle id>@<CFBundleShortVersionString>+<CFBundleVersion> | com.vendrel.client-macOS@0+0 |
-// | dist                     | CFBundleVersion                                         | "0" |
-// | debugLoggingEnabled      | VENDREL_CRASH_REPORTING_DEBUG (flag)                    | false |
-// | tracesSampleRate         | VENDREL_CRASH_REPORTING_TRACES_SAMPLE_RATE (rate)       | 0.05 |
-// | profileSessionSampleRate | VENDREL_CRASH_REPORTING_PROFILE_SESSION_SAMPLE_RATE     | 0 |
-// | appHangTimeoutInterval   | VENDREL_CRASH_REPORTING_APP_HANG_TIMEOUT (s, >= 0.1)    | 5 |
-// | metricKitEnabled         | VENDREL_CRASH_REPORTING_DIAGNOSTIC_REPORTS (flag)       | true |
-// | metricKitRawPayloadEnabled | VENDREL_CRASH_REPORTING_DIAGNOSTIC_RAW_PAYLOAD (flag) | false |
+// - dsn: VENDREL_CRASH_REPORTING_DSN, else the Info entry "VXCrashReportingEndpoint"; none: no configuration
+// - environment: VENDREL_CRASH_REPORTING_ENVIRONMENT, default "release"
+// - releaseName: <bundle id>@<CFBundleShortVersionString>+<CFBundleVersion>, missing parts
+//   "com.vendrel.client-macOS", "0", "0"
+// - dist: CFBundleVersion, default "0"
+// - debugLoggingEnabled: VENDREL_CRASH_REPORTING_DEBUG (flag), default false
+// - tracesSampleRate: VENDREL_CRASH_REPORTING_TRACES_SAMPLE_RATE (rate), default 0.05
+// - profileSessionSampleRate: VENDREL_CRASH_REPORTING_PROFILE_SESSION_SAMPLE_RATE (rate), default 0
+// - appHangTimeoutInterval: VENDREL_CRASH_REPORTING_APP_HANG_TIMEOUT (seconds, at least 0.1), default 5
+// - metricKitEnabled: VENDREL_CRASH_REPORTING_DIAGNOSTIC_REPORTS (flag), default true
+// - metricKitRawPayloadEnabled: VENDREL_CRASH_REPORTING_DIAGNOSTIC_RAW_PAYLOAD (flag), default false
 //
 // Every text is trimmed and counts as absent when empty or an unexpanded build
 // placeholder ("$(...)", "${...}"). Flags: 1/true/yes/enabled and
@@ -44,8 +43,8 @@ struct CrashReportingConfiguration {
 
     friend bool operator==(const CrashReportingConfiguration&, const CrashReportingConfiguration&) = default;
 
-    static std::optional<CrashReportingConfiguration> load(const QProcessEnvironment& environment,
-                                                           const InfoBundle& bundle);
+    static std::optional<CrashReportingConfiguration> load(
+        const QProcessEnvironment& environment, const InfoBundle& bundle);
 
     static std::optional<QString> normalizedText(const std::optional<QString>& raw);
     static bool flag(const std::optional<QString>& raw, bool fallback);
@@ -58,7 +57,8 @@ namespace CrashReportingVariables {
     inline const QString environment = QStringLiteral("VENDREL_CRASH_REPORTING_ENVIRONMENT");
     inline const QString debug = QStringLiteral("VENDREL_CRASH_REPORTING_DEBUG");
     inline const QString tracesSampleRate = QStringLiteral("VENDREL_CRASH_REPORTING_TRACES_SAMPLE_RATE");
-    inline const QString profileSessionSampleRate = QStringLiteral("VENDREL_CRASH_REPORTING_PROFILE_SESSION_SAMPLE_RATE");
+    inline const QString profileSessionSampleRate
+        = QStringLiteral("VENDREL_CRASH_REPORTING_PROFILE_SESSION_SAMPLE_RATE");
     inline const QString appHangTimeout = QStringLiteral("VENDREL_CRASH_REPORTING_APP_HANG_TIMEOUT");
     inline const QString diagnosticReports = QStringLiteral("VENDREL_CRASH_REPORTING_DIAGNOSTIC_REPORTS");
     inline const QString diagnosticRawPayload = QStringLiteral("VENDREL_CRASH_REPORTING_DIAGNOSTIC_RAW_PAYLOAD");

@@ -27,8 +27,8 @@ namespace {
         return QStringLiteral("remote_url");
     }
 
-    CrashBreadcrumb makeBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                                   CrashReportLevel level)
+    CrashBreadcrumb makeBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level)
     {
         CrashBreadcrumb breadcrumb;
         breadcrumb.timestamp = QDateTime::currentDateTimeUtc();
@@ -87,13 +87,13 @@ void CrashReportingManager::configure()
 {
     const QString prefix = QStringLiteral("[App] ") + kClientName;
     if (isConfigured_) {
-        LogManager::debug(prefix + QStringLiteral(" configuration skipped because the SDK is already started"),
-                          LogCategory::App);
+        LogManager::debug(
+            prefix + QStringLiteral(" configuration skipped because the SDK is already started"), LogCategory::App);
         return;
     }
     if (environment_.disablesExternalServices) {
-        LogManager::info(prefix + QStringLiteral(" startup skipped because external services are disabled"),
-                         LogCategory::App);
+        LogManager::info(
+            prefix + QStringLiteral(" startup skipped because external services are disabled"), LogCategory::App);
         return;
     }
     const auto configuration = CrashReportingConfiguration::load(environment_.processEnvironment, environment_.bundle);
@@ -145,14 +145,13 @@ CrashReportClientOptions CrashReportingManager::clientOptions(const CrashReporti
 }
 
 std::optional<CrashEvent> CrashReportingManager::filterEvent(CrashEvent event, const QString& appHangFingerprint,
-                                                             const std::optional<QString>& executableName,
-                                                             const AppPresentationState& presentation)
+    const std::optional<QString>& executableName, const AppPresentationState& presentation)
 {
     return HangDiagnostics::filterEvent(std::move(event), appHangFingerprint, executableName, presentation.snapshot());
 }
 
-void CrashReportingManager::addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                                          CrashReportLevel level)
+void CrashReportingManager::addBreadcrumb(
+    const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level)
 {
     client_.addBreadcrumb(makeBreadcrumb(message, category, data, level));
 }

@@ -63,8 +63,8 @@ public:
 
     // Level info, or warning for the player's teardown watchdog; categories
     // "ui.alert", "ui.lifecycle", "torrent.import", "playback". Type "default".
-    void addBreadcrumb(const QString& message, const QString& category, const QVariantMap& data,
-                       CrashReportLevel level) override;
+    void addBreadcrumb(
+        const QString& message, const QString& category, const QVariantMap& data, CrashReportLevel level) override;
     // Category "torrent.runtime", level info: "session_started", "session_terminating",
     // "torrent_added", "torrent_removed", "torrent_stop_seeding".
     void addTorrentRuntimeBreadcrumb(const QString& message, const QVariantMap& data);
@@ -85,8 +85,7 @@ public:
 
     // The event hook: the hang and disk-write filter with the presentation snapshot of `presentation`.
     static std::optional<CrashEvent> filterEvent(CrashEvent event, const QString& appHangFingerprint,
-                                                 const std::optional<QString>& executableName,
-                                                 const AppPresentationState& presentation);
+        const std::optional<QString>& executableName, const AppPresentationState& presentation);
 
     QString appHangFingerprint() const { return appHangFingerprint_; }
 

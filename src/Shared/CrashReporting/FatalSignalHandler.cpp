@@ -6,8 +6,8 @@
 
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -98,7 +98,7 @@ namespace {
         }
         // Installed with SA_RESETHAND: the default action is back in place and
         // the raised signal is delivered when the handler returns.
-        struct sigaction fallback {};
+        struct sigaction fallback { };
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         ::sigaction(signal, &fallback, nullptr);
@@ -131,7 +131,7 @@ bool install(const QString& path, const QByteArray& headerLines)
         ::sigaltstack(&stack, nullptr);
     }
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_sigaction = &handleFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

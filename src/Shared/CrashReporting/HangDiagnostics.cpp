@@ -182,8 +182,7 @@ namespace HangDiagnostics {
     }
 
     std::optional<CrashEvent> filterEvent(CrashEvent event, const QString& appHangFingerprint,
-                                          const std::optional<QString>& executableName,
-                                          const std::optional<AppPresentationSnapshot>& presentation)
+        const std::optional<QString>& executableName, const std::optional<AppPresentationSnapshot>& presentation)
     {
         if (isMetricKitDiskWriteEvent(event)) {
             const QStringList texts = allFrameTexts(event);

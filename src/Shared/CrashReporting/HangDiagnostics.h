@@ -46,8 +46,7 @@ namespace HangDiagnostics {
 
     // The event to send, or none to drop it.
     std::optional<CrashEvent> filterEvent(CrashEvent event, const QString& appHangFingerprint,
-                                          const std::optional<QString>& executableName,
-                                          const std::optional<AppPresentationSnapshot>& presentation);
+        const std::optional<QString>& executableName, const std::optional<AppPresentationSnapshot>& presentation);
 
 } // namespace HangDiagnostics
 

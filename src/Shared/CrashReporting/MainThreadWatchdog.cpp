@@ -67,7 +67,7 @@ namespace {
         std::call_once(once, [] {
             void* warmUp[2];
             ::backtrace(warmUp, 2); // loads the unwinder outside the handler
-            struct sigaction action {};
+            struct sigaction action { };
             action.sa_handler = &handleCaptureSignal;
             action.sa_flags = SA_RESTART;
             sigemptyset(&action.sa_mask);
@@ -145,7 +145,8 @@ void MainThreadWatchdog::run()
             lock.unlock();
             MainThreadHang hang;
             hang.blockedFor = detector.waitingFor(now);
-            hang.stackTrace = captureStack(watchedThreadId_, std::chrono::milliseconds(500)).value_or(CrashStackTrace {});
+            hang.stackTrace
+                = captureStack(watchedThreadId_, std::chrono::milliseconds(500)).value_or(CrashStackTrace {});
             onHang_(std::move(hang));
             lock.lock();
             continue;

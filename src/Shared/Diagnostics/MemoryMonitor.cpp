@@ -132,7 +132,7 @@ MemoryMonitor& MemoryMonitor::shared()
 }
 
 MemoryMonitor::MemoryMonitor(MemoryMonitorConfiguration configuration, CrashReportSink* sink, Sampler sampler,
-                             QString fingerprintPrefix, QObject* parent)
+    QString fingerprintPrefix, QObject* parent)
     : QObject(parent)
     , configuration_(configuration)
     , sink_(sink)
@@ -220,15 +220,15 @@ void MemoryMonitor::sampleAndReport()
 {
     const auto sample = sampler_ ? sampler_() : std::nullopt;
     if (!sample) {
-        LogManager::warning(QStringLiteral("[App] Process memory could not be sampled for crash telemetry"),
-                            LogCategory::App);
+        LogManager::warning(
+            QStringLiteral("[App] Process memory could not be sampled for crash telemetry"), LogCategory::App);
         return;
     }
 
     if (sink_) {
         QMap<QString, QString> tags = torrentTags();
-        tags.insert(QStringLiteral("memory.physical_footprint_bucket"),
-                    footprintBucketName(sample->physicalFootprintBytes));
+        tags.insert(
+            QStringLiteral("memory.physical_footprint_bucket"), footprintBucketName(sample->physicalFootprintBytes));
         const QVariantMap processMemory = sample->dictionary();
         const QVariantMap torrentRuntime = sessionState_.latestTorrentContext.dictionary();
         sink_->configureScope([&](CrashScope& scope) {
@@ -300,8 +300,7 @@ void MemoryMonitor::applyGrowthRule(const ProcessMemorySnapshot& sample)
 }
 
 void MemoryMonitor::captureMemoryEvent(MemoryReportReason reason, const ProcessMemorySnapshot& sample,
-                                       const std::optional<ProcessMemorySnapshot>& comparisonSample,
-                                       std::optional<quint64> growthBytes)
+    const std::optional<ProcessMemorySnapshot>& comparisonSample, std::optional<quint64> growthBytes)
 {
     const TorrentRuntimeContext& context = sessionState_.latestTorrentContext;
     const QString reasonText = toString(reason);
@@ -322,8 +321,8 @@ void MemoryMonitor::captureMemoryEvent(MemoryReportReason reason, const ProcessM
     }
     event.logger = QStringLiteral("process.memory");
     event.transaction = QStringLiteral("process.memory.monitor");
-    event.fingerprint = QStringList { fingerprintPrefix_ + QStringLiteral("-macos"), QStringLiteral("process-memory"),
-        reasonText };
+    event.fingerprint
+        = QStringList { fingerprintPrefix_ + QStringLiteral("-macos"), QStringLiteral("process-memory"), reasonText };
 
     QMap<QString, QString> tags = torrentTags();
     tags.insert(QStringLiteral("memory.reason"), reasonText);
@@ -336,20 +335,20 @@ void MemoryMonitor::captureMemoryEvent(MemoryReportReason reason, const ProcessM
     if (comparisonSample) {
         monitor.insert(QStringLiteral("comparison_physical_footprint_bytes"), comparisonSample->physicalFootprintBytes);
         monitor.insert(QStringLiteral("comparison_physical_footprint_mib"),
-                       ProcessMemorySnapshot::mebibytes(comparisonSample->physicalFootprintBytes));
-        monitor.insert(QStringLiteral("comparison_age_seconds"),
-                       comparisonSample->timestamp.msecsTo(sample.timestamp) / 1000);
+            ProcessMemorySnapshot::mebibytes(comparisonSample->physicalFootprintBytes));
+        monitor.insert(
+            QStringLiteral("comparison_age_seconds"), comparisonSample->timestamp.msecsTo(sample.timestamp) / 1000);
     }
     event.contexts.insert(QStringLiteral("process_memory"), sample.dictionary());
     event.contexts.insert(QStringLiteral("torrent_runtime"), context.dictionary());
     event.contexts.insert(QStringLiteral("memory_monitor"), monitor);
 
-    event.extra.insert(QStringLiteral("physical_footprint_mib"),
-                       ProcessMemorySnapshot::mebibytes(sample.physicalFootprintBytes));
+    event.extra.insert(
+        QStringLiteral("physical_footprint_mib"), ProcessMemorySnapshot::mebibytes(sample.physicalFootprintBytes));
     event.extra.insert(QStringLiteral("resident_mib"), ProcessMemorySnapshot::mebibytes(sample.residentBytes));
     event.extra.insert(QStringLiteral("growth_mib"), ProcessMemorySnapshot::mebibytes(growth));
-    event.extra.insert(QStringLiteral("sample_count_in_window"),
-                       static_cast<qint64>(sessionState_.recentSamples.size()));
+    event.extra.insert(
+        QStringLiteral("sample_count_in_window"), static_cast<qint64>(sessionState_.recentSamples.size()));
 
     if (sink_)
         sink_->captureEvent(std::move(event));

@@ -81,7 +81,7 @@ public:
 
     // `fingerprintPrefix` is the brand's crash-report prefix ("vendrel", "pallix").
     MemoryMonitor(MemoryMonitorConfiguration configuration, CrashReportSink* sink, Sampler sampler,
-                  QString fingerprintPrefix, QObject* parent = nullptr);
+        QString fingerprintPrefix, QObject* parent = nullptr);
     ~MemoryMonitor() override;
 
     void start();
@@ -94,8 +94,7 @@ public:
 
     void sampleAndReport();
     void captureMemoryEvent(MemoryReportReason reason, const ProcessMemorySnapshot& sample,
-                            const std::optional<ProcessMemorySnapshot>& comparisonSample,
-                            std::optional<quint64> growthBytes);
+        const std::optional<ProcessMemorySnapshot>& comparisonSample, std::optional<quint64> growthBytes);
 
     const MemoryMonitorConfiguration& configuration() const { return configuration_; }
     const MemoryMonitorSessionState& sessionState() const { return sessionState_; }

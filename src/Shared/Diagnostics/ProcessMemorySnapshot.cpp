@@ -30,8 +30,7 @@ namespace ProcessMemorySampler {
         // Lines look like "RssAnon:\t  123456 kB".
         const auto field = [&status](const char* name) -> std::optional<quint64> {
             for (const QByteArray& line : status.split('\n')) {
-                if (!line.startsWith(name) || line.size() <= qsizetype(qstrlen(name))
-                    || line.at(qstrlen(name)) != ':')
+                if (!line.startsWith(name) || line.size() <= qsizetype(qstrlen(name)) || line.at(qstrlen(name)) != ':')
                     continue;
                 const QList<QByteArray> parts = line.mid(qstrlen(name) + 1).simplified().split(' ');
                 bool ok = false;

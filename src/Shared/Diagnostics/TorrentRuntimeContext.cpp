@@ -23,7 +23,7 @@ namespace {
 } // namespace
 
 TorrentRuntimeContext TorrentRuntimeContext::make(const QDateTime& sampledAt, bool isSessionRunning,
-                                                  const QString& libtorrentVersion, const TorrentTaskViewStates& tasks)
+    const QString& libtorrentVersion, const TorrentTaskViewStates& tasks)
 {
     TorrentRuntimeContext context;
     context.sampledAt = sampledAt;

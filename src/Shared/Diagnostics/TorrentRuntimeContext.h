@@ -35,7 +35,7 @@ struct TorrentRuntimeContext {
 
     // Negative values of a task add nothing; sums saturate instead of overflowing.
     static TorrentRuntimeContext make(const QDateTime& sampledAt, bool isSessionRunning,
-                                      const QString& libtorrentVersion, const TorrentTaskViewStates& tasks);
+        const QString& libtorrentVersion, const TorrentTaskViewStates& tasks);
 
     // No session: made once, at the moment it is first needed, and reused.
     static const TorrentRuntimeContext& empty();

@@ -56,17 +56,17 @@ protected:
 TEST_F(ABTestCacheTest, StorageKeyNamesProductAndEnvironment)
 {
     EXPECT_EQ(key, "abtest.assignmentCache.v2.vx_mac_qiv.production");
-    EXPECT_EQ(ABTestCache::storageKey("kz_mac_qiv", AppEnvironment::Staging),
-              "abtest.assignmentCache.v2.kz_mac_qiv.staging");
+    EXPECT_EQ(
+        ABTestCache::storageKey("kz_mac_qiv", AppEnvironment::Staging), "abtest.assignmentCache.v2.kz_mac_qiv.staging");
 }
 
 TEST_F(ABTestCacheTest, LookupSplitsFreshExpiredAndMissingAtTheExactExpiry)
 {
     ABTestCache cache(nullptr, key);
     store(cache,
-          { assignment("a", kNow.addMSecs(1)), assignment("b", kNow), assignment("zero", kNow, 0),
+        { assignment("a", kNow.addMSecs(1)), assignment("b", kNow), assignment("zero", kNow, 0),
             assignment("d", kNow.addSecs(-5)) },
-          {});
+        {});
     const auto result = lookup(cache, { "c", "b", "a", "zero", "d" }, kNow);
     EXPECT_EQ(result.fresh.keys(), (QStringList { "a" }));
     EXPECT_EQ(result.expiredKeys, (QStringList { "b", "zero", "d" }));
@@ -112,7 +112,7 @@ TEST_F(ABTestCacheTest, SurvivesRecreationOverTheSameSettingsFile)
     EXPECT_FALSE(entry.contains("rawParameters"));
     EXPECT_EQ(entry.value("status").toInt(), 7);
     EXPECT_DOUBLE_EQ(entry.value("expiresAt").toDouble(),
-                     double(kNow.addMSecs(90'250).toMSecsSinceEpoch()) / 1000.0 - 978'307'200.0);
+        double(kNow.addMSecs(90'250).toMSecsSinceEpoch()) / 1000.0 - 978'307'200.0);
 }
 
 TEST_F(ABTestCacheTest, UnreadableStoredEntryLoadsEmptyAndIsOverwrittenByTheNextStore)

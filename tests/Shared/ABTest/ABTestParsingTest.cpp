@@ -84,8 +84,8 @@ TEST(ABTestValueReading, TextRule)
 
 TEST(ABTestKeys, NormalisationTrimsDropsEmptiesAndKeepsFirstPositions)
 {
-    EXPECT_EQ(ABTestParsing::normalizedKeys({ " b", "a", "", "b ", "  ", "\ta\n", "c" }),
-              (QStringList { "b", "a", "c" }));
+    EXPECT_EQ(
+        ABTestParsing::normalizedKeys({ " b", "a", "", "b ", "  ", "\ta\n", "c" }), (QStringList { "b", "a", "c" }));
     EXPECT_TRUE(ABTestParsing::normalizedKeys({ " ", "\n" }).isEmpty());
 }
 
@@ -149,7 +149,8 @@ TEST(ABTestResponse, ContextsBecomeAssignments)
     EXPECT_EQ(a.parameters, flat);
     ASSERT_TRUE(a.rawParameters);
     EXPECT_EQ(*a.rawParameters,
-              QByteArray(R"({"count":3,"empty":"","flag":true,"nested":{"a":[1,null],"z":1},"nothing":null,"title":"  Hello "})"));
+        QByteArray(
+            R"({"count":3,"empty":"","flag":true,"nested":{"a":[1,null],"z":1},"nothing":null,"title":"  Hello "})"));
 
     const ABTestAssignment& b = parsed.assignments["b"];
     EXPECT_EQ(b.status, ABTestAssignmentStatus::noMatch());

@@ -25,7 +25,7 @@ QByteArray contextsBody(const QList<QJsonObject>& contexts, const QJsonValue& co
     for (const QJsonObject& c : contexts)
         array.append(c);
     return QJsonDocument(QJsonObject { { "code", code },
-                                       { "data", QJsonObject { { "request_id", "payload-9" }, { "contexts", array } } } })
+                             { "data", QJsonObject { { "request_id", "payload-9" }, { "contexts", array } } } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ABTestServiceTest, NonSuccessStatusLogsOneLinePreview)
     });
     EXPECT_FALSE(fetch(makeService(), { "a", "b" }).succeeded);
     EXPECT_TRUE(logs.contains("[ABTest] Fetch failed statusCode=503 keyCount=2 httpRequestID=rid-5 responseBody="
-                              + QString::fromLatin1(longBody.left(500)) + "..."));
+        + QString::fromLatin1(longBody.left(500)) + "..."));
 
     body = "overloaded\r\nX-Forged: yes";
     logs.clear();

@@ -27,7 +27,8 @@ QProcessEnvironment environment(const QList<std::pair<QString, QString>>& variab
     return env;
 }
 
-CrashReportingConfiguration load(const QList<std::pair<QString, QString>>& variables, const InfoBundle& bundle = kBundle)
+CrashReportingConfiguration load(
+    const QList<std::pair<QString, QString>>& variables, const InfoBundle& bundle = kBundle)
 {
     const auto configuration = CrashReportingConfiguration::load(environment(variables), bundle);
     EXPECT_TRUE(configuration);
@@ -55,7 +56,8 @@ TEST(CrashReportingConfiguration, EndpointFromVariableThenInfoThenNothing)
 {
     EXPECT_EQ(load({ { Vars::dsn, " http://127.0.0.1:9/c " } }).dsn, "http://127.0.0.1:9/c");
     for (const QString& unusable : { QString("   "), QString("$(CRASH_DSN)"), QString(" ${CRASH_DSN} "), QString() })
-        EXPECT_EQ(load({ { Vars::dsn, unusable } }).dsn, "https://crash.pallix.example/api/7") << unusable.toStdString();
+        EXPECT_EQ(load({ { Vars::dsn, unusable } }).dsn, "https://crash.pallix.example/api/7")
+            << unusable.toStdString();
 
     for (const QVariant& info : { QVariant(), QVariant(""), QVariant("$(X)"), QVariant("${X}"), QVariant(42) }) {
         QVariantMap entries = kBundle.info();
@@ -106,8 +108,8 @@ TEST(CrashReportingConfiguration, ValueRulesTable)
 
 TEST(CrashReportingConfiguration, MissingVersionAndBuildReadAsZero)
 {
-    InfoBundle bare(QVariantMap { { "CFBundleIdentifier", "com.vendrel.client-macOS" },
-        { "CFBundleVersion", 12 } /* not a string */ });
+    InfoBundle bare(QVariantMap {
+        { "CFBundleIdentifier", "com.vendrel.client-macOS" }, { "CFBundleVersion", 12 } /* not a string */ });
     const CrashReportingConfiguration c = load({ { Vars::dsn, "https://x.vendrel.example" } }, bare);
     EXPECT_EQ(c.releaseName, "com.vendrel.client-macOS@0+0");
     EXPECT_EQ(c.dist, "0");

@@ -90,7 +90,8 @@ TEST_F(CrashReportingManagerTest, ConfigureStartsOnceAndObservesPresentation)
     CrashReportingManager manager(environment({ { CrashReportingVariables::environment, "qa" } }));
     manager.configure();
     EXPECT_TRUE(manager.isConfigured());
-    EXPECT_TRUE(logs.contains("[App] CrashReporting configured environment=qa release=com.pallix.client-macOS@3.1.0+412"));
+    EXPECT_TRUE(
+        logs.contains("[App] CrashReporting configured environment=qa release=com.pallix.client-macOS@3.1.0+412"));
     EXPECT_EQ(presentation.snapshot(), probe->current);
 
     manager.configure();
@@ -110,8 +111,8 @@ TEST_F(CrashReportingManagerTest, ConfigureStartsOnceAndObservesPresentation)
 TEST_F(CrashReportingManagerTest, PresentationTagsAndVisibleWindowRule)
 {
     EXPECT_EQ((AppPresentationSnapshot { true, false, true }).crashReportTags(),
-              (QMap<QString, QString> { { "app.active", "true" }, { "app.hidden", "false" },
-                  { "app.window_visible", "true" } }));
+        (QMap<QString, QString> {
+            { "app.active", "true" }, { "app.hidden", "false" }, { "app.window_visible", "true" } }));
     const struct {
         std::vector<AppPresentationWindow> windows;
         bool visible;
@@ -140,7 +141,7 @@ TEST_F(CrashReportingManagerTest, BreadcrumbsCarryTheirFieldsAndTravelWithEvents
 
     manager.addBreadcrumb("modal_presented", "ui.alert", {}, CrashReportLevel::Info);
     manager.addBreadcrumb("player_teardown_timeout", "playback", { { "elapsed_ms", 5000 }, { "engine", "vlc" } },
-                          CrashReportLevel::Warning);
+        CrashReportLevel::Warning);
     manager.addTorrentRuntimeBreadcrumb("torrent_added", { { "source", "magnet" }, { "active_torrents", 3 } });
     // Network breadcrumbs only for the maker's services.
     CrashBreadcrumb tracker;

@@ -34,11 +34,13 @@ int main(int argc, char** argv)
     manager.configure();
     if (!manager.isConfigured())
         return 3;
-    vx::CrashReporting::breadcrumbs().addBreadcrumb(QStringLiteral("probe about to crash"), QStringLiteral("ui.lifecycle"),
-        { { QStringLiteral("step"), 3 } }, vx::CrashReportLevel::Info);
+    vx::CrashReporting::breadcrumbs().addBreadcrumb(QStringLiteral("probe about to crash"),
+        QStringLiteral("ui.lifecycle"), { { QStringLiteral("step"), 3 } }, vx::CrashReportLevel::Info);
     manager.addTorrentRuntimeBreadcrumb(QStringLiteral("session_started"),
-        { { QStringLiteral("active_torrents"), 2 }, { QStringLiteral("libtorrent_version"), QStringLiteral("2.0.8") } });
-    manager.client().configureScope([](vx::CrashScope& scope) { scope.setTag(QStringLiteral("probe.tag"), QStringLiteral("yes")); });
+        { { QStringLiteral("active_torrents"), 2 },
+            { QStringLiteral("libtorrent_version"), QStringLiteral("2.0.8") } });
+    manager.client().configureScope(
+        [](vx::CrashScope& scope) { scope.setTag(QStringLiteral("probe.tag"), QStringLiteral("yes")); });
     manager.client().waitUntilStored();
     crashProbeWriteThroughNull(argc);
     return 0;

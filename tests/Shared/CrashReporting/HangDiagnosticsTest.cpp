@@ -27,7 +27,7 @@ CrashStackFrame inPackage(const QString& package)
 }
 
 CrashException exception(std::optional<QString> type, std::optional<QString> value, std::optional<QString> mechanism,
-                         QList<CrashStackFrame> frames = {})
+    QList<CrashStackFrame> frames = {})
 {
     CrashException e;
     e.type = std::move(type);
@@ -41,8 +41,8 @@ CrashException exception(std::optional<QString> type, std::optional<QString> val
 CrashEvent diskWrite(QList<CrashStackFrame> frames)
 {
     CrashEvent event = CrashEvent::make(CrashReportLevel::Warning);
-    event.exceptions = { exception("MXDiskWriteException", "totalWritesCaused 2.1 GB", "mx_disk_write_exception",
-        std::move(frames)) };
+    event.exceptions = { exception(
+        "MXDiskWriteException", "totalWritesCaused 2.1 GB", "mx_disk_write_exception", std::move(frames)) };
     return event;
 }
 
@@ -61,8 +61,7 @@ CrashEvent hangDiagnostic(QList<CrashStackFrame> frames)
 }
 
 std::optional<CrashEvent> filter(const CrashEvent& event,
-                                 std::optional<AppPresentationSnapshot> presentation = std::nullopt,
-                                 std::optional<QString> executable = kExecutable)
+    std::optional<AppPresentationSnapshot> presentation = std::nullopt, std::optional<QString> executable = kExecutable)
 {
     return HangDiagnostics::filterEvent(event, kFingerprint, executable, presentation);
 }
@@ -79,7 +78,7 @@ TEST(HangDiagnostics, FrameTextJoinsThePresentParts)
     f.package = "/usr/bin/vendrel";
     f.module = "vendrel";
     EXPECT_EQ(HangDiagnostics::frameText(f),
-              "vx::LibtorrentWrapper::getAllTorrentStatus() /usr/bin/vendrel vendrel LibtorrentWrapper.cpp");
+        "vx::LibtorrentWrapper::getAllTorrentStatus() /usr/bin/vendrel vendrel LibtorrentWrapper.cpp");
 }
 
 TEST(HangDiagnostics, DiskWriteRecognition)
@@ -153,8 +152,8 @@ TEST(HangDiagnostics, DiskWriteDropRules)
 TEST(HangDiagnostics, TypeWithoutWriteCountIsNotADiskWriteAndPassesUnchanged)
 {
     CrashEvent event = CrashEvent::make(CrashReportLevel::Warning);
-    event.exceptions = { exception("MXDiskWriteException", "some value", std::nullopt,
-        { frame("libtorrent::readwrite") }) };
+    event.exceptions
+        = { exception("MXDiskWriteException", "some value", std::nullopt, { frame("libtorrent::readwrite") }) };
     event.fingerprint = QStringList { "keep" };
     const auto result = filter(event);
     ASSERT_TRUE(result);
@@ -216,15 +215,15 @@ TEST(HangDiagnostics, HangGroupingFingerprintsAndTags)
     // Before the first snapshot: category and source only.
     result = filter(appHang({}));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->tags,
-              (QMap<QString, QString> { { "app_hang.category", "other" }, { "app_hang.source", "app-hang" } }));
+    EXPECT_EQ(
+        result->tags, (QMap<QString, QString> { { "app_hang.category", "other" }, { "app_hang.source", "app-hang" } }));
 
     // Diagnostic hangs get three fingerprint elements and never the presentation tags.
     result = filter(hangDiagnostic({ frame("QDialog::exec() runModal") }), activeWithWindow);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->fingerprint, (QStringList { kFingerprint, "metrickit", "modal-alert" }));
     EXPECT_EQ(result->tags,
-              (QMap<QString, QString> { { "app_hang.category", "modal-alert" }, { "app_hang.source", "metrickit" } }));
+        (QMap<QString, QString> { { "app_hang.category", "modal-alert" }, { "app_hang.source", "metrickit" } }));
 }
 
 TEST(HangDiagnostics, OrdinaryEventsPassUntouched)

@@ -44,7 +44,8 @@ protected:
 
     std::unique_ptr<MemoryMonitor> makeMonitor(MemoryMonitorConfiguration configuration = {})
     {
-        auto monitor = std::make_unique<MemoryMonitor>(configuration, &sink,
+        auto monitor = std::make_unique<MemoryMonitor>(
+            configuration, &sink,
             [this]() -> std::optional<ProcessMemorySnapshot> {
                 ++sampleCount;
                 if (!nextFootprint)
