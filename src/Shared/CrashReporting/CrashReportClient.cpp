@@ -69,8 +69,7 @@ CrashReportClient::~CrashReportClient()
     // must not run on a half-destroyed client.
     if (inFlight_)
         inFlight_->disconnect(this);
-    delete network_;
-    network_ = nullptr;
+    delete network_.data();
     if (FatalSignalHandler::isInstalled() && isStarted())
         FatalSignalHandler::uninstall();
     storeQueue_.reset(); // runs the writes already queued
@@ -92,7 +91,10 @@ bool CrashReportClient::start(CrashReportClientOptions options)
     if (url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
         uploadURL_ = url;
-        network_ = new QNetworkAccessManager(this);
+        // Owned by the application object, so that it goes before Qt does even
+        // when this client lives until the process ends.
+        QObject* owner = QCoreApplication::instance() ? static_cast<QObject*>(QCoreApplication::instance()) : this;
+        network_ = new QNetworkAccessManager(owner);
     } else {
         LogManager::warning(
             QStringLiteral("[CrashReporting] The endpoint is not an http(s) URL; reports are only stored"),

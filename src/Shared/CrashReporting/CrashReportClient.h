@@ -4,6 +4,7 @@
 #include "Shared/CrashReporting/CrashEvent.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -123,8 +124,8 @@ private:
     CrashScope scope_;
     std::atomic<bool> scopeWriteQueued_ { false };
     std::atomic<quint64> captureSequence_ { 0 };
-    QNetworkAccessManager* network_ = nullptr;
-    QNetworkReply* inFlight_ = nullptr;
+    QPointer<QNetworkAccessManager> network_;
+    QPointer<QNetworkReply> inFlight_;
     bool lastUploadFailed_ = false;
     std::unique_ptr<MainThreadWatchdog> watchdog_;
     std::unique_ptr<SerialQueue> storeQueue_;

@@ -63,8 +63,10 @@ CrashReportingEnvironment CrashReportingEnvironment::current()
 
 CrashReportingManager& CrashReportingManager::shared()
 {
-    static CrashReportingManager manager(CrashReportingEnvironment::current());
-    return manager;
+    // Never destroyed: breadcrumbs may arrive from other threads until the very
+    // end, and the fatal-signal handler must stay in place while the process exits.
+    static CrashReportingManager* manager = new CrashReportingManager(CrashReportingEnvironment::current());
+    return *manager;
 }
 
 CrashReportingManager::CrashReportingManager(CrashReportingEnvironment environment)
