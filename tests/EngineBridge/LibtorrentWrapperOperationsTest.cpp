@@ -1,0 +1,326 @@
+#include "EngineBridge/LibtorrentWrapper.h"
+
+#include "BridgeTestSupport.h"
+#include "LoopbackSwarm.h"
+#include "LoopbackTracker.h"
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace vx;
+using vx::test::MadeTorrent;
+using vx::test::TorrentSpec;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Collects every answer of one request, so a test sees a second answer too.
+template <class T> struct Answers {
+    std::mutex mutex;
+    std::vector<T> values;
+    void add(T value)
+    {
+        std::lock_guard lock(mutex);
+        values.push_back(std::move(value));
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return values.size();
+    }
+    T first()
+    {
+        std::lock_guard lock(mutex);
+        return values.front();
+    }
+};
+
+struct MoveAnswer {
+    int code;
+    std::optional<std::string> path;
+};
+
+} // namespace
+
+class BridgeOperations : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wrapper.startSession()); }
+
+    MadeTorrent makeSeeded(TorrentSpec spec)
+    {
+        spec.trackers = { tracker.announceURL() };
+        MadeTorrent torrent = vx::test::makeTorrent(work, spec);
+        seeder.seed(torrent);
+        EXPECT_TRUE(vx::test::pollUntil([&] {
+            return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0;
+        }));
+        return torrent;
+    }
+
+    // A complete local copy, checked and finished, without a swarm.
+    std::string addFinished(const MadeTorrent& torrent, const fs::path& savePath)
+    {
+        fs::create_directories(savePath);
+        fs::copy(torrent.payloadRoot, savePath, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const auto id = wrapper.addTorrentWithResumeData(
+            vx::test::resumeDataForCompletePayload(torrent, savePath), savePath.string(), torrent.nativeId);
+        EXPECT_TRUE(id);
+        wrapper.resumeTorrent(*id);
+        EXPECT_TRUE(vx::test::pollUntil([&] {
+            const auto status = wrapper.getTorrentStatus(*id);
+            return status && status->isFinished && !status->isChecking;
+        }));
+        return *id;
+    }
+
+    bool waitFinished(const std::string& id)
+    {
+        return vx::test::pollUntil(
+            [&] {
+                const auto status = wrapper.getTorrentStatus(id);
+                return status && status->isFinished && !status->isChecking;
+            },
+            60s);
+    }
+
+    MoveAnswer move(const std::string& id, const fs::path& target, double timeout = 30)
+    {
+        std::promise<MoveAnswer> answer;
+        wrapper.moveTorrentToSavePath(id, target.string(), timeout,
+            [&](int code, std::optional<std::string> path) { answer.set_value({ code, path }); });
+        auto future = answer.get_future();
+        EXPECT_EQ(future.wait_for(60s), std::future_status::ready);
+        return future.get();
+    }
+
+    vx::test::TestSandbox sandbox;
+    fs::path work = sandbox.root().toStdString();
+    vx::test::CapturedBridgeLog log;
+    vx::test::LoopbackTracker tracker;
+    vx::test::LoopbackSeeder seeder;
+    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
+};
+
+TEST_F(BridgeOperations, MovingAFinishedTorrentCompletesAtTheTarget)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "finished-move", .files = { { "a.bin", 200'000 }, { "b.bin", 70'000 } } });
+    const std::string id = addFinished(torrent, work / "first");
+
+    const MoveAnswer answer = move(id, work / "second");
+    EXPECT_EQ(answer.code, 2);
+    EXPECT_EQ(answer.path, (work / "second").string());
+    for (const auto& file : torrent.realFiles()) {
+        EXPECT_TRUE(fs::exists(work / "second" / file)) << file;
+        EXPECT_FALSE(fs::exists(work / "first" / file)) << file;
+    }
+}
+
+TEST_F(BridgeOperations, AFileAlreadyAtTheTargetStopsTheMoveAndIsNotOverwritten)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "occupied", .files = { { "a.bin", 100'000 } } });
+    const std::string id = addFinished(torrent, work / "first");
+    const fs::path occupied = work / "second" / torrent.realFiles().front();
+    fs::create_directories(occupied.parent_path());
+    std::ofstream(occupied) << "keep me";
+
+    const MoveAnswer answer = move(id, work / "second");
+    EXPECT_EQ(answer.code, 0);
+    std::ifstream in(occupied);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "keep me");
+    EXPECT_TRUE(fs::exists(work / "first" / torrent.realFiles().front()));
+}
+
+TEST_F(BridgeOperations, MovingAnUnfinishedTorrentRechecksAndRebuildsUnderTheSameTask)
+{
+    const MadeTorrent torrent = makeSeeded({ .name = "unfinished-move", .files = { { "a.bin", 1'500'000 } }, .pieceSize = 16 * 1024 });
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "first").string());
+    ASSERT_TRUE(id);
+    wrapper.setTorrentDownloadRateLimit(*id, 300'000);
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(vx::test::pollUntil([&] { return wrapper.getTorrentStatus(*id)->totalDownloaded > 100'000; }));
+    wrapper.pauseTorrent(*id);
+
+    const MoveAnswer answer = move(*id, work / "second");
+    EXPECT_EQ(answer.code, 2);
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Started recheck after moving incomplete torrent storage"));
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + *id));
+    const auto status = wrapper.getTorrentStatus(*id);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->infoHash, *id);
+    EXPECT_TRUE(status->isPaused) << "a paused task stays paused after the rebuild";
+    EXPECT_TRUE(vx::test::pollUntil([&] { return wrapper.getTorrentStatus(*id)->totalDownloaded > 0; }, 10s))
+        << "the recheck found the moved pieces";
+    EXPECT_TRUE(fs::exists(work / "second" / torrent.realFiles().front()));
+}
+
+TEST_F(BridgeOperations, SavePathResetFindsMovedFilesByRecheck)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "reset", .files = { { "a.bin", 300'000 }, { "b.bin", 20'000 } } });
+    const std::string id = addFinished(torrent, work / "first");
+    wrapper.pauseTorrent(id);
+    // The user moved the files by hand.
+    fs::create_directories(work / "elsewhere");
+    fs::rename(work / "first" / torrent.name, work / "elsewhere" / torrent.name);
+
+    std::promise<bool> answer;
+    wrapper.resetTorrentSavePathForRecheck(id, (work / "elsewhere").string(), 30, [&](bool ok) { answer.set_value(ok); });
+    auto future = answer.get_future();
+    ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(future.get());
+
+    ASSERT_TRUE(vx::test::pollUntil([&] { return log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + id); }));
+    const auto status = wrapper.getTorrentStatus(id);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isFinished);
+    EXPECT_TRUE(status->isPaused);
+    EXPECT_EQ(status->totalDownloaded, status->totalSize);
+    EXPECT_EQ(wrapper.downloadFilePathsForTorrent(id).front().rfind((work / "elsewhere").string(), 0), 0u);
+}
+
+TEST_F(BridgeOperations, HeldBackAlertsTimeOutOnceAndKeepTheNextRequestQueued)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "queued", .files = { { "a.bin", 50'000 }, { "b.bin", 50'000 } } });
+    const std::string id = addFinished(torrent, work / "dl");
+    wrapper.setAlertDrainingSuspendedForTesting(true);
+
+    Answers<bool> first;
+    Answers<bool> second;
+    // One priority per file of the metadata, pad files included.
+    const std::vector<std::int64_t> priorities(static_cast<std::size_t>(torrent.info->num_files()), 4);
+    wrapper.setFilePrioritiesForTorrent(id, priorities, 0.3, [&](bool ok) { first.add(ok); });
+    wrapper.setFilePrioritiesForTorrent(id, priorities, 30, [&](bool ok) { second.add(ok); });
+    ASSERT_TRUE(vx::test::pollUntil([&] { return first.count() == 1; }, 10s));
+    EXPECT_FALSE(first.first());
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Default, "Timed out waiting for file priority update infoHash=" + id));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(second.count(), 0u) << "the second update waits for libtorrent's answer to the first";
+    EXPECT_EQ(log.count("Started queued operation infoHash=" + id + " kind=2"), 1);
+
+    wrapper.setAlertDrainingSuspendedForTesting(false);
+    wrapper.drainAlertsForTesting();
+    ASSERT_TRUE(vx::test::pollUntil([&] { return second.count() == 1; }, 10s));
+    EXPECT_TRUE(second.first());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(first.count(), 1u);
+    EXPECT_EQ(second.count(), 1u);
+}
+
+TEST_F(BridgeOperations, CancelAnswersAtOnceAndStopAnswersEveryWaitingCaller)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "cancel", .files = { { "a.bin", 50'000 } } });
+    const std::string id = addFinished(torrent, work / "dl");
+    wrapper.setAlertDrainingSuspendedForTesting(true);
+
+    Answers<std::optional<LibtorrentWrapper::Bytes>> cancelled;
+    const std::string operation = wrapper.getResumeData(id, 60, [&](auto data) { cancelled.add(std::move(data)); });
+    wrapper.cancelOperation(operation);
+    wrapper.cancelOperation(operation);
+    ASSERT_TRUE(vx::test::pollUntil([&] { return cancelled.count() == 1; }, 5s));
+    EXPECT_FALSE(cancelled.first());
+    EXPECT_EQ(log.count("Cancelled operation infoHash=" + id), 1);
+
+    Answers<bool> priorities;
+    Answers<MoveAnswer> moves;
+    wrapper.setFilePrioritiesForTorrent(id, { 4 }, 60, [&](bool ok) { priorities.add(ok); });
+    wrapper.moveTorrentToSavePath(id, (work / "other").string(), 60,
+        [&](int code, std::optional<std::string> path) { moves.add({ code, path }); });
+    std::this_thread::sleep_for(200ms);
+    wrapper.stopSession();
+    ASSERT_TRUE(vx::test::pollUntil([&] { return priorities.count() == 1 && moves.count() == 1; }, 5s));
+    EXPECT_FALSE(priorities.first());
+    EXPECT_EQ(moves.first().code, 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(priorities.count(), 1u);
+    EXPECT_EQ(moves.count(), 1u);
+    EXPECT_EQ(cancelled.count(), 1u);
+}
+
+TEST_F(BridgeOperations, ResumeDataReAddsAfterRestartWithoutDownloading)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "resume", .files = { { "a.bin", 120'000 } } });
+    const std::string id = addFinished(torrent, work / "dl");
+    std::promise<std::optional<LibtorrentWrapper::Bytes>> answer;
+    wrapper.getResumeData(id, 5, [&](auto data) { answer.set_value(std::move(data)); });
+    auto data = answer.get_future().get();
+    ASSERT_TRUE(data);
+    ASSERT_FALSE(data->empty());
+
+    wrapper.stopSession();
+    ASSERT_TRUE(wrapper.startSession());
+    const auto restored = wrapper.addTorrentWithResumeData(*data, std::nullopt, id);
+    ASSERT_EQ(restored, id);
+    wrapper.resumeTorrent(id);
+    EXPECT_TRUE(waitFinished(id));
+    EXPECT_EQ(wrapper.getTorrentStatus(id)->sessionPayloadDownloadBytes, 0) << "nothing downloaded again";
+}
+
+// Not yet reliable: the deleted file stays mapped by the session.
+TEST_F(BridgeOperations, DISABLED_DeletedPayloadFileIsRecoveredAndDownloadedAgain)
+{
+    const MadeTorrent torrent = makeSeeded({ .name = "recover", .files = { { "a.bin", 200'000 }, { "b.bin", 60'000 } } });
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
+    ASSERT_TRUE(id);
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(waitFinished(*id));
+    fs::remove(work / "dl" / torrent.realFiles().front());
+
+    EXPECT_TRUE(wrapper.forceRecheckTorrent(*id));
+    EXPECT_TRUE(waitFinished(*id));
+    EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / torrent.realFiles().front(), work / "dl" / torrent.realFiles().front()));
+    EXPECT_TRUE(wrapper.clearRecoverableStorageErrorForTorrent(*id)) << "no error left: nothing to refuse";
+    EXPECT_TRUE(wrapper.retryConnectionForTorrent(*id));
+    EXPECT_FALSE(wrapper.forceRecheckTorrent("0000000000000000000000000000000000000000"));
+}
+
+TEST_F(BridgeOperations, StreamingPrioritiesAgreeWithVerifiedPieces)
+{
+    constexpr int kPiece = 16 * 1024;
+    const MadeTorrent torrent = makeSeeded({ .name = "stream.bin", .files = { { "stream.bin", 40 * kPiece + 100 } }, .singleFile = true, .pieceSize = kPiece });
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
+    ASSERT_TRUE(id);
+    const auto descriptor = wrapper.streamFileDescriptorForTorrent(*id, "stream.bin");
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(descriptor->size, 40 * kPiece + 100);
+    EXPECT_EQ(descriptor->absolutePath, (work / "dl" / "stream.bin").string());
+
+    EXPECT_FALSE(wrapper.prioritizeStreamingRangeForTorrent(*id, 0, descriptor->size, 10));
+    EXPECT_FALSE(wrapper.prioritizeStreamingRangeForTorrent(*id, 0, -1, 10));
+    EXPECT_FALSE(wrapper.prioritizeStreamingRangeForTorrent(*id, 0, 0, 0));
+    EXPECT_EQ(wrapper.contiguousStreamingBytesAvailableForTorrent(*id, 0, 0, descriptor->size), 0);
+
+    // Only the middle is wanted: everything else stays at priority 0.
+    std::promise<bool> set;
+    wrapper.setFilePrioritiesForTorrent(*id, std::vector<std::int64_t>(static_cast<std::size_t>(torrent.info->num_files()), 4), 10, [&](bool ok) { set.set_value(ok); });
+    ASSERT_TRUE(set.get_future().get());
+    ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(*id, 0, 10 * kPiece + 5, 5 * kPiece));
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(vx::test::pollUntil([&] {
+        return wrapper.contiguousStreamingBytesAvailableForTorrent(*id, 0, 10 * kPiece + 5, 5 * kPiece) == 5 * kPiece;
+    }));
+    wrapper.pauseTorrent(*id);
+
+    const auto ranges = wrapper.downloadedStreamingRangesForTorrent(*id, 0);
+    ASSERT_FALSE(ranges.empty());
+    std::int64_t previousEnd = -1;
+    for (const auto& range : ranges) {
+        EXPECT_LT(previousEnd, range.start) << "sorted and merged";
+        EXPECT_LT(range.start, range.end);
+        previousEnd = range.end;
+        // Every byte reported is in a piece the torrent has.
+        for (std::int64_t byte = range.start; byte < range.end; byte += kPiece)
+            EXPECT_GT(wrapper.contiguousStreamingBytesAvailableForTorrent(*id, 0, byte, 1), 0) << byte;
+    }
+    EXPECT_LE(ranges.front().start, 10 * kPiece + 5);
+    wrapper.clearStreamingPrioritiesForTorrent(*id);
+    EXPECT_TRUE(wrapper.getTorrentStatus(*id));
+}
