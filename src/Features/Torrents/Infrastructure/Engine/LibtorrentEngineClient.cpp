@@ -1,0 +1,481 @@
+#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
+
+#include "EngineBridge/LibtorrentWrapper.h"
+#include "Features/Torrents/Model/TorrentBridgeValues.h"
+#include "Shared/Concurrency/Resumption.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+
+namespace vx {
+
+namespace {
+
+    // Runs a bridge call on the global pool and resumes the caller on its own
+    // thread with the result. The call always runs to its end; a caller that
+    // is gone by then simply never sees the result.
+    template <class F> auto runDetached(F body) -> QCoro::Task<std::invoke_result_t<F&>>
+    {
+        using R = std::invoke_result_t<F&>;
+        QFuture<R> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(body));
+        if constexpr (std::is_void_v<R>) {
+            co_await future;
+        } else {
+            R result = co_await future;
+            co_return result;
+        }
+    }
+
+    // Awaits a bridge request that reports through a completion callback,
+    // which may run on any thread; the caller resumes on its own thread.
+    template <class T> class CompletionAwaiter {
+    public:
+        using Resume = std::function<void(T)>;
+        using Starter = std::function<void(Resume)>;
+
+        explicit CompletionAwaiter(Starter starter)
+            : starter_(std::move(starter))
+            , state_(std::make_shared<State>())
+        {
+        }
+
+        bool await_ready() const noexcept { return false; }
+
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            state_->resumption = detail::Resumption::create(handle);
+            starter_([state = state_](T value) {
+                state->resumption->complete([&] { state->value.emplace(std::move(value)); });
+            });
+        }
+
+        T await_resume() { return std::move(*state_->value); }
+
+    private:
+        struct State {
+            std::shared_ptr<detail::Resumption> resumption;
+            std::optional<T> value;
+        };
+        Starter starter_;
+        std::shared_ptr<State> state_;
+    };
+
+    // Orders the caller's cancellation (any thread) against the arrival of
+    // the bridge's operation identifier, so the bridge hears of a cancel once.
+    struct OperationTokenBox {
+        std::mutex lock;
+        std::optional<std::string> identifier;
+        bool isCancelled = false;
+    };
+
+    // `start` issues the bridge request with the given completion and returns
+    // the operation identifier.
+    template <class T>
+    QCoro::Task<T> runTimed(LibtorrentWrapper* wrapper, CancellationToken cancellation,
+        std::function<std::string(std::function<void(T)>)> start)
+    {
+        auto box = std::make_shared<OperationTokenBox>();
+        CancellationRegistration registration = cancellation.onCancel([box, wrapper] {
+            std::optional<std::string> identifier;
+            {
+                std::lock_guard guard(box->lock);
+                box->isCancelled = true;
+                identifier = box->identifier;
+            }
+            if (identifier)
+                wrapper->cancelOperation(*identifier);
+        });
+        CompletionAwaiter<T> awaiter([box, wrapper, start = std::move(start)](std::function<void(T)> resume) {
+            const std::string identifier = start(std::move(resume));
+            bool cancelNow = false;
+            {
+                std::lock_guard guard(box->lock);
+                cancelNow = box->isCancelled;
+                if (!cancelNow)
+                    box->identifier = identifier;
+            }
+            if (cancelNow)
+                wrapper->cancelOperation(identifier);
+        });
+        T result = co_await awaiter;
+        registration.reset();
+        co_return result;
+    }
+
+    std::optional<std::vector<std::int64_t>> toBridge(const std::optional<QList<qint64>>& list)
+    {
+        if (!list)
+            return std::nullopt;
+        return std::vector<std::int64_t>(list->begin(), list->end());
+    }
+
+    std::optional<std::vector<std::string>> toBridge(const std::optional<QStringList>& list)
+    {
+        if (!list)
+            return std::nullopt;
+        std::vector<std::string> out;
+        out.reserve(list->size());
+        for (const QString& item : *list)
+            out.push_back(item.toStdString());
+        return out;
+    }
+
+    std::optional<TorrentEngineAddResult> addResult(const std::optional<std::string>& id, int trackers)
+    {
+        if (!id)
+            return std::nullopt;
+        return TorrentEngineAddResult { TorrentTaskID(QString::fromStdString(*id)), trackers };
+    }
+
+    std::string raw(const TorrentTaskID& task)
+    {
+        return task.rawValue.toStdString();
+    }
+
+} // namespace
+
+LibtorrentEngineClient& LibtorrentEngineClient::shared()
+{
+    // Kept for the whole run, like the wrapper it talks to.
+    static LibtorrentEngineClient* const instance = new LibtorrentEngineClient(LibtorrentWrapper::shared());
+    return *instance;
+}
+
+LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper)
+    : LibtorrentEngineClient(wrapper, Timeouts {})
+{
+}
+
+LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts)
+    : wrapper_(wrapper)
+    , timeouts_(timeouts)
+{
+}
+
+TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& status)
+{
+    TorrentBridgeStatus out;
+    out.name = QString::fromStdString(status.name);
+    out.infoHash = QString::fromStdString(status.infoHash);
+    out.progress = status.progress;
+    out.downloadRate = status.downloadRate;
+    out.uploadRate = status.uploadRate;
+    out.downloadRateLimit = status.downloadRateLimit;
+    out.uploadRateLimit = status.uploadRateLimit;
+    out.totalDownloaded = status.totalDownloaded;
+    out.lifetimePayloadDownloadBytes = status.lifetimePayloadDownloadBytes;
+    out.sessionPayloadDownloadBytes = status.sessionPayloadDownloadBytes;
+    out.totalUploaded = status.totalUploaded;
+    out.totalSize = status.totalSize;
+    out.numPeers = status.numPeers;
+    out.numSeeds = status.numSeeds;
+    out.isPaused = status.isPaused;
+    out.isFinished = status.isFinished;
+    out.isSeeding = status.isSeeding;
+    out.isChecking = status.isChecking;
+    out.isUploadMode = status.isUploadMode;
+    out.storageErrorKind = status.storageErrorKind;
+    out.storageErrorCode = status.storageErrorCode;
+    out.storageErrorFileIndex = status.storageErrorFileIndex;
+    for (const auto& file : status.files)
+        out.files.append(TorrentBridgeFile { file.isSelected, QString::fromStdString(file.path), file.size,
+            file.downloadedBytes });
+    return out;
+}
+
+// --- session ---------------------------------------------------------------------------
+
+QCoro::Task<bool> LibtorrentEngineClient::startSession()
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool started = co_await runDetached([wrapper] { return wrapper->startSession(); });
+    co_return started;
+}
+
+QCoro::Task<> LibtorrentEngineClient::stopSession()
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    co_await runDetached([wrapper] { wrapper->stopSession(); });
+}
+
+QString LibtorrentEngineClient::version() const
+{
+    return QString::fromStdString(LibtorrentWrapper::getVersion());
+}
+
+// --- adding and removing ------------------------------------------------------------------
+
+QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTorrentFromFile(QString torrentFilePath,
+    QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, path = torrentFilePath.toStdString(),
+                                           save = savePath.toStdString(), priorities = toBridge(filePriorities),
+                                           renames = toBridge(fileRenames)] {
+        int trackers = 0;
+        const auto id = wrapper->addTorrentFromFile(path, save, priorities, renames, &trackers);
+        return addResult(id, trackers);
+    });
+    co_return result;
+}
+
+QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTorrentFromMagnet(QString magnetLink,
+    QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString(),
+                                           priorities = toBridge(filePriorities), renames = toBridge(fileRenames)] {
+        int trackers = 0;
+        const auto id = wrapper->addTorrentFromMagnet(link, save, priorities, renames, &trackers);
+        return addResult(id, trackers);
+    });
+    co_return result;
+}
+
+QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTorrentWithResumeData(
+    QByteArray resumeData, QString savePath, TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, data = LibtorrentWrapper::Bytes(resumeData.begin(), resumeData.end()),
+                                           save = savePath.toStdString(), id = raw(task)] {
+        const auto added = wrapper->addTorrentWithResumeData(data, save, id);
+        return addResult(added, 0);
+    });
+    co_return result;
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::removeTorrent(TorrentTaskID task, bool deleteFiles)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool removed
+        = co_await runDetached([wrapper, id = raw(task), deleteFiles] { return wrapper->removeTorrent(id, deleteFiles); });
+    co_return removed;
+}
+
+// --- control ---------------------------------------------------------------------------------
+
+QCoro::Task<> LibtorrentEngineClient::pauseTorrent(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    co_await runDetached([wrapper, id = raw(task)] { wrapper->pauseTorrent(id); });
+}
+
+QCoro::Task<> LibtorrentEngineClient::resumeTorrent(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    co_await runDetached([wrapper, id = raw(task)] { wrapper->resumeTorrent(id); });
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::forceRecheck(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool started = co_await runDetached([wrapper, id = raw(task)] { return wrapper->forceRecheckTorrent(id); });
+    co_return started;
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::retryConnection(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool retried
+        = co_await runDetached([wrapper, id = raw(task)] { return wrapper->retryConnectionForTorrent(id); });
+    co_return retried;
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::clearStorageErrorAfterVolumeReconnect(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool cleared = co_await runDetached(
+        [wrapper, id = raw(task)] { return wrapper->clearStorageErrorAfterVolumeReconnectForTorrent(id); });
+    co_return cleared;
+}
+
+bool LibtorrentEngineClient::clearRecoverableStorageError(const TorrentTaskID& task)
+{
+    return wrapper_.clearRecoverableStorageErrorForTorrent(raw(task));
+}
+
+void LibtorrentEngineClient::setGlobalDownloadRateLimit(qint64 bytesPerSecond)
+{
+    wrapper_.setGlobalDownloadRateLimit(bytesPerSecond);
+}
+
+void LibtorrentEngineClient::setGlobalUploadRateLimit(qint64 bytesPerSecond)
+{
+    wrapper_.setGlobalUploadRateLimit(bytesPerSecond);
+}
+
+bool LibtorrentEngineClient::setTorrentDownloadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond)
+{
+    return wrapper_.setTorrentDownloadRateLimit(raw(task), bytesPerSecond);
+}
+
+bool LibtorrentEngineClient::setTorrentUploadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond)
+{
+    return wrapper_.setTorrentUploadRateLimit(raw(task), bytesPerSecond);
+}
+
+// --- status ----------------------------------------------------------------------------------
+
+QCoro::Task<QList<TorrentEngineStatus>> LibtorrentEngineClient::statuses()
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper] {
+        QList<TorrentEngineStatus> out;
+        for (const auto& status : wrapper->getAllTorrentStatus())
+            out.append(TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(status)));
+        return out;
+    });
+    co_return result;
+}
+
+QCoro::Task<std::optional<TorrentEngineStatus>> LibtorrentEngineClient::status(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, id = raw(task)]() -> std::optional<TorrentEngineStatus> {
+        const auto status = wrapper->getTorrentStatus(id);
+        if (!status)
+            return std::nullopt;
+        return TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(*status));
+    });
+    co_return result;
+}
+
+QCoro::Task<QStringList> LibtorrentEngineClient::downloadFilePaths(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, id = raw(task)] {
+        QStringList out;
+        for (const auto& path : wrapper->downloadFilePathsForTorrent(id))
+            out.append(QString::fromStdString(path));
+        return out;
+    });
+    co_return result;
+}
+
+// --- timed requests ----------------------------------------------------------------------------
+
+QCoro::Task<bool> LibtorrentEngineClient::resetSavePathForRecheck(
+    TorrentTaskID task, QString savePath, CancellationToken cancellation)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const double timeout = timeouts_.savePathReset;
+    const bool reset = co_await runTimed<bool>(wrapper, std::move(cancellation),
+        [wrapper, id = raw(task), path = savePath.toStdString(), timeout](std::function<void(bool)> resume) {
+            return wrapper->resetTorrentSavePathForRecheck(id, path, timeout, std::move(resume));
+        });
+    co_return reset;
+}
+
+QCoro::Task<TorrentStorageMoveResult> LibtorrentEngineClient::moveTorrentStorage(
+    TorrentTaskID task, QString savePath, CancellationToken cancellation)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const double timeout = timeouts_.storageMove;
+    auto result = co_await runTimed<TorrentStorageMoveResult>(wrapper, std::move(cancellation),
+        [wrapper, id = raw(task), savePath, timeout](std::function<void(TorrentStorageMoveResult)> resume) {
+            return wrapper->moveTorrentToSavePath(id, savePath.toStdString(), timeout,
+                [resume = std::move(resume), savePath](int code, std::optional<std::string> actual) {
+                    // Without a reported path the files are where they were asked to go.
+                    const QString path = actual ? QString::fromStdString(*actual) : savePath;
+                    resume(TorrentStorageMoveResult::fromBridgeCode(code, path));
+                });
+        });
+    co_return result;
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::setFilePriorities(
+    TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const double timeout = timeouts_.filePriorities;
+    const bool updated = co_await runTimed<bool>(wrapper, std::move(cancellation),
+        [wrapper, id = raw(task), priorities = std::vector<std::int64_t>(filePriorities.begin(), filePriorities.end()),
+            timeout](std::function<void(bool)> resume) {
+            return wrapper->setFilePrioritiesForTorrent(id, priorities, timeout, std::move(resume));
+        });
+    co_return updated;
+}
+
+QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
+    TorrentTaskID task, CancellationToken cancellation)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const double timeout = timeouts_.resumeData;
+    auto data = co_await runTimed<std::optional<QByteArray>>(wrapper, std::move(cancellation),
+        [wrapper, id = raw(task), timeout](std::function<void(std::optional<QByteArray>)> resume) {
+            return wrapper->getResumeData(
+                id, timeout, [resume = std::move(resume)](std::optional<LibtorrentWrapper::Bytes> bytes) {
+                    if (!bytes)
+                        resume(std::nullopt);
+                    else
+                        resume(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+                });
+        });
+    co_return data;
+}
+
+// --- streaming -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<TorrentStreamFileDescriptor>> LibtorrentEngineClient::streamFileDescriptor(
+    TorrentTaskID task, QString relativePath)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached(
+        [wrapper, id = raw(task), path = relativePath.toStdString()]() -> std::optional<TorrentStreamFileDescriptor> {
+            const auto descriptor = wrapper->streamFileDescriptorForTorrent(id, path);
+            if (!descriptor)
+                return std::nullopt;
+            return TorrentStreamFileDescriptor { descriptor->fileIndex,
+                QString::fromStdString(descriptor->relativePath), QString::fromStdString(descriptor->absolutePath),
+                descriptor->size };
+        });
+    co_return result;
+}
+
+QCoro::Task<bool> LibtorrentEngineClient::prioritizeStreamingRange(
+    TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const bool applied = co_await runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
+        return wrapper->prioritizeStreamingRangeForTorrent(id, fileIndex, offset, length);
+    });
+    co_return applied;
+}
+
+QCoro::Task<qint64> LibtorrentEngineClient::contiguousStreamingBytesAvailable(
+    TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const qint64 available = co_await runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
+        return static_cast<qint64>(wrapper->contiguousStreamingBytesAvailableForTorrent(id, fileIndex, offset, length));
+    });
+    co_return available;
+}
+
+QCoro::Task<QList<TorrentStreamByteRange>> LibtorrentEngineClient::downloadedStreamingRanges(
+    TorrentTaskID task, qint64 fileIndex)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    auto result = co_await runDetached([wrapper, id = raw(task), fileIndex] {
+        QList<TorrentStreamByteRange> out;
+        for (const auto& range : wrapper->downloadedStreamingRangesForTorrent(id, fileIndex))
+            out.append(TorrentStreamByteRange { range.start, range.end });
+        return out;
+    });
+    co_return result;
+}
+
+void LibtorrentEngineClient::clearStreamingPriorities(const TorrentTaskID& task)
+{
+    wrapper_.clearStreamingPrioritiesForTorrent(raw(task));
+}
+
+} // namespace vx

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
+
+namespace vx {
+
+class LibtorrentWrapper;
+struct TorrentStatus;
+struct TorrentBridgeStatus;
+
+// The engine client over the bridge. Main thread only. Bridge calls that wait
+// for the session queue run on the global thread pool and are awaited, so the
+// main thread never blocks behind engine work; requests the engine answers
+// later are awaited through their completion, with a fixed time-out and
+// cancellation that reaches the bridge exactly once.
+class LibtorrentEngineClient final : public TorrentEngineClient {
+public:
+    struct Timeouts {
+        double storageMove = 120.0;
+        double savePathReset = 120.0;
+        double filePriorities = 30.0;
+        double resumeData = 5.0;
+    };
+
+    // The application's instance, over the bridge's shared wrapper.
+    static LibtorrentEngineClient& shared();
+
+    explicit LibtorrentEngineClient(LibtorrentWrapper& wrapper);
+    LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts);
+
+    QCoro::Task<bool> startSession() override;
+    QCoro::Task<> stopSession() override;
+    QString version() const override;
+
+    QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromFile(QString torrentFilePath, QString savePath,
+        std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
+    QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromMagnet(QString magnetLink, QString savePath,
+        std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
+    QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
+        QByteArray resumeData, QString savePath, TorrentTaskID task) override;
+    QCoro::Task<bool> removeTorrent(TorrentTaskID task, bool deleteFiles) override;
+
+    QCoro::Task<> pauseTorrent(TorrentTaskID task) override;
+    QCoro::Task<> resumeTorrent(TorrentTaskID task) override;
+    QCoro::Task<bool> forceRecheck(TorrentTaskID task) override;
+    QCoro::Task<bool> retryConnection(TorrentTaskID task) override;
+    QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) override;
+    bool clearRecoverableStorageError(const TorrentTaskID& task) override;
+    void setGlobalDownloadRateLimit(qint64 bytesPerSecond) override;
+    void setGlobalUploadRateLimit(qint64 bytesPerSecond) override;
+    bool setTorrentDownloadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) override;
+    bool setTorrentUploadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) override;
+
+    QCoro::Task<QList<TorrentEngineStatus>> statuses() override;
+    QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) override;
+    QCoro::Task<QStringList> downloadFilePaths(TorrentTaskID task) override;
+
+    QCoro::Task<bool> resetSavePathForRecheck(
+        TorrentTaskID task, QString savePath, CancellationToken cancellation) override;
+    QCoro::Task<TorrentStorageMoveResult> moveTorrentStorage(
+        TorrentTaskID task, QString savePath, CancellationToken cancellation) override;
+    QCoro::Task<bool> setFilePriorities(
+        TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation) override;
+    QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation) override;
+
+    QCoro::Task<std::optional<TorrentStreamFileDescriptor>> streamFileDescriptor(
+        TorrentTaskID task, QString relativePath) override;
+    QCoro::Task<bool> prioritizeStreamingRange(
+        TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length) override;
+    QCoro::Task<qint64> contiguousStreamingBytesAvailable(
+        TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length) override;
+    QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex) override;
+    void clearStreamingPriorities(const TorrentTaskID& task) override;
+
+    // The bridge's plain status copied into the model's mirror of it.
+    static TorrentBridgeStatus toBridgeStatus(const TorrentStatus& status);
+
+private:
+    LibtorrentWrapper& wrapper_;
+    Timeouts timeouts_;
+};
+
+} // namespace vx

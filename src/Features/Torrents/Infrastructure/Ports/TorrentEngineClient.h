@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Features/Torrents/Model/TorrentEngineAddResult.h"
+#include "Features/Torrents/Model/TorrentEngineStatus.h"
+#include "Features/Torrents/Model/TorrentStorageMoveResult.h"
+#include "Features/Torrents/Model/TorrentStreamValues.h"
+#include "Features/Torrents/Model/TorrentTaskID.h"
+#include "Shared/Concurrency/Core/Cancellation.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace vx {
+
+// How everything above the engine bridge reaches the torrent engine. Confined
+// to the main thread: call every operation there and await it there. No
+// operation throws; failure shows in the result (false, none, an empty list,
+// notMoved).
+//
+// Operations that complete through the engine's reports (storage moves,
+// save-path resets, file priorities, resume data) take a cancellation token:
+// cancelling answers the caller at once with a failure and withdraws the
+// request in the engine.
+class TorrentEngineClient {
+public:
+    virtual ~TorrentEngineClient() = default;
+
+    // --- session ---------------------------------------------------------
+    virtual QCoro::Task<bool> startSession() = 0;
+    virtual QCoro::Task<> stopSession() = 0;
+    virtual QString version() const = 0;
+
+    // --- adding and removing ------------------------------------------------
+    // Absent lists pass as absent (not as empty ones).
+    virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromFile(QString torrentFilePath,
+        QString savePath, std::optional<QList<qint64>> filePriorities = std::nullopt,
+        std::optional<QStringList> fileRenames = std::nullopt)
+        = 0;
+    virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromMagnet(QString magnetLink,
+        QString savePath, std::optional<QList<qint64>> filePriorities = std::nullopt,
+        std::optional<QStringList> fileRenames = std::nullopt)
+        = 0;
+    virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
+        QByteArray resumeData, QString savePath, TorrentTaskID task)
+        = 0;
+    virtual QCoro::Task<bool> removeTorrent(TorrentTaskID task, bool deleteFiles) = 0;
+
+    // --- control ---------------------------------------------------------------
+    virtual QCoro::Task<> pauseTorrent(TorrentTaskID task) = 0;
+    virtual QCoro::Task<> resumeTorrent(TorrentTaskID task) = 0;
+    virtual QCoro::Task<bool> forceRecheck(TorrentTaskID task) = 0;
+    virtual QCoro::Task<bool> retryConnection(TorrentTaskID task) = 0;
+    virtual QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) = 0;
+    virtual bool clearRecoverableStorageError(const TorrentTaskID& task) = 0;
+    // Callers clamp limits below 1 to 0 (unlimited).
+    virtual void setGlobalDownloadRateLimit(qint64 bytesPerSecond) = 0;
+    virtual void setGlobalUploadRateLimit(qint64 bytesPerSecond) = 0;
+    virtual bool setTorrentDownloadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) = 0;
+    virtual bool setTorrentUploadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) = 0;
+
+    // --- status ------------------------------------------------------------------
+    virtual QCoro::Task<QList<TorrentEngineStatus>> statuses() = 0; // without file details
+    virtual QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) = 0;
+    virtual QCoro::Task<QStringList> downloadFilePaths(TorrentTaskID task) = 0;
+
+    // --- requests answered by the engine later (time-outs: 120 s, 120 s, 30 s, 5 s)
+    virtual QCoro::Task<bool> resetSavePathForRecheck(
+        TorrentTaskID task, QString savePath, CancellationToken cancellation = {})
+        = 0;
+    virtual QCoro::Task<TorrentStorageMoveResult> moveTorrentStorage(
+        TorrentTaskID task, QString savePath, CancellationToken cancellation = {})
+        = 0;
+    virtual QCoro::Task<bool> setFilePriorities(
+        TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation = {})
+        = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation = {})
+        = 0;
+
+    // --- streaming -------------------------------------------------------------------
+    virtual QCoro::Task<std::optional<TorrentStreamFileDescriptor>> streamFileDescriptor(
+        TorrentTaskID task, QString relativePath)
+        = 0;
+    virtual QCoro::Task<bool> prioritizeStreamingRange(
+        TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+        = 0;
+    virtual QCoro::Task<qint64> contiguousStreamingBytesAvailable(
+        TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+        = 0;
+    virtual QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex)
+        = 0;
+    virtual void clearStreamingPriorities(const TorrentTaskID& task) = 0;
+};
+
+} // namespace vx
