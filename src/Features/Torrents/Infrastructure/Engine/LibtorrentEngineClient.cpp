@@ -196,14 +196,18 @@ TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& 
 QCoro::Task<bool> LibtorrentEngineClient::startSession()
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool started = co_await runDetached([wrapper] { return wrapper->startSession(); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper] { return wrapper->startSession(); });
+    const bool started = co_await call;
     co_return started;
 }
 
 QCoro::Task<> LibtorrentEngineClient::stopSession()
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    co_await runDetached([wrapper] { wrapper->stopSession(); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper] { wrapper->stopSession(); });
+    co_await call;
 }
 
 QString LibtorrentEngineClient::version() const
@@ -217,13 +221,15 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, path = torrentFilePath.toStdString(),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, path = torrentFilePath.toStdString(),
                                            save = savePath.toStdString(), priorities = toBridge(filePriorities),
                                            renames = toBridge(fileRenames)] {
         int trackers = 0;
         const auto id = wrapper->addTorrentFromFile(path, save, priorities, renames, &trackers);
         return addResult(id, trackers);
     });
+    auto result = co_await call;
     co_return result;
 }
 
@@ -231,12 +237,14 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString(),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString(),
                                            priorities = toBridge(filePriorities), renames = toBridge(fileRenames)] {
         int trackers = 0;
         const auto id = wrapper->addTorrentFromMagnet(link, save, priorities, renames, &trackers);
         return addResult(id, trackers);
     });
+    auto result = co_await call;
     co_return result;
 }
 
@@ -244,19 +252,22 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     QByteArray resumeData, QString savePath, TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, data = LibtorrentWrapper::Bytes(resumeData.begin(), resumeData.end()),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, data = LibtorrentWrapper::Bytes(resumeData.begin(), resumeData.end()),
                                            save = savePath.toStdString(), id = raw(task)] {
         const auto added = wrapper->addTorrentWithResumeData(data, save, id);
         return addResult(added, 0);
     });
+    auto result = co_await call;
     co_return result;
 }
 
 QCoro::Task<bool> LibtorrentEngineClient::removeTorrent(TorrentTaskID task, bool deleteFiles)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool removed
-        = co_await runDetached([wrapper, id = raw(task), deleteFiles] { return wrapper->removeTorrent(id, deleteFiles); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task), deleteFiles] { return wrapper->removeTorrent(id, deleteFiles); });
+    const bool removed = co_await call;
     co_return removed;
 }
 
@@ -265,35 +276,44 @@ QCoro::Task<bool> LibtorrentEngineClient::removeTorrent(TorrentTaskID task, bool
 QCoro::Task<> LibtorrentEngineClient::pauseTorrent(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    co_await runDetached([wrapper, id = raw(task)] { wrapper->pauseTorrent(id); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { wrapper->pauseTorrent(id); });
+    co_await call;
 }
 
 QCoro::Task<> LibtorrentEngineClient::resumeTorrent(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    co_await runDetached([wrapper, id = raw(task)] { wrapper->resumeTorrent(id); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { wrapper->resumeTorrent(id); });
+    co_await call;
 }
 
 QCoro::Task<bool> LibtorrentEngineClient::forceRecheck(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool started = co_await runDetached([wrapper, id = raw(task)] { return wrapper->forceRecheckTorrent(id); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { return wrapper->forceRecheckTorrent(id); });
+    const bool started = co_await call;
     co_return started;
 }
 
 QCoro::Task<bool> LibtorrentEngineClient::retryConnection(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool retried
-        = co_await runDetached([wrapper, id = raw(task)] { return wrapper->retryConnectionForTorrent(id); });
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { return wrapper->retryConnectionForTorrent(id); });
+    const bool retried = co_await call;
     co_return retried;
 }
 
 QCoro::Task<bool> LibtorrentEngineClient::clearStorageErrorAfterVolumeReconnect(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool cleared = co_await runDetached(
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached(
         [wrapper, id = raw(task)] { return wrapper->clearStorageErrorAfterVolumeReconnectForTorrent(id); });
+    const bool cleared = co_await call;
     co_return cleared;
 }
 
@@ -327,36 +347,42 @@ bool LibtorrentEngineClient::setTorrentUploadRateLimit(const TorrentTaskID& task
 QCoro::Task<QList<TorrentEngineStatus>> LibtorrentEngineClient::statuses()
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper] {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper] {
         QList<TorrentEngineStatus> out;
         for (const auto& status : wrapper->getAllTorrentStatus())
             out.append(TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(status)));
         return out;
     });
+    auto result = co_await call;
     co_return result;
 }
 
 QCoro::Task<std::optional<TorrentEngineStatus>> LibtorrentEngineClient::status(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, id = raw(task)]() -> std::optional<TorrentEngineStatus> {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)]() -> std::optional<TorrentEngineStatus> {
         const auto status = wrapper->getTorrentStatus(id);
         if (!status)
             return std::nullopt;
         return TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(*status));
     });
+    auto result = co_await call;
     co_return result;
 }
 
 QCoro::Task<QStringList> LibtorrentEngineClient::downloadFilePaths(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, id = raw(task)] {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] {
         QStringList out;
         for (const auto& path : wrapper->downloadFilePathsForTorrent(id))
             out.append(QString::fromStdString(path));
         return out;
     });
+    auto result = co_await call;
     co_return result;
 }
 
@@ -367,10 +393,12 @@ QCoro::Task<bool> LibtorrentEngineClient::resetSavePathForRecheck(
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.savePathReset;
-    const bool reset = co_await runTimed<bool>(wrapper, std::move(cancellation),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runTimed<bool>(wrapper, std::move(cancellation),
         [wrapper, id = raw(task), path = savePath.toStdString(), timeout](std::function<void(bool)> resume) {
             return wrapper->resetTorrentSavePathForRecheck(id, path, timeout, std::move(resume));
         });
+    const bool reset = co_await call;
     co_return reset;
 }
 
@@ -379,7 +407,8 @@ QCoro::Task<TorrentStorageMoveResult> LibtorrentEngineClient::moveTorrentStorage
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.storageMove;
-    auto result = co_await runTimed<TorrentStorageMoveResult>(wrapper, std::move(cancellation),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runTimed<TorrentStorageMoveResult>(wrapper, std::move(cancellation),
         [wrapper, id = raw(task), savePath, timeout](std::function<void(TorrentStorageMoveResult)> resume) {
             return wrapper->moveTorrentToSavePath(id, savePath.toStdString(), timeout,
                 [resume = std::move(resume), savePath](int code, std::optional<std::string> actual) {
@@ -388,6 +417,7 @@ QCoro::Task<TorrentStorageMoveResult> LibtorrentEngineClient::moveTorrentStorage
                     resume(TorrentStorageMoveResult::fromBridgeCode(code, path));
                 });
         });
+    auto result = co_await call;
     co_return result;
 }
 
@@ -396,11 +426,13 @@ QCoro::Task<bool> LibtorrentEngineClient::setFilePriorities(
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.filePriorities;
-    const bool updated = co_await runTimed<bool>(wrapper, std::move(cancellation),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runTimed<bool>(wrapper, std::move(cancellation),
         [wrapper, id = raw(task), priorities = std::vector<std::int64_t>(filePriorities.begin(), filePriorities.end()),
             timeout](std::function<void(bool)> resume) {
             return wrapper->setFilePrioritiesForTorrent(id, priorities, timeout, std::move(resume));
         });
+    const bool updated = co_await call;
     co_return updated;
 }
 
@@ -409,7 +441,8 @@ QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.resumeData;
-    auto data = co_await runTimed<std::optional<QByteArray>>(wrapper, std::move(cancellation),
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runTimed<std::optional<QByteArray>>(wrapper, std::move(cancellation),
         [wrapper, id = raw(task), timeout](std::function<void(std::optional<QByteArray>)> resume) {
             return wrapper->getResumeData(
                 id, timeout, [resume = std::move(resume)](std::optional<LibtorrentWrapper::Bytes> bytes) {
@@ -419,6 +452,7 @@ QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
                         resume(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
                 });
         });
+    auto data = co_await call;
     co_return data;
 }
 
@@ -428,7 +462,8 @@ QCoro::Task<std::optional<TorrentStreamFileDescriptor>> LibtorrentEngineClient::
     TorrentTaskID task, QString relativePath)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached(
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached(
         [wrapper, id = raw(task), path = relativePath.toStdString()]() -> std::optional<TorrentStreamFileDescriptor> {
             const auto descriptor = wrapper->streamFileDescriptorForTorrent(id, path);
             if (!descriptor)
@@ -437,6 +472,7 @@ QCoro::Task<std::optional<TorrentStreamFileDescriptor>> LibtorrentEngineClient::
                 QString::fromStdString(descriptor->relativePath), QString::fromStdString(descriptor->absolutePath),
                 descriptor->size };
         });
+    auto result = co_await call;
     co_return result;
 }
 
@@ -444,9 +480,11 @@ QCoro::Task<bool> LibtorrentEngineClient::prioritizeStreamingRange(
     TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const bool applied = co_await runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
         return wrapper->prioritizeStreamingRangeForTorrent(id, fileIndex, offset, length);
     });
+    const bool applied = co_await call;
     co_return applied;
 }
 
@@ -454,9 +492,11 @@ QCoro::Task<qint64> LibtorrentEngineClient::contiguousStreamingBytesAvailable(
     TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    const qint64 available = co_await runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task), fileIndex, offset, length] {
         return static_cast<qint64>(wrapper->contiguousStreamingBytesAvailableForTorrent(id, fileIndex, offset, length));
     });
+    const qint64 available = co_await call;
     co_return available;
 }
 
@@ -464,12 +504,14 @@ QCoro::Task<QList<TorrentStreamByteRange>> LibtorrentEngineClient::downloadedStr
     TorrentTaskID task, qint64 fileIndex)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto result = co_await runDetached([wrapper, id = raw(task), fileIndex] {
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task), fileIndex] {
         QList<TorrentStreamByteRange> out;
         for (const auto& range : wrapper->downloadedStreamingRangesForTorrent(id, fileIndex))
             out.append(TorrentStreamByteRange { range.start, range.end });
         return out;
     });
+    auto result = co_await call;
     co_return result;
 }
 
