@@ -21,7 +21,8 @@
 //   QCoro::Task<> TaskInfoWindow::reload(TorrentTaskID id)   // arguments by value
 //   {
 //       QPointer<TaskInfoWindow> self(this);
-//       auto status = co_await vx::runOn(queue_, [id] { return loadStatus(id); });
+//       auto load = [id] { return loadStatus(id); };
+//       auto status = co_await vx::runOn(queue_, load);
 //       if (!self || !status)
 //           co_return;                 // window closed or load cancelled
 //       self->show(*status);
@@ -34,6 +35,15 @@
 // - A QPointer is only safe on the thread that owns its object: create and test
 //   it on the main thread. Work handed to runOn() captures values, never `this`.
 // - Non-QObject state shared with the work goes in a std::shared_ptr.
+//
+// Compiler defect: no lambdas or braced aggregates inside a co_await
+// ----------------------------------------------------------------
+// g++ 12 (Debian 12's compiler) destroys an aggregate temporary created inside
+// a co_await expression twice: a lambda with captures (`co_await runOn(q,
+// [p] {...})`), or a braced struct (`co_await send(Request {...})`). A captured
+// shared_ptr or QString is then released twice and the heap is corrupted, with
+// no warning. Bind such values to a named local first, as `load` above; plain
+// values, QStrings and objects with constructors are not affected.
 
 #include "Shared/Concurrency/CancellableReply.h"
 #include "Shared/Concurrency/CancellableSleep.h"

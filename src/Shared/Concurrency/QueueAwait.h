@@ -18,7 +18,8 @@ namespace vx {
 // thread (which must run a Qt event loop) with the result; the coroutine's
 // thread is never blocked.
 //
-//   std::optional<Status> s = co_await vx::runOn(sessionQueue, [h] { return h.status(); }, token);
+//   auto read = [h] { return h.status(); }; // named: see Async.h on g++ 12
+//   std::optional<Status> s = co_await vx::runOn(sessionQueue, read, token);
 //   if (!s) co_return; // cancelled
 //
 // co_await gives std::optional<R> (none when cancelled) or, for work returning

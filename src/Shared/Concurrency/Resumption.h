@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vx::detail {
 
@@ -54,8 +55,9 @@ public:
         return done_;
     }
 
-    // An object living on the awaiting thread until the coroutine has resumed:
-    // a parent for timers and a target for queued calls to that thread.
+    // An object living on the awaiting thread until the coroutine resumes: a
+    // parent for timers and a target for queued calls to that thread. Read it in
+    // await_suspend only.
     QObject* context() const { return context_; }
 
 private:
@@ -68,7 +70,14 @@ private:
     void post()
     {
         QMetaObject::invokeMethod(
-            context_, [self = shared_from_this()] { self->handle_.resume(); }, Qt::QueuedConnection);
+            context_,
+            [self = shared_from_this()] {
+                // The context goes first: what hangs off it (a timer and the
+                // state its slot holds) would otherwise keep this object alive.
+                std::exchange(self->context_, nullptr)->deleteLater();
+                self->handle_.resume();
+            },
+            Qt::QueuedConnection);
     }
 
     mutable std::mutex mutex_;

@@ -154,8 +154,7 @@ public:
         }
     }
 
-    // ---- everything below runs on the file queue only ----
-
+    // Reads only the folder: callers of logFiles() and exportText() use it too.
     QList<LogFileInfo> listLogFiles() const
     {
         QList<LogFileInfo> files;
@@ -168,6 +167,8 @@ public:
         std::sort(files.begin(), files.end(), newerThan);
         return files;
     }
+
+    // ---- everything below runs on the file queue only ----
 
     void closeCurrentFile()
     {

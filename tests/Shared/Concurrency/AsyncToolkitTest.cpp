@@ -144,7 +144,8 @@ TEST(QueueAwait, RunsOnTheQueueAndResumesOnTheAwaitingThread)
 {
     vx::SerialQueue queue("com.vendrel.test.await");
     auto task = [](vx::SerialQueue& q) -> QCoro::Task<std::pair<bool, bool>> {
-        const auto worker = co_await vx::runOn(q, [] { return std::this_thread::get_id(); });
+        const auto whoRuns = [] { return std::this_thread::get_id(); };
+        const auto worker = co_await vx::runOn(q, whoRuns);
         const bool ranElsewhere = worker && *worker != std::this_thread::get_id();
         co_return std::pair { ranElsewhere, vx::isMainThread() };
     }(queue);
@@ -163,8 +164,8 @@ TEST(QueueAwait, CancelledWorkIsSkippedAndTheCallerResumesAtOnce)
     auto ran = std::make_shared<std::atomic<bool>>(false);
     auto task = [](vx::SerialQueue& q, vx::CancellationToken token,
                     std::shared_ptr<std::atomic<bool>> ran) -> QCoro::Task<bool> {
-        co_return co_await vx::runOn(
-            q, [ran] { *ran = true; }, token);
+        auto work = [ran] { *ran = true; };
+        co_return co_await vx::runOn(q, work, token);
     }(queue, source.token(), ran);
     vx::test::spinEventLoop(20ms);
     EXPECT_FALSE(task.isReady());
@@ -181,7 +182,8 @@ TEST(QueueAwait, ErrorsOfTheWorkReachTheCoroutine)
     vx::SerialQueue queue("com.vendrel.test.error");
     auto task = [](vx::SerialQueue& q) -> QCoro::Task<QString> {
         try {
-            co_await vx::runOn(q, []() -> int { throw std::runtime_error("disk gone"); });
+            auto failing = []() -> int { throw std::runtime_error("disk gone"); };
+            co_await vx::runOn(q, failing);
         } catch (const std::runtime_error& e) {
             co_return QString::fromLatin1(e.what());
         }
