@@ -7,7 +7,7 @@
 namespace vx {
 
 // The freedesktop base directories of one environment ($XDG_CONFIG_HOME, ...),
-// with the specification's defaults for unset or relative values.
+// with the XDG Base Directory defaults for unset or relative values.
 struct XdgPaths {
     QString configHome; // ~/.config
     QStringList configDirs; // /etc/xdg
