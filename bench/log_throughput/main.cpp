@@ -1,9 +1,14 @@
 // Logging throughput with file output on: what a caller pays per line, and how
-// many lines per second reach the files when four threads log at once.
+// many lines per second reach the files when several threads log at once.
 //
 //   log_throughput [lines per thread] [runs]
 //
-// Prints one line per figure; the last lines are medians over the runs.
+// Two kinds of run, each repeated and summed up by its median:
+// - flood: every thread logs as fast as it can (the writer's ceiling, and the
+//   caller's cost under the worst lock contention);
+// - paced: four threads together log 200,000 lines a second for three seconds,
+//   the sustained rate the service must carry; the caller's cost per line, its
+//   99th percentile, and the time the final flush needed to catch up.
 #include "Shared/Logging/LogManager.h"
 
 #include <QCoreApplication>
@@ -19,51 +24,70 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 struct Figures {
-    double callerNanosPerLine; // mean time inside log() per call
-    double worstCallerMicros; // slowest single call seen
-    double linesPerSecond; // from the first call to the flushed file
+    double callerNanosPerLine = 0; // mean time inside log() per call
+    double callerP99Nanos = 0;
+    double worstCallerMicros = 0; // slowest single call seen
+    double linesPerSecond = 0; // from the first call to the flushed file
+    double flushMillis = 0; // how long the final flush waited for the writer
 };
 
-Figures run(int threads, int linesPerThread)
+vx::LogConfig fileOnly()
 {
-    QTemporaryDir dir;
     vx::LogConfig config;
     config.consoleLoggingEnabled = false; // the system log is not part of the file path being measured
-    vx::LogManager log(dir.path() + QStringLiteral("/Logs"), config);
+    return config;
+}
 
-    std::vector<double> callerNanos(threads);
-    std::vector<double> worst(threads);
+// `linesPerSecondPerThread` 0 means as fast as possible.
+Figures run(int threads, int linesPerThread, double linesPerSecondPerThread)
+{
+    QTemporaryDir dir;
+    vx::LogManager log(dir.path() + QStringLiteral("/Logs"), fileOnly());
+
+    std::vector<std::vector<float>> samples(threads);
     const auto start = Clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             const QString message = QStringLiteral("[TorrentStore] Refresh finished taskCount=12 thread=%1").arg(t);
-            double total = 0;
-            double slowest = 0;
+            auto& mine = samples[t];
+            mine.reserve(linesPerThread);
+            constexpr int kBurst = 100;
             for (int i = 0; i < linesPerThread; ++i) {
+                if (linesPerSecondPerThread > 0 && i % kBurst == 0) {
+                    const auto due = start
+                        + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(i / linesPerSecondPerThread));
+                    std::this_thread::sleep_until(due);
+                }
                 const auto before = Clock::now();
                 log.log(vx::LogLevel::Info, message, vx::LogCategory::Torrent, __FILE__, "run", __LINE__);
-                const double ns = std::chrono::duration<double, std::nano>(Clock::now() - before).count();
-                total += ns;
-                slowest = std::max(slowest, ns);
+                mine.push_back(std::chrono::duration<float, std::nano>(Clock::now() - before).count());
             }
-            callerNanos[t] = total / linesPerThread;
-            worst[t] = slowest / 1000.0;
         });
     }
     for (auto& w : workers)
         w.join();
+    const auto flushStart = Clock::now();
     log.flush();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto end = Clock::now();
 
-    Figures f {};
-    for (int t = 0; t < threads; ++t) {
-        f.callerNanosPerLine += callerNanos[t] / threads;
-        f.worstCallerMicros = std::max(f.worstCallerMicros, worst[t]);
-    }
-    f.linesPerSecond = threads * double(linesPerThread) / seconds;
+    std::vector<float> all;
+    for (const auto& s : samples)
+        all.insert(all.end(), s.begin(), s.end());
+    Figures f;
+    double total = 0;
+    for (float ns : all)
+        total += ns;
+    f.callerNanosPerLine = total / all.size();
+    std::sort(all.begin(), all.end());
+    f.callerP99Nanos = all[all.size() * 99 / 100];
+    f.worstCallerMicros = all.back() / 1000.0;
+    f.linesPerSecond = all.size() / std::chrono::duration<double>(end - start).count();
+    f.flushMillis = std::chrono::duration<double, std::milli>(end - flushStart).count();
     return f;
 }
 
@@ -71,6 +95,27 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+void report(const char* kind, int threads, int lines, double rate, int runs)
+{
+    std::vector<double> mean, p99, worst, perSecond, flush;
+    for (int r = 0; r < runs; ++r) {
+        const Figures f = run(threads, lines, rate);
+        std::printf("run %d %s threads=%d caller_ns_per_line=%.0f caller_p99_ns=%.0f worst_call_us=%.1f "
+                    "lines_per_s=%.0f final_flush_ms=%.1f\n",
+            r + 1, kind, threads, f.callerNanosPerLine, f.callerP99Nanos, f.worstCallerMicros, f.linesPerSecond,
+            f.flushMillis);
+        mean.push_back(f.callerNanosPerLine);
+        p99.push_back(f.callerP99Nanos);
+        worst.push_back(f.worstCallerMicros);
+        perSecond.push_back(f.linesPerSecond);
+        flush.push_back(f.flushMillis);
+    }
+    std::printf("median %s threads=%d caller_ns_per_line=%.0f caller_p99_ns=%.0f worst_call_us=%.1f "
+                "lines_per_s=%.0f final_flush_ms=%.1f\n",
+        kind, threads, median(mean), median(p99), median(worst), median(perSecond), median(flush));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -81,18 +126,9 @@ int main(int argc, char** argv)
     const int linesPerThread = argc > 1 ? std::atoi(argv[1]) : 250'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
 
-    for (const int threads : { 1, 4 }) {
-        std::vector<double> caller, rate, worst;
-        for (int r = 0; r < runs; ++r) {
-            const Figures f = run(threads, linesPerThread);
-            std::printf("run %d threads=%d caller_ns_per_line=%.0f worst_call_us=%.1f lines_per_s=%.0f\n", r + 1,
-                threads, f.callerNanosPerLine, f.worstCallerMicros, f.linesPerSecond);
-            caller.push_back(f.callerNanosPerLine);
-            rate.push_back(f.linesPerSecond);
-            worst.push_back(f.worstCallerMicros);
-        }
-        std::printf("median threads=%d caller_ns_per_line=%.0f worst_call_us=%.1f lines_per_s=%.0f\n", threads,
-            median(caller), median(worst), median(rate));
-    }
+    report("flood", 1, linesPerThread, 0, runs);
+    report("flood", 4, linesPerThread, 0, runs);
+    // 4 x 50,000 lines a second for three seconds.
+    report("paced", 4, 150'000, 50'000, std::max(1, runs / 2));
     return 0;
 }
