@@ -1,16 +1,46 @@
 #include "Shared/Config/UserDefaults.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
 
 namespace vx {
 
+namespace {
+
+    // QSettings saves pending changes by itself, from an event on its owner
+    // thread's loop. That save must hold the store's lock too, or a write from
+    // another thread races with it.
+    class LockedSettings final : public QSettings {
+    public:
+        LockedSettings(const QString& filePath, std::mutex& mutex)
+            : QSettings(filePath, QSettings::IniFormat)
+            , mutex_(mutex)
+        {
+        }
+
+    protected:
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest) {
+                std::lock_guard lock(mutex_);
+                return QSettings::event(event);
+            }
+            return QSettings::event(event);
+        }
+
+    private:
+        std::mutex& mutex_;
+    };
+
+} // namespace
+
 UserDefaults::UserDefaults(const QString& filePath)
 {
     // QSettings creates the file on its first write but not the folder.
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    settings_ = std::make_unique<LockedSettings>(filePath, mutex_);
 }
 
 UserDefaults::~UserDefaults()

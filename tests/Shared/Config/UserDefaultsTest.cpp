@@ -4,6 +4,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 TEST(UserDefaults, ValuesSurviveAReopenAndClearEmptiesTheFile)
@@ -51,6 +52,37 @@ TEST(UserDefaults, OneStoreSharedByManyThreads)
     defaults.sync();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(defaults.value(QStringLiteral("k%1").arg(t)).toInt(), 199);
+}
+
+// The store saves itself from its owner thread's event loop; that save must
+// not race with writers on other threads.
+TEST(UserDefaults, AutomaticSavesOnTheOwnerThreadDoNotRaceWithWriters)
+{
+    vx::test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("autosave.ini"));
+    {
+        vx::UserDefaults defaults(path);
+        std::atomic<bool> done{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&defaults, t] {
+                for (int i = 0; i < 2000; ++i)
+                    defaults.setValue(QStringLiteral("w%1/k%2").arg(t).arg(i % 50), i);
+            });
+        }
+        std::thread joiner([&] {
+            for (auto& th : threads)
+                th.join();
+            done = true;
+        });
+        vx::test::waitUntil([&] { return done.load(); }, std::chrono::seconds(60));
+        joiner.join();
+        vx::test::spinEventLoop(std::chrono::milliseconds(50));
+    }
+    vx::UserDefaults reopened(path);
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 50; ++k)
+            EXPECT_EQ(reopened.value(QStringLiteral("w%1/k%2").arg(t).arg(k)).toInt(), 1950 + k);
 }
 
 TEST(UserDefaults, AnUnreadableFileIsNotUsable)
