@@ -413,6 +413,14 @@ bool forceRecheckTorrent(WrapperState& state, const std::string& infoHash)
         if (const auto known = state.knownPeerEndpoints.find(key);
             known != state.knownPeerEndpoints.end() && known->second.empty())
             state.knownPeerEndpoints.erase(known);
+        // A finished torrent has dropped its seeds, and libtorrent keeps them in
+        // the peer list with a reconnect delay (a minute by default) that new
+        // announces do not shorten. If the check finds data missing, the torrent
+        // would sit idle beside a seeder it already knows. The check disconnects
+        // every peer anyway; starting from an empty list lets the announce after
+        // the check and the remembered endpoints connect at once.
+        lt::torrent_handle checked = handle;
+        checked.clear_peers();
         handle.force_recheck();
         bridgeLog(BridgeLogLevel::Info, "Started force recheck infoHash=" + infoHash);
         return true;

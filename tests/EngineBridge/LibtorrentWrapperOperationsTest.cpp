@@ -265,7 +265,7 @@ TEST_F(BridgeOperations, ResumeDataReAddsAfterRestartWithoutDownloading)
 }
 
 // Not yet reliable: the deleted file stays mapped by the session.
-TEST_F(BridgeOperations, DISABLED_DeletedPayloadFileIsRecoveredAndDownloadedAgain)
+TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
 {
     const MadeTorrent torrent = makeSeeded({ .name = "recover", .files = { { "a.bin", 200'000 }, { "b.bin", 60'000 } } });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
