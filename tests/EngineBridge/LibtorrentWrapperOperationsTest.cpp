@@ -264,7 +264,6 @@ TEST_F(BridgeOperations, ResumeDataReAddsAfterRestartWithoutDownloading)
     EXPECT_EQ(wrapper.getTorrentStatus(id)->sessionPayloadDownloadBytes, 0) << "nothing downloaded again";
 }
 
-// Not yet reliable: the deleted file stays mapped by the session.
 TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
 {
     const MadeTorrent torrent = makeSeeded({ .name = "recover", .files = { { "a.bin", 200'000 }, { "b.bin", 60'000 } } });
