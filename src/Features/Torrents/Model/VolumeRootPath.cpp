@@ -20,24 +20,6 @@ namespace {
         return qEnvironmentVariable("USER");
     }
 
-    // The components of an absolute path with empty and "." pieces dropped
-    // and ".." resolved (a ".." at the root is ignored).
-    QStringList resolvedComponents(const QString& path)
-    {
-        QStringList kept;
-        for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (piece == QLatin1String("."))
-                continue;
-            if (piece == QLatin1String("..")) {
-                if (!kept.isEmpty())
-                    kept.removeLast();
-                continue;
-            }
-            kept.append(piece);
-        }
-        return kept;
-    }
-
     // Unescapes the octal escapes (\040 for a blank) of a mountinfo field.
     QByteArray unescapeMountField(const QByteArray& field)
     {
@@ -73,6 +55,22 @@ namespace {
 
 } // namespace
 
+QStringList resolvedPathComponents(const QString& path)
+{
+    QStringList kept;
+    for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(piece);
+    }
+    return kept;
+}
+
 QStringList defaultVolumeMountParents()
 {
     const QString user = currentUserName();
@@ -89,9 +87,9 @@ std::optional<QString> volumeRootPath(const QString& path, const QStringList& mo
 {
     if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    const QStringList components = resolvedComponents(path);
+    const QStringList components = resolvedPathComponents(path);
     for (const QString& parent : mountParents) {
-        const QStringList parentComponents = resolvedComponents(parent);
+        const QStringList parentComponents = resolvedPathComponents(parent);
         if (parentComponents.isEmpty() || components.size() <= parentComponents.size())
             continue;
         // Case-sensitive, whole components: "/mediafoo" is not under "/media".

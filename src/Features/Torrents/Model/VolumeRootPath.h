@@ -7,6 +7,10 @@
 
 namespace vx {
 
+// The components of a path with empty and "." pieces dropped and ".."
+// resolved textually (a ".." at the root is ignored). Nothing is read from disk.
+QStringList resolvedPathComponents(const QString& path);
+
 // Where separately mounted (removable) volumes appear: "/media/<user>",
 // "/run/media/<user>" and "/mnt" for the current user. The one list every
 // caller uses; tests pass their own.

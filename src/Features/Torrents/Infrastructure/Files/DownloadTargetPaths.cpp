@@ -1,4 +1,5 @@
 #include "Features/Torrents/Infrastructure/Files/DownloadTargetPaths.h"
+#include "Features/Torrents/Model/VolumeRootPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,18 +16,7 @@ QString standardizedPath(const QString& path)
     QString absolute = path;
     if (!absolute.startsWith(QLatin1Char('/')))
         absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
-    QStringList kept;
-    for (const QString& piece : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (piece == QLatin1String("."))
-            continue;
-        if (piece == QLatin1String("..")) {
-            if (!kept.isEmpty())
-                kept.removeLast();
-            continue;
-        }
-        kept.append(piece);
-    }
-    return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+    return QLatin1Char('/') + resolvedPathComponents(absolute).join(QLatin1Char('/'));
 }
 
 QString parentPath(const QString& standardizedPath)
