@@ -67,6 +67,13 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
     settings_->setValue(key, value);
 }
 
+void UserDefaults::setValues(const QList<std::pair<QString, QVariant>>& values)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : values)
+        settings_->setValue(key, value);
+}
+
 void UserDefaults::remove(const QString& key)
 {
     std::lock_guard lock(mutex_);

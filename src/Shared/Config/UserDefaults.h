@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class QSettings;
 
@@ -36,6 +37,9 @@ public:
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
+    // Sets several keys under one hold of the lock, so no save (ours or
+    // QSettings' automatic one) can write only some of them.
+    void setValues(const QList<std::pair<QString, QVariant>>& values);
     void remove(const QString& key);
     bool contains(const QString& key) const;
     QStringList allKeys() const;

@@ -35,10 +35,14 @@ TorrentStatisticsWriter::~TorrentStatisticsWriter()
 void TorrentStatisticsWriter::write(
     UserDefaults& defaults, const QString& keyPrefix, const TorrentStatisticsSnapshot& snapshot)
 {
-    defaults.setValue(keyPrefix + QStringLiteral(".downloaded"), QVariant::fromValue<qint64>(snapshot.downloaded));
-    defaults.setValue(keyPrefix + QStringLiteral(".uploaded"), QVariant::fromValue<qint64>(snapshot.uploaded));
-    defaults.setValue(keyPrefix + QStringLiteral(".downloadedByInfoHash"), toVariantMap(snapshot.downloadedByInfoHash));
-    defaults.setValue(keyPrefix + QStringLiteral(".uploadedByInfoHash"), toVariantMap(snapshot.uploadedByInfoHash));
+    // One batch: the file must never hold totals from one snapshot beside
+    // per-task figures from another.
+    defaults.setValues({
+        { keyPrefix + QStringLiteral(".downloaded"), QVariant::fromValue<qint64>(snapshot.downloaded) },
+        { keyPrefix + QStringLiteral(".uploaded"), QVariant::fromValue<qint64>(snapshot.uploaded) },
+        { keyPrefix + QStringLiteral(".downloadedByInfoHash"), toVariantMap(snapshot.downloadedByInfoHash) },
+        { keyPrefix + QStringLiteral(".uploadedByInfoHash"), toVariantMap(snapshot.uploadedByInfoHash) },
+    });
 }
 
 void TorrentStatisticsWriter::record(TorrentStatisticsSnapshot snapshot)
