@@ -201,6 +201,9 @@ public:
     static void setStorageRecoveryDeadlineForTesting(double seconds);
 
 private:
+    // Tests reach the libtorrent state through this (defined by the tests).
+    friend struct LibtorrentWrapperTestAccess;
+
     std::string enqueueOperation(std::shared_ptr<bridge_detail::PendingLibtorrentOperation> operation, double timeout);
 
     std::shared_ptr<bridge_detail::WrapperState> state_;
