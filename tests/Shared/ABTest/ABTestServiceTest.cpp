@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
-using Server = test::TelemetryHttpServer;
+using Server = test::LoopbackHttpServer;
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
     {
         ABTestService service;
         service.appIdentity = { "vx_mac_qiv", "Vendrel-macOS" };
-        service.endpointURLOverride = QUrl(server.url("/api/v1/context/fetch"));
+        service.endpointURLOverride = server.url("/api/v1/context/fetch");
         service.defaults = defaults;
         service.appVersionProvider = [] { return QStringLiteral("2.5.1"); };
         service.regionProvider = [] { return std::optional<QString>(" de\n"); };
@@ -68,7 +68,7 @@ protected:
     QList<QStringList> requestedKeys() const
     {
         QList<QStringList> all;
-        for (const auto& request : server.requests) {
+        for (const auto& request : server.requests()) {
             QStringList keys;
             for (const QJsonValue& k : QJsonDocument::fromJson(request.body).object().value("context_keys").toArray())
                 keys.append(k.toString());
@@ -83,7 +83,7 @@ protected:
     QNetworkAccessManager network;
     Server server;
     QDateTime now = kStart;
-    test::LogCapture logs;
+    test::TelemetryLogCapture logs;
 };
 
 } // namespace
@@ -91,14 +91,14 @@ protected:
 TEST_F(ABTestServiceTest, SendsTheDocumentedRequestAndStoresTheAnswer)
 {
     defaults->setValue(ABTestService::kDeviceIDKey, "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
-    server.setResponder([](const Server::Request&) {
-        return Server::Response { 200, { { "X-Request-Id", "  http-77 " } }, contextsBody({ context("a") }) };
+    server.setHandler([](const Server::Request&) {
+        return Server::reply(200, contextsBody({ context("a") }), { { "X-Request-Id", "  http-77 " } });
     });
     const ABTestService service = makeService();
     const auto result = fetch(service, { " a", "a ", "" });
 
-    ASSERT_EQ(server.requests.size(), 1u);
-    const Server::Request& request = server.requests.front();
+    ASSERT_EQ(server.requests().size(), 1u);
+    const Server::Request& request = server.requests().front();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/api/v1/context/fetch");
     EXPECT_EQ(request.headers.value("accept"), "application/json");
@@ -131,7 +131,7 @@ TEST_F(ABTestServiceTest, SendsTheDocumentedRequestAndStoresTheAnswer)
 
 TEST_F(ABTestServiceTest, MissingOrBrokenDeviceIdentifierIsReplacedByANewRandomOne)
 {
-    server.setResponder([](const Server::Request&) { return Server::Response { 200, {}, contextsBody({}) }; });
+    server.setHandler([](const Server::Request&) { return Server::reply(200, contextsBody({})); });
     for (const QVariant& stored : { QVariant(), QVariant("3f2504e0-4f89-11d3-9a0c-0305e82c3301"), QVariant("junk") }) {
         if (stored.isValid())
             defaults->setValue(ABTestService::kDeviceIDKey, stored);
@@ -148,8 +148,8 @@ TEST_F(ABTestServiceTest, MissingOrBrokenDeviceIdentifierIsReplacedByANewRandomO
 TEST_F(ABTestServiceTest, CodeGivenAsTextIsAcceptedAndWrongCodesFail)
 {
     QJsonValue code = "200";
-    server.setResponder([&](const Server::Request&) {
-        return Server::Response { 200, {}, contextsBody({ context("a") }, code) };
+    server.setHandler([&](const Server::Request&) {
+        return Server::reply(200, contextsBody({ context("a") }, code));
     });
     EXPECT_TRUE(fetch(makeService(), { "a" }, true).succeeded);
 
@@ -166,8 +166,8 @@ TEST_F(ABTestServiceTest, NonSuccessStatusLogsOneLinePreview)
 {
     const QByteArray longBody = "{\"error\":\"" + QByteArray(800, 'x') + "\"}";
     QByteArray body = longBody;
-    server.setResponder([&](const Server::Request&) {
-        return Server::Response { 503, { { "X-Request-Id", "rid-5" } }, body };
+    server.setHandler([&](const Server::Request&) {
+        return Server::reply(503, body, { { "X-Request-Id", "rid-5" } });
     });
     EXPECT_FALSE(fetch(makeService(), { "a", "b" }).succeeded);
     EXPECT_TRUE(logs.contains("[ABTest] Fetch failed statusCode=503 keyCount=2 httpRequestID=rid-5 responseBody="
@@ -176,7 +176,7 @@ TEST_F(ABTestServiceTest, NonSuccessStatusLogsOneLinePreview)
     body = "overloaded\r\nX-Forged: yes";
     logs.clear();
     EXPECT_FALSE(fetch(makeService(), { "a" }).succeeded);
-    const QStringList lines = logs.matching("statusCode=503");
+    const QStringList lines = logs.linesContaining("statusCode=503");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith("responseBody=overloaded\\r X-Forged: yes")) << lines.front().toStdString();
 
@@ -190,14 +190,14 @@ TEST_F(ABTestServiceTest, NonSuccessStatusLogsOneLinePreview)
 TEST_F(ABTestServiceTest, EmptyBodyFailsWithTwoHundredButNotWithTwoHundredFour)
 {
     int status = 200;
-    server.setResponder([&](const Server::Request&) { return Server::Response { status, {}, {} }; });
+    server.setHandler([&](const Server::Request&) { return Server::reply(status); });
     HTTPABTestNetworkClient client(&network);
-    ABTestRequest request { QUrl(server.url("/x")), {}, QJsonObject { { "k", "v" } } };
+    ABTestRequest request { server.url("/x"), {}, QJsonObject { { "k", "v" } } };
 
     auto sent = QCoro::waitFor(client.send(request, {}));
     ASSERT_TRUE(sent.error);
     EXPECT_EQ(sent.error->kind, ABTestNetworkError::Kind::EmptyBody);
-    EXPECT_EQ(server.requests.back().body, R"({"k":"v"})");
+    EXPECT_EQ(server.requests().back().body, R"({"k":"v"})");
     EXPECT_FALSE(fetch(makeService(), { "a" }).succeeded);
     EXPECT_TRUE(logs.contains("[ABTest] Fetch failed error=" + sent.error->localizedDescription() + " keyCount=1"));
 
@@ -213,7 +213,7 @@ TEST_F(ABTestServiceTest, EmptyBodyFailsWithTwoHundredButNotWithTwoHundredFour)
     EXPECT_FALSE(logs.contains("statusCode="));
 
     // Any status is the caller's to judge.
-    server.setResponder([](const Server::Request&) { return Server::Response { 500, {}, "{\"code\":500}" }; });
+    server.setHandler([](const Server::Request&) { return Server::reply(500, "{\"code\":500}"); });
     sent = QCoro::waitFor(client.send(request, {}));
     EXPECT_TRUE(sent.succeeded());
     EXPECT_EQ(sent.response.statusCode, 500);
@@ -222,11 +222,11 @@ TEST_F(ABTestServiceTest, EmptyBodyFailsWithTwoHundredButNotWithTwoHundredFour)
 
 TEST_F(ABTestServiceTest, CacheServesFreshKeysAcrossRecreationAndFetchesOnlyStaleOnes)
 {
-    server.setResponder([&](const Server::Request& request) {
+    server.setHandler([&](const Server::Request& request) {
         QList<QJsonObject> answered;
         for (const QJsonValue& k : QJsonDocument::fromJson(request.body).object().value("context_keys").toArray())
             answered.append(context(k.toString(), k.toString() == "a" ? 3600 : 60));
-        return Server::Response { 200, {}, contextsBody(answered) };
+        return Server::reply(200, contextsBody(answered));
     });
     ASSERT_TRUE(fetch(makeService(), { "a", "b" }).succeeded);
 
@@ -237,8 +237,8 @@ TEST_F(ABTestServiceTest, CacheServesFreshKeysAcrossRecreationAndFetchesOnlyStal
     auto result = fetch(makeService(), { "b", "a" });
     EXPECT_TRUE(result.succeeded);
     EXPECT_EQ(result.assignments.keys(), (QStringList { "a", "b" }));
-    EXPECT_EQ(server.requests.size(), 1u);
-    EXPECT_EQ(logs.matching("Cache hit key=").size(), 2);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(logs.linesContaining("Cache hit key=").size(), 2);
     EXPECT_TRUE(logs.contains("[ABTest] Cache hit key=b status=experiment ttlRemainingSeconds=30"));
     EXPECT_TRUE(logs.contains("[ABTest] Fetch served from cache keyCount=2"));
 
@@ -259,12 +259,12 @@ TEST_F(ABTestServiceTest, CacheServesFreshKeysAcrossRecreationAndFetchesOnlyStal
 
 TEST_F(ABTestServiceTest, UnansweredKeyIsDroppedFromResultAndCache)
 {
-    server.setResponder([](const Server::Request&) {
-        return Server::Response { 200, {}, contextsBody({ context("b", 60), context("zzz") }) };
+    server.setHandler([](const Server::Request&) {
+        return Server::reply(200, contextsBody({ context("b", 60), context("zzz") }));
     });
     ASSERT_TRUE(fetch(makeService(), { "a", "b" }).succeeded);
     now = kStart.addSecs(120);
-    server.setResponder([](const Server::Request&) { return Server::Response { 200, {}, contextsBody({}) }; });
+    server.setHandler([](const Server::Request&) { return Server::reply(200, contextsBody({})); });
     logs.clear();
     const auto result = fetch(makeService(), { "b" });
     EXPECT_TRUE(result.succeeded);
@@ -283,16 +283,16 @@ TEST_F(ABTestServiceTest, DisabledNetworkAndEmptyKeysSendNothing)
     const auto result = fetch(service, { "a" });
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(logs.contains("[ABTest] Fetch skipped because external services are disabled"));
-    EXPECT_TRUE(server.requests.empty());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(ABTestServiceTest, CancellingMidRequestFailsTheFetchAndKeepsTheCache)
 {
-    server.setResponder([](const Server::Request&) { return Server::Response::held(); });
+    server.setHandler([](const Server::Request&) { return Server::stalled(); });
     const ABTestService service = makeService();
     CancellationSource source;
     auto task = service.fetchAssignmentsWithResult({ "a" }, false, source.token());
-    ASSERT_TRUE(test::waitUntil([&] { return !server.requests.empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.requests().empty(); }));
     source.cancel();
     const auto result = QCoro::waitFor(std::move(task));
     EXPECT_FALSE(result.succeeded);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace vx::test {
@@ -62,60 +61,6 @@ QStringList RecordingAnalyticsClient::names() const
     for (const Event& event : events)
         all.append(event.name);
     return all;
-}
-
-LoopbackHttpServer::LoopbackHttpServer(Responder respond)
-    : respond_(std::move(respond))
-{
-    connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
-    server_.listen(QHostAddress::LocalHost, 0);
-}
-
-LoopbackHttpServer::~LoopbackHttpServer() = default;
-
-QString LoopbackHttpServer::url(const QString& pathAndQuery) const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(port()) + pathAndQuery;
-}
-
-void LoopbackHttpServer::onNewConnection()
-{
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        ++connectionCount;
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
-            if (headEnd < 0)
-                return;
-            Request request;
-            const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            request.method = requestLine.value(0);
-            request.target = requestLine.value(1);
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines[i].indexOf(':');
-                if (colon > 0)
-                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-            }
-            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-            if (buffer->size() < headEnd + 4 + length)
-                return;
-            request.body = buffer->mid(headEnd + 4, length);
-            buffer->clear();
-            requests.push_back(request);
-
-            const Response response = respond_ ? respond_(request) : Response {};
-            QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-            for (const auto& [name, value] : response.headers)
-                answer += name + ": " + value + "\r\n";
-            answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-            answer += response.body;
-            socket->write(answer);
-            socket->disconnectFromHost();
-        });
-    }
 }
 
 } // namespace vx::test

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Shared/Analytics/UsageAnalyticsClient.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
-#include <QTcpServer>
 
 #include <functional>
 #include <memory>
@@ -63,41 +62,6 @@ public:
 
 private:
     std::vector<std::pair<QPointer<QObject>, SessionIDCompletion>> pending_;
-};
-
-// A tiny HTTP/1.1 server on 127.0.0.1 for one test: records each request and
-// answers it with what `respond` returns, closing the connection after.
-class LoopbackHttpServer final : public QObject {
-public:
-    struct Request {
-        QByteArray method;
-        QByteArray target; // path and query as sent
-        QMap<QByteArray, QByteArray> headers; // lower-case names
-        QByteArray body;
-    };
-    struct Response {
-        int status = 200;
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-    };
-    using Responder = std::function<Response(const Request&)>;
-
-    explicit LoopbackHttpServer(Responder respond = {});
-    ~LoopbackHttpServer() override;
-
-    quint16 port() const { return server_.serverPort(); }
-    QString url(const QString& pathAndQuery) const; // http://127.0.0.1:<port><pathAndQuery>
-    void setResponder(Responder respond) { respond_ = std::move(respond); }
-    void close() { server_.close(); }
-
-    std::vector<Request> requests;
-    int connectionCount = 0;
-
-private:
-    void onNewConnection();
-
-    QTcpServer server_;
-    Responder respond_;
 };
 
 } // namespace vx::test

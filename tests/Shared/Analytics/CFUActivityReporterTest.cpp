@@ -28,10 +28,10 @@ protected:
 
     CFUActivityReporterTest()
     {
-        server.setResponder([this](const LoopbackHttpServer::Request&) {
-            LoopbackHttpServer::Response response { answerStatus, {}, "ignored body" };
+        server.setHandler([this](const LoopbackHttpServer::Request&) {
+            LoopbackHttpServer::Reply response = LoopbackHttpServer::reply(answerStatus, "ignored body");
             if (answerStatus == 302)
-                response.headers.append({ "Location", server.url("/elsewhere").toUtf8() });
+                response.headers.append({ "Location", server.url("/elsewhere").toEncoded() });
             return response;
         });
         info = {
@@ -39,7 +39,7 @@ protected:
             { "CFBundleShortVersionString", "3.2.1" },
             { "CFBundleVersion", "321" },
             { "VXBrandID", "vendrel" },
-            { "VXActivityPingURL", server.url("/checkupdate.php") },
+            { "VXActivityPingURL", server.url("/checkupdate.php").toString() },
         };
     }
 
@@ -78,11 +78,11 @@ TEST_F(CFUActivityReporterTest, SendsTheExactQueryAndPingsADayAfterSuccess)
     runUntilTheLoopEnds(*reporter);
 
     EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds> { 10s, 86'400s, 86'400s }));
-    ASSERT_EQ(server.requests.size(), 2u);
+    ASSERT_EQ(server.requests().size(), 2u);
     const QString id = installationID();
     EXPECT_EQ(id, QUuid::fromString(id).toString(QUuid::WithoutBraces).toLower());
     const QByteArray osv = QUrl::toPercentEncoding("Linux " + QSysInfo::productVersion());
-    for (const auto& request : server.requests) {
+    for (const auto& request : server.requests()) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.target, "/checkupdate.php?h=" + id.toUtf8() + "&cl=vx_mac_qiv&v=321&prodv=3.2.1&osv=" + osv);
         EXPECT_TRUE(request.body.isEmpty());
@@ -96,12 +96,12 @@ TEST_F(CFUActivityReporterTest, RedirectsAreNotFollowedAndEveryFailureRetriesAft
     for (const int status : { 302, 500, 404, 199 }) {
         answerStatus = status;
         sleeps.clear();
-        server.requests.clear();
+        server.clearRequests();
         auto reporter = makeReporter();
         runUntilTheLoopEnds(*reporter);
         EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds> { 10s, 60s, 60s })) << status;
-        ASSERT_EQ(server.requests.size(), 2u) << status;
-        for (const auto& request : server.requests)
+        ASSERT_EQ(server.requests().size(), 2u) << status;
+        for (const auto& request : server.requests())
             EXPECT_TRUE(request.target.startsWith("/checkupdate.php?")) << request.target.toStdString();
     }
 
@@ -123,7 +123,7 @@ TEST_F(CFUActivityReporterTest, ASecondStartDoesNotStartASecondLoop)
     ASSERT_TRUE(waitUntil([&] { return sleeps.size() == 2; }));
     spinEventLoop(50ms);
     EXPECT_EQ(sleeps.size(), 2u);
-    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CFUActivityReporterTest, ClientCodeFollowsTheBrand)

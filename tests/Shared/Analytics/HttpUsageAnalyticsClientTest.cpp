@@ -31,7 +31,7 @@ protected:
 
     HttpUsageAnalyticsClientTest()
     {
-        collector.setResponder([this](const LoopbackHttpServer::Request& request) {
+        collector.setHandler([this](const LoopbackHttpServer::Request& request) {
             const int status = batches.size() < statuses.size() ? statuses[batches.size()] : 200;
             Batch batch;
             batch.status = status;
@@ -46,14 +46,14 @@ protected:
             EXPECT_EQ(request.target, "/collect");
             EXPECT_EQ(request.headers.value("content-type"), "application/json");
             batches.push_back(batch);
-            return LoopbackHttpServer::Response { status, {}, {} };
+            return LoopbackHttpServer::reply(status);
         });
     }
 
     UsageAnalyticsConfiguration configuration(int batchSize)
     {
         UsageAnalyticsConfiguration c;
-        c.endpoint = QUrl(collector.url("/collect"));
+        c.endpoint = collector.url("/collect");
         c.maxBatchSize = batchSize;
         c.batchDelay = 5ms;
         c.retryDelay = 5ms;
@@ -163,14 +163,14 @@ TEST_F(HttpUsageAnalyticsClientTest, NothingIsSentWithTheSwitchSetOrWithoutAnEnd
         EXPECT_EQ(client.pendingEventCount(), 0);
         spinEventLoop(100ms);
     }
-    EXPECT_EQ(collector.connectionCount, 0);
+    EXPECT_EQ(collector.connectionCount(), 0);
 
     // The runner sets the switch, and the configuration follows it.
-    const InfoBundle bundle(QVariantMap { { "VXAnalyticsEndpoint", collector.url("/collect") } });
+    const InfoBundle bundle(QVariantMap { { "VXAnalyticsEndpoint", collector.url("/collect").toString() } });
     const bool disabled = AppRuntimeEnvironment::externalServicesDisabled(QProcessEnvironment::systemEnvironment());
     EXPECT_TRUE(disabled);
     const UsageAnalyticsConfiguration fromInfo = UsageAnalyticsConfiguration::fromInfo(bundle, disabled);
-    EXPECT_EQ(fromInfo.endpoint, QUrl(collector.url("/collect")));
+    EXPECT_EQ(fromInfo.endpoint, collector.url("/collect"));
     EXPECT_TRUE(fromInfo.sendingDisabled);
     EXPECT_TRUE(UsageAnalyticsConfiguration::fromInfo(InfoBundle::main(), false).endpoint.isEmpty());
 }

@@ -16,7 +16,7 @@
 using namespace vx;
 using namespace vx::test;
 using namespace std::chrono_literals;
-using Server = TelemetryHttpServer;
+using Server = LoopbackHttpServer;
 
 // Stand-ins whose demangled names carry the engine bridge's patterns, so a hang
 // inside them is grouped as a torrent refresh. Exported: the test executable is
@@ -60,20 +60,20 @@ TEST(CrashProcess, FatalSignalReportIsDeliveredAtTheNextStart)
     const QString store = sandbox.path("CrashReports");
 
     QProcess probe;
-    probe.start(QStringLiteral(VX_CRASH_PROBE), { store, collector.url("/store") });
+    probe.start(QStringLiteral(VX_CRASH_PROBE), { store, collector.url("/store").toString() });
     ASSERT_TRUE(probe.waitForFinished(30'000)) << probe.errorString().toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAllStandardError().toStdString();
     const QStringList reports = QDir(store).entryList({ "fatal-*.crash" }, QDir::Files);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(QString::number(probe.processId())) || probe.processId() == 0);
-    EXPECT_TRUE(collector.requests.empty());
+    EXPECT_TRUE(collector.requests().empty());
 
     // The next start, with its own scope, sends the dead run's report with the dead run's breadcrumbs.
-    CrashReportingManager nextStart(crashTestEnvironment(store, collector.url("/store")));
+    CrashReportingManager nextStart(crashTestEnvironment(store, collector.url("/store").toString()));
     nextStart.addBreadcrumb("this run", "ui.lifecycle", {}, CrashReportLevel::Info);
     nextStart.configure();
-    ASSERT_TRUE(waitUntil([&] { return !collector.requests.empty(); }, 20s));
-    const QJsonObject event = QJsonDocument::fromJson(collector.requests.front().body).object();
+    ASSERT_TRUE(waitUntil([&] { return !collector.requests().empty(); }, 20s));
+    const QJsonObject event = QJsonDocument::fromJson(collector.requests().front().body).object();
     EXPECT_EQ(event.value("level").toString(), "fatal");
     EXPECT_EQ(event.value("message").toString(), "Fatal signal SIGSEGV");
     EXPECT_EQ(event.value("release").toString(), "com.pallix.client-macOS@3.1.0+412");
@@ -148,7 +148,7 @@ TEST(HangWatchdog, BlockedMainThreadBecomesAGroupedHangReport)
     useTelemetryTestEnvironment();
     TestSandbox sandbox;
     Server collector;
-    CrashReportingEnvironment env = crashTestEnvironment(sandbox.path("CrashReports"), collector.url("/store"));
+    CrashReportingEnvironment env = crashTestEnvironment(sandbox.path("CrashReports"), collector.url("/store").toString());
     env.processEnvironment.insert(CrashReportingVariables::diagnosticReports, "1");
     env.processEnvironment.insert(CrashReportingVariables::appHangTimeout, "0.2");
     AppPresentationState presentation;
@@ -157,11 +157,11 @@ TEST(HangWatchdog, BlockedMainThreadBecomesAGroupedHangReport)
     manager.configure();
     ASSERT_TRUE(manager.isConfigured());
     spinEventLoop(100ms);
-    EXPECT_TRUE(collector.requests.empty()); // a responsive main thread is no hang
+    EXPECT_TRUE(collector.requests().empty()); // a responsive main thread is no hang
 
     fake::LibtorrentWrapper::getAllTorrentStatus(1500ms);
-    ASSERT_TRUE(waitUntil([&] { return !collector.requests.empty(); }, 20s));
-    const QJsonObject event = QJsonDocument::fromJson(collector.requests.front().body).object();
+    ASSERT_TRUE(waitUntil([&] { return !collector.requests().empty(); }, 20s));
+    const QJsonObject event = QJsonDocument::fromJson(collector.requests().front().body).object();
     const QJsonObject exception = event.value("exception").toObject().value("values").toArray().at(0).toObject();
     EXPECT_EQ(exception.value("mechanism").toObject().value("type").toString(), "mx_hang_diagnostic");
     const QStringList functions = functionsOf(exception.value("stacktrace").toObject());
@@ -174,7 +174,7 @@ TEST(HangWatchdog, BlockedMainThreadBecomesAGroupedHangReport)
     EXPECT_FALSE(tags.contains("app.active"));
 
     spinEventLoop(300ms);
-    EXPECT_EQ(collector.requests.size(), 1u); // one report per blocked stretch
+    EXPECT_EQ(collector.requests().size(), 1u); // one report per blocked stretch
 }
 
 TEST(HangWatchdog, StackOfAnotherThread)

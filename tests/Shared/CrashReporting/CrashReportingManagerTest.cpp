@@ -12,7 +12,7 @@
 
 using namespace vx;
 using namespace vx::test;
-using Server = TelemetryHttpServer;
+using Server = LoopbackHttpServer;
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
 
     CrashReportingEnvironment environment(QList<std::pair<QString, QString>> variables = {})
     {
-        CrashReportingEnvironment env = crashTestEnvironment(sandbox.path("CrashReports"), collector.url("/store"));
+        CrashReportingEnvironment env = crashTestEnvironment(sandbox.path("CrashReports"), collector.url("/store").toString());
         for (const auto& [name, value] : variables)
             env.processEnvironment.insert(name, value);
         env.presentation = &presentation;
@@ -32,7 +32,7 @@ protected:
     TestSandbox sandbox;
     Server collector;
     AppPresentationState presentation;
-    LogCapture logs;
+    TelemetryLogCapture logs;
 };
 
 class FakeProbe final : public AppPresentationProbe {
@@ -72,7 +72,7 @@ TEST_F(CrashReportingManagerTest, DisabledServicesOrNoEndpointLeaveTheClientStop
     none.configure();
     none.configure(); // read afresh each time
     EXPECT_FALSE(none.isConfigured());
-    EXPECT_EQ(logs.matching("[App] CrashReporting startup skipped because no DSN is configured").size(), 2);
+    EXPECT_EQ(logs.linesContaining("[App] CrashReporting startup skipped because no DSN is configured").size(), 2);
 
     // Nothing is recorded in such a run.
     none.addBreadcrumb("Alert shown", "ui.alert", {}, CrashReportLevel::Info);
@@ -164,9 +164,9 @@ TEST_F(CrashReportingManagerTest, BreadcrumbsCarryTheirFieldsAndTravelWithEvents
 
     // An event captured now carries them; the collector receives it.
     manager.client().captureEvent(CrashEvent::make(CrashReportLevel::Warning));
-    ASSERT_TRUE(waitUntil([&] { return !collector.requests.empty(); }));
-    const QJsonObject sent = QJsonDocument::fromJson(collector.requests.front().body).object();
-    EXPECT_EQ(collector.requests.front().headers.value("content-type"), "application/json");
+    ASSERT_TRUE(waitUntil([&] { return !collector.requests().empty(); }));
+    const QJsonObject sent = QJsonDocument::fromJson(collector.requests().front().body).object();
+    EXPECT_EQ(collector.requests().front().headers.value("content-type"), "application/json");
     EXPECT_EQ(sent.value("release").toString(), "com.pallix.client-macOS@3.1.0+412");
     EXPECT_EQ(sent.value("breadcrumbs").toObject().value("values").toArray().size(), 3);
     ASSERT_TRUE(waitUntil([&] { return manager.client().storedEventFiles().isEmpty(); }));
@@ -193,10 +193,10 @@ TEST_F(CrashReportingManagerTest, ImportConflictIsSentWithAnEmptyScope)
         { TorrentTaskSource::Kind::Magnet, "magnet" }, { TorrentTaskSource::Kind::RemoteURL, "remote_url" } };
     for (const auto& source : sources)
         manager.reportImportPersistedRecordConflict(source.kind);
-    ASSERT_TRUE(waitUntil([&] { return collector.requests.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.requests().size() == 3; }));
 
     for (std::size_t i = 0; i < 3; ++i) {
-        const QJsonObject event = QJsonDocument::fromJson(collector.requests[i].body).object();
+        const QJsonObject event = QJsonDocument::fromJson(collector.requests()[i].body).object();
         EXPECT_EQ(event.value("level").toString(), "error");
         EXPECT_EQ(event.value("message").toString(), "Torrent import blocked by an existing database record");
         EXPECT_EQ(event.value("fingerprint").toArray(), QJsonArray { "torrent_import_persisted_record_conflict" });
@@ -209,7 +209,7 @@ TEST_F(CrashReportingManagerTest, ImportConflictIsSentWithAnEmptyScope)
 
 TEST_F(CrashReportingManagerTest, FlushGivesUpAtItsTimeOutAndKeepsTheEvent)
 {
-    collector.setResponder([](const Server::Request&) { return Server::Response::held(); });
+    collector.setHandler([](const Server::Request&) { return Server::stalled(); });
     {
         CrashReportingManager manager(environment());
         manager.configure();
@@ -223,7 +223,7 @@ TEST_F(CrashReportingManagerTest, FlushGivesUpAtItsTimeOutAndKeepsTheEvent)
     }
 
     // A collector that answers gets everything within the time-out, oldest first.
-    collector.setResponder([](const Server::Request&) { return Server::Response { 202, {}, "{}" }; });
+    collector.setHandler([](const Server::Request&) { return Server::reply(202, "{}"); });
     CrashReportingManager nextRun(environment());
     nextRun.configure();
     CrashEvent later = CrashEvent::make(CrashReportLevel::Info);
@@ -231,24 +231,24 @@ TEST_F(CrashReportingManagerTest, FlushGivesUpAtItsTimeOutAndKeepsTheEvent)
     nextRun.client().captureEvent(later);
     EXPECT_TRUE(nextRun.flush(std::chrono::milliseconds(10'000)));
     EXPECT_TRUE(nextRun.client().storedEventFiles().isEmpty());
-    const QJsonObject last = QJsonDocument::fromJson(collector.requests.back().body).object();
+    const QJsonObject last = QJsonDocument::fromJson(collector.requests().back().body).object();
     EXPECT_EQ(last.value("message").toString(), "later");
 }
 
 TEST_F(CrashReportingManagerTest, EventsWaitOnDiskWhileTheCollectorFails)
 {
-    collector.setResponder([](const Server::Request&) { return Server::Response { 503, {}, "busy" }; });
+    collector.setHandler([](const Server::Request&) { return Server::reply(503, "busy"); });
     CrashReportingManager manager(environment());
     manager.configure();
     manager.client().captureEvent(CrashEvent::make(CrashReportLevel::Error));
-    ASSERT_TRUE(waitUntil([&] { return collector.requests.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.requests().size() == 1; }));
     spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(manager.client().storedEventFiles().size(), 1);
-    EXPECT_EQ(collector.requests.size(), 1u); // no hammering
+    EXPECT_EQ(collector.requests().size(), 1u); // no hammering
 
-    collector.setResponder([](const Server::Request&) { return Server::Response { 200, {}, "{}" }; });
+    collector.setHandler([](const Server::Request&) { return Server::reply(200, "{}"); });
     CrashReportingManager nextRun(environment());
     nextRun.configure();
     ASSERT_TRUE(waitUntil([&] { return nextRun.client().storedEventFiles().isEmpty(); }));
-    EXPECT_EQ(collector.requests.size(), 2u);
+    EXPECT_EQ(collector.requests().size(), 2u);
 }

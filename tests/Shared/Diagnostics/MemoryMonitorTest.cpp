@@ -87,7 +87,7 @@ protected:
     QDateTime now = kStart;
     std::optional<quint64> nextFootprint;
     int sampleCount = 0;
-    test::LogCapture logs;
+    test::TelemetryLogCapture logs;
 };
 
 QProcessEnvironment environment(const QList<std::pair<QString, QString>>& variables)

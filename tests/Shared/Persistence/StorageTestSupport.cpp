@@ -30,44 +30,7 @@ namespace {
         return true;
     }();
 
-    std::atomic<LogCapture*> activeCapture { nullptr };
-
 } // namespace
-
-LogCapture::LogCapture()
-{
-    activeCapture.store(this);
-    previous_ = qInstallMessageHandler(&LogCapture::handler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(previous_);
-    activeCapture.store(nullptr);
-}
-
-void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    if (LogCapture* capture = activeCapture.load()) {
-        std::lock_guard lock(capture->mutex_);
-        capture->lines_ << message;
-    }
-}
-
-QStringList LogCapture::lines() const
-{
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-int LogCapture::count(const QString& text) const
-{
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const QString& line : lines_)
-        n += line.contains(text) ? 1 : 0;
-    return n;
-}
 
 FatalPathSeams::FatalPathSeams()
 {

@@ -2,6 +2,7 @@
 
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Persistence/PersistenceController.h"
+#include "support/LogCapture.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,26 +15,6 @@
 #include <mutex>
 
 namespace vx::test {
-
-// Collects the lines the logging service writes to the system log (Qt's
-// message handler) while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines() const;
-    int count(const QString& text) const; // lines containing the text
-    bool contains(const QString& text) const { return count(text) > 0; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-    mutable std::mutex mutex_;
-    QStringList lines_;
-    QtMessageHandler previous_ = nullptr;
-};
 
 // The fatal database path made observable: the alert is recorded instead of
 // shown, and ending the process throws Terminated instead.

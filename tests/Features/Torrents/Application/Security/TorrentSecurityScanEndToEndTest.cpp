@@ -3,7 +3,7 @@
 #include "Features/Torrents/Infrastructure/Security/RemoteTorrentSecurityScanner.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
 
-#include "Features/Torrents/Infrastructure/Security/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "Features/Torrents/Infrastructure/Security/SecurityTestSupport.h"
 #include "Shared/Config/UserDefaults.h"
 #include "support/TestSandbox.h"

@@ -1,6 +1,6 @@
 #include "Features/Torrents/Infrastructure/Security/QtNetworkRemoteSecurityScanTransport.h"
 
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSandbox.h"
 
 #include <QCoro/QCoroTask>

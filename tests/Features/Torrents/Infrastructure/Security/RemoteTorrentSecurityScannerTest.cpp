@@ -1,7 +1,7 @@
 #include "Features/Torrents/Infrastructure/Security/RemoteTorrentSecurityScanner.h"
 #include "Features/Torrents/Infrastructure/Security/QtNetworkRemoteSecurityScanTransport.h"
 
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "SecurityTestSupport.h"
 #include "support/TestSandbox.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Torrents/Infrastructure/Security/SecurityScanFailure.h"
+#include "support/LogCapture.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,60 +25,6 @@ public:
 
 private:
     QTemporaryDir dir_ { QDir::tempPath() + QStringLiteral("/vx-security-XXXXXX") };
-};
-
-// Collects the log lines the process writes while it lives (the logging
-// service hands every line to Qt's message handler too).
-class LogCapture {
-public:
-    LogCapture()
-    {
-        std::lock_guard lock(mutex());
-        current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        std::lock_guard lock(mutex());
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-    }
-
-    QList<QString> lines() const
-    {
-        std::lock_guard lock(mutex());
-        return lines_;
-    }
-    QList<QString> linesContaining(const QString& text) const
-    {
-        QList<QString> out;
-        for (const QString& line : lines())
-            if (line.contains(text))
-                out.append(line);
-        return out;
-    }
-    QString joined() const { return lines().join(u'\n'); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard lock(mutex());
-        if (current())
-            current()->lines_.append(message);
-    }
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static LogCapture*& current()
-    {
-        static LogCapture* c = nullptr;
-        return c;
-    }
-
-    QtMessageHandler previous_ = nullptr;
-    QList<QString> lines_;
 };
 
 inline std::string describe(const SecurityScanFailure& failure)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -12,16 +13,20 @@
 
 namespace vx::test {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for the scan client's tests: it reads
-// whole requests (Content-Length bodies), records them and answers with what
-// the handler returns. One answer per connection (Connection: close).
-class LoopbackHttpServer : public QObject {
+// A tiny HTTP/1.1 server on 127.0.0.1 for one test. It reads whole requests
+// (Content-Length bodies), records them and answers each with what the
+// handler returns, one answer per connection (Connection: close). A reply
+// marked `stall` is never answered: the connection stays open until the
+// client gives up.
+class LoopbackHttpServer final : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path;
+        QByteArray target; // path and query as sent
+        QByteArray path; // the target without its query
         QHash<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
+
         bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
@@ -29,19 +34,29 @@ public:
         int status = 200;
         QByteArray body;
         QList<std::pair<QByteArray, QByteArray>> headers;
-        bool stall = false; // read the request, never answer
+        bool stall = false;
     };
     using Handler = std::function<Reply(const Request&)>;
 
+    // Without a handler every request is answered 200 with an empty body.
     explicit LoopbackHttpServer(Handler handler = {});
 
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     quint16 port() const { return server_.serverPort(); }
-    QUrl url(const QString& path = {}) const; // http://127.0.0.1:<port>/<path>
+    // http://127.0.0.1:<port>/<path>; a leading "/" of `path` is not doubled.
+    QUrl url(const QString& path = {}) const;
+    // Stops listening; later connections are refused.
+    void close() { server_.close(); }
 
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QByteArray& path) const;
+    void clearRequests() { requests_.clear(); }
+    int connectionCount() const { return connectionCount_; }
 
+    static Reply reply(int status, const QByteArray& body = {}, QList<std::pair<QByteArray, QByteArray>> headers = {})
+    {
+        return Reply { status, body, std::move(headers), false };
+    }
     static Reply json(int status, const QByteArray& body)
     {
         return Reply { status, body, { { "Content-Type", "application/json" } }, false };
@@ -58,6 +73,7 @@ private:
     QTcpServer server_;
     Handler handler_;
     QList<Request> requests_;
+    int connectionCount_ = 0;
 };
 
 } // namespace vx::test

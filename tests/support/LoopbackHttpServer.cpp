@@ -13,16 +13,26 @@ namespace {
         switch (status) {
         case 200:
             return "OK";
+        case 202:
+            return "Accepted";
+        case 204:
+            return "No Content";
         case 301:
             return "Moved Permanently";
         case 302:
             return "Found";
         case 307:
             return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
         case 401:
             return "Unauthorized";
         case 403:
             return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 429:
+            return "Too Many Requests";
         case 500:
             return "Internal Server Error";
         case 503:
@@ -37,27 +47,30 @@ namespace {
 LoopbackHttpServer::LoopbackHttpServer(Handler handler)
     : handler_(std::move(handler))
 {
-    server_.listen(QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
+    server_.listen(QHostAddress::LocalHost, 0);
 }
 
 QUrl LoopbackHttpServer::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port()).arg(path));
+    const QString tail = path.startsWith(u'/') ? path.mid(1) : path;
+    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(port()) + u'/' + tail);
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requestsTo(const QByteArray& path) const
 {
     QList<Request> out;
-    for (const Request& r : requests_)
-        if (r.path == path)
-            out.append(r);
+    for (const Request& request : requests_) {
+        if (request.path == path)
+            out.append(request);
+    }
     return out;
 }
 
 void LoopbackHttpServer::onConnection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        ++connectionCount_;
         socket->setParent(this);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -70,21 +83,23 @@ void LoopbackHttpServer::onConnection()
             const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
             request.method = first.value(0);
-            request.path = first.value(1);
+            request.target = first.value(1);
+            const qsizetype query = request.target.indexOf('?');
+            request.path = query < 0 ? request.target : request.target.left(query);
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QByteArray line = lines[i].trimmed();
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0)
                     request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
             }
-            const qsizetype length = request.headers.value("content-length").toLongLong();
+            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
             if (buffer->size() < headEnd + 4 + length)
                 return;
             request.body = buffer->mid(headEnd + 4, length);
             buffer->clear();
             requests_.append(request);
 
-            const Reply reply = handler_ ? handler_(request) : json(404, {});
+            const Reply reply = handler_ ? handler_(request) : Reply {};
             if (reply.stall)
                 return;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
