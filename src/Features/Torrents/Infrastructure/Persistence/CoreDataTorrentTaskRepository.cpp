@@ -68,6 +68,22 @@ StoreResult<std::optional<TorrentTaskEntity>> CoreDataTorrentTaskRepository::fet
     return std::optional<TorrentTaskEntity>(TorrentTaskEntity::readFrom(query, attributes));
 }
 
+StoreResult<void> CoreDataTorrentTaskRepository::changeStoredRow(const QString& infoHash, const RowChange& change)
+{
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        auto row = fetchEntity(db, infoHash);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
+        const TorrentTaskEntity before = **row;
+        TorrentTaskEntity after = before;
+        if (!change(after))
+            return {};
+        return after.update(db, before);
+    });
+}
+
 StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll()
 {
     const auto& attributes = TorrentTaskEntity::allAttributes();
@@ -110,16 +126,9 @@ StoreResult<std::optional<TorrentTaskRecord>> CoreDataTorrentTaskRepository::loa
     // The row needs a guid: create it under the write lock, after reading the
     // row again, so a guid given meanwhile by the checkpoint writer is kept.
     std::optional<TorrentTaskRecord> record;
-    auto saved = inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, infoHash);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        record = Mapping::makeRecord(after, /*ensureGUID=*/true);
-        return after.update(db, before);
+    auto saved = changeStoredRow(infoHash, [&](TorrentTaskEntity& row) {
+        record = Mapping::makeRecord(row, /*ensureGUID=*/true);
+        return true;
     });
     if (!saved)
         return saved.error();
@@ -156,32 +165,18 @@ StoreResult<void> CoreDataTorrentTaskRepository::upsert(
 
 StoreResult<void> CoreDataTorrentTaskRepository::updateRecord(const TorrentTaskRecord& record)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, record.id.rawValue);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        Mapping::write(record, Mapping::makeControlState(before), after);
-        return after.update(db, before);
+    return changeStoredRow(record.id.rawValue, [&](TorrentTaskEntity& row) {
+        Mapping::write(record, Mapping::makeControlState(row), row);
+        return true;
     });
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::saveControlState(const TorrentTaskControlState& control)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, control.id.rawValue);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        const TorrentTaskRecord record = Mapping::makeRecord(after, /*ensureGUID=*/true);
-        Mapping::write(record, control, after);
-        return after.update(db, before);
+    return changeStoredRow(control.id.rawValue, [&](TorrentTaskEntity& row) {
+        const TorrentTaskRecord record = Mapping::makeRecord(row, /*ensureGUID=*/true);
+        Mapping::write(record, control, row);
+        return true;
     });
 }
 
@@ -235,19 +230,12 @@ StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(
     const QString& infoHash, const QString& guid)
 {
     bool marked = false;
-    auto saved = inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, infoHash);
-        if (!row)
-            return row.error();
-        if (!*row || !row->value().guid || *row->value().guid != guid || row->value().didReportDownloadCompletion)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        after.didReportDownloadCompletion = true;
-        if (auto done = after.update(db, before); !done)
-            return done;
+    auto saved = changeStoredRow(infoHash, [&](TorrentTaskEntity& row) {
+        if (!row.guid || *row.guid != guid || row.didReportDownloadCompletion)
+            return false;
+        row.didReportDownloadCompletion = true;
         marked = true;
-        return {};
+        return true;
     });
     if (!saved)
         return saved.error();
@@ -257,82 +245,54 @@ StoreResult<bool> CoreDataTorrentTaskRepository::markDownloadCompletionReported(
 StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(
     const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, infoHash);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        after.savePath = savePath;
-        after.downloadTargetBookmarkData = bookmarkData;
-        return after.update(db, before);
+    return changeStoredRow(infoHash, [&](TorrentTaskEntity& row) {
+        row.savePath = savePath;
+        row.downloadTargetBookmarkData = bookmarkData;
+        return true;
     });
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::updateVerificationSession(
     const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, infoHash);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        after.verificationStartedAt
+    return changeStoredRow(infoHash, [&](TorrentTaskEntity& row) {
+        row.verificationStartedAt
             = startedAt ? std::optional<double>(StoredDate::fromDateTime(*startedAt)) : std::nullopt;
-        after.verificationShouldPauseAfterCompletion = startedAt.has_value() && shouldPauseAfterCompletion;
-        return after.update(db, before);
+        row.verificationShouldPauseAfterCompletion = startedAt.has_value() && shouldPauseAfterCompletion;
+        return true;
     });
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::updateProgress(const TorrentTaskRecord& record)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, record.id.rawValue);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        Mapping::ensureGUID(after);
-        if (!record.name.isEmpty() && after.name && (*after.name == Mapping::loadingName || after.name->isEmpty()))
-            after.name = record.name;
-        after.completedDate = record.completedDate
+    return changeStoredRow(record.id.rawValue, [&](TorrentTaskEntity& row) {
+        Mapping::ensureGUID(row);
+        if (!record.name.isEmpty() && row.name && (*row.name == Mapping::loadingName || row.name->isEmpty()))
+            row.name = record.name;
+        row.completedDate = record.completedDate
             ? std::optional<double>(StoredDate::fromDateTime(*record.completedDate))
             : std::nullopt;
-        after.seedingDate
+        row.seedingDate
             = record.seedingDate ? std::optional<double>(StoredDate::fromDateTime(*record.seedingDate)) : std::nullopt;
         if (record.totalSize > 0) {
-            after.totalDownloaded = record.totalDownloaded;
-            after.totalUploaded = std::max(after.totalUploaded, record.totalUploaded);
-            after.totalSize = record.totalSize;
+            row.totalDownloaded = record.totalDownloaded;
+            row.totalUploaded = std::max(row.totalUploaded, record.totalUploaded);
+            row.totalSize = record.totalSize;
         }
-        return after.update(db, before);
+        return true;
     });
 }
 
 StoreResult<void> CoreDataTorrentTaskRepository::updateResumeData(const QString& infoHash, const QByteArray& resumeData,
     qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize)
 {
-    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
-        auto row = fetchEntity(db, infoHash);
-        if (!row)
-            return row.error();
-        if (!*row)
-            return {};
-        const TorrentTaskEntity before = **row;
-        TorrentTaskEntity after = before;
-        Mapping::ensureGUID(after);
-        Mapping::setResumeData(resumeData, std::nullopt, after);
-        after.totalDownloaded = totalDownloaded;
-        after.totalUploaded = std::max(after.totalUploaded, totalUploaded);
-        after.totalSize = totalSize;
-        return after.update(db, before);
+    return changeStoredRow(infoHash, [&](TorrentTaskEntity& row) {
+        Mapping::ensureGUID(row);
+        Mapping::setResumeData(resumeData, std::nullopt, row);
+        row.totalDownloaded = totalDownloaded;
+        row.totalUploaded = std::max(row.totalUploaded, totalUploaded);
+        row.totalSize = totalSize;
+        return true;
     });
 }
 

@@ -56,6 +56,11 @@ private:
     // Runs `body` inside one write transaction; a failure rolls everything back.
     StoreResult<void> inWriteTransaction(const QString& operation, const Body& body);
     StoreResult<std::optional<TorrentTaskEntity>> fetchEntity(QSqlDatabase& db, const QString& infoHash);
+    // Reads the row of `infoHash` in one write transaction, lets `change` edit
+    // a copy and writes what it changed. No row, or `change` returning false,
+    // leaves the store as it is.
+    using RowChange = std::function<bool(TorrentTaskEntity&)>;
+    StoreResult<void> changeStoredRow(const QString& infoHash, const RowChange& change);
 
     PersistenceController& persistence_;
     std::unique_ptr<TorrentTaskCheckpointWriter> checkpointWriter_;
