@@ -25,6 +25,23 @@ namespace {
         return status >= 200 && status <= 299;
     }
 
+    // The body of a 2xx answer, or the failure the exchange ended in: the
+    // transport's own, no status, a cancel that came meanwhile, another status.
+    SecurityScanExpected<QByteArray> successfulBody(
+        const RemoteSecurityScanTransportResult& sent, const CancellationToken& cancellation)
+    {
+        if (const auto* failure = std::get_if<RemoteSecurityScanTransportFailure>(&sent))
+            return SecurityScanFailure::urlLoading(failure->urlErrorCode, failure->description);
+        const auto& response = std::get<RemoteSecurityScanResponse>(sent);
+        if (!response.statusCode)
+            return scanError(TorrentSecurityScanError::invalidResponse());
+        if (cancellation.isCancelled())
+            return SecurityScanFailure::cancelled();
+        if (!isSuccessStatus(*response.statusCode))
+            return scanError(TorrentSecurityScanError::httpStatus(*response.statusCode));
+        return response.body;
+    }
+
     // The top-level object of a body, or none when it is not a JSON object.
     std::optional<QJsonObject> jsonObject(const QByteArray& body)
     {
@@ -232,17 +249,11 @@ QCoro::Task<SecurityScanExpected<QString>> RemoteTorrentSecurityScanner::token(
     const QByteArray body = compactJson(QJsonObject {
         { QStringLiteral("userId"), authorization.userID }, { QStringLiteral("proof"), authorization.proof } });
     const auto sent = co_await transport_->data(makeRequest(kTokenPath, body), cancellation);
-    if (const auto* failure = std::get_if<RemoteSecurityScanTransportFailure>(&sent))
-        co_return SecurityScanFailure::urlLoading(failure->urlErrorCode, failure->description);
-    const auto& response = std::get<RemoteSecurityScanResponse>(sent);
-    if (!response.statusCode)
-        co_return scanError(TorrentSecurityScanError::invalidResponse());
-    if (cancellation.isCancelled())
-        co_return SecurityScanFailure::cancelled();
-    if (!isSuccessStatus(*response.statusCode))
-        co_return scanError(TorrentSecurityScanError::httpStatus(*response.statusCode));
+    const SecurityScanExpected<QByteArray> answer = successfulBody(sent, cancellation);
+    if (!answer)
+        co_return answer.failure();
 
-    const auto object = jsonObject(response.body);
+    const auto object = jsonObject(answer.value());
     const QJsonValue tokenValue = object ? object->value(QStringLiteral("token")) : QJsonValue();
     if (!tokenValue.isString())
         co_return scanError(TorrentSecurityScanError::invalidResponse());
@@ -265,17 +276,11 @@ QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> RemoteTorrentSecuri
     RemoteSecurityScanRequest request = makeRequest(kScanPath, body);
     request.headers.append({ QByteArrayLiteral("x-sl-token"), token.toUtf8() });
     const auto sent = co_await transport_->data(std::move(request), cancellation);
-    if (const auto* failure = std::get_if<RemoteSecurityScanTransportFailure>(&sent))
-        co_return SecurityScanFailure::urlLoading(failure->urlErrorCode, failure->description);
-    const auto& response = std::get<RemoteSecurityScanResponse>(sent);
-    if (!response.statusCode)
-        co_return scanError(TorrentSecurityScanError::invalidResponse());
-    if (cancellation.isCancelled())
-        co_return SecurityScanFailure::cancelled();
-    if (!isSuccessStatus(*response.statusCode))
-        co_return scanError(TorrentSecurityScanError::httpStatus(*response.statusCode));
+    const SecurityScanExpected<QByteArray> answer = successfulBody(sent, cancellation);
+    if (!answer)
+        co_return answer.failure();
 
-    const auto items = decodeScanResponse(response.body);
+    const auto items = decodeScanResponse(answer.value());
     if (!items)
         co_return scanError(TorrentSecurityScanError::invalidResponse());
     for (const ScanResponseItem& item : *items) {
