@@ -2,6 +2,7 @@
 
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Model/TorrentBridgeValues.h"
+#include "Features/Torrents/Model/TorrentImportFileEntry.h"
 #include "Shared/Concurrency/Resumption.h"
 
 #include <QThreadPool>
@@ -155,7 +156,20 @@ LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper)
 }
 
 LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts)
+    : LibtorrentEngineClient(wrapper, timeouts,
+          [wrapper = &wrapper](const QString& path) -> std::optional<TorrentFilePreview> {
+              const auto preview = wrapper->previewTorrentAtFilePath(path.toStdString());
+              if (!preview)
+                  return std::nullopt;
+              return TorrentFilePreview::fromTorrentPreview(toBridgePreview(*preview));
+          })
+{
+}
+
+LibtorrentEngineClient::LibtorrentEngineClient(
+    LibtorrentWrapper& wrapper, Timeouts timeouts, FilePreviewReader filePreviewReader)
     : wrapper_(wrapper)
+    , filePreviewReader_(std::move(filePreviewReader))
     , timeouts_(timeouts)
 {
 }
@@ -189,6 +203,91 @@ TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& 
         out.files.append(TorrentBridgeFile { file.isSelected, QString::fromStdString(file.path), file.size,
             file.downloadedBytes });
     return out;
+}
+
+TorrentBridgePreview LibtorrentEngineClient::toBridgePreview(const TorrentPreview& preview)
+{
+    TorrentBridgePreview out;
+    out.name = QString::fromStdString(preview.name);
+    out.infoHash = QString::fromStdString(preview.infoHash);
+    for (const auto& hash : preview.infoHashes)
+        out.infoHashes.append(QString::fromStdString(hash));
+    out.fileCount = preview.fileCount;
+    out.totalSize = preview.totalSize;
+    out.numPeers = preview.numPeers;
+    out.numSeeds = preview.numSeeds;
+    out.files.reserve(static_cast<qsizetype>(preview.files.size()));
+    for (const auto& file : preview.files)
+        out.files.append(TorrentBridgeFile { file.isSelected, QString::fromStdString(file.path), file.size,
+            file.downloadedBytes });
+    return out;
+}
+
+QString LibtorrentEngineClient::swarmHealthText(qint64 seeds, qint64 peers)
+{
+    if (seeds >= 3)
+        return QStringLiteral("Good");
+    if (seeds >= 1)
+        return QStringLiteral("Fair");
+    if (seeds < 0)
+        return QStringLiteral("Unknown");
+    if (peers >= 5)
+        return QStringLiteral("Fair");
+    if (peers >= 1)
+        return QStringLiteral("Poor");
+    if (peers == 0)
+        return QStringLiteral("Dead");
+    return QStringLiteral("Unknown");
+}
+
+std::optional<TorrentSwarmDetails> LibtorrentEngineClient::swarmDetails(
+    const std::optional<TorrentBridgePreview>& preview)
+{
+    if (!preview)
+        return std::nullopt;
+    return TorrentSwarmDetails { preview->numPeers, preview->numSeeds,
+        swarmHealthText(preview->numSeeds, preview->numPeers) };
+}
+
+std::optional<TorrentPreviewDetails> LibtorrentEngineClient::previewDetails(
+    const std::optional<TorrentBridgePreview>& preview)
+{
+    if (!preview)
+        return std::nullopt;
+    TorrentPreviewDetails details;
+    details.infoHash = preview->infoHash;
+    details.infoHashes = preview->infoHashes;
+    details.displayName = preview->name;
+    details.fileCount = preview->fileCount;
+    details.totalSize = preview->totalSize;
+    details.peers = preview->numPeers;
+    details.seeds = preview->numSeeds;
+    details.healthText = swarmHealthText(preview->numSeeds, preview->numPeers);
+    details.files.reserve(preview->files.size());
+    for (const TorrentBridgeFile& file : preview->files) {
+        details.files.append(TorrentImportFileEntry {
+            .path = file.path,
+            .name = TorrentImportFileEntry::nameForPath(file.path),
+            .size = file.size,
+            .downloadedBytes = 0, // nothing of a previewed torrent is on disk
+            .isSelected = file.isSelected,
+        });
+    }
+    return details;
+}
+
+TorrentStorageMoveResult LibtorrentEngineClient::storageMoveResult(
+    qint64 code, const std::optional<QString>& reportedSavePath, const QString& requestedSavePath)
+{
+    const QString path = reportedSavePath && !reportedSavePath->isEmpty() ? *reportedSavePath : requestedSavePath;
+    switch (code) {
+    case 1:
+        return TorrentStorageMoveResult::relocatedNeedsRecovery(path);
+    case 2:
+        return TorrentStorageMoveResult::completed(path);
+    default:
+        return TorrentStorageMoveResult::notMoved();
+    }
 }
 
 // --- session ---------------------------------------------------------------------------
@@ -412,9 +511,10 @@ QCoro::Task<TorrentStorageMoveResult> LibtorrentEngineClient::moveTorrentStorage
         [wrapper, id = raw(task), savePath, timeout](std::function<void(TorrentStorageMoveResult)> resume) {
             return wrapper->moveTorrentToSavePath(id, savePath.toStdString(), timeout,
                 [resume = std::move(resume), savePath](int code, std::optional<std::string> actual) {
-                    // Without a reported path the files are where they were asked to go.
-                    const QString path = actual ? QString::fromStdString(*actual) : savePath;
-                    resume(TorrentStorageMoveResult::fromBridgeCode(code, path));
+                    std::optional<QString> reported;
+                    if (actual)
+                        reported = QString::fromStdString(*actual);
+                    resume(storageMoveResult(code, reported, savePath));
                 });
         });
     auto result = co_await call;
@@ -454,6 +554,62 @@ QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
         });
     auto data = co_await call;
     co_return data;
+}
+
+// --- previews ------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<TorrentFilePreview>> LibtorrentEngineClient::previewTorrentFile(
+    QString torrentFilePath, CancellationToken cancellation)
+{
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([reader = filePreviewReader_, path = torrentFilePath] { return reader(path); });
+    auto preview = co_await call;
+    // The read cannot be stopped halfway; a caller that gave up meanwhile gets none.
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
+    co_return preview;
+}
+
+QCoro::Task<std::optional<TorrentSwarmDetails>> LibtorrentEngineClient::previewTorrentSwarm(
+    QString torrentFilePath, double timeoutSeconds)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    using Result = std::optional<TorrentSwarmDetails>;
+    // The bridge answers once, by the time-out at the latest, on whatever
+    // thread it likes; the awaiter brings the answer back here.
+    CompletionAwaiter<Result> awaiter(
+        [wrapper, path = torrentFilePath.toStdString(), timeoutSeconds](std::function<void(Result)> resume) {
+            wrapper->previewTorrentSwarmAtFilePath(
+                path, timeoutSeconds, [resume = std::move(resume)](std::optional<TorrentPreview> preview) {
+                    std::optional<TorrentBridgePreview> copied;
+                    if (preview)
+                        copied = toBridgePreview(*preview);
+                    resume(swarmDetails(copied));
+                });
+        });
+    auto result = co_await awaiter;
+    co_return result;
+}
+
+QCoro::Task<std::optional<TorrentPreviewDetails>> LibtorrentEngineClient::previewMagnetLink(
+    QString magnetLink, double timeoutSeconds)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    using Result = std::optional<TorrentPreviewDetails>;
+    CompletionAwaiter<Result> awaiter(
+        [wrapper, link = magnetLink.toStdString(), timeoutSeconds](std::function<void(Result)> resume) {
+            wrapper->previewMagnetLink(
+                link, timeoutSeconds, [resume = std::move(resume)](std::optional<TorrentPreview> preview) {
+                    std::optional<TorrentBridgePreview> copied;
+                    if (preview)
+                        copied = toBridgePreview(*preview);
+                    resume(previewDetails(copied));
+                });
+        });
+    auto result = co_await awaiter;
+    co_return result;
 }
 
 // --- streaming -----------------------------------------------------------------------------------

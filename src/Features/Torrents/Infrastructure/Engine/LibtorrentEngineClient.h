@@ -2,11 +2,15 @@
 
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 
+#include <functional>
+
 namespace vx {
 
 class LibtorrentWrapper;
 struct TorrentStatus;
+struct TorrentPreview;
 struct TorrentBridgeStatus;
+struct TorrentBridgePreview;
 
 // The engine client over the bridge. Main thread only. Bridge calls that wait
 // for the session queue run on the global thread pool and are awaited, so the
@@ -22,11 +26,17 @@ public:
         double resumeData = 5.0;
     };
 
+    // Reads a `.torrent` file into its preview; none when it cannot. Runs on a
+    // pool thread, so it must be callable from any thread.
+    using FilePreviewReader = std::function<std::optional<TorrentFilePreview>(const QString& torrentFilePath)>;
+
     // The application's instance, over the bridge's shared wrapper.
     static LibtorrentEngineClient& shared();
 
+    // The reader defaults to the wrapper's own file preview.
     explicit LibtorrentEngineClient(LibtorrentWrapper& wrapper);
     LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts);
+    LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts, FilePreviewReader filePreviewReader);
 
     QCoro::Task<bool> startSession() override;
     QCoro::Task<> stopSession() override;
@@ -63,6 +73,13 @@ public:
         TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation) override;
     QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation) override;
 
+    QCoro::Task<std::optional<TorrentFilePreview>> previewTorrentFile(
+        QString torrentFilePath, CancellationToken cancellation) override;
+    QCoro::Task<std::optional<TorrentSwarmDetails>> previewTorrentSwarm(
+        QString torrentFilePath, double timeoutSeconds) override;
+    QCoro::Task<std::optional<TorrentPreviewDetails>> previewMagnetLink(
+        QString magnetLink, double timeoutSeconds) override;
+
     QCoro::Task<std::optional<TorrentStreamFileDescriptor>> streamFileDescriptor(
         TorrentTaskID task, QString relativePath) override;
     QCoro::Task<bool> prioritizeStreamingRange(
@@ -72,11 +89,30 @@ public:
     QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex) override;
     void clearStreamingPriorities(const TorrentTaskID& task) override;
 
-    // The bridge's plain status copied into the model's mirror of it.
+    // The bridge's plain status and preview copied into the model's mirrors
+    // of them. Previews keep every file the bridge lists, pad files included,
+    // so positions match the engine's file indexes.
     static TorrentBridgeStatus toBridgeStatus(const TorrentStatus& status);
+    static TorrentBridgePreview toBridgePreview(const TorrentPreview& preview);
+
+    // The word the add dialogs show for a swarm: "Good", "Fair", "Poor",
+    // "Dead" or "Unknown". A fixed key, not display text: the dialogs compare
+    // it and look up its translated title themselves.
+    static QString swarmHealthText(qint64 seeds, qint64 peers);
+
+    // What a swarm preview and a magnet preview report, from the bridge's answer.
+    static std::optional<TorrentSwarmDetails> swarmDetails(const std::optional<TorrentBridgePreview>& preview);
+    static std::optional<TorrentPreviewDetails> previewDetails(const std::optional<TorrentBridgePreview>& preview);
+
+    // A storage move's outcome from the bridge's result code (1 relocated but
+    // not recovered, 2 completed, anything else not moved). Without a reported
+    // path (absent or empty) the files are where they were asked to go.
+    static TorrentStorageMoveResult storageMoveResult(
+        qint64 code, const std::optional<QString>& reportedSavePath, const QString& requestedSavePath);
 
 private:
     LibtorrentWrapper& wrapper_;
+    FilePreviewReader filePreviewReader_;
     Timeouts timeouts_;
 };
 

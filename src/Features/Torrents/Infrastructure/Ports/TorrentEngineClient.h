@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Model/TorrentEngineAddResult.h"
 #include "Features/Torrents/Model/TorrentEngineStatus.h"
+#include "Features/Torrents/Model/TorrentPreviewValues.h"
 #include "Features/Torrents/Model/TorrentStorageMoveResult.h"
 #include "Features/Torrents/Model/TorrentStreamValues.h"
 #include "Features/Torrents/Model/TorrentTaskID.h"
@@ -80,6 +81,23 @@ public:
         TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation = {})
         = 0;
     virtual QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation = {})
+        = 0;
+
+    // --- previews (need no session) --------------------------------------------------
+    // Reads a `.torrent` file off the main thread. A token cancelled before the
+    // call gives none without reading; one cancelled during the read discards it.
+    virtual QCoro::Task<std::optional<TorrentFilePreview>> previewTorrentFile(
+        QString torrentFilePath, CancellationToken cancellation = {})
+        = 0;
+    // Ask the torrent's swarm in a temporary session of their own for up to
+    // `timeoutSeconds`. Not cancellable: the answer comes by the time-out at
+    // the latest. None when the file cannot be read or, for a magnet link, when
+    // no metadata arrived in time.
+    virtual QCoro::Task<std::optional<TorrentSwarmDetails>> previewTorrentSwarm(
+        QString torrentFilePath, double timeoutSeconds)
+        = 0;
+    virtual QCoro::Task<std::optional<TorrentPreviewDetails>> previewMagnetLink(
+        QString magnetLink, double timeoutSeconds)
         = 0;
 
     // --- streaming -------------------------------------------------------------------
