@@ -114,8 +114,11 @@ bool prioritizeStreamingRange(
             return false;
         for (int piece = range->first, k = 0; piece <= range->last; ++piece, ++k) {
             const lt::piece_index_t index { piece };
+            // libtorrent raises every piece it is given a deadline for to the top
+            // priority, so the deadline goes first: only the piece playing now
+            // stays at 7, the ones after it keep 6 and their deadlines.
+            file->handle.set_piece_deadline(index, k >= 120 ? 60000 : 500 * k);
             file->handle.piece_priority(index, k == 0 ? lt::top_priority : lt::download_priority_t { 6 });
-            file->handle.set_piece_deadline(index, std::min(500 * k, 60000));
         }
         return true;
     } catch (const std::exception&) {
