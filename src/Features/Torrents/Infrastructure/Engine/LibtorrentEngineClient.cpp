@@ -2,7 +2,6 @@
 
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Model/TorrentBridgeValues.h"
-#include "Features/Torrents/Model/TorrentImportFileEntry.h"
 #include "Shared/Concurrency/Resumption.h"
 
 #include <QThreadPool>
@@ -263,16 +262,8 @@ std::optional<TorrentPreviewDetails> LibtorrentEngineClient::previewDetails(
     details.peers = preview->numPeers;
     details.seeds = preview->numSeeds;
     details.healthText = swarmHealthText(preview->numSeeds, preview->numPeers);
-    details.files.reserve(preview->files.size());
-    for (const TorrentBridgeFile& file : preview->files) {
-        details.files.append(TorrentImportFileEntry {
-            .path = file.path,
-            .name = TorrentImportFileEntry::nameForPath(file.path),
-            .size = file.size,
-            .downloadedBytes = 0, // nothing of a previewed torrent is on disk
-            .isSelected = file.isSelected,
-        });
-    }
+    // The same file entries as a file preview: nothing of them is on disk yet.
+    details.files = TorrentFilePreview::fromTorrentPreview(*preview).files;
     return details;
 }
 
