@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace vx::bridge_detail {
 
@@ -19,6 +20,16 @@ namespace {
     {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(value));
+    }
+
+    // Stands in for libtorrent refusing a rebuild's add while a test asks for it.
+    lt::torrent_handle addRecoveryTorrent(WrapperState& state, const lt::add_torrent_params& params)
+    {
+        if (state.failingRecoveryRebuildAddsForTesting > 0) {
+            --state.failingRecoveryRebuildAddsForTesting;
+            throw std::runtime_error("add refused for a test");
+        }
+        return state.session->add_torrent(params);
     }
 
     bool isUsableEndpoint(const lt::tcp::endpoint& endpoint)
@@ -103,6 +114,15 @@ void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::st
             if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc
                 || status.num_peers >= 1)
                 return;
+            // Not one peer connected. A peer whose connection the torrent closed
+            // itself (a rebuilt torrent losing the race of two peers connecting
+            // to each other at once, say) sits out libtorrent's reconnect delay,
+            // a minute that neither connect_peer nor an announce shortens, so
+            // the torrent would idle that long beside a reachable seeder. With
+            // nothing connected there is nothing to lose in forgetting the list:
+            // the remembered endpoints and the announce below refill it at once.
+            lt::torrent_handle idle = handle;
+            idle.clear_peers();
             connectRememberedPeers(*self, infoHash, handle);
             restartPeerDiscovery(*self, handle);
             bridgeLog(BridgeLogLevel::Info, "Retried peer discovery after file verification infoHash=" + infoHash);
@@ -305,7 +325,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
         return false;
     }
     try {
-        const lt::torrent_handle rebuilt = state.session->add_torrent(params);
+        const lt::torrent_handle rebuilt = addRecoveryTorrent(state, params);
         state.taskIdentifiers[rebuilt] = infoHash;
         rebuilt.unset_flags(lt::torrent_flags::upload_mode | lt::torrent_flags::auto_managed);
         if (!remainPaused) {
@@ -319,7 +339,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
             "Failed to add rebuilt storage recovery torrent; attempting rollback infoHash=" + infoHash
                 + " error=" + error.what());
         try {
-            const lt::torrent_handle restored = state.session->add_torrent(rollback);
+            const lt::torrent_handle restored = addRecoveryTorrent(state, rollback);
             state.taskIdentifiers[restored] = infoHash;
         } catch (const std::exception& rollbackError) {
             bridgeLog(BridgeLogLevel::Error,

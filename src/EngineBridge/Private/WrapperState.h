@@ -63,6 +63,9 @@ public:
     std::map<std::string, std::vector<std::string>> knownWebSeeds;
     std::map<lt::torrent_handle, std::string> taskIdentifiers;
     bool failNextSessionStartForTesting = false;
+    // Adds of a storage-recovery rebuild (new torrent, then rollback) still to
+    // fail; set by tests to reach the rollback paths.
+    int failingRecoveryRebuildAddsForTesting = 0;
 
     // Storage failures libtorrent reports only by alert: a failed write puts the
     // torrent in upload mode and a failed read of a deleted file is refused to
