@@ -4,66 +4,23 @@
 #include "BridgeTestSupport.h"
 #include "LoopbackSwarm.h"
 #include "LoopbackTracker.h"
+#include "ScopedMount.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 using namespace vx;
 using vx::test::MadeTorrent;
+using vx::test::ScopedMount;
 using vx::test::TorrentLayout;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-// A mount made for one test and detached when it ends. Needs CAP_SYS_ADMIN
-// (CI runs the suite as root); without it the test skips.
-class ScopedMount {
-public:
-    static std::unique_ptr<ScopedMount> tmpfs(const fs::path& where, const std::string& options, std::string& failure)
-    {
-        fs::create_directories(where);
-        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            failure = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-            return nullptr;
-        }
-        return std::unique_ptr<ScopedMount>(new ScopedMount(where));
-    }
-
-    static std::unique_ptr<ScopedMount> readOnlyBind(const fs::path& where, std::string& failure)
-    {
-        fs::create_directories(where);
-        if (::mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            failure = std::string("cannot bind-mount: ") + std::strerror(errno);
-            return nullptr;
-        }
-        auto mount = std::unique_ptr<ScopedMount>(new ScopedMount(where));
-        if (::mount(nullptr, where.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            failure = std::string("cannot remount read-only: ") + std::strerror(errno);
-            return nullptr;
-        }
-        return mount;
-    }
-
-    ~ScopedMount() { ::umount2(where_.c_str(), MNT_DETACH); }
-
-private:
-    explicit ScopedMount(fs::path where)
-        : where_(std::move(where))
-    {
-    }
-    fs::path where_;
-};
-
-} // namespace
 
 class BridgeStorageErrors : public ::testing::Test {
 protected:
