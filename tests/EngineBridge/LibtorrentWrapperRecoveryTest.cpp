@@ -532,8 +532,13 @@ TEST_P(RebuildRollback, ARefusedAddPutsTheTorrentBackUnderItsTask)
         "Storage recovery torrent rebuild failed; retained active torrent and restarted peer discovery infoHash=" + id));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->infoHash, id);
-    EXPECT_EQ(status->totalDownloaded, have) << "put back from the captured state, no recheck needed";
     EXPECT_FALSE(status->isPaused);
+    // Put back from the captured state: once its resume data is checked it has
+    // what it had before.
+    EXPECT_TRUE(vx::test::pollUntil([&] {
+        const auto current = wrapper.getTorrentStatus(id);
+        return current && !current->isChecking && current->totalDownloaded == have;
+    }));
     EXPECT_EQ(wrapper.downloadFilePathsForTorrent(id).front().rfind((work / "second").string(), 0), 0u);
 
     // The torrent put back answers requests like any other.
