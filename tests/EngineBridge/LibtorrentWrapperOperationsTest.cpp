@@ -1,9 +1,6 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 
-#include "BridgeTestSupport.h"
-#include "LoopbackSwarm.h"
-#include "LoopbackTracker.h"
-#include "support/TestSandbox.h"
+#include "BridgeSwarmFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,94 +18,10 @@ using vx::test::TorrentSpec;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+using vx::test::Answers;
+using vx::test::MoveAnswer;
 
-// Collects every answer of one request, so a test sees a second answer too.
-template <class T> struct Answers {
-    std::mutex mutex;
-    std::vector<T> values;
-    void add(T value)
-    {
-        std::lock_guard lock(mutex);
-        values.push_back(std::move(value));
-    }
-    std::size_t count()
-    {
-        std::lock_guard lock(mutex);
-        return values.size();
-    }
-    T first()
-    {
-        std::lock_guard lock(mutex);
-        return values.front();
-    }
-};
-
-struct MoveAnswer {
-    int code;
-    std::optional<std::string> path;
-};
-
-} // namespace
-
-class BridgeOperations : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(wrapper.startSession()); }
-
-    MadeTorrent makeSeeded(TorrentSpec spec)
-    {
-        spec.trackers = { tracker.announceURL() };
-        MadeTorrent torrent = vx::test::makeTorrent(work, spec);
-        seeder.seed(torrent);
-        EXPECT_TRUE(vx::test::pollUntil([&] {
-            return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0;
-        }));
-        return torrent;
-    }
-
-    // A complete local copy, checked and finished, without a swarm.
-    std::string addFinished(const MadeTorrent& torrent, const fs::path& savePath)
-    {
-        fs::create_directories(savePath);
-        fs::copy(torrent.payloadRoot, savePath, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const auto id = wrapper.addTorrentWithResumeData(
-            vx::test::resumeDataForCompletePayload(torrent, savePath), savePath.string(), torrent.nativeId);
-        EXPECT_TRUE(id);
-        wrapper.resumeTorrent(*id);
-        EXPECT_TRUE(vx::test::pollUntil([&] {
-            const auto status = wrapper.getTorrentStatus(*id);
-            return status && status->isFinished && !status->isChecking;
-        }));
-        return *id;
-    }
-
-    bool waitFinished(const std::string& id)
-    {
-        return vx::test::pollUntil(
-            [&] {
-                const auto status = wrapper.getTorrentStatus(id);
-                return status && status->isFinished && !status->isChecking;
-            },
-            60s);
-    }
-
-    MoveAnswer move(const std::string& id, const fs::path& target, double timeout = 30)
-    {
-        std::promise<MoveAnswer> answer;
-        wrapper.moveTorrentToSavePath(id, target.string(), timeout,
-            [&](int code, std::optional<std::string> path) { answer.set_value({ code, path }); });
-        auto future = answer.get_future();
-        EXPECT_EQ(future.wait_for(60s), std::future_status::ready);
-        return future.get();
-    }
-
-    vx::test::TestSandbox sandbox;
-    fs::path work = sandbox.root().toStdString();
-    vx::test::CapturedBridgeLog log;
-    vx::test::LoopbackTracker tracker;
-    vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
-};
+class BridgeOperations : public vx::test::BridgeSwarmFixture { };
 
 TEST_F(BridgeOperations, MovingAFinishedTorrentCompletesAtTheTarget)
 {

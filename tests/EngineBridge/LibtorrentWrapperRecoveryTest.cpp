@@ -1,9 +1,7 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "EngineBridge/StorageErrorKind.h"
 
-#include "BridgeTestSupport.h"
-#include "LoopbackSwarm.h"
-#include "LoopbackTracker.h"
+#include "BridgeSwarmFixture.h"
 #include "ScopedMount.h"
 #include "WrapperTestAccess.h"
 #include "support/TestSandbox.h"
@@ -22,7 +20,9 @@
 #include <mutex>
 
 using namespace vx;
+using vx::test::Answers;
 using vx::test::MadeTorrent;
+using vx::test::MoveAnswer;
 using vx::test::ScopedMount;
 using vx::test::TorrentLayout;
 using vx::test::TorrentSpec;
@@ -31,67 +31,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct MoveAnswer {
-    int code = -1;
-    std::optional<std::string> path;
-};
-
-// Every answer one request got, so a second answer shows too.
-template <class T> class Answers {
-public:
-    void add(T value)
-    {
-        std::lock_guard lock(mutex_);
-        values_.push_back(std::move(value));
-    }
-    std::size_t count() const
-    {
-        std::lock_guard lock(mutex_);
-        return values_.size();
-    }
-    T first() const
-    {
-        std::lock_guard lock(mutex_);
-        return values_.front();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<T> values_;
-};
-
 constexpr double kDefaultRecoveryDeadlineSeconds = 600;
 
 } // namespace
 
-class BridgeRecovery : public ::testing::Test {
+class BridgeRecovery : public vx::test::BridgeSwarmFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(wrapper.startSession()); }
     void TearDown() override { LibtorrentWrapper::setStorageRecoveryDeadlineForTesting(kDefaultRecoveryDeadlineSeconds); }
-
-    MadeTorrent makeSeeded(TorrentSpec spec)
-    {
-        spec.trackers = { tracker.announceURL() };
-        MadeTorrent torrent = vx::test::makeTorrent(work, spec);
-        seeder.seed(torrent);
-        EXPECT_TRUE(vx::test::pollUntil([&] {
-            return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0;
-        }));
-        return torrent;
-    }
-
-    // A complete local copy, checked and finished, without a swarm.
-    std::string addFinished(const MadeTorrent& torrent, const fs::path& savePath)
-    {
-        fs::create_directories(savePath);
-        fs::copy(torrent.payloadRoot, savePath, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const auto id = wrapper.addTorrentWithResumeData(
-            vx::test::resumeDataForCompletePayload(torrent, savePath), savePath.string(), torrent.nativeId);
-        EXPECT_TRUE(id);
-        wrapper.resumeTorrent(*id);
-        EXPECT_TRUE(waitFinished(*id));
-        return *id;
-    }
 
     // The first payload file alone, checked and running, with no swarm to
     // complete it: an unfinished torrent that stays as it is.
@@ -120,32 +66,6 @@ protected:
                 .pieceSize = 16 * 1024 });
     }
 
-    bool waitFinished(const std::string& id, std::chrono::milliseconds timeout = 60s)
-    {
-        return vx::test::pollUntil(
-            [&] {
-                const auto status = wrapper.getTorrentStatus(id);
-                return status && status->isFinished && !status->isChecking;
-            },
-            timeout);
-    }
-
-    std::future<MoveAnswer> startMove(const std::string& id, const fs::path& target, double timeout = 60)
-    {
-        auto answer = std::make_shared<std::promise<MoveAnswer>>();
-        auto future = answer->get_future();
-        wrapper.moveTorrentToSavePath(id, target.string(), timeout,
-            [answer](int code, std::optional<std::string> path) { answer->set_value({ code, std::move(path) }); });
-        return future;
-    }
-
-    MoveAnswer move(const std::string& id, const fs::path& target)
-    {
-        auto future = startMove(id, target);
-        EXPECT_EQ(future.wait_for(90s), std::future_status::ready);
-        return future.valid() && future.wait_for(0s) == std::future_status::ready ? future.get() : MoveAnswer {};
-    }
-
     // With draining suspended: drains by hand, one batch at a time, until
     // `done` holds, so a test can stop right after a chosen step.
     bool stepAlertsUntil(const std::function<bool()>& done)
@@ -154,16 +74,6 @@ protected:
             wrapper.drainAlertsForTesting();
             return done();
         });
-    }
-
-    std::optional<TorrentStatus> waitForStorageError(const std::string& id, StorageErrorKind expected)
-    {
-        std::optional<TorrentStatus> status;
-        vx::test::pollUntil([&] {
-            status = wrapper.getTorrentStatus(id);
-            return status && status->storageErrorKind == static_cast<std::int64_t>(expected);
-        });
-        return status;
     }
 
     // Index of the first captured line holding `fragment`, or -1.
@@ -176,13 +86,6 @@ protected:
         }
         return -1;
     }
-
-    vx::test::TestSandbox sandbox;
-    fs::path work = sandbox.root().toStdString();
-    vx::test::CapturedBridgeLog log;
-    vx::test::LoopbackTracker tracker;
-    vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 // --- refusing what clearing and rechecking cannot mend ------------------------------
@@ -270,40 +173,21 @@ class MissingFileClearing : public BridgeRecovery, public ::testing::WithParamIn
 TEST_P(MissingFileClearing, EitherVariantClearsTheErrorAndUploadMode)
 {
     const bool afterVolumeReconnect = GetParam();
-    const MadeTorrent torrent = makeSeeded(
-        { .name = "missing", .files = { { "first.bin", 200'000 }, { "second.bin", 300'000 } }, .layout = TorrentLayout::v1 });
-    const fs::path saved = work / "saved";
-    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), saved.string());
-    ASSERT_TRUE(id);
-    wrapper.resumeTorrent(*id);
-    ASSERT_TRUE(vx::test::pollUntil([&] { return wrapper.getTorrentStatus(*id)->isSeeding; }));
-
-    // The bridge is left the only seed and loses a file; a new peer asking for
-    // that file's pieces makes libtorrent notice.
-    for (const auto& handle : seeder.session().get_torrents())
-        seeder.session().remove_torrent(handle);
-    fs::remove(saved / "missing" / "second.bin");
-    {
-        lt::settings_pack settings = vx::test::loopbackSettings();
-        settings.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
-        lt::session leecher(settings);
-        lt::add_torrent_params params;
-        params.ti = std::make_shared<lt::torrent_info>(*torrent.info);
-        params.save_path = (work / "leecher").string();
-        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-        leecher.add_torrent(params);
-        ASSERT_TRUE(waitForStorageError(*id, StorageErrorKind::missingFile));
-        // The leecher goes before the error is cleared, so no request of its
-        // own reports the file missing afresh.
-        wrapper.pauseTorrent(*id);
-    }
+    LostFile lost = seedAloneAndLoseAFile();
+    ASSERT_FALSE(lost.id.empty());
+    const std::string id = lost.id;
+    ASSERT_TRUE(waitForStorageError(id, StorageErrorKind::missingFile));
+    // The leecher goes before the error is cleared, so no request of its own
+    // reports the file missing afresh.
+    wrapper.pauseTorrent(id);
+    lost.leecher.reset();
     wrapper.drainAlertsForTesting();
 
-    const bool cleared = afterVolumeReconnect ? wrapper.clearStorageErrorAfterVolumeReconnectForTorrent(*id)
-                                              : wrapper.clearRecoverableStorageErrorForTorrent(*id);
+    const bool cleared = afterVolumeReconnect ? wrapper.clearStorageErrorAfterVolumeReconnectForTorrent(id)
+                                              : wrapper.clearRecoverableStorageErrorForTorrent(id);
     EXPECT_TRUE(cleared);
-    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Cleared recoverable storage error and upload mode infoHash=" + *id));
-    const auto status = wrapper.getTorrentStatus(*id);
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Cleared recoverable storage error and upload mode infoHash=" + id));
+    const auto status = wrapper.getTorrentStatus(id);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->storageErrorKind, 0);
     EXPECT_EQ(status->storageErrorCode, 0);

@@ -1,9 +1,6 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 
-#include "BridgeTestSupport.h"
-#include "LoopbackSwarm.h"
-#include "LoopbackTracker.h"
-#include "support/TestSandbox.h"
+#include "BridgeSwarmFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +18,8 @@ using namespace std::chrono_literals;
 // The bridge downloads from a libtorrent seeder on 127.0.0.1; both find each
 // other through a tracker on 127.0.0.1. Every torrent's payload depends on its
 // name, so each test has a swarm of its own.
-class BridgeSwarm : public ::testing::Test {
+class BridgeSwarm : public vx::test::BridgeSwarmFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(wrapper.startSession()); }
-
-    MadeTorrent makeSeeded(TorrentSpec spec)
-    {
-        spec.trackers = { tracker.announceURL() };
-        MadeTorrent torrent = vx::test::makeTorrent(work, spec);
-        seeder.seed(torrent);
-        EXPECT_TRUE(vx::test::pollUntil([&] {
-            return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0;
-        })) << "the seeder never announced";
-        return torrent;
-    }
-
     // Resumes the torrent and waits until every wanted piece is downloaded.
     std::optional<TorrentStatus> resumeUntilFinished(const std::string& id, std::chrono::seconds timeout = 60s)
     {
@@ -52,13 +36,6 @@ protected:
     }
 
     std::string savePath() const { return (work / "downloads").string(); }
-
-    vx::test::TestSandbox sandbox;
-    fs::path work = sandbox.root().toStdString();
-    vx::test::CapturedBridgeLog log;
-    vx::test::LoopbackTracker tracker;
-    vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
 };
 
 struct LayoutCase {
