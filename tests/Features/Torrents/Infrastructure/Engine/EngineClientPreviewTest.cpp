@@ -2,11 +2,8 @@
 
 #include "EngineBridge/LibtorrentWrapper.h"
 
-#include "BridgeTestSupport.h"
+#include "BridgeSwarmFixture.h"
 #include "EngineClientTestSupport.h"
-#include "LoopbackSwarm.h"
-#include "LoopbackTracker.h"
-#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +21,14 @@ using namespace std::chrono_literals;
 
 // Previews need no engine session; the swarm previews run sessions of their
 // own against a loopback tracker and seeder.
-class EngineClientPreview : public ::testing::Test {
+class EngineClientPreview : public vx::test::BridgeSwarmFixture {
 protected:
+    void SetUp() override { }
+
     MadeTorrent makeSeeded(const std::string& name)
     {
-        MadeTorrent torrent = vx::test::makeTorrent(work,
-            { .name = name,
-                .files = { { "a.bin", 300'001 }, { "sub/b.bin", 200'003 } },
-                .trackers = { tracker.announceURL() },
-                .pieceSize = 32 * 1024 });
-        seeder.seed(torrent);
-        EXPECT_TRUE(vx::test::pollUntil(
-            [&] { return tracker.peerCount(torrent.v1Hex) + tracker.peerCount(torrent.v2TruncatedHex) > 0; }));
-        return torrent;
+        return BridgeSwarmFixture::makeSeeded(
+            { .name = name, .files = { { "a.bin", 300'001 }, { "sub/b.bin", 200'003 } }, .pieceSize = 32 * 1024 });
     }
 
     // The files of a torrent as every preview of it lists them: all of the
@@ -58,12 +50,6 @@ protected:
 
     static QString path(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-    vx::test::TestSandbox sandbox;
-    fs::path work = sandbox.root().toStdString();
-    vx::test::CapturedBridgeLog log;
-    vx::test::LoopbackTracker tracker;
-    vx::test::LoopbackSeeder seeder;
-    LibtorrentWrapper wrapper { LibtorrentSessionProfile::loopbackTesting() };
     LibtorrentEngineClient client { wrapper };
     TorrentEngineClient& engine = client; // the callers' view, with its default arguments
 };
