@@ -563,24 +563,42 @@ QCoro::Task<std::optional<TorrentFilePreview>> LibtorrentEngineClient::previewTo
     co_return preview;
 }
 
+namespace {
+
+    // Awaits one of the bridge's network previews. The bridge answers once, by
+    // the time-out at the latest, on whatever thread it likes; the awaiter
+    // brings the converted answer back to the caller's thread.
+    template <class R>
+    QCoro::Task<std::optional<R>> awaitNetworkPreview(
+        std::function<void(LibtorrentWrapper::PreviewCompletion)> start,
+        std::optional<R> (*convert)(const std::optional<TorrentBridgePreview>&))
+    {
+        using Result = std::optional<R>;
+        CompletionAwaiter<Result> awaiter(
+            [start = std::move(start), convert](std::function<void(Result)> resume) {
+                start([resume = std::move(resume), convert](std::optional<TorrentPreview> preview) {
+                    std::optional<TorrentBridgePreview> copied;
+                    if (preview)
+                        copied = LibtorrentEngineClient::toBridgePreview(*preview);
+                    resume(convert(copied));
+                });
+            });
+        auto result = co_await awaiter;
+        co_return result;
+    }
+
+} // namespace
+
 QCoro::Task<std::optional<TorrentSwarmDetails>> LibtorrentEngineClient::previewTorrentSwarm(
     QString torrentFilePath, double timeoutSeconds)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    using Result = std::optional<TorrentSwarmDetails>;
-    // The bridge answers once, by the time-out at the latest, on whatever
-    // thread it likes; the awaiter brings the answer back here.
-    CompletionAwaiter<Result> awaiter(
-        [wrapper, path = torrentFilePath.toStdString(), timeoutSeconds](std::function<void(Result)> resume) {
-            wrapper->previewTorrentSwarmAtFilePath(
-                path, timeoutSeconds, [resume = std::move(resume)](std::optional<TorrentPreview> preview) {
-                    std::optional<TorrentBridgePreview> copied;
-                    if (preview)
-                        copied = toBridgePreview(*preview);
-                    resume(swarmDetails(copied));
-                });
-        });
-    auto result = co_await awaiter;
+    auto call = awaitNetworkPreview<TorrentSwarmDetails>(
+        [wrapper, path = torrentFilePath.toStdString(), timeoutSeconds](LibtorrentWrapper::PreviewCompletion done) {
+            wrapper->previewTorrentSwarmAtFilePath(path, timeoutSeconds, std::move(done));
+        },
+        &swarmDetails);
+    auto result = co_await call;
     co_return result;
 }
 
@@ -588,18 +606,12 @@ QCoro::Task<std::optional<TorrentPreviewDetails>> LibtorrentEngineClient::previe
     QString magnetLink, double timeoutSeconds)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    using Result = std::optional<TorrentPreviewDetails>;
-    CompletionAwaiter<Result> awaiter(
-        [wrapper, link = magnetLink.toStdString(), timeoutSeconds](std::function<void(Result)> resume) {
-            wrapper->previewMagnetLink(
-                link, timeoutSeconds, [resume = std::move(resume)](std::optional<TorrentPreview> preview) {
-                    std::optional<TorrentBridgePreview> copied;
-                    if (preview)
-                        copied = toBridgePreview(*preview);
-                    resume(previewDetails(copied));
-                });
-        });
-    auto result = co_await awaiter;
+    auto call = awaitNetworkPreview<TorrentPreviewDetails>(
+        [wrapper, link = magnetLink.toStdString(), timeoutSeconds](LibtorrentWrapper::PreviewCompletion done) {
+            wrapper->previewMagnetLink(link, timeoutSeconds, std::move(done));
+        },
+        &previewDetails);
+    auto result = co_await call;
     co_return result;
 }
 
