@@ -221,6 +221,37 @@ TEST_F(BridgeRecovery, ClearingWithoutAnErrorSucceedsAndDropsAStaleUploadMode)
     }
 }
 
+// A volume that went away (ENODEV) or failed (EIO) cannot be produced from a
+// folder here, so the failure is recorded as the alert drain records a failed
+// read; everything after that is the bridge's own handling.
+TEST_F(BridgeRecovery, VolumeAndIOErrorsClearOnlyAfterAVolumeReconnect)
+{
+    const MadeTorrent torrent = makeLocal("volume");
+    const std::string id = addFinished(torrent, work / "dl");
+
+    for (const auto [posixError, kind] : { std::pair { ENODEV, StorageErrorKind::volumeUnavailable },
+             std::pair { EIO, StorageErrorKind::ioFailure } }) {
+        SCOPED_TRACE(posixError);
+        LibtorrentWrapperTestAccess::recordReadFailure(wrapper, id, posixError, 1);
+        ASSERT_EQ(wrapper.getTorrentStatus(id)->storageErrorKind, static_cast<std::int64_t>(kind));
+
+        log.clear();
+        EXPECT_FALSE(wrapper.clearRecoverableStorageErrorForTorrent(id));
+        EXPECT_TRUE(log.contains(BridgeLogLevel::Default,
+            "Storage error recovery refused infoHash=" + id + " errorCode=" + std::to_string(posixError)));
+        EXPECT_FALSE(wrapper.forceRecheckTorrent(id));
+        EXPECT_TRUE(log.contains(BridgeLogLevel::Default, "Force recheck refused for non-recoverable storage error infoHash=" + id));
+        EXPECT_EQ(wrapper.getTorrentStatus(id)->storageErrorKind, static_cast<std::int64_t>(kind));
+
+        EXPECT_TRUE(wrapper.clearStorageErrorAfterVolumeReconnectForTorrent(id));
+        EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Cleared recoverable storage error and upload mode infoHash=" + id));
+        const auto status = wrapper.getTorrentStatus(id);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->storageErrorKind, 0);
+        EXPECT_FALSE(status->isUploadMode);
+    }
+}
+
 // --- moving an unfinished torrent -----------------------------------------------------
 
 class UnfinishedMove : public BridgeRecovery, public ::testing::WithParamInterface<bool> {

@@ -47,6 +47,17 @@ struct LibtorrentWrapperTestAccess {
             wrapper, [](bridge_detail::WrapperState& state) { return state.pendingOperations.size(); });
     }
 
+    // Records a storage failure as the alert drain does for a failed read
+    // (it then holds until the torrent is resumed or the error is cleared).
+    static void recordReadFailure(LibtorrentWrapper& wrapper, const std::string& infoHash, int posixError, int fileIndex)
+    {
+        onSessionQueue(wrapper, [&](bridge_detail::WrapperState& state) {
+            const lt::torrent_handle handle = state.findTorrentByHash(infoHash);
+            state.storageFailures[handle].other
+                = bridge_detail::WrapperState::RecordedStorageFailure { lt::error_code(posixError, lt::generic_category()), fileIndex };
+        });
+    }
+
     // Makes the next `count` adds of a storage-recovery rebuild (the new
     // torrent, then its rollback) fail as if libtorrent had refused them.
     static void failRecoveryRebuildAdds(LibtorrentWrapper& wrapper, int count)
