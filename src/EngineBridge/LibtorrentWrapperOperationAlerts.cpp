@@ -181,6 +181,17 @@ namespace {
         }
     }
 
+    // The older resume-data request a rebuild waited for has been answered
+    // (either way): the rebuild asks for resume data of its own now.
+    void retryRebuildAfterEarlierResumeData(
+        WrapperState& state, const std::string& infoHash, const PendingOperationPointer& storageOperation)
+    {
+        state.storageRecoveryRebuildsWaitingForResumeData.erase(infoHash);
+        storageOperation->phase = PendingOperationPhase::awaitingRecheck;
+        if (storageOperation->handle.is_valid())
+            scheduleStorageRecoveryRebuild(state, storageOperation, storageOperation->handle);
+    }
+
     void handleResumeData(WrapperState& state, const std::string& infoHash, const lt::save_resume_data_alert& alert)
     {
         const auto resumeOperation
@@ -209,10 +220,7 @@ namespace {
             return;
         }
         if (storageOperation->phase == PendingOperationPhase::awaitingEarlierResumeData) {
-            state.storageRecoveryRebuildsWaitingForResumeData.erase(infoHash);
-            storageOperation->phase = PendingOperationPhase::awaitingRecheck;
-            if (storageOperation->handle.is_valid())
-                scheduleStorageRecoveryRebuild(state, storageOperation, storageOperation->handle);
+            retryRebuildAfterEarlierResumeData(state, infoHash, storageOperation);
             return;
         }
         if (storageOperation->phase == PendingOperationPhase::awaitingRebuildResumeData && !resumeOperation) {
@@ -254,10 +262,7 @@ namespace {
         if (!rebuildWaiting)
             return;
         if (storageOperation->phase == PendingOperationPhase::awaitingEarlierResumeData) {
-            state.storageRecoveryRebuildsWaitingForResumeData.erase(infoHash);
-            storageOperation->phase = PendingOperationPhase::awaitingRecheck;
-            if (storageOperation->handle.is_valid())
-                scheduleStorageRecoveryRebuild(state, storageOperation, storageOperation->handle);
+            retryRebuildAfterEarlierResumeData(state, infoHash, storageOperation);
             return;
         }
         if (resumeOperation)
