@@ -71,6 +71,13 @@ void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)
     (isUploadModeWriteFailure(alert.error) ? recorded.write : recorded.other) = failure;
 }
 
+void WrapperState::clearStorageError(const lt::torrent_handle& handle)
+{
+    handle.clear_error();
+    handle.unset_flags(lt::torrent_flags::upload_mode);
+    storageFailures.erase(handle);
+}
+
 std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
     const lt::torrent_handle& handle, const lt::torrent_status& status) const
 {

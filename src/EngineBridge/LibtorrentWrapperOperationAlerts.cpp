@@ -27,8 +27,7 @@ namespace {
         lt::torrent_status status = handle.status(lt::status_flags_t::all());
         StorageErrorKind kind = storageErrorKindOf(state, handle, status);
         if (kind == StorageErrorKind::missingFile) {
-            handle.clear_error();
-            handle.unset_flags(lt::torrent_flags::upload_mode);
+            state.clearStorageError(handle);
             status = handle.status(lt::status_flags_t::all());
             kind = storageErrorKindOf(state, handle, status);
         }
@@ -67,8 +66,9 @@ namespace {
                 return;
             }
             if (kind == StorageErrorKind::missingFile)
-                alert.handle.clear_error();
-            alert.handle.unset_flags(lt::torrent_flags::upload_mode);
+                state.clearStorageError(alert.handle);
+            else
+                alert.handle.unset_flags(lt::torrent_flags::upload_mode);
             operation->phase = PendingOperationPhase::awaitingRecheck;
             state.pendingStorageRechecks.insert(infoHash);
             alert.handle.force_recheck();

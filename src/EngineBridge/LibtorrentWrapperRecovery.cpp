@@ -378,10 +378,7 @@ bool clearRecoverableStorageError(WrapperState& state, const std::string& infoHa
         if (kind == StorageErrorKind::missingFile
             || (afterVolumeReconnect
                 && (kind == StorageErrorKind::volumeUnavailable || kind == StorageErrorKind::ioFailure))) {
-            handle.clear_error();
-            handle.unset_flags(lt::torrent_flags::upload_mode);
-            // A recorded failure explains nothing any more once cleared.
-            state.storageFailures.erase(handle);
+            state.clearStorageError(handle);
             bridgeLog(BridgeLogLevel::Info, "Cleared recoverable storage error and upload mode infoHash=" + infoHash);
             return true;
         }
@@ -416,9 +413,7 @@ bool forceRecheckTorrent(WrapperState& state, const std::string& infoHash)
             return false;
         }
         if (kind == StorageErrorKind::missingFile) {
-            handle.clear_error();
-            handle.unset_flags(lt::torrent_flags::upload_mode);
-            state.storageFailures.erase(handle);
+            state.clearStorageError(handle);
             bridgeLog(BridgeLogLevel::Info,
                 "Cleared missing-file error and upload mode before force recheck infoHash=" + infoHash);
         } else if (status.flags & lt::torrent_flags::upload_mode) {

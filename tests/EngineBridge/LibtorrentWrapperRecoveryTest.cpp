@@ -252,6 +252,24 @@ TEST_F(BridgeRecovery, VolumeAndIOErrorsClearOnlyAfterAVolumeReconnect)
     }
 }
 
+// A missing file libtorrent reported by a failed read is recorded beside the
+// torrent's own state; clearing the error before the recheck must forget it too,
+// or the recheck's result is taken for the old error and the rebuild is skipped.
+TEST_F(BridgeRecovery, AMoveRecoversATorrentWhoseMissingFileWasReportedByAFailedRead)
+{
+    const MadeTorrent torrent = makeLocal("reported-missing");
+    const std::string id = addPartial(torrent, work / "first");
+    LibtorrentWrapperTestAccess::recordReadFailure(wrapper, id, ENOENT, 1);
+    ASSERT_EQ(wrapper.getTorrentStatus(id)->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::missingFile));
+
+    const MoveAnswer answer = move(id, work / "second");
+    EXPECT_EQ(answer.code, 2);
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + id));
+    const auto status = wrapper.getTorrentStatus(id);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->storageErrorKind, 0);
+}
+
 // --- moving an unfinished torrent -----------------------------------------------------
 
 class UnfinishedMove : public BridgeRecovery, public ::testing::WithParamInterface<bool> {

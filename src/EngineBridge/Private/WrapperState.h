@@ -91,6 +91,9 @@ public:
     void drainAlerts();
     void handleAlert(lt::alert* alert);
     void recordStorageFailure(const lt::file_error_alert& alert);
+    // Clears the torrent's error and upload mode and forgets the failures
+    // recorded for it: once cleared they explain nothing any more.
+    void clearStorageError(const lt::torrent_handle& handle);
     // The error a status reports: the torrent's own error when it names a
     // storage condition, else a recorded failure that still applies.
     std::pair<lt::error_code, int> effectiveStorageError(
