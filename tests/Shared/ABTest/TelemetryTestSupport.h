@@ -5,6 +5,7 @@
 
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -17,21 +18,6 @@
 #include <mutex>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& value, std::ostream* os)
-{
-    *os << '"' << value.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& value, std::ostream* os)
-{
-    *os << '"' << value.toStdString() << '"';
-}
-inline void PrintTo(const QVariant& value, std::ostream* os)
-{
-    QString text;
-    QDebug(&text) << value;
-    *os << text.toStdString();
-}
 
 namespace vx::test {
 

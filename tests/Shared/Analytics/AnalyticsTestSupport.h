@@ -2,6 +2,7 @@
 
 #include "Shared/Analytics/UsageAnalyticsClient.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,29 +13,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QDebug>
-#include <QVariant>
-
-#include <ostream>
-
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString& value, std::ostream* os)
-{
-    *os << '"' << value.toStdString() << '"';
-}
-inline void PrintTo(const QVariant& value, std::ostream* os)
-{
-    QString text;
-    QDebug(&text) << value;
-    *os << text.toStdString();
-}
-inline void PrintTo(const QVariantMap& value, std::ostream* os)
-{
-    QString text;
-    QDebug(&text) << value;
-    *os << text.toStdString();
-}
 
 namespace vx::test {
 

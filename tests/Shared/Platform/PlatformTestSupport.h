@@ -4,6 +4,7 @@
 
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Logging/LogManager.h"
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -14,12 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QStrings in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace vx::test {
 
