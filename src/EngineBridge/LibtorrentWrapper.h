@@ -88,7 +88,9 @@ public:
     // many default trackers were appended (0 without a session or when the
     // source could not be read). Every non-empty rename must be a relative
     // path inside the save folder (isSafeFileRenameTarget); one that is not
-    // fails the add.
+    // fails the add. A magnet link is checked before libtorrent reads it, and
+    // only part of its trackers and peers is kept (MagnetLinkPolicy.h); the
+    // same holds for previewMagnetLink.
     std::optional<std::string> addTorrentFromFile(const std::string& torrentFilePath, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);

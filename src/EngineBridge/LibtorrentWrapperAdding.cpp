@@ -5,7 +5,6 @@
 
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/load_torrent.hpp>
-#include <libtorrent/magnet_uri.hpp>
 #include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_info.hpp>
 
@@ -88,7 +87,7 @@ namespace bridge_detail {
         }
         const bool fromFile = source == AddSource::file;
         try {
-            lt::add_torrent_params params = fromFile ? lt::load_torrent_file(location) : lt::parse_magnet_uri(location);
+            lt::add_torrent_params params = fromFile ? lt::load_torrent_file(location) : parseMagnetLink(location);
 
             const int appended = appendDefaultTrackers(params, configuration().profile.defaultTrackerURLs);
             if (addedTrackerCount)

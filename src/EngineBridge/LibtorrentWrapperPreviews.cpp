@@ -4,7 +4,6 @@
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/load_torrent.hpp>
-#include <libtorrent/magnet_uri.hpp>
 #include <libtorrent/torrent_info.hpp>
 #include <libtorrent/torrent_status.hpp>
 
@@ -159,7 +158,7 @@ void LibtorrentWrapper::previewMagnetLink(const std::string& magnetLink, double 
                     completion = std::move(completion)]() mutable {
         std::optional<TorrentPreview> preview;
         try {
-            preview = bridge_detail::runSwarmPreview(config, lt::parse_magnet_uri(link), timeout, true);
+            preview = bridge_detail::runSwarmPreview(config, bridge_detail::parseMagnetLink(link), timeout, true);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error, std::string("Failed to preview magnet link error=") + error.what());
             preview.reset();

@@ -196,3 +196,31 @@ TEST_F(BridgePreview, UnusableSourcesAnswerNoneWithTheirFailure)
     EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to preview magnet link error="));
     EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to preview torrent swarm error="));
 }
+
+TEST_F(BridgePreview, AMagnetPreviewTakesTheLinkAsAnAddDoes)
+{
+    const std::string hash = "0123456789abcdef0123456789abcdef01234567";
+    Answer damaged;
+    wrapper.previewMagnetLink(
+        "magnet:?xt=urn:btih:" + hash.substr(0, 20) + " " + hash.substr(21), 5.0, damaged.completion());
+
+    // With all ten thousand trackers the preview answered seconds after its
+    // time-out; with the first 200 it keeps it (bench/magnet_links has the times).
+    std::string crowdedLink = "magnet:?xt=urn:btih:" + hash;
+    for (int i = 0; i < 10'000; ++i)
+        crowdedLink += "&tr=http://127.0.0.1:1/announce/" + std::to_string(i);
+    Answer crowded;
+    wrapper.previewMagnetLink(crowdedLink, 1.0, crowded.completion());
+
+    ASSERT_TRUE(damaged.await());
+    ASSERT_TRUE(crowded.await(60s));
+    EXPECT_EQ(damaged.calls(), 1);
+    EXPECT_FALSE(damaged.preview());
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to preview magnet link error=invalid magnet link: "));
+    EXPECT_EQ(crowded.calls(), 1);
+    EXPECT_TRUE(crowded.onMainThread());
+    EXPECT_FALSE(crowded.preview()) << "no swarm, no metadata";
+    EXPECT_TRUE(log.contains(
+        BridgeLogLevel::Default, "Dropped duplicate and surplus magnet link entries trackers=9800 peers=0 limit=200"));
+    EXPECT_EQ(log.count("Failed to preview magnet link"), 1) << "a time-out is not a failure";
+}

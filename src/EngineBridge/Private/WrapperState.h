@@ -162,6 +162,14 @@ void addDefaultDHTRouters(lt::session& session, const LibtorrentSessionProfile& 
 // Appends the profile's default trackers the torrent may take; returns how many.
 int appendDefaultTrackers(lt::add_torrent_params& params, const std::vector<std::string>& defaultTrackerURLs);
 
+// The add parameters of a magnet link as the bridge takes them (see
+// MagnetLinkPolicy.h): a link whose topics cannot name a torrent throws
+// std::invalid_argument with the reason before libtorrent reads it; trackers
+// and peers lose their duplicates, never-peer addresses and everything beyond
+// the limits, with one log line for the addresses and one for the rest.
+// libtorrent's own parse failures throw as libtorrent throws them.
+lt::add_torrent_params parseMagnetLink(const std::string& link);
+
 std::string toHex(const char* bytes, std::size_t size);
 // The native identifier: the v1 hash, or the first 20 bytes of the v2 hash when
 // the torrent has one, as 40 lower-case hexadecimal digits.
