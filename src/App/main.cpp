@@ -1,3 +1,4 @@
+#include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
     log.configure(vx::LogConfig {});
     vx::LogManager::info(QStringLiteral("[App] Application launching"), vx::LogCategory::App);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&log] { log.flush(); });
+
+    // The engine's brand, routers and log before anything can reach the engine.
+    vx::configureSharedEngine(bundle);
 
     // A build with a broken feed or experiment host stops here, not later.
     const auto endpoints

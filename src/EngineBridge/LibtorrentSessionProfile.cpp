@@ -2,6 +2,7 @@
 
 #include <libtorrent/version.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +11,6 @@ namespace vx {
 LibtorrentSessionProfile LibtorrentSessionProfile::standard()
 {
     LibtorrentSessionProfile profile;
-    // The maker's router, the sibling product's, then two community routers.
-    profile.dhtBootstrapRouters = {
-        { "dht.vendrel.example", 6881 },
-        { "dht.pallix.example", 6881 },
-        { "router.bittorrent.com", 6881 },
-        { "dht.transmissionbt.com", 6881 },
-    };
     profile.defaultTrackerURLs = {
         "http://tracker.vendrel.example:7777/announce",
         "udp://tracker.vendrel.example:80/announce",
@@ -48,6 +42,28 @@ LibtorrentSessionProfile LibtorrentSessionProfile::fromEnvironmentValue(const ch
 LibtorrentSessionProfile LibtorrentSessionProfile::fromProcessEnvironment()
 {
     return fromEnvironmentValue(std::getenv("VENDREL_UI_TESTING"));
+}
+
+std::optional<LibtorrentSessionProfile::DhtRouter> LibtorrentSessionProfile::DhtRouter::fromText(std::string_view text)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = text.substr(0, colon);
+    const std::string_view portText = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find_first_of(":[]") != std::string_view::npos)
+        return std::nullopt;
+    if (host.empty() || host.find_first_of(" \t\n\r\v\f") != std::string_view::npos)
+        return std::nullopt;
+    if (portText.empty() || portText.size() > 5
+        || !std::all_of(portText.begin(), portText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int port = std::stoi(std::string(portText));
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return DhtRouter { std::string(host), port };
 }
 
 std::optional<std::string> usableUserAgentEntry(std::string_view raw)

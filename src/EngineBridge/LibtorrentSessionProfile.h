@@ -21,6 +21,10 @@ struct LibtorrentSessionProfile {
         std::string host;
         int port = 6881;
         friend bool operator==(const DhtRouter&, const DhtRouter&) = default;
+
+        // "host:port": a host without blanks (an IPv6 address in brackets) and a
+        // port of 1...65535 in decimal digits; none for anything else.
+        static std::optional<DhtRouter> fromText(std::string_view text);
     };
 
     std::string listenInterfaces = "0.0.0.0:6881,[::]:6881";
@@ -39,6 +43,8 @@ struct LibtorrentSessionProfile {
 
     friend bool operator==(const LibtorrentSessionProfile&, const LibtorrentSessionProfile&) = default;
 
+    // The routers are the build's configuration, not code: standard() has none,
+    // and the application's start-up fills them in from its Info entries.
     static LibtorrentSessionProfile standard();
 
     // Listens on 127.0.0.1 (any free port), DHT, local service discovery, UPnP

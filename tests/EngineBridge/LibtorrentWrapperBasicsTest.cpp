@@ -112,15 +112,41 @@ TEST(BridgeSessionProfile, UiTestingSelectsTheLoopbackProfileOnlyForExactlyOne)
 
     const auto standard = LibtorrentSessionProfile::standard();
     EXPECT_EQ(standard.listenInterfaces, "0.0.0.0:6881,[::]:6881");
-    ASSERT_EQ(standard.dhtBootstrapRouters.size(), 4u);
-    for (const auto& router : standard.dhtBootstrapRouters)
-        EXPECT_EQ(router.port, 6881);
+    // The build's Info entries name the routers; the application's start-up sets them.
+    EXPECT_TRUE(standard.dhtBootstrapRouters.empty());
     ASSERT_EQ(standard.defaultTrackerURLs.size(), 4u);
     EXPECT_NE(standard.defaultTrackerURLs[0].find("http://"), std::string::npos);
     EXPECT_NE(standard.defaultTrackerURLs[0].find(":7777/announce"), std::string::npos);
     EXPECT_NE(standard.defaultTrackerURLs[1].find(":80/announce"), std::string::npos);
     EXPECT_NE(standard.defaultTrackerURLs[2].find(":1337/announce"), std::string::npos);
     EXPECT_NE(standard.defaultTrackerURLs[3].find(":451/announce"), std::string::npos);
+}
+
+TEST(BridgeSessionProfile, DhtRoutersAreReadFromHostAndPort)
+{
+    using Router = LibtorrentSessionProfile::DhtRouter;
+    struct Case {
+        const char* text;
+        std::optional<Router> router;
+    };
+    const Case cases[] = {
+        { "dht.example:6881", Router { "dht.example", 6881 } },
+        { "dht.libtorrent.org:25401", Router { "dht.libtorrent.org", 25401 } },
+        { "192.0.2.7:1", Router { "192.0.2.7", 1 } },
+        { "[2001:db8::1]:65535", Router { "2001:db8::1", 65535 } },
+        { "dht.example", std::nullopt },
+        { "dht.example:", std::nullopt },
+        { ":6881", std::nullopt },
+        { "dht.example:0", std::nullopt },
+        { "dht.example:65536", std::nullopt },
+        { "dht.example:+6881", std::nullopt },
+        { "dht.example:6881 ", std::nullopt },
+        { "dht example:6881", std::nullopt },
+        { "2001:db8::1:6881", std::nullopt },
+        { "[]:6881", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Router::fromText(c.text), c.router) << c.text;
 }
 
 TEST(BridgeSessionSettings, SessionAndPreviewPacksFollowTheProfile)
