@@ -39,11 +39,20 @@ namespace {
         return { text.substr(0, position), text.substr(position + found) };
     }
 
-    bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    bool isDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
-    bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool isHexDigit(char c)
+    {
+        return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
 
-    bool isBase32Digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'); }
+    bool isBase32Digit(char c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '2' && c <= '7');
+    }
 
     int hexValue(char c)
     {
@@ -96,7 +105,8 @@ namespace {
         constexpr std::string_view btmh = "urn:btmh:";
         if (value.substr(0, btih.size()) == btih) {
             const std::string_view digits = value.substr(btih.size());
-            if ((digits.size() == 40 && allOf(digits, isHexDigit)) || (digits.size() == 32 && allOf(digits, isBase32Digit)))
+            if ((digits.size() == 40 && allOf(digits, isHexDigit))
+                || (digits.size() == 32 && allOf(digits, isBase32Digit)))
                 return std::nullopt;
             return prefix + " is no btih info-hash of 40 hexadecimal or 32 base32 digits";
         }

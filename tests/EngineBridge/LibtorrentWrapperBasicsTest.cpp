@@ -131,7 +131,7 @@ TEST(BridgeSessionProfile, DhtRoutersAreReadFromHostAndPort)
     };
     const Case cases[] = {
         { "dht.example:6881", Router { "dht.example", 6881 } },
-        { "dht.libtorrent.org:25401", Router { "dht.libtorrent.org", 25401 } },
+        { "router.example:25401", Router { "router.example", 25401 } },
         { "192.0.2.7:1", Router { "192.0.2.7", 1 } },
         { "[2001:db8::1]:65535", Router { "2001:db8::1", 65535 } },
         { "dht.example", std::nullopt },

@@ -96,7 +96,8 @@ TEST_F(BridgeMagnetLinks, EveryTopicMustNameATorrentWhereLibtorrentWouldGuess)
         int count = -1;
         EXPECT_FALSE(wrapper.addTorrentFromMagnet(c.link, savePath(), std::nullopt, std::nullopt, &count)) << c.what;
         EXPECT_EQ(count, 0) << c.what;
-        EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to add torrent from magnet error=invalid magnet link: "))
+        EXPECT_TRUE(
+            log.contains(BridgeLogLevel::Error, "Failed to add torrent from magnet error=invalid magnet link: "))
             << c.what;
         EXPECT_TRUE(magnetLinkTopicFault(c.link)) << c.what;
     }
@@ -153,8 +154,8 @@ TEST_F(BridgeMagnetLinks, ALinkKeepsItsFirst200DistinctTrackersAndPeers)
     ASSERT_EQ(trackers.size(), kMagnetLinkTrackerLimit);
     EXPECT_EQ(trackers.front(), "http://127.0.0.1:1/announce/0");
     EXPECT_EQ(trackers.back(), "http://127.0.0.1:1/announce/199");
-    EXPECT_TRUE(log.contains(
-        BridgeLogLevel::Default, "Dropped duplicate and surplus magnet link entries trackers=9850 peers=9800 limit=200"));
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Default,
+        "Dropped duplicate and surplus magnet link entries trackers=9850 peers=9800 limit=200"));
 
     // What the session got, read straight from the add parameters.
     const lt::add_torrent_params params = bridge_detail::parseMagnetLink(link);
@@ -198,8 +199,8 @@ TEST_F(BridgeMagnetLinks, NeverPeerAddressesAreDroppedAndLanAddressesAndNamesSta
     for (const auto& peer : params.peers)
         peers.push_back(peer.address().to_string() + " " + std::to_string(peer.port()));
     EXPECT_EQ(peers, (std::vector<std::string> { "192.168.1.20 6881", "10.1.2.3 51413", "fd00::7 6881" }));
-    EXPECT_EQ(log.count(BridgeLogLevel::Default, "Dropped magnet link addresses that are never peers trackers=7 peers=6"),
-        1);
+    EXPECT_EQ(
+        log.count(BridgeLogLevel::Default, "Dropped magnet link addresses that are never peers trackers=7 peers=6"), 1);
     EXPECT_EQ(log.count("Dropped duplicate and surplus"), 0);
 
     const auto id = wrapper.addTorrentFromMagnet(link, savePath());

@@ -30,7 +30,8 @@ std::vector<LibtorrentSessionProfile::DhtRouter> dhtBootstrapRoutersFromInfo(con
     std::vector<LibtorrentSessionProfile::DhtRouter> routers;
     for (const QVariant& item : entry.toList()) {
         if (item.typeId() != QMetaType::QString)
-            stopOnConfigurationFault(QStringLiteral("the Info entry \"%1\" holds a value that is not a string").arg(kRoutersKey));
+            stopOnConfigurationFault(
+                QStringLiteral("the Info entry \"%1\" holds a value that is not a string").arg(kRoutersKey));
         const QString text = item.toString();
         if (text.contains(QLatin1String("$(")))
             stopOnConfigurationFault(

@@ -78,11 +78,11 @@ int main(int argc, char** argv)
     }
 
     const bool started = wrapper.startSession();
-    const auto settings = vx::LibtorrentWrapperTestAccess::onSessionQueue(wrapper,
-        [](vx::bridge_detail::WrapperState& state) { return state.session->get_settings(); });
+    const auto settings = vx::LibtorrentWrapperTestAccess::onSessionQueue(
+        wrapper, [](vx::bridge_detail::WrapperState& state) { return state.session->get_settings(); });
     output.insert(QStringLiteral("started"), started);
-    output.insert(QStringLiteral("sessionUserAgent"),
-        QString::fromStdString(settings.get_str(lt::settings_pack::user_agent)));
+    output.insert(
+        QStringLiteral("sessionUserAgent"), QString::fromStdString(settings.get_str(lt::settings_pack::user_agent)));
     output.insert(QStringLiteral("sessionListenInterfaces"),
         QString::fromStdString(settings.get_str(lt::settings_pack::listen_interfaces)));
     output.insert(QStringLiteral("sessionDht"), settings.get_bool(lt::settings_pack::enable_dht));

@@ -1,5 +1,5 @@
-#include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
+#include "EngineBridge/LibtorrentWrapper.h"
 #include "Shared/Config/InfoBundle.h"
 
 #include "support/TestSandbox.h"
@@ -79,8 +79,8 @@ QStringList strings(const QJsonValue& value)
 
 InfoBundle brandTemplate(const QString& brand)
 {
-    const auto bundle = InfoBundle::fromJsonFile(
-        QStringLiteral(VX_TEST_SOURCE_DIR "/resources/brands/%1/Info.json.in").arg(brand));
+    const auto bundle
+        = InfoBundle::fromJsonFile(QStringLiteral(VX_TEST_SOURCE_DIR "/resources/brands/%1/Info.json.in").arg(brand));
     EXPECT_TRUE(bundle) << qPrintable(brand);
     return bundle.value_or(InfoBundle {});
 }
@@ -109,17 +109,21 @@ TEST(EngineStartup, TheSharedSessionSendsTheBrandsUserAgentAndBridgeLinesReachTh
     const QString logFolder = sandbox.path(QStringLiteral("root/Logs"));
     EXPECT_EQ(out.value("logDirectory").toString(), logFolder);
     const QByteArray logs = logText(logFolder);
-    EXPECT_TRUE(logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                              "Session started successfully with DHT, PEX, and LSD enabled\n"))
+    EXPECT_TRUE(
+        logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
+                      "Session started successfully with DHT, PEX, and LSD enabled\n"))
         << logs.constData();
     EXPECT_TRUE(logs.contains("[Bridge][LibtorrentWrapper] Session stopped\n"));
-    EXPECT_TRUE(logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                              "probe default line\n"));
-    EXPECT_TRUE(logs.contains("] [ERROR] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                              "probe error line\n"));
+    EXPECT_TRUE(
+        logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
+                      "probe default line\n"));
+    EXPECT_TRUE(
+        logs.contains("] [ERROR] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
+                      "probe error line\n"));
     EXPECT_FALSE(logs.contains("debug logging is off")) << "debug lines only while debug logging is on";
-    EXPECT_TRUE(logs.contains("] [DEBUG] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                              "probe debug line while debug logging is on\n"));
+    EXPECT_TRUE(
+        logs.contains("] [DEBUG] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
+                      "probe debug line while debug logging is on\n"));
     EXPECT_FALSE(logs.contains("Brand user agent unavailable"));
     EXPECT_FALSE(result.standardError.contains("bridge.info: ")) << "no line may bypass the log service";
 }
@@ -182,19 +186,21 @@ TEST(EngineStartup, ABrokenRouterEntryStopsTheProcess)
         info.remove(QStringLiteral("VXDHTBootstrapRouters"));
         if (c.routers.isValid())
             info.insert(QStringLiteral("VXDHTBootstrapRouters"), c.routers);
-        const QString file = sandbox.writeFile(QStringLiteral("info-%1.json").arg(&c - cases),
-            QJsonDocument::fromVariant(info).toJson());
+        const QString file = sandbox.writeFile(
+            QStringLiteral("info-%1.json").arg(&c - cases), QJsonDocument::fromVariant(info).toJson());
         const ProbeResult result
             = runProbe({ QStringLiteral("--info"), file, QStringLiteral("profile") }, probeEnvironment(sandbox, true));
         EXPECT_TRUE(result.crashed) << c.what;
-        EXPECT_TRUE(result.standardError.contains("build configuration fault: the Info entry \"VXDHTBootstrapRouters\""))
+        EXPECT_TRUE(
+            result.standardError.contains("build configuration fault: the Info entry \"VXDHTBootstrapRouters\""))
             << c.what << ": " << result.standardError.constData();
     }
 
     QVariantMap info = InfoBundle::main().info();
     info.insert(QStringLiteral("VXDHTBootstrapRouters"),
         QVariantList { QStringLiteral("[2001:db8::1]:7000"), QStringLiteral("router.example:1") });
-    const QString file = sandbox.writeFile(QStringLiteral("info-sound.json"), QJsonDocument::fromVariant(info).toJson());
+    const QString file
+        = sandbox.writeFile(QStringLiteral("info-sound.json"), QJsonDocument::fromVariant(info).toJson());
     const ProbeResult sound
         = runProbe({ QStringLiteral("--info"), file, QStringLiteral("profile") }, probeEnvironment(sandbox, false));
     ASSERT_EQ(sound.exitCode, 0) << sound.standardError.constData();
