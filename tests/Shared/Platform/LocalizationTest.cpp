@@ -102,8 +102,9 @@ TEST(AppLanguagePreference, ClockComesFromTheSystemInItsOrder)
     EXPECT_EQ(german.locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat), QStringLiteral("05.03.24"));
     EXPECT_EQ(german.formattedTime(QTime(14, 5)), QStringLiteral("02:05 PM"));
     // Without a stated clock the language's own applies.
-    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::German).locale(SystemHourCycleSettings {}).formattedTime(
-                  QTime(14, 5)),
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::German)
+                  .locale(SystemHourCycleSettings {})
+                  .formattedTime(QTime(14, 5)),
         QStringLiteral("14:05"));
     // Following the system takes the system's locale whole.
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).locale(twelveHourSystem), AppLocale::system());
@@ -143,9 +144,9 @@ TEST(AppAppearanceModeTest, DisplayNamesInEachLanguage)
         const char* identifier;
         QStringList expected; // system theme, light, dark
     } cases[] = {
-        { "en", { "Follow System", "Light", "Dark" } },
+        { "en", { "Follow System", "Light", "Dark" } }, // the keys themselves
         { "de", { "System folgen", "Hell", "Dunkel" } },
-        { "fr", { "Suivre le système", "Clair", "Sombre" } },
+        { "fr_CA", { "Suivre le système", "Clair", "Sombre" } }, // a regional locale finds the language
         { "ja", { "システムに合わせる", "ライト", "ダーク" } },
         { "ko", { "Follow System", "Light", "Dark" } }, // not translated yet
     };
@@ -167,8 +168,8 @@ TEST(LocalizationTranslator, InstalledOnceAndAnswersInTheCurrentChoice)
 {
     ASSERT_TRUE(installLocalizationTranslator());
     ASSERT_TRUE(installLocalizationTranslator());
-    const auto installed = QCoreApplication::instance()->findChildren<LocalizationTranslator*>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const auto installed
+        = QCoreApplication::instance()->findChildren<LocalizationTranslator*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(installed.size(), 1);
 
     auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;

@@ -111,7 +111,8 @@ TEST_F(ModelTextLanguage, EveryModelTextFollowsTheChosenLanguage)
         choose(c.choice);
         EXPECT_EQ(stateTitles(), c.states);
         EXPECT_EQ(sidebarTitles(), c.sidebar);
-        EXPECT_EQ(labelled.finderLabelsSummary() + u'|' + unlabelled.finderLabelsSummary(), QString::fromUtf8(c.labels));
+        EXPECT_EQ(
+            labelled.finderLabelsSummary() + u'|' + unlabelled.finderLabelsSummary(), QString::fromUtf8(c.labels));
         EXPECT_EQ(TorrentTaskInfo::fromViewState(withoutPath, QDateTime::currentDateTime()).savePath,
             QString::fromUtf8(c.notAvailable));
         EXPECT_EQ(noMatchingTasksMessage(), QString::fromUtf8(c.noMatch));
