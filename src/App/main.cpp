@@ -5,6 +5,7 @@
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Persistence/PersistenceController.h"
+#include "Shared/Platform/Localization/LocalizationTranslator.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -46,6 +47,8 @@ void showDatabaseFailureAlert(const vx::PersistenceController::FailureAlert& ale
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Before any text is built: the task model's texts take the chosen language through it.
+    vx::installLocalizationTranslator();
 
     // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
     // same folders as the runtime environment: ~/.local/share/<bundle id>/...

@@ -2,6 +2,7 @@
 
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/ConfigurationFault.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
 
 namespace vx {
 
@@ -126,6 +127,16 @@ QString displayNameKey(AppAppearanceMode mode)
         break;
     }
     return QStringLiteral("Follow System");
+}
+
+QString displayName(AppAppearanceMode mode, const AppLocale& locale)
+{
+    return localizedText(displayNameKey(mode), locale);
+}
+
+QString displayName(AppAppearanceMode mode)
+{
+    return localizedText(displayNameKey(mode));
 }
 
 } // namespace vx

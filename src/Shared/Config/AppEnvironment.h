@@ -12,6 +12,8 @@
 
 namespace vx {
 
+struct AppLocale;
+
 // The deployment of the maker's services (update feed, experiments) that this
 // process talks to. Stored state keyed by environment uses toString().
 enum class AppEnvironment { Production, Staging };
@@ -50,5 +52,9 @@ const std::array<AppAppearanceMode, 3>& allAppAppearanceModes();
 // The English title of a mode ("Follow System", "Light", "Dark"): the key under
 // which the localized title is looked up in the "Localizable" string table.
 QString displayNameKey(AppAppearanceMode mode);
+// The title of a mode in the language of `locale`, looked up like every
+// visible text; without a locale, in the chosen application language.
+QString displayName(AppAppearanceMode mode, const AppLocale& locale);
+QString displayName(AppAppearanceMode mode);
 
 } // namespace vx

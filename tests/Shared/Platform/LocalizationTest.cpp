@@ -1,11 +1,15 @@
 #include "PlatformTestSupport.h"
 
+#include "Shared/Config/AppEnvironment.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
+#include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/Platform/Localization/VXLocalizationBundleCache.h"
 
 #include "support/TestSandbox.h"
+
+#include <QCoreApplication>
 
 #include <atomic>
 #include <thread>
@@ -61,6 +65,123 @@ TEST(AppLanguagePreference, LocalesAndDisplayNames)
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem)
                   .displayName(AppLocale::fromIdentifier(QStringLiteral("ko"))),
         QStringLiteral("Follow System"));
+}
+
+TEST(AppLanguagePreference, ClockComesFromTheSystemInItsOrder)
+{
+    using H = AppHourCycle;
+    const QVariant absent;
+    const struct {
+        std::optional<H> localeCycle;
+        QVariant force24;
+        QVariant force12;
+        std::optional<H> expected;
+    } cases[] = {
+        { H::OneToTwelve, true, absent, H::OneToTwelve }, // the system locale's clock comes first
+        { H::ZeroToTwentyThree, absent, true, H::ZeroToTwentyThree },
+        { std::nullopt, QStringLiteral("true"), absent, H::ZeroToTwentyThree }, // as the INI store gives it back
+        { std::nullopt, QStringLiteral("false"), absent, H::OneToTwelve },
+        { std::nullopt, absent, true, H::OneToTwelve },
+        { std::nullopt, absent, false, H::ZeroToTwentyThree },
+        { std::nullopt, true, true, H::ZeroToTwentyThree }, // the 24-hour switch is asked first
+        { std::nullopt, absent, absent, std::nullopt },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const SystemHourCycleSettings system { c.localeCycle, c.force24, c.force12 };
+        EXPECT_EQ(system.hourCycle(), c.expected) << "case " << i;
+        const AppLocale german = AppLanguagePreference(AppLanguagePreference::German).locale(system);
+        EXPECT_EQ(german.hourCycle, c.expected) << "case " << i;
+        EXPECT_EQ(german.identifier, QStringLiteral("de"));
+    }
+
+    // German chosen on a 12-hour system: German numbers and dates, the system's clock.
+    const SystemHourCycleSettings twelveHourSystem { H::OneToTwelve, {}, {} };
+    const AppLocale german = AppLanguagePreference(AppLanguagePreference::German).locale(twelveHourSystem);
+    EXPECT_EQ(german.locale.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
+    EXPECT_EQ(german.locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat), QStringLiteral("05.03.24"));
+    EXPECT_EQ(german.formattedTime(QTime(14, 5)), QStringLiteral("02:05 PM"));
+    // Without a stated clock the language's own applies.
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::German)
+                  .locale(SystemHourCycleSettings {})
+                  .formattedTime(QTime(14, 5)),
+        QStringLiteral("14:05"));
+    // Following the system takes the system's locale whole.
+    EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).locale(twelveHourSystem), AppLocale::system());
+}
+
+TEST(AppLanguagePreference, TimePatternsSwitchClock)
+{
+    using H = AppHourCycle;
+    const struct {
+        const char* pattern;
+        H cycle;
+        const char* expected;
+    } cases[] = {
+        { "h:mm AP", H::ZeroToTwentyThree, "H:mm" },
+        { "h:mm:ss AP t", H::ZeroToTwentyThree, "H:mm:ss t" },
+        { "AP h:mm", H::ZeroToTwentyThree, "H:mm" }, // marker first, as in Korean
+        { "a h:mm", H::ZeroToTwentyThree, "H:mm" },
+        { "HH:mm", H::ZeroToTwentyThree, "HH:mm" },
+        { "HH:mm", H::OneToTwelve, "hh:mm AP" },
+        { "H:mm 'Uhr'", H::OneToTwelve, "h:mm 'Uhr' AP" },
+        { "'h' HH:mm", H::OneToTwelve, "'h' hh:mm AP" }, // quoted letters are text
+        { "'at' h:mm ap", H::OneToTwelve, "'at' h:mm ap" },
+        { "'at' h:mm ap", H::ZeroToTwentyThree, "'at' H:mm" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timeFormatWithHourCycle(QString::fromUtf8(c.pattern), c.cycle), QString::fromUtf8(c.expected))
+            << c.pattern;
+        EXPECT_EQ(hourCycleOfTimeFormat(QString::fromUtf8(c.expected)), c.cycle) << c.expected;
+    }
+    EXPECT_EQ(hourCycleOfTimeFormat(QStringLiteral("mm:ss")), std::nullopt);
+    EXPECT_EQ(hourCycleOfTimeFormat(QStringLiteral("'h' H:mm")), H::ZeroToTwentyThree);
+}
+
+TEST(AppAppearanceModeTest, DisplayNamesInEachLanguage)
+{
+    const struct {
+        const char* identifier;
+        QStringList expected; // system theme, light, dark
+    } cases[] = {
+        { "en", { "Follow System", "Light", "Dark" } }, // the keys themselves
+        { "de", { "System folgen", "Hell", "Dunkel" } },
+        { "fr_CA", { "Suivre le système", "Clair", "Sombre" } }, // a regional locale finds the language
+        { "ja", { "システムに合わせる", "ライト", "ダーク" } },
+        { "ko", { "Follow System", "Light", "Dark" } }, // not translated yet
+    };
+    for (const auto& c : cases) {
+        QStringList names;
+        for (const AppAppearanceMode mode : allAppAppearanceModes())
+            names << displayName(mode, AppLocale::fromIdentifier(QString::fromLatin1(c.identifier)));
+        EXPECT_EQ(names, c.expected) << c.identifier;
+    }
+
+    auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+    const QString key = QString::fromLatin1(AppLanguagePreference::settingsKey);
+    defaults.setValue(key, QStringLiteral("es"));
+    EXPECT_EQ(displayName(AppAppearanceMode::Dark), QStringLiteral("Oscuro"));
+    defaults.remove(key);
+}
+
+TEST(LocalizationTranslator, InstalledOnceAndAnswersInTheCurrentChoice)
+{
+    ASSERT_TRUE(installLocalizationTranslator());
+    ASSERT_TRUE(installLocalizationTranslator());
+    const auto installed
+        = QCoreApplication::instance()->findChildren<LocalizationTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(installed.size(), 1);
+
+    auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+    const QString key = QString::fromLatin1(AppLanguagePreference::settingsKey);
+    defaults.setValue(key, QStringLiteral("zh-Hans"));
+    EXPECT_EQ(QCoreApplication::translate("Localizable", "Export"), QStringLiteral("导出"));
+    defaults.setValue(key, QStringLiteral("de"));
+    EXPECT_EQ(QCoreApplication::translate("Localizable", "Export"), QStringLiteral("Exportieren"));
+    defaults.remove(key);
+
+    delete installed.front(); // leaves the application's translators as they were
+    EXPECT_EQ(QCoreApplication::translate("Localizable", "Export"), QStringLiteral("Export"));
 }
 
 TEST(LocalizationBundleCache, CandidatesFromMostToLeastSpecific)

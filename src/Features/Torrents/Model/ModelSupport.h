@@ -14,8 +14,10 @@
 namespace vx::model {
 
 // The application's text for an English key of the "Localizable" table. The
-// localization service installs the chosen language's translator; without one
-// the English key is the text.
+// model reaches only Qt Core, so it asks QCoreApplication: the localization
+// service's translator (installed at start-up) answers this context in the
+// chosen language. Without it, as in programs that never install it, the
+// English key is the text.
 inline QString localizedText(const char* englishText)
 {
     return QCoreApplication::translate("Localizable", englishText);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTime>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -10,15 +12,52 @@ namespace vx {
 
 class UserDefaults;
 
+// The clock times are shown with: 0 to 23, or 1 to 12 with a day-period marker.
+enum class AppHourCycle { ZeroToTwentyThree, OneToTwelve };
+
 // A locale as the application uses it: `identifier` picks the translation table
 // ("zh-Hans", "pt-BR", or the system's "de_DE"), `locale` formats dates and numbers.
+// QLocale cannot carry a clock of its own, so `hourCycle` holds the one that
+// overrides the language's (the user's system clock); times go through
+// timeFormat() to honour it.
 struct AppLocale {
     QString identifier;
     QLocale locale;
+    std::optional<AppHourCycle> hourCycle; // none: the language's own clock
 
-    static AppLocale fromIdentifier(const QString& identifier);
+    static AppLocale fromIdentifier(const QString& identifier, std::optional<AppHourCycle> hourCycle = std::nullopt);
     static AppLocale system();
-    friend bool operator==(const AppLocale& a, const AppLocale& b) { return a.identifier == b.identifier; }
+
+    // The locale's time pattern, switched to `hourCycle` when there is one.
+    QString timeFormat(QLocale::FormatType format = QLocale::ShortFormat) const;
+    QString formattedTime(QTime time, QLocale::FormatType format = QLocale::ShortFormat) const;
+
+    friend bool operator==(const AppLocale& a, const AppLocale& b)
+    {
+        return a.identifier == b.identifier && a.hourCycle == b.hourCycle;
+    }
+};
+
+// The clock a time pattern uses (its first hour field), or none when it shows no hour.
+std::optional<AppHourCycle> hourCycleOfTimeFormat(const QString& pattern);
+// `pattern` with its hour fields and day-period marker rewritten for `cycle`;
+// quoted literals stay as they are.
+QString timeFormatWithHourCycle(const QString& pattern, AppHourCycle cycle);
+
+// Where the system states the user's clock, in the order they are consulted for
+// a language chosen in the app.
+struct SystemHourCycleSettings {
+    // The clock of the system's locale (LC_TIME, LC_ALL or LANG); none when no
+    // locale is configured (the "C"/POSIX locale).
+    std::optional<AppHourCycle> localeHourCycle;
+    // "AppleICUForce24HourTime" and "AppleICUForce12HourTime" of the settings
+    // store; an invalid QVariant when absent.
+    QVariant force24HourTime;
+    QVariant force12HourTime;
+
+    static SystemHourCycleSettings current();
+    // The first answer of the three, or none.
+    std::optional<AppHourCycle> hourCycle() const;
 };
 
 // The in-app language choice, stored under "settingsLanguagePreference" as its
@@ -64,8 +103,11 @@ public:
 
     QString rawValue() const;
     std::optional<QString> localeIdentifier() const; // none for FollowSystem
-    // The system's locale for FollowSystem, else the plain locale of the identifier.
+    // The system's locale for FollowSystem; else the locale of the identifier
+    // (its region, calendar and number formats) with the system's clock when the
+    // system states one, or the plain locale of the identifier when it does not.
     AppLocale locale() const;
+    AppLocale locale(const SystemHourCycleSettings& system) const;
     // The name written in its own language; only FollowSystem is looked up, in `locale`.
     QString displayName(const AppLocale& locale) const;
 

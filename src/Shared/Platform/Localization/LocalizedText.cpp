@@ -4,9 +4,20 @@
 
 namespace vx {
 
+namespace {
+
+    // The chosen language's locale for looking texts up. Texts do not depend on
+    // the clock, so the system's hour-cycle settings are not read on this path.
+    AppLocale chosenTextLocale()
+    {
+        return AppLanguagePreference::current().locale(SystemHourCycleSettings {});
+    }
+
+} // namespace
+
 QString localizedText(const QString& englishText, const std::optional<AppLocale>& locale)
 {
-    const AppLocale effective = locale ? *locale : AppLanguagePreference::current().locale();
+    const AppLocale effective = locale ? *locale : chosenTextLocale();
     const auto bundle = VXLocalizationBundleCache::shared().bundle(LocalizationBundle::main(), effective);
     return bundle->lookup(englishText);
 }
@@ -14,7 +25,7 @@ QString localizedText(const QString& englishText, const std::optional<AppLocale>
 QString localizedFormat(
     const QString& englishFormat, const QVariantList& arguments, const std::optional<AppLocale>& locale)
 {
-    const AppLocale effective = locale ? *locale : AppLanguagePreference::current().locale();
+    const AppLocale effective = locale ? *locale : chosenTextLocale();
     return formatPlaceholders(localizedText(englishFormat, effective), arguments, effective.locale);
 }
 

@@ -253,14 +253,13 @@ TEST(TorrentPauseReasonTest, OnlyExactRawValuesBuildAReason)
     EXPECT_EQ(error.kind, JsonDecodingError::Kind::DataCorrupted);
 }
 
-TEST(TorrentStateTest, RawValuesTitlesAndVerification)
+TEST(TorrentStateTest, RawValuesAndVerification)
 {
     EXPECT_EQ(torrentStateFromString("Completed"), TorrentState::Completed);
     EXPECT_FALSE(torrentStateFromString("Complete"));
     EXPECT_FALSE(torrentStateFromString("completed"));
     for (const TorrentState state : allTorrentStates()) {
         EXPECT_EQ(torrentStateFromString(toString(state)), state);
-        EXPECT_EQ(localizedTitle(state), toString(state)); // no translator installed: the English key
         EXPECT_EQ(decodeTorrentState(toJsonValue(state)), state);
     }
 
