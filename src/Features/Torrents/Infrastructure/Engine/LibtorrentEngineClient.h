@@ -136,7 +136,8 @@ private:
     };
     using MagnetFileLayouts = QList<MagnetFileLayout>; // the latest last
     static void rememberMagnetFileLayout(MagnetFileLayouts& layouts, const TorrentBridgePreview& preview);
-    static std::optional<MagnetFileLayout> magnetFileLayout(const MagnetFileLayouts& layouts, const QString& magnetLink);
+    static std::optional<MagnetFileLayout> magnetFileLayout(
+        const MagnetFileLayouts& layouts, const QString& magnetLink);
 
     LibtorrentWrapper& wrapper_;
     FilePreviewReader filePreviewReader_;

@@ -104,8 +104,18 @@ TEST(EngineClientConversion, AMagnetPreviewShowsNoPadFileAndNothingDownloaded)
     EXPECT_EQ(details->healthText, "Poor");
     // Each file keeps its engine index, so a list built from these maps back.
     const TorrentImportFileEntries expected {
-        { .path = "show/a.mkv", .name = "a.mkv", .size = 40'000, .downloadedBytes = 0, .isSelected = true, .fileIndex = 0 },
-        { .path = "show/sub/b.srt", .name = "b.srt", .size = 6'000, .downloadedBytes = 0, .isSelected = false, .fileIndex = 2 },
+        { .path = "show/a.mkv",
+            .name = "a.mkv",
+            .size = 40'000,
+            .downloadedBytes = 0,
+            .isSelected = true,
+            .fileIndex = 0 },
+        { .path = "show/sub/b.srt",
+            .name = "b.srt",
+            .size = 6'000,
+            .downloadedBytes = 0,
+            .isSelected = false,
+            .fileIndex = 2 },
     };
     EXPECT_EQ(details->files, expected);
 

@@ -40,8 +40,8 @@ protected:
     }
 
     // The selected file arrived whole, the others never reached the disk.
-    void expectOnly(const MadeTorrent& torrent, const fs::path& saved, const std::string& leaf,
-        const fs::path& savedAs = {})
+    void expectOnly(
+        const MadeTorrent& torrent, const fs::path& saved, const std::string& leaf, const fs::path& savedAs = {})
     {
         for (const std::string& file : torrent.realFiles()) {
             const bool wanted = fs::path(file).filename() == leaf;
@@ -71,8 +71,8 @@ TEST_F(EngineClientFileSelection, PrioritiesFromTheTasksOwnFileListAreAcceptedAn
     ASSERT_TRUE(status && *status);
     const TorrentImportFileEntries files = (*status)->files;
     ASSERT_EQ(files.size(), 3) << "the task's list holds no pad file";
-    EXPECT_EQ((QList<qint64> { files[0].fileIndex, files[1].fileIndex, files[2].fileIndex }),
-        (QList<qint64> { 0, 2, 4 }));
+    EXPECT_EQ(
+        (QList<qint64> { files[0].fileIndex, files[1].fileIndex, files[2].fileIndex }), (QList<qint64> { 0, 2, 4 }));
 
     const auto accepted = runOnMainLoop(engine.setFilePriorities(id, only(files, "b.bin")));
     ASSERT_TRUE(accepted);
