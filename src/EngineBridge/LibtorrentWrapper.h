@@ -118,6 +118,10 @@ public:
     std::vector<TorrentStatus> getAllTorrentStatus();
     // With file details; nullopt without a session or a matching torrent.
     std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash);
+    // The current priority of every file by file index, pad files included, so
+    // a caller can hand back a full list that leaves some files as they are.
+    // Empty without a session, a matching torrent or its metadata.
+    std::vector<std::int64_t> filePrioritiesForTorrent(const std::string& infoHash);
 
     // --- Previews (never touch the session or its queue) ------------------
     // Reads a `.torrent` file on the caller's thread.

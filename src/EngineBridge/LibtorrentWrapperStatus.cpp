@@ -16,6 +16,11 @@ std::optional<TorrentStatus> LibtorrentWrapper::getTorrentStatus(const std::stri
     return sessionQueue_->sync([&, state = state_] { return state->getTorrentStatus(infoHash); });
 }
 
+std::vector<std::int64_t> LibtorrentWrapper::filePrioritiesForTorrent(const std::string& infoHash)
+{
+    return sessionQueue_->sync([&, state = state_] { return state->filePriorities(infoHash); });
+}
+
 namespace bridge_detail {
 
     std::vector<TorrentStatus> WrapperState::getAllTorrentStatus() const
@@ -51,6 +56,28 @@ namespace bridge_detail {
         } catch (const std::exception&) {
             return std::nullopt;
         }
+    }
+
+    std::vector<std::int64_t> WrapperState::filePriorities(const std::string& infoHash) const
+    {
+        std::vector<std::int64_t> out;
+        if (!session)
+            return out;
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return out;
+            const std::shared_ptr<const lt::torrent_info> metadata = handle.torrent_file();
+            if (!metadata || !metadata->is_valid())
+                return out;
+            const std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
+            out.reserve(priorities.size());
+            for (const lt::download_priority_t priority : priorities)
+                out.push_back(static_cast<std::uint8_t>(priority));
+        } catch (const std::exception&) {
+            out.clear();
+        }
+        return out;
     }
 
     std::optional<TorrentStatus> WrapperState::statusFromHandle(

@@ -184,6 +184,28 @@ TEST_F(BridgeAdding, PrioritiesAreClampedAndIndexedByLibtorrentsFileIndex)
     }
 }
 
+TEST_F(BridgeAdding, FilePrioritiesAreReadBackForEveryFileIndexPadsIncluded)
+{
+    const MadeTorrent torrent = make("read-back");
+    const lt::file_storage& files = torrent.info->files();
+    std::vector<std::int64_t> priorities(static_cast<std::size_t>(files.num_files()), 4);
+    priorities.front() = 0;
+    priorities.back() = 7; // a pad file: hybrid torrents pad their last file too
+    ASSERT_TRUE(files.pad_file_at(lt::file_index_t(files.num_files() - 1)));
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath(), priorities);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(wrapper.filePrioritiesForTorrent(*id), priorities);
+
+    EXPECT_TRUE(wrapper.filePrioritiesForTorrent(kUnknownHash).empty());
+    // Without metadata nothing can be said about the files.
+    const auto magnet = wrapper.addTorrentFromMagnet(
+        "magnet:?xt=urn:btih:3333333333333333333333333333333333333333", savePath(), std::vector<std::int64_t> { 0 });
+    ASSERT_TRUE(magnet);
+    EXPECT_TRUE(wrapper.filePrioritiesForTorrent(*magnet).empty());
+    wrapper.stopSession();
+    EXPECT_TRUE(wrapper.filePrioritiesForTorrent(*id).empty());
+}
+
 TEST_F(BridgeAdding, RenamesApplyByFileIndexAndEmptyEntriesKeepTheName)
 {
     const MadeTorrent torrent = make("renames");

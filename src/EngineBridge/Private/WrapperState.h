@@ -123,6 +123,7 @@ public:
     std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash) const;
     std::optional<TorrentStatus> statusFromHandle(const lt::torrent_handle& handle, bool includesFileDetails) const;
     std::vector<TorrentPreviewFile> filesFromHandle(const lt::torrent_handle& handle) const;
+    std::vector<std::int64_t> filePriorities(const std::string& infoHash) const;
 
     // --- control (LibtorrentWrapperControl.cpp) -------------------------------
     void pauseTorrent(const std::string& infoHash);

@@ -17,6 +17,8 @@ struct TorrentBridgeFile {
     QString path;
     qint64 size = 0;
     qint64 downloadedBytes = 0;
+    qint64 fileIndex = -1;
+    bool isPadFile = false;
 };
 
 struct TorrentBridgeStatus {
@@ -45,12 +47,13 @@ struct TorrentBridgeStatus {
     QList<TorrentBridgeFile> files;
 };
 
+// Every file of the metadata, pad files included, as the bridge lists them.
 struct TorrentBridgePreview {
     QString name;
     QString infoHash;
     QStringList infoHashes;
-    qint64 fileCount = 0;
-    qint64 totalSize = 0;
+    qint64 fileCount = 0; // pad files included
+    qint64 totalSize = 0; // pad files included
     qint64 numPeers = 0;
     qint64 numSeeds = 0;
     QList<TorrentBridgeFile> files;

@@ -40,12 +40,17 @@ TorrentEngineStatus TorrentEngineStatus::fromTorrentStatus(const TorrentBridgeSt
 
     status.files.reserve(s.files.size());
     for (const TorrentBridgeFile& file : s.files) {
+        // The engine's filler is nobody's file; the engine's totals never count it.
+        if (file.isPadFile)
+            continue;
         status.files.append(TorrentImportFileEntry {
             .path = file.path,
             .name = TorrentImportFileEntry::nameForPath(file.path),
             .size = file.size,
             .downloadedBytes = file.downloadedBytes,
             .isSelected = file.isSelected,
+            .fileIndex = file.fileIndex,
+            .isPadFile = false,
         });
     }
     return status;

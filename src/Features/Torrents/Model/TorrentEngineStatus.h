@@ -34,7 +34,7 @@ struct TorrentEngineStatus {
     bool isChecking = false;
     bool isUploadMode = false;
     std::optional<TorrentEngineStorageError> storageError;
-    TorrentImportFileEntries files; // empty when the status carries no file details
+    TorrentImportFileEntries files; // empty when the status carries no file details; never a pad file
 
     friend bool operator==(const TorrentEngineStatus&, const TorrentEngineStatus&) = default;
 

@@ -203,6 +203,34 @@ TEST(TorrentFilePreviewTest, ConvertsBridgePreview)
         }));
 }
 
+TEST(TorrentFilePreviewTest, PadFilesAreLeftOutOfListCountAndSizeButIndexesStay)
+{
+    // A hybrid torrent pads every file to a piece boundary, the last one too.
+    TorrentBridgePreview preview;
+    preview.infoHash = "aa";
+    preview.name = "Show";
+    preview.fileCount = 5;
+    preview.totalSize = 100'000;
+    preview.files = {
+        { .path = "Show/e1.mkv", .size = 40'000, .fileIndex = 0 },
+        { .path = "Show/.pad/24000", .size = 24'000, .fileIndex = 1, .isPadFile = true },
+        { .path = "Show/e1.srt", .size = 1'000, .fileIndex = 2 },
+        { .path = "Show/.pad/31000", .size = 31'000, .fileIndex = 3, .isPadFile = true },
+        { .path = "Show/notes.txt", .size = 4'000, .fileIndex = 4 },
+    };
+    const TorrentFilePreview result = TorrentFilePreview::fromTorrentPreview(preview);
+    EXPECT_EQ(result.fileCount, 3);
+    EXPECT_EQ(result.totalSize, 45'000);
+    EXPECT_EQ(result.files,
+        (TorrentImportFileEntries {
+            { .path = "Show/e1.mkv", .name = "e1.mkv", .size = 40'000, .fileIndex = 0 },
+            { .path = "Show/e1.srt", .name = "e1.srt", .size = 1'000, .fileIndex = 2 },
+            { .path = "Show/notes.txt", .name = "notes.txt", .size = 4'000, .fileIndex = 4 },
+        }));
+    for (const TorrentImportFileEntry& entry : result.files)
+        EXPECT_FALSE(entry.isPadFile) << entry.path.toStdString();
+}
+
 TEST(TorrentTaskInfoTest, DashesForNothingAndFixedDateForm)
 {
     TorrentTaskViewState task;

@@ -152,6 +152,29 @@ TEST(TorrentEngineStatusTest, FileNamesAreTheLastPathComponent)
     }
 }
 
+TEST(TorrentEngineStatusTest, PadFilesNeverReachTheTaskAndFilesKeepTheirEngineIndex)
+{
+    TorrentBridgeStatus s = bridgeStatus();
+    s.files = {
+        TorrentBridgeFile { .path = "m/a.mkv", .size = 40, .downloadedBytes = 40, .fileIndex = 0 },
+        TorrentBridgeFile { .path = "m/.pad/24", .size = 24, .fileIndex = 1, .isPadFile = true },
+        TorrentBridgeFile { .isSelected = false, .path = "m/b.srt", .size = 6, .fileIndex = 2 },
+        TorrentBridgeFile { .path = "m/.pad/58", .size = 58, .fileIndex = 3, .isPadFile = true },
+    };
+    const TorrentEngineStatus status = TorrentEngineStatus::fromTorrentStatus(s);
+    const TorrentImportFileEntries expected {
+        { .path = "m/a.mkv", .name = "a.mkv", .size = 40, .downloadedBytes = 40, .isSelected = true, .fileIndex = 0 },
+        { .path = "m/b.srt", .name = "b.srt", .size = 6, .downloadedBytes = 0, .isSelected = false, .fileIndex = 2 },
+    };
+    EXPECT_EQ(status.files, expected);
+    EXPECT_EQ(status.totalSize, 100) << "the engine's totals are taken as they are";
+
+    // The same file at another engine index is another file.
+    TorrentEngineStatus moved = status;
+    moved.files[1].fileIndex = 3;
+    EXPECT_NE(moved, status);
+}
+
 TEST(TorrentEngineStatusTest, EqualityCoversFilesAndProgress)
 {
     TorrentBridgeStatus s = bridgeStatus();

@@ -140,6 +140,31 @@ namespace {
         return task.rawValue.toStdString();
     }
 
+    TorrentBridgeFile toBridgeFile(const TorrentPreviewFile& file)
+    {
+        return TorrentBridgeFile { .isSelected = file.isSelected,
+            .path = QString::fromStdString(file.path),
+            .size = file.size,
+            .downloadedBytes = file.downloadedBytes,
+            .fileIndex = file.fileIndex,
+            .isPadFile = file.isPadFile };
+    }
+
+    // libtorrent's priority for a file nobody asked about.
+    constexpr qint64 kDefaultFilePriority = 4;
+
+    // The add lists of a torrent whose files are known, spread over its engine
+    // indexes; pads at the default priority, as libtorrent would add them.
+    void spreadAddLists(std::optional<QList<qint64>>& priorities, std::optional<QStringList>& renames,
+        const TorrentImportFileEntries& files, qint64 engineFileCount)
+    {
+        if (priorities)
+            priorities = LibtorrentEngineClient::filePrioritiesByFileIndex(
+                *priorities, files, QList<qint64>(engineFileCount, kDefaultFilePriority));
+        if (renames)
+            renames = LibtorrentEngineClient::fileRenamesByFileIndex(*renames, files, engineFileCount);
+    }
+
 } // namespace
 
 LibtorrentEngineClient& LibtorrentEngineClient::shared()
@@ -198,9 +223,9 @@ TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& 
     out.storageErrorKind = status.storageErrorKind;
     out.storageErrorCode = status.storageErrorCode;
     out.storageErrorFileIndex = status.storageErrorFileIndex;
+    out.files.reserve(static_cast<qsizetype>(status.files.size()));
     for (const auto& file : status.files)
-        out.files.append(TorrentBridgeFile { file.isSelected, QString::fromStdString(file.path), file.size,
-            file.downloadedBytes });
+        out.files.append(toBridgeFile(file));
     return out;
 }
 
@@ -217,8 +242,7 @@ TorrentBridgePreview LibtorrentEngineClient::toBridgePreview(const TorrentPrevie
     out.numSeeds = preview.numSeeds;
     out.files.reserve(static_cast<qsizetype>(preview.files.size()));
     for (const auto& file : preview.files)
-        out.files.append(TorrentBridgeFile { file.isSelected, QString::fromStdString(file.path), file.size,
-            file.downloadedBytes });
+        out.files.append(toBridgeFile(file));
     return out;
 }
 
@@ -253,17 +277,19 @@ std::optional<TorrentPreviewDetails> LibtorrentEngineClient::previewDetails(
 {
     if (!preview)
         return std::nullopt;
+    // The same files, counts and sizes as a file preview: pad files left
+    // out, nothing of them on disk yet.
+    TorrentFilePreview files = TorrentFilePreview::fromTorrentPreview(*preview);
     TorrentPreviewDetails details;
     details.infoHash = preview->infoHash;
     details.infoHashes = preview->infoHashes;
     details.displayName = preview->name;
-    details.fileCount = preview->fileCount;
-    details.totalSize = preview->totalSize;
+    details.fileCount = files.fileCount;
+    details.totalSize = files.totalSize;
     details.peers = preview->numPeers;
     details.seeds = preview->numSeeds;
     details.healthText = swarmHealthText(preview->numSeeds, preview->numPeers);
-    // The same file entries as a file preview: nothing of them is on disk yet.
-    details.files = TorrentFilePreview::fromTorrentPreview(*preview).files;
+    details.files = std::move(files.files);
     return details;
 }
 
@@ -312,11 +338,19 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     // Named: GCC 12 destroys a temporary awaited task twice.
-    auto call = runDetached([wrapper, path = torrentFilePath.toStdString(),
-                                           save = savePath.toStdString(), priorities = toBridge(filePriorities),
-                                           renames = toBridge(fileRenames)] {
+    auto call = runDetached([wrapper, path = torrentFilePath.toStdString(), save = savePath.toStdString(),
+                                filePriorities, fileRenames]() mutable {
+        if (filePriorities || fileRenames) {
+            // The torrent's layout, read the way its preview was, tells where each listed file sits.
+            if (const auto preview = wrapper->previewTorrentAtFilePath(path)) {
+                const TorrentBridgePreview bridged = toBridgePreview(*preview);
+                spreadAddLists(filePriorities, fileRenames, TorrentFilePreview::fromTorrentPreview(bridged).files,
+                    bridged.files.size());
+            }
+        }
         int trackers = 0;
-        const auto id = wrapper->addTorrentFromFile(path, save, priorities, renames, &trackers);
+        const auto id
+            = wrapper->addTorrentFromFile(path, save, toBridge(filePriorities), toBridge(fileRenames), &trackers);
         return addResult(id, trackers);
     });
     auto result = co_await call;
@@ -327,6 +361,11 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
+    // The link has no file list; the preview of the same torrent had one.
+    if (filePriorities || fileRenames) {
+        if (const auto layout = magnetFileLayout(*magnetFileLayouts_, magnetLink))
+            spreadAddLists(filePriorities, fileRenames, layout->files, layout->engineFileCount);
+    }
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString(),
                                            priorities = toBridge(filePriorities), renames = toBridge(fileRenames)] {
@@ -517,10 +556,22 @@ QCoro::Task<bool> LibtorrentEngineClient::setFilePriorities(
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.filePriorities;
+    // The caller's list follows the task's own file list; the engine's also
+    // holds the pad files, which keep the priority they have.
+    auto layout = runDetached([wrapper, id = raw(task), filePriorities] {
+        QList<qint64> engine;
+        for (const std::int64_t priority : wrapper->filePrioritiesForTorrent(id))
+            engine.append(priority);
+        TorrentImportFileEntries files;
+        if (const auto status = wrapper->getTorrentStatus(id))
+            files = TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(*status)).files;
+        const QList<qint64> spread = filePrioritiesByFileIndex(filePriorities, files, engine);
+        return std::vector<std::int64_t>(spread.begin(), spread.end());
+    });
+    std::vector<std::int64_t> priorities = co_await layout;
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runTimed<bool>(wrapper, std::move(cancellation),
-        [wrapper, id = raw(task), priorities = std::vector<std::int64_t>(filePriorities.begin(), filePriorities.end()),
-            timeout](std::function<void(bool)> resume) {
+        [wrapper, id = raw(task), priorities = std::move(priorities), timeout](std::function<void(bool)> resume) {
             return wrapper->setFilePrioritiesForTorrent(id, priorities, timeout, std::move(resume));
         });
     const bool updated = co_await call;
@@ -567,22 +618,19 @@ namespace {
 
     // Awaits one of the bridge's network previews. The bridge answers once, by
     // the time-out at the latest, on whatever thread it likes; the awaiter
-    // brings the converted answer back to the caller's thread.
-    template <class R>
-    QCoro::Task<std::optional<R>> awaitNetworkPreview(
-        std::function<void(LibtorrentWrapper::PreviewCompletion)> start,
-        std::optional<R> (*convert)(const std::optional<TorrentBridgePreview>&))
+    // brings its copied answer back to the caller's thread.
+    QCoro::Task<std::optional<TorrentBridgePreview>> awaitNetworkPreview(
+        std::function<void(LibtorrentWrapper::PreviewCompletion)> start)
     {
-        using Result = std::optional<R>;
-        CompletionAwaiter<Result> awaiter(
-            [start = std::move(start), convert](std::function<void(Result)> resume) {
-                start([resume = std::move(resume), convert](std::optional<TorrentPreview> preview) {
-                    std::optional<TorrentBridgePreview> copied;
-                    if (preview)
-                        copied = LibtorrentEngineClient::toBridgePreview(*preview);
-                    resume(convert(copied));
-                });
+        using Result = std::optional<TorrentBridgePreview>;
+        CompletionAwaiter<Result> awaiter([start = std::move(start)](std::function<void(Result)> resume) {
+            start([resume = std::move(resume)](std::optional<TorrentPreview> preview) {
+                Result copied;
+                if (preview)
+                    copied = LibtorrentEngineClient::toBridgePreview(*preview);
+                resume(std::move(copied));
             });
+        });
         auto result = co_await awaiter;
         co_return result;
     }
@@ -593,26 +641,28 @@ QCoro::Task<std::optional<TorrentSwarmDetails>> LibtorrentEngineClient::previewT
     QString torrentFilePath, double timeoutSeconds)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto call = awaitNetworkPreview<TorrentSwarmDetails>(
+    auto call = awaitNetworkPreview(
         [wrapper, path = torrentFilePath.toStdString(), timeoutSeconds](LibtorrentWrapper::PreviewCompletion done) {
             wrapper->previewTorrentSwarmAtFilePath(path, timeoutSeconds, std::move(done));
-        },
-        &swarmDetails);
-    auto result = co_await call;
-    co_return result;
+        });
+    const auto preview = co_await call;
+    co_return swarmDetails(preview);
 }
 
 QCoro::Task<std::optional<TorrentPreviewDetails>> LibtorrentEngineClient::previewMagnetLink(
     QString magnetLink, double timeoutSeconds)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
-    auto call = awaitNetworkPreview<TorrentPreviewDetails>(
+    // Held apart from the client, which need not outlive a preview still in flight.
+    std::shared_ptr<MagnetFileLayouts> layouts = magnetFileLayouts_;
+    auto call = awaitNetworkPreview(
         [wrapper, link = magnetLink.toStdString(), timeoutSeconds](LibtorrentWrapper::PreviewCompletion done) {
             wrapper->previewMagnetLink(link, timeoutSeconds, std::move(done));
-        },
-        &previewDetails);
-    auto result = co_await call;
-    co_return result;
+        });
+    const auto preview = co_await call;
+    if (preview)
+        rememberMagnetFileLayout(*layouts, *preview);
+    co_return previewDetails(preview);
 }
 
 // --- streaming -----------------------------------------------------------------------------------

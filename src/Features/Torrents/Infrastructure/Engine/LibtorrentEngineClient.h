@@ -3,6 +3,8 @@
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -90,10 +92,24 @@ public:
     void clearStreamingPriorities(const TorrentTaskID& task) override;
 
     // The bridge's plain status and preview copied into the model's mirrors
-    // of them. Previews keep every file the bridge lists, pad files included,
-    // so positions match the engine's file indexes.
+    // of them, each file with its engine index and pad flag. The mirrors keep
+    // every file the bridge lists; the model's values built from them leave
+    // pad files out.
     static TorrentBridgeStatus toBridgeStatus(const TorrentStatus& status);
     static TorrentBridgePreview toBridgePreview(const TorrentPreview& preview);
+
+    // Callers build file priorities and renames from a task's or a preview's
+    // own file list: one value per entry of `files`, in that list's order,
+    // pad files left out. The bridge takes one value per engine file. These
+    // put each value at its entry's `fileIndex` in a list of `engineFileCount`
+    // values; the files no entry names (pads) keep `enginePriorities`' value
+    // (the default priority where it has none) or get no rename. A list that
+    // does not pair up with `files` one to one, or entries whose indexes do not
+    // fit the engine's files, come back unchanged for the bridge to judge.
+    static QList<qint64> filePrioritiesByFileIndex(
+        const QList<qint64>& priorities, const TorrentImportFileEntries& files, const QList<qint64>& enginePriorities);
+    static QStringList fileRenamesByFileIndex(
+        const QStringList& renames, const TorrentImportFileEntries& files, qint64 engineFileCount);
 
     // The word the add dialogs show for a swarm: "Good", "Fair", "Poor",
     // "Dead" or "Unknown". A fixed key, not display text: the dialogs compare
@@ -111,9 +127,23 @@ public:
         qint64 code, const std::optional<QString>& reportedSavePath, const QString& requestedSavePath);
 
 private:
+    // What a magnet preview learnt of the torrent's files, for an add of the
+    // same torrent: the link alone tells nothing about pad files.
+    struct MagnetFileLayout {
+        QStringList infoHashes;
+        TorrentImportFileEntries files;
+        qint64 engineFileCount = 0;
+    };
+    using MagnetFileLayouts = QList<MagnetFileLayout>; // the latest last
+    static void rememberMagnetFileLayout(MagnetFileLayouts& layouts, const TorrentBridgePreview& preview);
+    static std::optional<MagnetFileLayout> magnetFileLayout(
+        const MagnetFileLayouts& layouts, const QString& magnetLink);
+
     LibtorrentWrapper& wrapper_;
     FilePreviewReader filePreviewReader_;
     Timeouts timeouts_;
+    // Main thread only.
+    std::shared_ptr<MagnetFileLayouts> magnetFileLayouts_ = std::make_shared<MagnetFileLayouts>();
 };
 
 } // namespace vx

@@ -38,7 +38,11 @@ public:
     virtual QString version() const = 0;
 
     // --- adding and removing ------------------------------------------------
-    // Absent lists pass as absent (not as empty ones).
+    // File priorities and renames hold one value per file of the torrent's
+    // file list as this client reports it (a preview's or a status's `files`,
+    // which never list pad files), in that list's order; the client puts each
+    // at the file's engine index. For a magnet link that list is the one its
+    // preview reported. Absent lists pass as absent (not as empty ones).
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromFile(QString torrentFilePath,
         QString savePath, std::optional<QList<qint64>> filePriorities = std::nullopt,
         std::optional<QStringList> fileRenames = std::nullopt)
@@ -77,6 +81,8 @@ public:
     virtual QCoro::Task<TorrentStorageMoveResult> moveTorrentStorage(
         TorrentTaskID task, QString savePath, CancellationToken cancellation = {})
         = 0;
+    // One priority per entry of the task's status `files`, in that order
+    // (0 do not download, 4 normal); the engine's pad files keep theirs.
     virtual QCoro::Task<bool> setFilePriorities(
         TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation = {})
         = 0;

@@ -31,21 +31,36 @@ protected:
             { .name = name, .files = { { "a.bin", 300'001 }, { "sub/b.bin", 200'003 } }, .pieceSize = 32 * 1024 });
     }
 
-    // The files of a torrent as every preview of it lists them: all of the
-    // metadata's files in index order, pad files included, nothing downloaded.
+    // The files of a torrent as every preview of it lists them: the
+    // metadata's files in index order with their indexes, pad files left
+    // out, nothing downloaded.
     static TorrentImportFileEntries expectedFiles(const MadeTorrent& torrent)
     {
         TorrentImportFileEntries files;
         const lt::file_storage& storage = torrent.info->files();
         for (const lt::file_index_t index : storage.file_range()) {
+            if (storage.pad_file_at(index))
+                continue;
             const QString path = QString::fromStdString(storage.file_path(index));
             files.append({ .path = path,
                 .name = TorrentImportFileEntry::nameForPath(path),
                 .size = storage.file_size(index),
                 .downloadedBytes = 0,
-                .isSelected = true });
+                .isSelected = true,
+                .fileIndex = static_cast<int>(index) });
         }
         return files;
+    }
+
+    // What a user sees of the torrent: its real files and their bytes.
+    static qint64 userFileCount(const MadeTorrent& torrent) { return qint64(torrent.realFiles().size()); }
+    static qint64 userSize(const MadeTorrent& torrent)
+    {
+        const lt::file_storage& storage = torrent.info->files();
+        qint64 size = 0;
+        for (const lt::file_index_t index : storage.file_range())
+            size += storage.pad_file_at(index) ? 0 : storage.file_size(index);
+        return size;
     }
 
     static QString path(const fs::path& p) { return QString::fromStdString(p.string()); }
@@ -65,11 +80,13 @@ TEST_F(EngineClientPreview, AFilePreviewReadsHashesAndEveryFileOfARealTorrent)
     EXPECT_EQ(read.infoHash.toStdString(), torrent.nativeId);
     EXPECT_EQ(read.infoHashes,
         (QStringList { QString::fromStdString(torrent.v1Hex), QString::fromStdString(torrent.v2TruncatedHex) }));
-    EXPECT_EQ(read.fileCount, torrent.info->num_files());
-    EXPECT_EQ(read.totalSize, torrent.info->total_size());
+    ASSERT_GT(torrent.info->num_files(), 2) << "the hybrid layout should hold pad files";
+    EXPECT_EQ(read.fileCount, 2);
+    EXPECT_EQ(read.totalSize, 120'004);
     EXPECT_EQ(read.files, expectedFiles(torrent));
-    EXPECT_GT(read.files.size(), 2) << "the hybrid torrent's pad files stay in the list";
+    ASSERT_EQ(read.files.size(), 2) << "the hybrid torrent's pad files are nobody's files";
     EXPECT_EQ(read.files.at(0).name, "a.bin");
+    EXPECT_EQ(read.files.at(1).name, "c.bin");
 
     fs::create_directories(work / "junk");
     std::ofstream(work / "junk" / "not.torrent") << "d4:infoi3ee";
@@ -144,9 +161,10 @@ TEST_F(EngineClientPreview, AMagnetPreviewFetchesTheTorrentFromTheLoopbackSeeder
     EXPECT_EQ(details.displayName, "magnet-preview");
     EXPECT_EQ(details.infoHash.toStdString(), torrent.nativeId);
     EXPECT_TRUE(details.infoHashes.contains(QString::fromStdString(torrent.v1Hex)));
-    EXPECT_EQ(details.fileCount, torrent.info->num_files());
-    EXPECT_EQ(details.totalSize, torrent.info->total_size());
+    EXPECT_EQ(details.fileCount, userFileCount(torrent));
+    EXPECT_EQ(details.totalSize, userSize(torrent));
     EXPECT_EQ(details.files, expectedFiles(torrent));
+    EXPECT_EQ(details.files.size(), 2) << "no pad file";
     EXPECT_GT(details.peers + details.seeds, 0);
     EXPECT_EQ(details.healthText, LibtorrentEngineClient::swarmHealthText(details.seeds, details.peers));
     EXPECT_NE(details.healthText, "Dead");
