@@ -21,6 +21,7 @@
 #include "LoopbackSwarm.h"
 #include "LoopbackTracker.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
