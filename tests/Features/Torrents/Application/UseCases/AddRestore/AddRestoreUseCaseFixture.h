@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -241,10 +242,13 @@ protected:
 
     QStringList logLines(const TorrentTaskID& id) const
     {
+        // Oldest first; lines of one timestamp keep the order they were written in.
+        auto entries = taskLog.entries(id);
+        std::stable_sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
         QStringList lines;
-        const auto entries = taskLog.entries(id);
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-            lines << it->message;
+        for (const auto& entry : entries)
+            lines << entry.message;
         return lines;
     }
 

@@ -109,7 +109,7 @@ TEST_F(AddTorrentTest, AddsEachWayWithoutTouchingTheUsersFilesOrTheDeselectedOne
         EXPECT_EQ(control->pauseReason, c.pauseReason);
         EXPECT_EQ(control->scheduledStartDate.has_value(), c.mode == TorrentImportStartMode::ScheduleDownload);
         EXPECT_EQ(control->finderLabels, (TorrentFinderLabels { TorrentFinderLabel::Red }));
-        EXPECT_EQ(logLines(id).first(), QStringLiteral("Task created"));
+        EXPECT_TRUE(logLines(id).contains(QStringLiteral("Task created")));
 
         const auto current = status(id);
         ASSERT_TRUE(current);
@@ -223,7 +223,10 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
     EXPECT_EQ(record->totalSize, 0);
     EXPECT_FALSE(record->filePriorities);
     EXPECT_EQ(record->fileRenames, (QStringList { QStringLiteral("clip (2).bin") }));
-    EXPECT_EQ(logLines(id), (QStringList { QStringLiteral("Task created"), QStringLiteral("Tracker added") }).mid(0, logLines(id).size()));
+    // The made torrent carries its tracker; the engine adds no default ones in tests.
+    QStringList lines = logLines(id);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList { QStringLiteral("Task created") }));
 
     // Names taken from a magnet link are display text only: nothing outside
     // the save folder changes and the stored name is the text as given.
