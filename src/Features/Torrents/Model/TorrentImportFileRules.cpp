@@ -1,9 +1,9 @@
 #include "Features/Torrents/Model/TorrentImportFileRules.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 
 namespace vx {
 

@@ -44,15 +44,16 @@ namespace {
     }
 
     template <class Element, class Convert>
-    std::optional<QList<Element>> optionalArray(json::ObjectReader& reader, const QString& key, bool (QJsonValue::*isKind)() const,
-        Convert convert)
+    std::optional<QList<Element>> optionalArray(
+        json::ObjectReader& reader, const QString& key, bool (QJsonValue::*isKind)() const, Convert convert)
     {
         if (reader.failed() || !reader.contains(key))
             return std::nullopt;
         const QJsonValue value = reader.object().value(key);
         if (!value.isArray()) {
             reader.fail(JsonDecodingError::Kind::TypeMismatch, reader.pathTo(key),
-                QStringLiteral("Expected to decode Array but found ") + json::typeName(value) + QStringLiteral(" instead."));
+                QStringLiteral("Expected to decode Array but found ") + json::typeName(value)
+                    + QStringLiteral(" instead."));
             return std::nullopt;
         }
         QList<Element> elements;

@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 

@@ -25,10 +25,12 @@ AddTorrentUseCase::AddTorrentUseCase(TorrentEngineClient& engine, TorrentTaskRep
     , fileManager_(fileManager)
     , analytics_(analytics)
     , taskLogStore_(taskLogStore)
-    , dateProvider_(dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
-    , reportConflict_(reportConflict ? std::move(reportConflict) : ConflictReporter([](TorrentTaskCreationSource source) {
-        CrashReportingManager::shared().reportImportPersistedRecordConflict(source);
-    }))
+    , dateProvider_(
+          dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
+    , reportConflict_(
+          reportConflict ? std::move(reportConflict) : ConflictReporter([](TorrentTaskCreationSource source) {
+              CrashReportingManager::shared().reportImportPersistedRecordConflict(source);
+          }))
 {
 }
 
@@ -88,13 +90,13 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
     const std::optional<TorrentEngineAddResult> added = co_await adding;
     const QString fileName = QFileInfo(torrentFilePath).fileName();
     if (!added) {
-        LogManager::error(
-            QStringLiteral("[AddTorrent][Store] Engine rejected torrent file add filename=") + fileName, LogCategory::Torrent);
+        LogManager::error(QStringLiteral("[AddTorrent][Store] Engine rejected torrent file add filename=") + fileName,
+            LogCategory::Torrent);
         co_return TorrentAddFailure::engineRejected();
     }
-    auto persisting = persistNewTask(added->id, added->addedTrackerCount, TorrentTaskSource::torrentFile(torrentFilePath),
-        fileName, savePath, finderLabels, startMode, scheduledStartDate, selectedSize(fileEntries), currentTasks,
-        creationSource, priorities, renames);
+    auto persisting = persistNewTask(added->id, added->addedTrackerCount,
+        TorrentTaskSource::torrentFile(torrentFilePath), fileName, savePath, finderLabels, startMode,
+        scheduledStartDate, selectedSize(fileEntries), currentTasks, creationSource, priorities, renames);
     co_return co_await persisting;
 }
 
@@ -188,16 +190,16 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::persistNewTask(TorrentTaskID id
     taskLogStore_.append(QStringLiteral("Task created"), id, QDateTime::currentDateTimeUtc());
     if (addedTrackerCount > 0)
         taskLogStore_.append(QStringLiteral("Tracker added"), id, QDateTime::currentDateTimeUtc());
-    LogManager::info(kPersistenceTag + QStringLiteral(" Saved torrent task infoHash=")
-            + id.rawValue + QStringLiteral(" finderTagCount=") + QString::number(control.finderLabels.size()),
+    LogManager::info(kPersistenceTag + QStringLiteral(" Saved torrent task infoHash=") + id.rawValue
+            + QStringLiteral(" finderTagCount=") + QString::number(control.finderLabels.size()),
         LogCategory::Persistence);
 
     switch (startMode) {
     case TorrentImportStartMode::StartNow: {
         auto resuming = engine_.resumeTorrent(id);
         co_await resuming;
-        LogManager::info(QStringLiteral("[AddTorrent][Store] Added torrent started infoHash=") + id.rawValue,
-            LogCategory::Torrent);
+        LogManager::info(
+            QStringLiteral("[AddTorrent][Store] Added torrent started infoHash=") + id.rawValue, LogCategory::Torrent);
         break;
     }
     case TorrentImportStartMode::ScheduleDownload:
@@ -207,8 +209,8 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::persistNewTask(TorrentTaskID id
             secondsUntil(dateProvider_(), control.scheduledStartDate), selectedSizeBytes);
         break;
     case TorrentImportStartMode::AddPaused:
-        LogManager::info(QStringLiteral("[AddTorrent][Store] Added torrent paused infoHash=") + id.rawValue,
-            LogCategory::Torrent);
+        LogManager::info(
+            QStringLiteral("[AddTorrent][Store] Added torrent paused infoHash=") + id.rawValue, LogCategory::Torrent);
         break;
     }
     co_return id;

@@ -45,8 +45,9 @@ public:
 
     // `reportConflict` defaults to the shared crash-reporting manager.
     AddTorrentUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository,
-        TorrentPreferencesRepository& preferences, TorrentFileManaging& fileManager, TorrentAnalyticsTracking& analytics,
-        TorrentTaskLogStore& taskLogStore, DateProvider dateProvider, ConflictReporter reportConflict = {});
+        TorrentPreferencesRepository& preferences, TorrentFileManaging& fileManager,
+        TorrentAnalyticsTracking& analytics, TorrentTaskLogStore& taskLogStore, DateProvider dateProvider,
+        ConflictReporter reportConflict = {});
 
     QCoro::Task<TorrentAddResult> addTorrent(QString torrentFilePath, QString savePath,
         TorrentTaskCreationSource creationSource, TorrentFinderLabels finderLabels,

@@ -32,7 +32,8 @@ EditDownloadUseCase::EditDownloadUseCase(TorrentEngineClient& engine, TorrentTas
     , fileManager_(fileManager)
     , taskLogStore_(taskLogStore)
     , analytics_(analytics)
-    , dateProvider_(dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
+    , dateProvider_(
+          dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
 {
 }
 
@@ -71,7 +72,8 @@ QCoro::Task<TorrentEditDownloadApplyResult> EditDownloadUseCase::run(
             || !draft.isDownloadIncomplete()))
         co_return TorrentEditDownloadApplyResult::Failed;
 
-    const bool locationChanged = normalizedDirectoryPath(draft.savePath) != normalizedDirectoryPath(draft.originalSavePath);
+    const bool locationChanged
+        = normalizedDirectoryPath(draft.savePath) != normalizedDirectoryPath(draft.originalSavePath);
     const bool selectionChanged = fileSelectionKeys(draft.files) != fileSelectionKeys(draft.originalFiles);
     const bool pausedForEdit = isRunningState(draft.state) && (locationChanged || selectionChanged);
     auto normalizing = fileManager_.standardizedDirectoryPath(draft.savePath);
@@ -93,8 +95,8 @@ QCoro::Task<TorrentEditDownloadApplyResult> EditDownloadUseCase::run(
             reportMoveFailed(QStringLiteral("missing_downloaded_target"));
         }
         appendLog(QStringLiteral("Downloaded file not found"), id);
-        LogManager::warning(
-            kStoreTag + QStringLiteral(" Edit Download blocked because downloaded target is missing infoHash=") + id.rawValue,
+        LogManager::warning(kStoreTag
+                + QStringLiteral(" Edit Download blocked because downloaded target is missing infoHash=") + id.rawValue,
             LogCategory::Torrent);
         co_return TorrentEditDownloadApplyResult::MissingDownloadedFile;
     }
@@ -245,8 +247,9 @@ QCoro::Task<bool> EditDownloadUseCase::isDownloadedTargetMissing(TorrentEditDown
 QCoro::Task<bool> EditDownloadUseCase::persistDownloadLocation(
     TorrentTaskID id, TorrentEditDownloadDraft draft, QString savePath)
 {
-    const QString failureLine = kPersistenceTag + QStringLiteral(" Failed to persist edited download location infoHash=")
-        + id.rawValue + QStringLiteral(" error=");
+    const QString failureLine = kPersistenceTag
+        + QStringLiteral(" Failed to persist edited download location infoHash=") + id.rawValue
+        + QStringLiteral(" error=");
     const auto stored = repository_.loadRecord(id.rawValue);
     if (!stored) {
         LogManager::error(failureLine + stored.error().localizedDescription(), LogCategory::Persistence);
@@ -258,7 +261,8 @@ QCoro::Task<bool> EditDownloadUseCase::persistDownloadLocation(
 
     auto listing = engine_.downloadFilePaths(id);
     const QStringList enginePaths = co_await listing;
-    auto finding = fileManager_.existingDownloadTargetURLs(TorrentFileTargetSnapshot::from(record), enginePaths, record.name);
+    auto finding
+        = fileManager_.existingDownloadTargetURLs(TorrentFileTargetSnapshot::from(record), enginePaths, record.name);
     const QList<QUrl> targets = co_await finding;
     std::optional<QByteArray> bookmark;
     if (!targets.isEmpty()) {
@@ -288,8 +292,9 @@ QCoro::Task<> EditDownloadUseCase::persistResumeData(TorrentTaskID id, TorrentEd
     auto querying = engine_.status(id);
     const std::optional<TorrentEngineStatus> status = co_await querying;
 
-    const QString failureLine = kPersistenceTag + QStringLiteral(" Failed to save edited download resume data infoHash=")
-        + id.rawValue + QStringLiteral(" error=");
+    const QString failureLine = kPersistenceTag
+        + QStringLiteral(" Failed to save edited download resume data infoHash=") + id.rawValue
+        + QStringLiteral(" error=");
     // Reading the record gives the row its guid when it has none.
     const auto stored = repository_.loadRecord(id.rawValue);
     if (!stored) {
@@ -351,7 +356,8 @@ QCoro::Task<bool> EditDownloadUseCase::applyStartMode(
         co_return false;
     }
     if (draft.startMode == TorrentImportStartMode::ScheduleDownload)
-        analytics_.trackScheduledTaskCreated(secondsUntil(dateProvider_(), control.scheduledStartDate), draft.selectedSize());
+        analytics_.trackScheduledTaskCreated(
+            secondsUntil(dateProvider_(), control.scheduledStartDate), draft.selectedSize());
 
     if (draft.startMode == TorrentImportStartMode::StartNow) {
         auto resuming = engine_.resumeTorrent(id);
@@ -373,12 +379,13 @@ QCoro::Task<> EditDownloadUseCase::restoreRunningStateAfterFailedEdit(TorrentTas
     if (read && read->has_value() && (*read)->pauseReason) {
         const TorrentPauseReason reason = *(*read)->pauseReason;
         if (reason == TorrentPauseReason::Manual) {
-            LogManager::info(
-                kStoreTag + QStringLiteral(" Edit Download kept torrent paused after a concurrent manual pause infoHash=")
+            LogManager::info(kStoreTag
+                    + QStringLiteral(" Edit Download kept torrent paused after a concurrent manual pause infoHash=")
                     + id.rawValue,
                 LogCategory::Torrent);
         } else {
-            LogManager::info(kStoreTag + QStringLiteral(" Edit Download kept torrent paused after a concurrent pause infoHash=")
+            LogManager::info(kStoreTag
+                    + QStringLiteral(" Edit Download kept torrent paused after a concurrent pause infoHash=")
                     + id.rawValue + QStringLiteral(" pauseReason=") + toString(reason),
                 LogCategory::Torrent);
         }

@@ -33,10 +33,12 @@ public:
     using CurrentTasksProvider = std::function<QList<TorrentTaskViewState>()>;
     using DateProvider = std::function<QDateTime()>;
 
-    EditDownloadUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository, TorrentFileManaging& fileManager,
-        TorrentTaskLogStore& taskLogStore, TorrentAnalyticsTracking& analytics, DateProvider dateProvider = {});
+    EditDownloadUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository,
+        TorrentFileManaging& fileManager, TorrentTaskLogStore& taskLogStore, TorrentAnalyticsTracking& analytics,
+        DateProvider dateProvider = {});
 
-    QCoro::Task<TorrentEditDownloadApplyResult> run(TorrentEditDownloadDraft draft, CurrentTasksProvider currentTasksProvider);
+    QCoro::Task<TorrentEditDownloadApplyResult> run(
+        TorrentEditDownloadDraft draft, CurrentTasksProvider currentTasksProvider);
 
     // Stores the new save path with a bookmark of the first target found there.
     QCoro::Task<bool> persistDownloadLocation(TorrentTaskID id, TorrentEditDownloadDraft draft, QString savePath);

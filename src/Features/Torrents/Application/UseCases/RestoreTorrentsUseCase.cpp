@@ -55,7 +55,8 @@ RestoreTorrentsUseCase::RestoreTorrentsUseCase(TorrentEngineClient& engine, Torr
     , statisticsStore_(statisticsStore)
     , analytics_(analytics)
     , defaultDownloadPathProvider_(std::move(defaultDownloadPathProvider))
-    , dateProvider_(dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
+    , dateProvider_(
+          dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
 {
 }
 
@@ -81,7 +82,8 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
         }
         analytics_->trackStoredTasksInspected(earliest, latest);
     }
-    LogManager::info(kPersistenceTag + QStringLiteral(" Restoring persisted torrents count=") + QString::number(stored.size()),
+    LogManager::info(
+        kPersistenceTag + QStringLiteral(" Restoring persisted torrents count=") + QString::number(stored.size()),
         LogCategory::Persistence);
 
     TorrentRestoreResult result;
@@ -140,7 +142,8 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
         result.tasks << restoredViewState(task.record, task.control, statusesByID);
 
     LogManager::info(kPersistenceTag + QStringLiteral(" Restored persisted torrents count=")
-            + QString::number(result.tasks.size()) + QStringLiteral(" issueCount=") + QString::number(result.issues.size()),
+            + QString::number(result.tasks.size()) + QStringLiteral(" issueCount=")
+            + QString::number(result.issues.size()),
         LogCategory::Persistence);
 
     for (const TorrentTaskStoredTask& task : restored) {
@@ -181,13 +184,15 @@ QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::rest
     if (source.kind() == TorrentTaskSource::Kind::Magnet && !source.value().isEmpty()) {
         strategy = TorrentRestoreStrategy::Magnet;
         attempts << strategy;
-        auto adding = engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        auto adding
+            = engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames);
         added = co_await adding;
     } else if (source.kind() == TorrentTaskSource::Kind::TorrentFile && !source.value().isEmpty()
         && QFileInfo(source.value()).isFile()) {
         strategy = TorrentRestoreStrategy::TorrentFile;
         attempts << strategy;
-        auto adding = engine_.addTorrentFromFile(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        auto adding
+            = engine_.addTorrentFromFile(source.value(), record.savePath, record.filePriorities, record.fileRenames);
         added = co_await adding;
     } else {
         reasons << (attempts.isEmpty() ? TorrentRestoreIssueReason::noUsableSource()
@@ -266,7 +271,8 @@ QCoro::Task<> RestoreTorrentsUseCase::applyRestoredControl(
             auto resuming = engine_.resumeTorrent(id);
             co_await resuming;
         }
-        LogManager::info(kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=") + id.rawValue,
+        LogManager::info(
+            kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=") + id.rawValue,
             LogCategory::Persistence);
         co_return;
     }
@@ -320,10 +326,12 @@ QString RestoreTorrentsUseCase::defaultDownloadPath() const
     return downloads.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : downloads;
 }
 
-StoreResult<void> RestoreTorrentsUseCase::persistDownloadLocation(const TorrentTaskRecord& record, const QString& action)
+StoreResult<void> RestoreTorrentsUseCase::persistDownloadLocation(
+    const TorrentTaskRecord& record, const QString& action)
 {
     // A task deleted meanwhile has no row to update: the repository writes nothing and reports no error.
-    auto written = repository_.updateDownloadLocation(record.id.rawValue, record.savePath, record.downloadTargetBookmarkData);
+    auto written
+        = repository_.updateDownloadLocation(record.id.rawValue, record.savePath, record.downloadTargetBookmarkData);
     if (!written) {
         LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist ") + action
                 + QStringLiteral(" infoHash=") + record.id.rawValue + QStringLiteral(" error=")
@@ -345,7 +353,8 @@ QCoro::Task<StoreResult<TorrentTaskRecord>> RestoreTorrentsUseCase::recordByReso
     if (saveFolderInTrash) {
         record.savePath = defaultDownloadPath();
         record.downloadTargetBookmarkData.reset();
-        if (auto written = persistDownloadLocation(record, QStringLiteral("recover download location from Trash")); !written)
+        if (auto written = persistDownloadLocation(record, QStringLiteral("recover download location from Trash"));
+            !written)
             co_return written.error();
         LogManager::info(kPersistenceTag + QStringLiteral(" Recovered download location from Trash infoHash=")
                 + id.rawValue + QStringLiteral(" savePath=") + record.savePath,
@@ -393,10 +402,11 @@ QCoro::Task<StoreResult<TorrentTaskRecord>> RestoreTorrentsUseCase::recordByReso
     std::optional<QByteArray> fresh = co_await bookmarking;
     if (fresh)
         record.downloadTargetBookmarkData = std::move(fresh);
-    if (auto written = persistDownloadLocation(record, QStringLiteral("restore download location from bookmark")); !written)
+    if (auto written = persistDownloadLocation(record, QStringLiteral("restore download location from bookmark"));
+        !written)
         co_return written.error();
-    LogManager::info(kPersistenceTag + QStringLiteral(" Restored download location from bookmark infoHash=") + id.rawValue
-            + QStringLiteral(" savePath=") + record.savePath,
+    LogManager::info(kPersistenceTag + QStringLiteral(" Restored download location from bookmark infoHash=")
+            + id.rawValue + QStringLiteral(" savePath=") + record.savePath,
         LogCategory::Persistence);
     co_return record;
 }

@@ -89,7 +89,8 @@ public:
     QString defaultDownloadPath() const;
 
     // The snapshot of a restored task, from its record and control state alone.
-    static TorrentRestoreSnapshot restoreSnapshot(const TorrentTaskRecord& record, const TorrentTaskControlState& control);
+    static TorrentRestoreSnapshot restoreSnapshot(
+        const TorrentTaskRecord& record, const TorrentTaskControlState& control);
 
 private:
     TorrentEngineClient& engine_;

@@ -25,7 +25,8 @@ QCoro::Task<TorrentRevealResult> RevealTorrentUseCase::run(
 
     auto listing = engine_.downloadFilePaths(id);
     const QStringList enginePaths = co_await listing;
-    auto finding = fileManager_.existingDownloadTargetURLs(TorrentFileTargetSnapshot::from(record), enginePaths, displayName);
+    auto finding
+        = fileManager_.existingDownloadTargetURLs(TorrentFileTargetSnapshot::from(record), enginePaths, displayName);
     const QList<QUrl> targets = co_await finding;
     if (!targets.isEmpty()) {
         auto revealing = fileManager_.revealDownloadTarget(targets.first(), isStillCurrent);

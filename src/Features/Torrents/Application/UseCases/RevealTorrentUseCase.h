@@ -21,7 +21,8 @@ class TorrentTaskRepository;
 // Main thread only; stateless.
 class RevealTorrentUseCase {
 public:
-    RevealTorrentUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository, TorrentFileManaging& fileManager);
+    RevealTorrentUseCase(
+        TorrentEngineClient& engine, TorrentTaskRepository& repository, TorrentFileManaging& fileManager);
 
     // `isStillCurrent` is asked on the main thread right before anything is
     // shown; a stale request shows nothing (noTargetPath).

@@ -28,7 +28,10 @@ public:
     {
         return { Kind::InvalidScheduledStartDate, TorrentCompensationResult::NotRequired };
     }
-    static TorrentAddFailure engineRejected() { return { Kind::EngineRejected, TorrentCompensationResult::NotRequired }; }
+    static TorrentAddFailure engineRejected()
+    {
+        return { Kind::EngineRejected, TorrentCompensationResult::NotRequired };
+    }
 
     Kind kind() const { return kind_; }
     // The engine rollback of persistenceFailed; notRequired for the other cases.

@@ -9,7 +9,8 @@ namespace vx {
 
 using namespace usecases;
 
-VerifyDownloadedFilesUseCase::VerifyDownloadedFilesUseCase(TorrentEngineClient& engine, TorrentTaskLogStore& taskLogStore)
+VerifyDownloadedFilesUseCase::VerifyDownloadedFilesUseCase(
+    TorrentEngineClient& engine, TorrentTaskLogStore& taskLogStore)
     : engine_(engine)
     , taskLogStore_(taskLogStore)
 {
@@ -31,20 +32,22 @@ QCoro::Task<bool> VerifyDownloadedFilesUseCase::run(
 
     if (cancellation.isCancelled()) {
         taskLogStore_.append(QStringLiteral("File verification cancelled"), id, QDateTime::currentDateTimeUtc());
-        LogManager::info(kStoreTag + QStringLiteral(" File verification preparation was cancelled infoHash=") + id.rawValue,
+        LogManager::info(
+            kStoreTag + QStringLiteral(" File verification preparation was cancelled infoHash=") + id.rawValue,
             LogCategory::Torrent);
         co_return false;
     }
     if (!started) {
         taskLogStore_.append(QStringLiteral("File verification failed"), id, QDateTime::currentDateTimeUtc());
-        LogManager::warning(
-            kStoreTag + QStringLiteral(" File verification could not start infoHash=") + id.rawValue, LogCategory::Torrent);
+        LogManager::warning(kStoreTag + QStringLiteral(" File verification could not start infoHash=") + id.rawValue,
+            LogCategory::Torrent);
         co_return false;
     }
     if (!engine_.clearRecoverableStorageError(id)) {
         taskLogStore_.append(QStringLiteral("File verification failed"), id, QDateTime::currentDateTimeUtc());
-        LogManager::warning(
-            kStoreTag + QStringLiteral(" File verification could not recover the current storage error infoHash=") + id.rawValue,
+        LogManager::warning(kStoreTag
+                + QStringLiteral(" File verification could not recover the current storage error infoHash=")
+                + id.rawValue,
             LogCategory::Torrent);
         co_return false;
     }

@@ -26,7 +26,8 @@ public:
 
     // True when the check was started and the torrent resumed. `cancellation`
     // is looked at once, after the check was requested.
-    QCoro::Task<bool> run(TorrentTaskID id, std::optional<QString> relocatedSavePath, CancellationToken cancellation = {});
+    QCoro::Task<bool> run(
+        TorrentTaskID id, std::optional<QString> relocatedSavePath, CancellationToken cancellation = {});
 
 private:
     TorrentEngineClient& engine_;

@@ -25,8 +25,8 @@ using ItemExists = std::function<bool(const QString& path)>;
 // gets the first free name in its folder. A path with a "." or ".." segment is
 // never looked up nor renamed: existence checks and new names stay inside the
 // save folder.
-std::optional<QStringList> resolveFileRenames(const std::optional<TorrentImportFileEntries>& entries,
-    const QString& savePath, const ItemExists& exists = {});
+std::optional<QStringList> resolveFileRenames(
+    const std::optional<TorrentImportFileEntries>& entries, const QString& savePath, const ItemExists& exists = {});
 
 // The first free name for `name` in `folder`: "base (n)ext" for n = 2, 3, …;
 // a folder name, and a file name without a splittable extension, is all base.

@@ -99,7 +99,8 @@ QCoro::Task<bool> LocalTorrentFileManager::isInTrash(QUrl url)
 QCoro::Task<std::optional<QStringList>> LocalTorrentFileManager::resolveFileRenames(
     std::optional<TorrentImportFileEntries> entries, QString savePath)
 {
-    auto operation = [entries, savePath](TorrentFileSystem&) { return downloadtargets::resolveFileRenames(entries, savePath); };
+    auto operation
+        = [entries, savePath](TorrentFileSystem&) { return downloadtargets::resolveFileRenames(entries, savePath); };
     co_return co_await read(std::move(operation));
 }
 

@@ -16,7 +16,8 @@ TorrentTaskRecord recordWithSelection(const QString& hash)
 {
     TorrentTaskRecord record = fullRecord(hash);
     record.filePriorities = QList<qint64> { 4, 0, 4 };
-    record.fileRenames = QStringList { QStringLiteral("Show (2)/a.mkv"), QString(), QStringLiteral("Show (2)/\"q\".srt") };
+    record.fileRenames
+        = QStringList { QStringLiteral("Show (2)/a.mkv"), QString(), QStringLiteral("Show (2)/\"q\".srt") };
     return record;
 }
 
@@ -63,7 +64,8 @@ TEST_F(FileSelectionColumnsTest, SelectionAndRenamesRoundTripAndSurviveWritersTh
 
 TEST_F(FileSelectionColumnsTest, UnreadableColumnTextReadsAsAbsent)
 {
-    for (const QString& text : { QStringLiteral("not json"), QStringLiteral("{\"a\":1}"), QStringLiteral("[1,\"x\"]") }) {
+    for (const QString& text :
+        { QStringLiteral("not json"), QStringLiteral("{\"a\":1}"), QStringLiteral("[1,\"x\"]") }) {
         EXPECT_FALSE(TorrentTaskEntityMapping::decodeFilePriorities(text)) << qPrintable(text);
         EXPECT_FALSE(TorrentTaskEntityMapping::decodeFileRenames(text)) << qPrintable(text);
     }

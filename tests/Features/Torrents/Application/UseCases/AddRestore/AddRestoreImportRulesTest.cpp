@@ -22,7 +22,8 @@ TorrentImportFileEntries entries(std::initializer_list<std::pair<const char*, bo
 {
     TorrentImportFileEntries list;
     for (const auto& [path, selected] : files)
-        list << TorrentImportFileEntry { QString::fromUtf8(path), TorrentImportFileEntry::nameForPath(QString::fromUtf8(path)), 10, 0, selected };
+        list << TorrentImportFileEntry { QString::fromUtf8(path),
+            TorrentImportFileEntry::nameForPath(QString::fromUtf8(path)), 10, 0, selected };
     return list;
 }
 
@@ -33,7 +34,8 @@ TEST(AddRestoreImportRules, PrioritiesOnlyWhenSomethingIsDeselected)
     EXPECT_EQ(importFilePriorities(std::nullopt), std::nullopt);
     EXPECT_EQ(importFilePriorities(TorrentImportFileEntries {}), std::nullopt);
     EXPECT_EQ(importFilePriorities(entries({ { "a", true }, { "b", true } })), std::nullopt);
-    EXPECT_EQ(importFilePriorities(entries({ { "a", true }, { "b", false }, { "c", true } })), (QList<qint64> { 4, 0, 4 }));
+    EXPECT_EQ(
+        importFilePriorities(entries({ { "a", true }, { "b", false }, { "c", true } })), (QList<qint64> { 4, 0, 4 }));
     EXPECT_EQ(importFilePriorities(entries({ { "a", false }, { "b", false } })), (QList<qint64> { 0, 0 }));
 }
 
@@ -49,7 +51,8 @@ TEST(AddRestoreImportRules, MagnetDisplayNames)
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=100%25"), QStringLiteral("100%") },
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=a%2520b"), QStringLiteral("a b") },
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=a+b"), QStringLiteral("a+b") },
-        { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&DN=Name"), QStringLiteral("Magnet AABBCCDDEEFF") },
+        { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&DN=Name"),
+            QStringLiteral("Magnet AABBCCDDEEFF") },
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn="), QStringLiteral("Magnet AABBCCDDEEFF") },
         { QStringLiteral("magnet:?xt=urn:btmh:1220") + k, QStringLiteral("Magnet 122001234567") },
         { QStringLiteral("magnet:?XT=urn:btih:") + h, QStringLiteral("Magnet Link") },
@@ -57,7 +60,8 @@ TEST(AddRestoreImportRules, MagnetDisplayNames)
         { QString(), QStringLiteral("Magnet Link") },
         // Hostile names stay plain display text.
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=..%2F..%2Fx"), QStringLiteral("../../x") },
-        { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=%2Fetc%2Fpasswd"), QStringLiteral("/etc/passwd") },
+        { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=%2Fetc%2Fpasswd"),
+            QStringLiteral("/etc/passwd") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(magnetLinkDisplayName(c.link), c.expected) << qPrintable(c.link);
@@ -80,12 +84,14 @@ TEST(AddRestoreImportRules, RenamesKeepExistingItemsOfTheSaveFolder)
         TorrentImportFileEntries entries;
         Renames expected;
     } cases[] = {
-        { "folder torrent over a folder", { { "Show", true } }, entries({ { "Show/e1.mkv", true }, { "Show/sub/e2.mkv", true } }),
+        { "folder torrent over a folder", { { "Show", true } },
+            entries({ { "Show/e1.mkv", true }, { "Show/sub/e2.mkv", true } }),
             QStringList { "Show (2)/e1.mkv", "Show (2)/sub/e2.mkv" } },
         { "next free number", { { "Show", true }, { "Show (2)", true } },
             entries({ { "Show/e1.mkv", true }, { "Show/sub/e2.mkv", true } }),
             QStringList { "Show (3)/e1.mkv", "Show (3)/sub/e2.mkv" } },
-        { "single file", { { "movie.mkv", false } }, entries({ { "movie.mkv", true } }), QStringList { "movie (2).mkv" } },
+        { "single file", { { "movie.mkv", false } }, entries({ { "movie.mkv", true } }),
+            QStringList { "movie (2).mkv" } },
         { "double extension", { { "archive.tar.gz", false } }, entries({ { "archive.tar.gz", true } }),
             QStringList { "archive.tar (2).gz" } },
         { "hidden file", { { ".hidden", false } }, entries({ { ".hidden", true } }), QStringList { ".hidden (2)" } },
@@ -94,13 +100,15 @@ TEST(AddRestoreImportRules, RenamesKeepExistingItemsOfTheSaveFolder)
             QStringList { "My.Show.S01 (2)/a" } },
         { "one file in a folder", { { "Docs", true } }, entries({ { "Docs/readme.txt", true } }),
             QStringList { "Docs (2)/readme.txt" } },
-        { "file name over a folder", { { "clip.bin", true } }, entries({ { "clip.bin", true } }), QStringList { "clip (2).bin" } },
+        { "file name over a folder", { { "clip.bin", true } }, entries({ { "clip.bin", true } }),
+            QStringList { "clip (2).bin" } },
         { "per file", { { "B", true }, { "B/y", false } }, entries({ { "A/x", true }, { "B/y", true } }),
             QStringList { QString(), "B/y (2)" } },
         { "nothing there", {}, entries({ { "Show/e1.mkv", true } }), std::nullopt },
         { "no entries", { { "Show", true } }, {}, std::nullopt },
         // A path that climbs is never looked up nor renamed.
-        { "climbing path", { { "up", true } }, entries({ { "x/../../save/up", true }, { "y/z", true } }), std::nullopt },
+        { "climbing path", { { "up", true } }, entries({ { "x/../../save/up", true }, { "y/z", true } }),
+            std::nullopt },
     };
     for (const auto& c : cases) {
         QDir(save).removeRecursively();

@@ -57,41 +57,157 @@ public:
         return found;
     }
 
-    void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode, const QDateTime& createdAt) override { record(QStringLiteral("trackTaskCreated"), u' ' + show(taskID) + u' ' + show(source) + u' ' + show(startMode) + u' ' + show(createdAt)); }
-    void trackTorrentAdded(TorrentTaskSource::Kind source) override { record(QStringLiteral("trackTorrentAdded"), u' ' + show(source)); }
-    void trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes) override { record(QStringLiteral("trackScheduledTaskCreated"), u' ' + show(delaySeconds) + u' ' + show(sizeBytes)); }
-    void trackEditDownloadApplied(const QStringList& changedFields) override { record(QStringLiteral("trackEditDownloadApplied"), u' ' + show(changedFields)); }
-    void trackMoveLocationStarted(TorrentState taskState, qint64 sizeBytes) override { record(QStringLiteral("trackMoveLocationStarted"), u' ' + show(taskState) + u' ' + show(sizeBytes)); }
-    void trackMoveLocationCompleted(qint64 durationSeconds, qint64 sizeBytes) override { record(QStringLiteral("trackMoveLocationCompleted"), u' ' + show(durationSeconds) + u' ' + show(sizeBytes)); }
-    void trackMoveLocationFailed(const QString& errorType) override { record(QStringLiteral("trackMoveLocationFailed"), u' ' + show(errorType)); }
+    void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind source, TorrentImportStartMode startMode,
+        const QDateTime& createdAt) override
+    {
+        record(QStringLiteral("trackTaskCreated"),
+            u' ' + show(taskID) + u' ' + show(source) + u' ' + show(startMode) + u' ' + show(createdAt));
+    }
+    void trackTorrentAdded(TorrentTaskSource::Kind source) override
+    {
+        record(QStringLiteral("trackTorrentAdded"), u' ' + show(source));
+    }
+    void trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes) override
+    {
+        record(QStringLiteral("trackScheduledTaskCreated"), u' ' + show(delaySeconds) + u' ' + show(sizeBytes));
+    }
+    void trackEditDownloadApplied(const QStringList& changedFields) override
+    {
+        record(QStringLiteral("trackEditDownloadApplied"), u' ' + show(changedFields));
+    }
+    void trackMoveLocationStarted(TorrentState taskState, qint64 sizeBytes) override
+    {
+        record(QStringLiteral("trackMoveLocationStarted"), u' ' + show(taskState) + u' ' + show(sizeBytes));
+    }
+    void trackMoveLocationCompleted(qint64 durationSeconds, qint64 sizeBytes) override
+    {
+        record(QStringLiteral("trackMoveLocationCompleted"), u' ' + show(durationSeconds) + u' ' + show(sizeBytes));
+    }
+    void trackMoveLocationFailed(const QString& errorType) override
+    {
+        record(QStringLiteral("trackMoveLocationFailed"), u' ' + show(errorType));
+    }
     void trackTorrentPaused() override { record(QStringLiteral("trackTorrentPaused"), QString()); }
     void trackTorrentResumed() override { record(QStringLiteral("trackTorrentResumed"), QString()); }
-    void trackTorrentRemoved(bool deleteFiles) override { record(QStringLiteral("trackTorrentRemoved"), u' ' + show(deleteFiles)); }
-    void trackStopSeedingRatioChanged(const QString& value) override { record(QStringLiteral("trackStopSeedingRatioChanged"), u' ' + show(value)); }
-    void trackRetryConnectionClicked(TorrentState taskState, const QString& healthState) override { record(QStringLiteral("trackRetryConnectionClicked"), u' ' + show(taskState) + u' ' + show(healthState)); }
-    void trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult) override { record(QStringLiteral("trackScheduledTaskStarted"), u' ' + show(delayedSeconds) + u' ' + show(startResult)); }
-    void trackStoredTasksInspected(const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest) override { record(QStringLiteral("trackStoredTasksInspected"), u' ' + show(earliest) + u' ' + show(latest)); }
-    void trackSeedingDailyActivity(const QStringList& taskIDs, const QDateTime& now) override { record(QStringLiteral("trackSeedingDailyActivity"), u' ' + show(taskIDs) + u' ' + show(now)); }
-    void trackDownloadPayloadActivity(const QString& taskID, const QDateTime& now) override { record(QStringLiteral("trackDownloadPayloadActivity"), u' ' + show(taskID) + u' ' + show(now)); }
-    void trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount, qint64 initialSeedCount) override { record(QStringLiteral("trackDownloadStarted"), u' ' + show(taskID) + u' ' + show(metadataLoadTimeSeconds) + u' ' + show(initialPeerCount) + u' ' + show(initialSeedCount)); }
-    void trackDownloadPaused(const QString& taskID, const QString& pauseReason, double progressPercent) override { record(QStringLiteral("trackDownloadPaused"), u' ' + show(taskID) + u' ' + show(pauseReason) + u' ' + show(progressPercent)); }
-    void trackDownloadResumed(const QString& taskID, qint64 pausedDurationSeconds) override { record(QStringLiteral("trackDownloadResumed"), u' ' + show(taskID) + u' ' + show(pausedDurationSeconds)); }
-    void trackSeedingStarted(const QString& taskID, const QString& trigger) override { record(QStringLiteral("trackSeedingStarted"), u' ' + show(taskID) + u' ' + show(trigger)); }
-    void trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio, const QString& stopReason) override { record(QStringLiteral("trackSeedingCompleted"), u' ' + show(taskID) + u' ' + show(seedingDurationSeconds) + u' ' + show(finalShareRatio) + u' ' + show(stopReason)); }
-    void trackTorrentCompleted(qint64 totalSizeBytes) override { record(QStringLiteral("trackTorrentCompleted"), u' ' + show(totalSizeBytes)); }
-    void trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds, qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes) override { record(QStringLiteral("trackDownloadCompleted"), u' ' + show(taskID) + u' ' + show(totalDownloadTimeSeconds) + u' ' + show(averageSpeedKiBps) + u' ' + show(downloadedBytes) + u' ' + show(uploadedBytes)); }
-    void trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount, qint64 completedCount, qint64 pausedCount, qint64 unknownCount) override { record(QStringLiteral("trackTorrentStats"), u' ' + show(totalCount) + u' ' + show(downloadingCount) + u' ' + show(seedingCount) + u' ' + show(completedCount) + u' ' + show(pausedCount) + u' ' + show(unknownCount)); }
-    void trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount) override { record(QStringLiteral("trackSecurityScanStarted"), u' ' + show(source) + u' ' + show(taskState) + u' ' + show(fileCount)); }
-    void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) override { record(QStringLiteral("trackSecurityScanCompleted"), u' ' + show(result) + u' ' + show(durationSeconds) + u' ' + show(fileCount)); }
+    void trackTorrentRemoved(bool deleteFiles) override
+    {
+        record(QStringLiteral("trackTorrentRemoved"), u' ' + show(deleteFiles));
+    }
+    void trackStopSeedingRatioChanged(const QString& value) override
+    {
+        record(QStringLiteral("trackStopSeedingRatioChanged"), u' ' + show(value));
+    }
+    void trackRetryConnectionClicked(TorrentState taskState, const QString& healthState) override
+    {
+        record(QStringLiteral("trackRetryConnectionClicked"), u' ' + show(taskState) + u' ' + show(healthState));
+    }
+    void trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult) override
+    {
+        record(QStringLiteral("trackScheduledTaskStarted"), u' ' + show(delayedSeconds) + u' ' + show(startResult));
+    }
+    void trackStoredTasksInspected(
+        const std::optional<QDateTime>& earliest, const std::optional<QDateTime>& latest) override
+    {
+        record(QStringLiteral("trackStoredTasksInspected"), u' ' + show(earliest) + u' ' + show(latest));
+    }
+    void trackSeedingDailyActivity(const QStringList& taskIDs, const QDateTime& now) override
+    {
+        record(QStringLiteral("trackSeedingDailyActivity"), u' ' + show(taskIDs) + u' ' + show(now));
+    }
+    void trackDownloadPayloadActivity(const QString& taskID, const QDateTime& now) override
+    {
+        record(QStringLiteral("trackDownloadPayloadActivity"), u' ' + show(taskID) + u' ' + show(now));
+    }
+    void trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount,
+        qint64 initialSeedCount) override
+    {
+        record(QStringLiteral("trackDownloadStarted"),
+            u' ' + show(taskID) + u' ' + show(metadataLoadTimeSeconds) + u' ' + show(initialPeerCount) + u' '
+                + show(initialSeedCount));
+    }
+    void trackDownloadPaused(const QString& taskID, const QString& pauseReason, double progressPercent) override
+    {
+        record(QStringLiteral("trackDownloadPaused"),
+            u' ' + show(taskID) + u' ' + show(pauseReason) + u' ' + show(progressPercent));
+    }
+    void trackDownloadResumed(const QString& taskID, qint64 pausedDurationSeconds) override
+    {
+        record(QStringLiteral("trackDownloadResumed"), u' ' + show(taskID) + u' ' + show(pausedDurationSeconds));
+    }
+    void trackSeedingStarted(const QString& taskID, const QString& trigger) override
+    {
+        record(QStringLiteral("trackSeedingStarted"), u' ' + show(taskID) + u' ' + show(trigger));
+    }
+    void trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio,
+        const QString& stopReason) override
+    {
+        record(QStringLiteral("trackSeedingCompleted"),
+            u' ' + show(taskID) + u' ' + show(seedingDurationSeconds) + u' ' + show(finalShareRatio) + u' '
+                + show(stopReason));
+    }
+    void trackTorrentCompleted(qint64 totalSizeBytes) override
+    {
+        record(QStringLiteral("trackTorrentCompleted"), u' ' + show(totalSizeBytes));
+    }
+    void trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds, qint64 averageSpeedKiBps,
+        qint64 downloadedBytes, qint64 uploadedBytes) override
+    {
+        record(QStringLiteral("trackDownloadCompleted"),
+            u' ' + show(taskID) + u' ' + show(totalDownloadTimeSeconds) + u' ' + show(averageSpeedKiBps) + u' '
+                + show(downloadedBytes) + u' ' + show(uploadedBytes));
+    }
+    void trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount, qint64 completedCount,
+        qint64 pausedCount, qint64 unknownCount) override
+    {
+        record(QStringLiteral("trackTorrentStats"),
+            u' ' + show(totalCount) + u' ' + show(downloadingCount) + u' ' + show(seedingCount) + u' '
+                + show(completedCount) + u' ' + show(pausedCount) + u' ' + show(unknownCount));
+    }
+    void trackSecurityScanStarted(const QString& source, TorrentState taskState, qint64 fileCount) override
+    {
+        record(QStringLiteral("trackSecurityScanStarted"),
+            u' ' + show(source) + u' ' + show(taskState) + u' ' + show(fileCount));
+    }
+    void trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount) override
+    {
+        record(QStringLiteral("trackSecurityScanCompleted"),
+            u' ' + show(result) + u' ' + show(durationSeconds) + u' ' + show(fileCount));
+    }
     void trackSessionStarted() override { record(QStringLiteral("trackSessionStarted"), QString()); }
-    void trackSessionStopped(qint64 torrentCount) override { record(QStringLiteral("trackSessionStopped"), u' ' + show(torrentCount)); }
-    void trackStartAll(qint64 torrentCount) override { record(QStringLiteral("trackStartAll"), u' ' + show(torrentCount)); }
-    void trackStopAll(qint64 torrentCount) override { record(QStringLiteral("trackStopAll"), u' ' + show(torrentCount)); }
-    void trackRateLimitChanged(const QString& scope, const QString& kind, qint64 bytesPerSecond) override { record(QStringLiteral("trackRateLimitChanged"), u' ' + show(scope) + u' ' + show(kind) + u' ' + show(bytesPerSecond)); }
-    void trackRevealInFinder(bool success) override { record(QStringLiteral("trackRevealInFinder"), u' ' + show(success)); }
-    void trackVerifyFilesStarted(TorrentState taskState) override { record(QStringLiteral("trackVerifyFilesStarted"), u' ' + show(taskState)); }
-    void trackVerifyFilesCompleted(const QString& result, qint64 durationSeconds) override { record(QStringLiteral("trackVerifyFilesCompleted"), u' ' + show(result) + u' ' + show(durationSeconds)); }
-    void trackEditDownloadOpened(TorrentState taskState) override { record(QStringLiteral("trackEditDownloadOpened"), u' ' + show(taskState)); }
+    void trackSessionStopped(qint64 torrentCount) override
+    {
+        record(QStringLiteral("trackSessionStopped"), u' ' + show(torrentCount));
+    }
+    void trackStartAll(qint64 torrentCount) override
+    {
+        record(QStringLiteral("trackStartAll"), u' ' + show(torrentCount));
+    }
+    void trackStopAll(qint64 torrentCount) override
+    {
+        record(QStringLiteral("trackStopAll"), u' ' + show(torrentCount));
+    }
+    void trackRateLimitChanged(const QString& scope, const QString& kind, qint64 bytesPerSecond) override
+    {
+        record(QStringLiteral("trackRateLimitChanged"),
+            u' ' + show(scope) + u' ' + show(kind) + u' ' + show(bytesPerSecond));
+    }
+    void trackRevealInFinder(bool success) override
+    {
+        record(QStringLiteral("trackRevealInFinder"), u' ' + show(success));
+    }
+    void trackVerifyFilesStarted(TorrentState taskState) override
+    {
+        record(QStringLiteral("trackVerifyFilesStarted"), u' ' + show(taskState));
+    }
+    void trackVerifyFilesCompleted(const QString& result, qint64 durationSeconds) override
+    {
+        record(QStringLiteral("trackVerifyFilesCompleted"), u' ' + show(result) + u' ' + show(durationSeconds));
+    }
+    void trackEditDownloadOpened(TorrentState taskState) override
+    {
+        record(QStringLiteral("trackEditDownloadOpened"), u' ' + show(taskState));
+    }
+
 private:
     void record(const QString& name, const QString& args) { events << name + args; }
     static QString show(const QString& v) { return v; }
@@ -173,7 +289,8 @@ protected:
     {
         wrapper = std::make_unique<LibtorrentWrapper>(LibtorrentSessionProfile::loopbackTesting());
         client = std::make_unique<LibtorrentEngineClient>(*wrapper,
-            LibtorrentEngineClient::Timeouts { .storageMove = 30, .savePathReset = 30, .filePriorities = 10, .resumeData = 10 });
+            LibtorrentEngineClient::Timeouts {
+                .storageMove = 30, .savePathReset = 30, .filePriorities = 10, .resumeData = 10 });
         ASSERT_TRUE(run(client->startSession()));
     }
 
@@ -244,8 +361,8 @@ protected:
     {
         // Oldest first; lines of one timestamp keep the order they were written in.
         auto entries = taskLog.entries(id);
-        std::stable_sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+        std::stable_sort(
+            entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
         QStringList lines;
         for (const auto& entry : entries)
             lines << entry.message;

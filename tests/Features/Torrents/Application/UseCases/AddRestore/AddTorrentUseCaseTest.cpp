@@ -13,8 +13,9 @@ class AddTorrentTest : public UseCaseFixture {
 protected:
     AddTorrentUseCase makeUseCase()
     {
-        return AddTorrentUseCase(engine(), *repository, preferences, *fileManager, analytics, taskLog,
-            [this] { return now; }, [this](TorrentTaskCreationSource source) { conflicts << source; });
+        return AddTorrentUseCase(
+            engine(), *repository, preferences, *fileManager, analytics, taskLog, [this] { return now; },
+            [this](TorrentTaskCreationSource source) { conflicts << source; });
     }
 
     // A three-file torrent whose folder name is already taken in the save
@@ -99,11 +100,14 @@ TEST_F(AddTorrentTest, AddsEachWayWithoutTouchingTheUsersFilesOrTheDeselectedOne
         EXPECT_EQ(record->filePriorities, (QList<qint64> { 4, 0, 4 }));
         const QString renamed = QString::fromStdString(p.torrent.name) + QStringLiteral(" (2)/");
         EXPECT_EQ(record->fileRenames,
-            (QStringList { renamed + QStringLiteral("a.bin"), renamed + QStringLiteral("b.bin"), renamed + QStringLiteral("c.bin") }));
+            (QStringList { renamed + QStringLiteral("a.bin"), renamed + QStringLiteral("b.bin"),
+                renamed + QStringLiteral("c.bin") }));
         EXPECT_FALSE(record->guid.isEmpty());
-        EXPECT_EQ(record->source.kind(), c.magnet ? TorrentTaskSource::Kind::Magnet : TorrentTaskSource::Kind::TorrentFile);
-        EXPECT_EQ(record->name, c.magnet ? QString::fromStdString(p.torrent.name)
-                                         : QString::fromStdString(p.torrent.torrentFile.filename().string()));
+        EXPECT_EQ(
+            record->source.kind(), c.magnet ? TorrentTaskSource::Kind::Magnet : TorrentTaskSource::Kind::TorrentFile);
+        EXPECT_EQ(record->name,
+            c.magnet ? QString::fromStdString(p.torrent.name)
+                     : QString::fromStdString(p.torrent.torrentFile.filename().string()));
         const auto control = storedControl(id);
         ASSERT_TRUE(control);
         EXPECT_EQ(control->pauseReason, c.pauseReason);
@@ -162,7 +166,8 @@ TEST_F(AddTorrentTest, FailuresLeaveNothingBehindOrTheStoredTaskAlone)
                                "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
     const auto refused = run(useCase.addTorrent(file, save, TorrentTaskCreationSource::RemoteURL, {}, std::nullopt,
         TorrentImportStartMode::StartNow, std::nullopt, {}));
-    EXPECT_EQ(std::get<TorrentAddFailure>(refused), TorrentAddFailure::persistenceFailed(TorrentCompensationResult::Completed));
+    EXPECT_EQ(std::get<TorrentAddFailure>(refused),
+        TorrentAddFailure::persistenceFailed(TorrentCompensationResult::Completed));
     EXPECT_TRUE(run(engine().statuses()).isEmpty());
     EXPECT_TRUE(repository->loadAll()->isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral(" Failed to save torrent task error=")));
@@ -197,13 +202,15 @@ TEST_F(AddTorrentTest, FailuresLeaveNothingBehindOrTheStoredTaskAlone)
     EXPECT_EQ(std::get<TorrentAddFailure>(run(useCase.addTorrent(garbage, save, TorrentTaskCreationSource::TorrentFile,
                   {}, std::nullopt, TorrentImportStartMode::StartNow, std::nullopt, {}))),
         TorrentAddFailure::engineRejected());
-    EXPECT_TRUE(log.contains(QStringLiteral("[AddTorrent][Store] Engine rejected torrent file add filename=garbage.torrent")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[AddTorrent][Store] Engine rejected torrent file add filename=garbage.torrent")));
 }
 
 TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMagnetNamesStayNames)
 {
     auto useCase = makeUseCase();
-    const MadeTorrent torrent = makeSeeded({ .name = "clip.bin", .files = { { "clip.bin", 120'000 } }, .singleFile = true });
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "clip.bin", .files = { { "clip.bin", 120'000 } }, .singleFile = true });
     const fs::path save = work / "single";
     fs::create_directories(save);
     {
@@ -235,10 +242,11 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
     const fs::path outside = work / "hostile" / "x";
     for (const QString& name : { QStringLiteral("../../x"), QStringLiteral("/etc/passwd"), QStringLiteral("   ") }) {
         SCOPED_TRACE(qPrintable(name));
-        const MadeTorrent other = makeSeeded({ .name = "payload-" + std::to_string(qHash(name)), .files = { { "p.bin", 30'000 } } });
+        const MadeTorrent other
+            = makeSeeded({ .name = "payload-" + std::to_string(qHash(name)), .files = { { "p.bin", 30'000 } } });
         QString link = QString::fromStdString(other.magnetLink());
-        const auto result = run(useCase.addMagnet(link, qs(hostileSave), {}, std::nullopt, name,
-            TorrentImportStartMode::StartNow, std::nullopt, {}));
+        const auto result = run(useCase.addMagnet(
+            link, qs(hostileSave), {}, std::nullopt, name, TorrentImportStartMode::StartNow, std::nullopt, {}));
         ASSERT_TRUE(std::holds_alternative<TorrentTaskID>(result));
         const TorrentTaskID otherID = std::get<TorrentTaskID>(result);
         ASSERT_TRUE(waitFinished(otherID));

@@ -44,7 +44,8 @@ protected:
     // A torrent nobody seeds, with half of its one file on disk: it stays downloading.
     TorrentTaskID addHalfDownloaded(const std::string& name, const fs::path& save)
     {
-        const MadeTorrent torrent = makeTorrent(work / "made", { .name = name, .files = { { "half.bin", 640 * 1024 } } });
+        const MadeTorrent torrent
+            = makeTorrent(work / "made", { .name = name, .files = { { "half.bin", 640 * 1024 } } });
         fs::create_directories(save);
         fs::copy(torrent.payloadRoot, save, fs::copy_options::recursive);
         fs::resize_file(save / name / "half.bin", 320 * 1024);
@@ -90,7 +91,8 @@ TEST_F(EditDownloadTest, AFolderChangeMovesTheFilesStoresWhereTheyAreAndRunsAgai
 {
     auto useCase = makeUseCase();
     const TorrentTaskID downloading = addHalfDownloaded("half", work / "from-a");
-    const MadeTorrent done = makeTorrent(work / "made", { .name = "done", .files = { { "d1.bin", 90'000 }, { "d2.bin", 60'000 } } });
+    const MadeTorrent done
+        = makeTorrent(work / "made", { .name = "done", .files = { { "d1.bin", 90'000 }, { "d2.bin", 60'000 } } });
     const TorrentTaskID finished = addFinished(done, work / "from-b");
 
     const struct {
@@ -113,7 +115,8 @@ TEST_F(EditDownloadTest, AFolderChangeMovesTheFilesStoresWhereTheyAreAndRunsAgai
         ASSERT_TRUE(record);
         EXPECT_EQ(record->savePath, qs(target));
         ASSERT_TRUE(record->downloadTargetBookmarkData);
-        EXPECT_EQ(record->downloadTargetBookmarkData, std::get<QByteArray>(FolderBookmark::create(qs(target / c.name))));
+        EXPECT_EQ(
+            record->downloadTargetBookmarkData, std::get<QByteArray>(FolderBookmark::create(qs(target / c.name))));
         EXPECT_TRUE(record->resumeData && !record->resumeData->isEmpty());
         EXPECT_EQ(storedControl(c.id)->stopSeedingRatioOverride, 2.5);
         const auto current = status(c.id);

@@ -23,7 +23,8 @@ protected:
 
     // A stored task of `torrent` at `savePath`, added an hour ago.
     TorrentTaskRecord store(const MadeTorrent& torrent, const QString& savePath, TorrentTaskSource source,
-        std::optional<QByteArray> resumeData = std::nullopt, std::optional<TorrentPauseReason> pauseReason = std::nullopt)
+        std::optional<QByteArray> resumeData = std::nullopt,
+        std::optional<TorrentPauseReason> pauseReason = std::nullopt)
     {
         TorrentTaskRecord record;
         record.id = TorrentTaskID(QString::fromStdString(torrent.nativeId));
@@ -73,8 +74,9 @@ TEST_F(RestoreTest, FinishedTasksComeBackAtOnceAndRejectedResumeDataFallsBackWit
     // A finished hybrid task with good resume data, whose uploads were counted higher elsewhere.
     const MadeTorrent hybrid = makeTorrent(work / "made", { .name = "hybrid", .files = { { "h.bin", 300'000 } } });
     const fs::path hybridSave = completeCopy(hybrid, "hybrid-save");
-    const TorrentTaskRecord finished = store(hybrid, qs(hybridSave), TorrentTaskSource::torrentFile(qs(hybrid.torrentFile)),
-        bytes(resumeDataForCompletePayload(hybrid, hybridSave)));
+    const TorrentTaskRecord finished
+        = store(hybrid, qs(hybridSave), TorrentTaskSource::torrentFile(qs(hybrid.torrentFile)),
+            bytes(resumeDataForCompletePayload(hybrid, hybridSave)));
     TorrentTaskViewState counted;
     counted.id = finished.id.rawValue;
     counted.totalUploaded = 250;
@@ -82,7 +84,7 @@ TEST_F(RestoreTest, FinishedTasksComeBackAtOnceAndRejectedResumeDataFallsBackWit
 
     // Two tasks added with one file deselected over a folder of the same
     // name, then given resume data the engine refuses.
-    AddTorrentUseCase add(engine(), *repository, preferences, *fileManager, analytics, taskLog, {}, [](auto) { });
+    AddTorrentUseCase add(engine(), *repository, preferences, *fileManager, analytics, taskLog, {}, [](auto) {});
     QList<TorrentTaskID> selected;
     QList<MadeTorrent> selectedTorrents;
     for (const bool magnet : { true, false }) {
@@ -108,7 +110,8 @@ TEST_F(RestoreTest, FinishedTasksComeBackAtOnceAndRejectedResumeDataFallsBackWit
         selectedTorrents << torrent;
     }
     // A hybrid task whose resume data is refused comes back from its file under its own id.
-    const MadeTorrent hybridFallback = makeTorrent(work / "made", { .name = "hybrid-fallback", .files = { { "f.bin", 90'000 } } });
+    const MadeTorrent hybridFallback
+        = makeTorrent(work / "made", { .name = "hybrid-fallback", .files = { { "f.bin", 90'000 } } });
     const fs::path fallbackSave = completeCopy(hybridFallback, "fallback-save");
     const TorrentTaskRecord fallback = store(hybridFallback, qs(fallbackSave),
         TorrentTaskSource::torrentFile(qs(hybridFallback.torrentFile)), QByteArray("not bencoded"));
@@ -116,7 +119,8 @@ TEST_F(RestoreTest, FinishedTasksComeBackAtOnceAndRejectedResumeDataFallsBackWit
     restartEngine();
     const auto result = run(makeUseCase().run());
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->issues.isEmpty()) << qPrintable(result->issues.isEmpty() ? QString() : result->issues[0].description());
+    EXPECT_TRUE(result->issues.isEmpty())
+        << qPrintable(result->issues.isEmpty() ? QString() : result->issues[0].description());
     ASSERT_EQ(result->tasks.size(), 4);
 
     const auto* hybridTask = taskOf(*result, finished.id);
@@ -162,8 +166,8 @@ TEST_F(RestoreTest, UnrestorableTasksStayStoredAndDoNotStopTheOthers)
     const TorrentTaskRecord missing
         = store(gone, qs(work / "gone-save"), TorrentTaskSource::torrentFile(missingFile), QByteArray("d4:junk"));
     const MadeTorrent remote = makeTorrent(work / "made", { .name = "remote", .files = { { "r.bin", 50'000 } } });
-    const TorrentTaskRecord remoteTask
-        = store(remote, qs(work / "remote-save"), TorrentTaskSource::remoteURL(QStringLiteral("https://example.invalid/r")));
+    const TorrentTaskRecord remoteTask = store(
+        remote, qs(work / "remote-save"), TorrentTaskSource::remoteURL(QStringLiteral("https://example.invalid/r")));
     const MadeTorrent next = makeTorrent(work / "made", { .name = "next", .files = { { "n.bin", 50'000 } } });
     const TorrentTaskRecord nextTask
         = store(next, qs(completeCopy(next, "next-save")), TorrentTaskSource::torrentFile(qs(next.torrentFile)));
@@ -186,8 +190,8 @@ TEST_F(RestoreTest, UnrestorableTasksStayStoredAndDoNotStopTheOthers)
 
 TEST_F(RestoreTest, ACheckingTaskHeldPausedEndsCheckedAndPaused)
 {
-    const MadeTorrent torrent = makeTorrent(work / "made",
-        { .name = "checked", .files = { { "big.bin", 24 * 1024 * 1024 } }, .pieceSize = 256 * 1024 });
+    const MadeTorrent torrent = makeTorrent(
+        work / "made", { .name = "checked", .files = { { "big.bin", 24 * 1024 * 1024 } }, .pieceSize = 256 * 1024 });
     const TorrentTaskRecord record = store(torrent, qs(completeCopy(torrent, "checked-save")),
         TorrentTaskSource::torrentFile(qs(torrent.torrentFile)), std::nullopt, TorrentPauseReason::Manual);
 
@@ -202,7 +206,8 @@ TEST_F(RestoreTest, ACheckingTaskHeldPausedEndsCheckedAndPaused)
         60s))
         << "the check did not end in a finished, paused torrent";
     EXPECT_EQ(storedControl(record.id)->pauseReason, TorrentPauseReason::Manual);
-    EXPECT_TRUE(log.contains(QStringLiteral(" Resumed checking torrent during restore infoHash=") + record.id.rawValue));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral(" Resumed checking torrent during restore infoHash=") + record.id.rawValue));
 }
 
 TEST_F(RestoreTest, DownloadLocationRepairs)
@@ -256,8 +261,9 @@ TEST_F(RestoreTest, DownloadLocationRepairs)
     record.savePath = qs(trashed);
     repaired = run(useCase.recordByResolvingDownloadLocation(record));
     EXPECT_FALSE(repaired.ok());
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "[Persistence][TorrentStore] Failed to persist recover download location from Trash infoHash=") + record.id.rawValue));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[Persistence][TorrentStore] Failed to persist recover download location from Trash infoHash=")
+        + record.id.rawValue));
 
     TorrentTaskRecord inTrash = *storedRecord(record.id);
     execOnStore(QStringLiteral("DROP TRIGGER no_update"));

@@ -48,7 +48,8 @@ protected:
 TEST_F(VerifyRevealRetryTest, VerificationFetchesADeletedFileAgainAndFailsForAnUnknownTorrent)
 {
     VerifyDownloadedFilesUseCase verify(engine(), taskLog);
-    const MadeTorrent torrent = makeSeeded({ .name = "verified", .files = { { "v1.bin", 200'000 }, { "v2.bin", 100'000 } } });
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "verified", .files = { { "v1.bin", 200'000 }, { "v2.bin", 100'000 } } });
     const fs::path save = work / "verify-save";
     const TorrentTaskID id = download(torrent, save);
     runVoid(engine().pauseTorrent(id));
@@ -63,7 +64,8 @@ TEST_F(VerifyRevealRetryTest, VerificationFetchesADeletedFileAgainAndFailsForAnU
     EXPECT_FALSE(run(verify.run(unknown, std::nullopt)));
     EXPECT_EQ(logLines(unknown),
         (QStringList { QStringLiteral("File verification started"), QStringLiteral("File verification failed") }));
-    EXPECT_TRUE(log.contains(QStringLiteral("[TorrentStore] File verification could not start infoHash=") + unknown.rawValue));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[TorrentStore] File verification could not start infoHash=") + unknown.rawValue));
 
     CancellationSource cancelled;
     cancelled.cancel();
@@ -76,7 +78,8 @@ TEST_F(VerifyRevealRetryTest, RevealOpensFoldersSelectsFilesAndSaysWhenNothingIs
     RevealTorrentUseCase reveal(engine(), *repository, *fileManager);
     const auto current = [] { return true; };
     const MadeTorrent folder = makeSeeded({ .name = "folder", .files = { { "f.bin", 50'000 } } });
-    const MadeTorrent single = makeSeeded({ .name = "single.bin", .files = { { "single.bin", 50'000 } }, .singleFile = true });
+    const MadeTorrent single
+        = makeSeeded({ .name = "single.bin", .files = { { "single.bin", 50'000 } }, .singleFile = true });
     const fs::path save = work / "reveal-save";
     const TorrentTaskID folderID = download(folder, save);
     const TorrentTaskID singleID = download(single, save);
@@ -99,7 +102,8 @@ TEST_F(VerifyRevealRetryTest, RevealOpensFoldersSelectsFilesAndSaysWhenNothingIs
     fs::create_directories(empty);
     store(unknown, QStringLiteral("never"), empty, 0);
     EXPECT_EQ(run(reveal.run(unknown, QStringLiteral("never"), false, current)), TorrentRevealResult::NotAvailableYet);
-    EXPECT_EQ(run(reveal.run(unknown, QStringLiteral("never"), true, current)), TorrentRevealResult::MissingDownloadedFile);
+    EXPECT_EQ(
+        run(reveal.run(unknown, QStringLiteral("never"), true, current)), TorrentRevealResult::MissingDownloadedFile);
     store(unknown, QStringLiteral("never"), empty, 10);
     EXPECT_EQ(run(reveal.run(unknown, QStringLiteral("never"), false, current)), TorrentRevealResult::Revealed);
     EXPECT_EQ(openedFolders.last(), qs(empty));
@@ -117,7 +121,8 @@ TEST_F(VerifyRevealRetryTest, RetryLogsTheAttemptAndReportsTheClickEitherWay)
         (QStringList { QStringLiteral("Connection retry started"), QStringLiteral("Connection retry failed") }));
     EXPECT_EQ(analytics.named(QStringLiteral("trackRetryConnectionClicked")),
         (QStringList { QStringLiteral("trackRetryConnectionClicked Downloading no_peers") }));
-    EXPECT_TRUE(log.contains(QStringLiteral("[TorrentStore] Connection retry could not start infoHash=") + unknown.rawValue));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[TorrentStore] Connection retry could not start infoHash=") + unknown.rawValue));
 
     const MadeTorrent torrent = makeSeeded({ .name = "retried", .files = { { "r.bin", 40'000 } } });
     auto added = run(engine().addTorrentFromFile(qs(torrent.torrentFile), qs(work / "retry-save")));
