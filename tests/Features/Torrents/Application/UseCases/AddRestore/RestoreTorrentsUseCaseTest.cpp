@@ -278,3 +278,29 @@ TEST_F(RestoreTest, DownloadLocationRepairs)
     EXPECT_TRUE(result->tasks.isEmpty());
     EXPECT_TRUE(run(engine().statuses()).isEmpty());
 }
+
+TEST_F(RestoreTest, ResumeDataOfAnotherTorrentIsUndoneAndTheTaskComesBackFromItsFile)
+{
+    const MadeTorrent own = makeTorrent(work / "made", { .name = "own", .files = { { "o.bin", 60'000 } } });
+    const MadeTorrent foreign = makeTorrent(work / "made", { .name = "foreign", .files = { { "f.bin", 60'000 } } });
+    const fs::path save = completeCopy(own, "own-save");
+    completeCopy(foreign, "own-save");
+    const TorrentTaskRecord record = store(own, qs(save), TorrentTaskSource::torrentFile(qs(own.torrentFile)),
+        bytes(resumeDataForCompletePayload(foreign, save)));
+
+    const auto result = run(makeUseCase().run());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->issues,
+        (QList<TorrentRestoreIssue> { { record.id,
+            TorrentRestoreIssueReason::unexpectedTaskIdentifier(
+                TorrentRestoreStrategy::ResumeData, TorrentCompensationResult::Completed) } }));
+    ASSERT_EQ(result->tasks.size(), 1);
+    EXPECT_EQ(result->tasks[0].id, record.id.rawValue);
+    const auto statuses = run(engine().statuses());
+    ASSERT_EQ(statuses.size(), 1) << "the foreign torrent stayed in the engine";
+    EXPECT_EQ(statuses[0].id, record.id);
+    EXPECT_FALSE(storedRecord(record.id)->resumeData);
+    EXPECT_TRUE(log.contains(QStringLiteral(" Restore returned an unexpected torrent identifier expected=")
+        + record.id.rawValue + QStringLiteral(" actual=") + QString::fromStdString(foreign.nativeId)
+        + QStringLiteral(" strategy=resume_data")));
+}
