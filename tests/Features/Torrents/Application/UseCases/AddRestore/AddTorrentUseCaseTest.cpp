@@ -258,3 +258,25 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(std::distance(fs::directory_iterator(work / "hostile"), fs::directory_iterator {}), 1);
 }
+
+TEST_F(AddTorrentTest, OneTrackerLineWhateverTheCountAndNoDateForAnUnscheduledStart)
+{
+    auto useCase = makeUseCase();
+    const MadeTorrent torrent = makeTorrent(work / "made", { .name = "trackers", .files = { { "t.bin", 30'000 } } });
+    const auto added = run(engine().addTorrentFromFile(qs(torrent.torrentFile), qs(work / "t-save")));
+    ASSERT_TRUE(added);
+    // A start date in the past does not matter when the task starts now.
+    const auto result
+        = run(useCase.persistNewTask(added->id, 3, TorrentTaskSource::torrentFile(qs(torrent.torrentFile)),
+            QStringLiteral("trackers.torrent"), qs(work / "t-save"), {}, TorrentImportStartMode::StartNow,
+            now.addDays(-1), -5, {}, TorrentTaskCreationSource::RemoteURL));
+    ASSERT_TRUE(std::holds_alternative<TorrentTaskID>(result));
+    EXPECT_EQ(logLines(added->id), (QStringList { QStringLiteral("Task created"), QStringLiteral("Tracker added") }));
+    EXPECT_FALSE(storedControl(added->id)->scheduledStartDate);
+    EXPECT_EQ(storedRecord(added->id)->totalSize, 0);
+    EXPECT_FALSE(status(added->id)->isPaused);
+    EXPECT_EQ(analytics.named(QStringLiteral("trackTorrentAdded")), (QStringList { "trackTorrentAdded remoteURL" }));
+    EXPECT_EQ(analytics.named(QStringLiteral("trackTaskCreated")).size(), 1);
+    EXPECT_TRUE(
+        analytics.named(QStringLiteral("trackTaskCreated")).first().contains(QStringLiteral(" remoteURL startNow ")));
+}
