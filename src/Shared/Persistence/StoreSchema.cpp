@@ -51,11 +51,21 @@ namespace {
         QStringLiteral("CREATE INDEX IF NOT EXISTS TorrentTaskEntity_addedDate ON TorrentTaskEntity (addedDate)"),
     };
 
+    // Version 2: the file selection and the renames a task was added with, so a
+    // task restored without resume data still downloads the chosen files under
+    // the names that kept existing files safe. JSON text; NULL for tasks stored
+    // before (all files, no renames). Added columns land after the blobs; they
+    // are read only where the whole row is read anyway.
+    const std::vector<QString> schemaVersion2 = {
+        QStringLiteral("ALTER TABLE TorrentTaskEntity ADD COLUMN filePrioritiesRawValue TEXT"),
+        QStringLiteral("ALTER TABLE TorrentTaskEntity ADD COLUMN fileRenamesRawValue TEXT"),
+    };
+
     // migrations[i] brings a store from schema version i to i + 1.
     const std::vector<std::vector<QString>>& migrations()
     {
-        static const std::vector<std::vector<QString>> steps = { schemaVersion1 };
-        static_assert(currentSchemaVersion == 1, "add the migration of the new schema version");
+        static const std::vector<std::vector<QString>> steps = { schemaVersion1, schemaVersion2 };
+        static_assert(currentSchemaVersion == 2, "add the migration of the new schema version");
         return steps;
     }
 

@@ -17,7 +17,7 @@ namespace vx {
 // PRAGMA user_version; each version is reached by an explicit migration.
 namespace StoreSchema {
 
-    inline constexpr int currentSchemaVersion = 1;
+    inline constexpr int currentSchemaVersion = 2;
     inline const QString metadataTable = QStringLiteral("StoreMetadata");
     inline const QString taskEntityTable = QStringLiteral("TorrentTaskEntity");
 

@@ -2,6 +2,8 @@
 
 #include "Features/Torrents/Model/ModelSupport.h"
 
+#include <QJsonArray>
+
 namespace vx {
 
 namespace {
@@ -31,6 +33,40 @@ namespace {
         add(QStringLiteral("totalDownloaded"), r.totalDownloaded);
         add(QStringLiteral("totalUploaded"), r.totalUploaded);
         add(QStringLiteral("totalSize"), r.totalSize);
+        if (r.filePriorities) {
+            QJsonArray priorities;
+            for (const qint64 priority : *r.filePriorities)
+                priorities.append(priority);
+            add(QStringLiteral("filePriorities"), priorities);
+        }
+        if (r.fileRenames)
+            add(QStringLiteral("fileRenames"), QJsonArray::fromStringList(*r.fileRenames));
+    }
+
+    template <class Element, class Convert>
+    std::optional<QList<Element>> optionalArray(
+        json::ObjectReader& reader, const QString& key, bool (QJsonValue::*isKind)() const, Convert convert)
+    {
+        if (reader.failed() || !reader.contains(key))
+            return std::nullopt;
+        const QJsonValue value = reader.object().value(key);
+        if (!value.isArray()) {
+            reader.fail(JsonDecodingError::Kind::TypeMismatch, reader.pathTo(key),
+                QStringLiteral("Expected to decode Array but found ") + json::typeName(value)
+                    + QStringLiteral(" instead."));
+            return std::nullopt;
+        }
+        QList<Element> elements;
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!(array[i].*isKind)()) {
+                reader.fail(JsonDecodingError::Kind::TypeMismatch, reader.pathTo(key) << QString::number(i),
+                    QStringLiteral("Unexpected element in ") + key + QStringLiteral("."));
+                return std::nullopt;
+            }
+            elements << convert(array[i]);
+        }
+        return elements;
     }
 
 } // namespace
@@ -88,6 +124,11 @@ std::optional<TorrentTaskRecord> TorrentTaskRecord::fromJsonValue(
     r.totalDownloaded = reader.requiredInt64(QStringLiteral("totalDownloaded"));
     r.totalUploaded = reader.requiredInt64(QStringLiteral("totalUploaded"));
     r.totalSize = reader.requiredInt64(QStringLiteral("totalSize"));
+    r.filePriorities = optionalArray<qint64>(reader, QStringLiteral("filePriorities"), &QJsonValue::isDouble,
+        [](const QJsonValue& element) { return qint64(element.toDouble()); });
+    if (auto renames = optionalArray<QString>(reader, QStringLiteral("fileRenames"), &QJsonValue::isString,
+            [](const QJsonValue& element) { return element.toString(); }))
+        r.fileRenames = QStringList(*renames);
 
     if (reader.failed())
         return std::nullopt;

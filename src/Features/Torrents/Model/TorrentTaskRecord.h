@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,13 +34,20 @@ struct TorrentTaskRecord {
     qint64 totalDownloaded = 0;
     qint64 totalUploaded = 0;
     qint64 totalSize = 0;
+    // The file selection and the renames that kept existing files from being
+    // overwritten, as the task was added (the selection as later edited), so
+    // that a task restored from its magnet link or `.torrent` file downloads
+    // the same files to the same names. Absent: all files, no renames.
+    std::optional<QList<qint64>> filePriorities;
+    std::optional<QStringList> fileRenames;
 
     friend bool operator==(const TorrentTaskRecord&, const TorrentTaskRecord&) = default;
 
-    // JSON form: an object with the sixteen field names as keys in field order;
-    // "id" and "source" hold their objects, dates are ISO-8601, byte buffers
-    // base64. The six optional fields are written only when present and read as
-    // absent when missing (or null); every other key is required.
+    // JSON form: an object with the field names as keys in field order; "id"
+    // and "source" hold their objects, dates are ISO-8601, byte buffers base64,
+    // the two file lists arrays. The eight optional fields are written only when
+    // present and read as absent when missing (or null); every other key is
+    // required.
     QJsonValue toJsonValue() const;
     QByteArray toJson() const;
     static std::optional<TorrentTaskRecord> fromJsonValue(

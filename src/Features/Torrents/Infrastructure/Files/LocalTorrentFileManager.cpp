@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Infrastructure/Files/DownloadTargetPaths.h"
 #include "Features/Torrents/Infrastructure/Files/FileManagerRevealer.h"
+#include "Features/Torrents/Infrastructure/Files/FileRenameResolution.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 
 namespace vx {
@@ -92,6 +93,14 @@ QCoro::Task<bool> LocalTorrentFileManager::hasMissingDownloadedFiles(
 QCoro::Task<bool> LocalTorrentFileManager::isInTrash(QUrl url)
 {
     auto operation = [url](TorrentFileSystem& fs) { return fs.isInTrash(url); };
+    co_return co_await read(std::move(operation));
+}
+
+QCoro::Task<std::optional<QStringList>> LocalTorrentFileManager::resolveFileRenames(
+    std::optional<TorrentImportFileEntries> entries, QString savePath)
+{
+    auto operation
+        = [entries, savePath](TorrentFileSystem&) { return downloadtargets::resolveFileRenames(entries, savePath); };
     co_return co_await read(std::move(operation));
 }
 

@@ -2,6 +2,8 @@
 
 #include "Shared/Persistence/StoreConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -53,6 +55,8 @@ namespace {
         { "hasStopSeedingRatioOverride", &E::hasStopSeedingRatioOverride },
         { "stopSeedingRatioOverride", &E::stopSeedingRatioOverride },
         { "finderLabelsRawValue", &E::finderLabelsRawValue },
+        { "filePrioritiesRawValue", &E::filePrioritiesRawValue },
+        { "fileRenamesRawValue", &E::fileRenamesRawValue },
     } };
 
     const Descriptor& descriptor(TorrentTaskEntity::Attribute attribute)
@@ -310,6 +314,8 @@ TorrentTaskRecord TorrentTaskEntityMapping::makeRecord(TorrentTaskEntity& entity
     record.totalDownloaded = entity.totalDownloaded;
     record.totalUploaded = entity.totalUploaded;
     record.totalSize = entity.totalSize;
+    record.filePriorities = decodeFilePriorities(entity.filePrioritiesRawValue);
+    record.fileRenames = decodeFileRenames(entity.fileRenamesRawValue);
     return record;
 }
 
@@ -373,6 +379,10 @@ void TorrentTaskEntityMapping::write(
     entity.totalDownloaded = record.totalDownloaded;
     entity.totalUploaded = record.totalUploaded;
     entity.totalSize = record.totalSize;
+    if (record.filePriorities)
+        entity.filePrioritiesRawValue = encodeFilePriorities(*record.filePriorities);
+    if (record.fileRenames)
+        entity.fileRenamesRawValue = encodeFileRenames(*record.fileRenames);
 
     entity.sourceKind = TorrentTaskSource::kindName(record.source.kind());
     entity.torrentFilePath.reset();
@@ -404,6 +414,51 @@ void TorrentTaskEntityMapping::writeControl(const TorrentTaskControlState& contr
     entity.hasStopSeedingRatioOverride = hasOverride;
     entity.stopSeedingRatioOverride = hasOverride ? *control.stopSeedingRatioOverride : 0.0;
     entity.finderLabelsRawValue = encodeFinderLabels(control.finderLabels);
+}
+
+QString TorrentTaskEntityMapping::encodeFilePriorities(const QList<qint64>& priorities)
+{
+    QJsonArray array;
+    for (const qint64 priority : priorities)
+        array.append(priority);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QList<qint64>> TorrentTaskEntityMapping::decodeFilePriorities(const std::optional<QString>& rawValue)
+{
+    if (!rawValue)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(rawValue->toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QList<qint64> priorities;
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isDouble())
+            return std::nullopt;
+        priorities << qint64(element.toDouble());
+    }
+    return priorities;
+}
+
+QString TorrentTaskEntityMapping::encodeFileRenames(const QStringList& renames)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(renames)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QStringList> TorrentTaskEntityMapping::decodeFileRenames(const std::optional<QString>& rawValue)
+{
+    if (!rawValue)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(rawValue->toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList renames;
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isString())
+            return std::nullopt;
+        renames << element.toString();
+    }
+    return renames;
 }
 
 QString TorrentTaskEntityMapping::encodeFinderLabels(const TorrentFinderLabels& labels)

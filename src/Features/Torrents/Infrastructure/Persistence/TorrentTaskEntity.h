@@ -80,8 +80,10 @@ struct TorrentTaskEntity {
         HasStopSeedingRatioOverride,
         StopSeedingRatioOverride,
         FinderLabelsRawValue,
+        FilePrioritiesRawValue,
+        FileRenamesRawValue,
     };
-    static constexpr int attributeCount = 26;
+    static constexpr int attributeCount = 28;
     using Attributes = QList<Attribute>;
 
     static const QString entityName; // "TorrentTaskEntity", also the table
@@ -116,6 +118,8 @@ struct TorrentTaskEntity {
     bool hasStopSeedingRatioOverride = false;
     double stopSeedingRatioOverride = 0;
     std::optional<QString> finderLabelsRawValue;
+    std::optional<QString> filePrioritiesRawValue; // JSON array of integers
+    std::optional<QString> fileRenamesRawValue; // JSON array of strings
 
     // The attribute's value as bound to a statement (absent: NULL).
     QVariant boundValue(Attribute attribute) const;
@@ -149,11 +153,19 @@ struct TorrentTaskEntityMapping {
     static QString ensureGUID(TorrentTaskEntity& entity);
     static QString newGUID(); // canonical upper-case UUID text
 
-    // Every attribute but the completion flag, unconditionally; the resume
-    // totals are dropped when the added date or the resume data change.
+    // Every attribute but the completion flag, unconditionally, except the file
+    // selection and renames, which a record without them leaves as stored (so
+    // that writers that never knew them cannot drop them); the resume totals
+    // are dropped when the added date or the resume data change.
     static void write(
         const TorrentTaskRecord& record, const TorrentTaskControlState& control, TorrentTaskEntity& entity);
     static void writeControl(const TorrentTaskControlState& control, TorrentTaskEntity& entity);
+
+    // JSON arrays; text that is not such an array reads as absent.
+    static QString encodeFilePriorities(const QList<qint64>& priorities);
+    static std::optional<QList<qint64>> decodeFilePriorities(const std::optional<QString>& rawValue);
+    static QString encodeFileRenames(const QStringList& renames);
+    static std::optional<QStringList> decodeFileRenames(const std::optional<QString>& rawValue);
 
     static QString encodeFinderLabels(const TorrentFinderLabels& labels);
     static TorrentFinderLabels decodeFinderLabels(const std::optional<QString>& rawValue);

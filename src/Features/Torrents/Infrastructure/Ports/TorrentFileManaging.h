@@ -76,6 +76,13 @@ public:
         TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files)
         = 0;
     virtual QCoro::Task<bool> isInTrash(QUrl url) = 0;
+    // The renames that keep a new task from writing over what its save folder
+    // holds: one text per entry ("" keeps the path), or none when nothing needs
+    // renaming. Looks at the disk on the I/O queue, so a hung mount stalls only
+    // the add that asked.
+    virtual QCoro::Task<std::optional<QStringList>> resolveFileRenames(
+        std::optional<TorrentImportFileEntries> entries, QString savePath)
+        = 0;
     // Absent when the target is missing.
     virtual QCoro::Task<std::optional<QByteArray>> createBookmark(QUrl target, TorrentTaskID infoHash) = 0;
     // Absent when the bookmark cannot be resolved or its item is gone.

@@ -1,0 +1,414 @@
+#include "Features/Torrents/Application/UseCases/RestoreTorrentsUseCase.h"
+
+#include "Features/Torrents/Application/UseCases/UseCaseSupport.h"
+#include "Features/Torrents/Infrastructure/Files/TorrentFileSystem.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentAnalyticsTracking.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentFileManaging.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
+#include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
+#include "Features/Torrents/Model/TorrentStateReducer.h"
+#include "Shared/Logging/LogManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vx {
+
+using namespace usecases;
+
+namespace {
+
+    QString sourceLogName(const TorrentTaskSource& source)
+    {
+        switch (source.kind()) {
+        case TorrentTaskSource::Kind::TorrentFile:
+            return QStringLiteral("torrent_file");
+        case TorrentTaskSource::Kind::Magnet:
+            return QStringLiteral("magnet");
+        case TorrentTaskSource::Kind::RemoteURL:
+            return QStringLiteral("remote_url");
+        }
+        return {};
+    }
+
+    QUrl folderURL(const QString& path)
+    {
+        return localFileURL(path, true);
+    }
+
+    QString parentFolderPath(const QUrl& target)
+    {
+        const QString path = standardizedLocalPath(target);
+        return QFileInfo(path).path();
+    }
+
+} // namespace
+
+RestoreTorrentsUseCase::RestoreTorrentsUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository,
+    TorrentFileManaging& fileManager, TorrentStatisticsStore& statisticsStore, TorrentAnalyticsTracking* analytics,
+    DefaultDownloadPathProvider defaultDownloadPathProvider, DateProvider dateProvider)
+    : engine_(engine)
+    , repository_(repository)
+    , fileManager_(fileManager)
+    , statisticsStore_(statisticsStore)
+    , analytics_(analytics)
+    , defaultDownloadPathProvider_(std::move(defaultDownloadPathProvider))
+    , dateProvider_(
+          dateProvider ? std::move(dateProvider) : DateProvider([] { return QDateTime::currentDateTimeUtc(); }))
+{
+}
+
+QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
+{
+    auto loaded = repository_.loadAll();
+    if (!loaded) {
+        LogManager::error(kPersistenceTag + QStringLiteral(" Failed to fetch torrents for restore error=")
+                + loaded.error().localizedDescription(),
+            LogCategory::Persistence);
+        co_return std::nullopt;
+    }
+    const QList<TorrentTaskStoredTask> stored = std::move(loaded).value();
+
+    if (analytics_) {
+        std::optional<QDateTime> earliest;
+        std::optional<QDateTime> latest;
+        for (const TorrentTaskStoredTask& task : stored) {
+            if (!earliest || task.record.addedDate < *earliest)
+                earliest = task.record.addedDate;
+            if (!latest || task.record.addedDate > *latest)
+                latest = task.record.addedDate;
+        }
+        analytics_->trackStoredTasksInspected(earliest, latest);
+    }
+    LogManager::info(
+        kPersistenceTag + QStringLiteral(" Restoring persisted torrents count=") + QString::number(stored.size()),
+        LogCategory::Persistence);
+
+    TorrentRestoreResult result;
+    QList<TorrentTaskStoredTask> restored;
+    for (const TorrentTaskStoredTask& task : stored) {
+        const TorrentTaskID id = task.record.id;
+        auto resolving = recordByResolvingDownloadLocation(task.record);
+        StoreResult<TorrentTaskRecord> resolved = co_await resolving;
+        if (!resolved) {
+            result.issues << TorrentRestoreIssue { id, TorrentRestoreIssueReason::downloadLocationPersistenceFailed() };
+            continue;
+        }
+        TorrentTaskRecord record = std::move(resolved).value();
+
+        auto restoring = restoreIntoEngine(record);
+        const RestoreOutcome outcome = co_await restoring;
+        if (const auto* failure = std::get_if<RestoreFailure>(&outcome)) {
+            for (const TorrentRestoreIssueReason& reason : failure->reasons)
+                result.issues << TorrentRestoreIssue { id, reason };
+            LogManager::warning(kPersistenceTag + QStringLiteral(" Preserved unrestored torrent record infoHash=")
+                    + id.rawValue + QStringLiteral(" source=") + sourceLogName(record.source),
+                LogCategory::Persistence);
+            continue;
+        }
+        const auto& success = std::get<RestoreSuccess>(outcome);
+        for (const TorrentRestoreIssueReason& reason : success.reasons)
+            result.issues << TorrentRestoreIssue { id, reason };
+        if (success.strategy != TorrentRestoreStrategy::ResumeData && record.resumeData
+            && !record.resumeData->isEmpty()) {
+            // The engine refused this data; offering it again at every start would fail the same way.
+            record.resumeData.reset();
+            if (const auto cleared = repository_.updateRecord(record); !cleared) {
+                result.issues << TorrentRestoreIssue { id, TorrentRestoreIssueReason::resumeDataCleanupFailed() };
+                LogManager::error(kPersistenceTag + QStringLiteral(" Failed to clear rejected resume data infoHash=")
+                        + id.rawValue + QStringLiteral(" error=") + cleared.error().localizedDescription(),
+                    LogCategory::Persistence);
+            }
+        }
+        restored << TorrentTaskStoredTask { backfilledUploadTotal(std::move(record)), task.control };
+    }
+
+    auto querying = engine_.statuses();
+    const QList<TorrentEngineStatus> statuses = co_await querying;
+    QHash<TorrentTaskID, TorrentEngineStatus> statusesByID;
+    for (const TorrentEngineStatus& status : statuses)
+        statusesByID.insert(status.id, status);
+
+    for (const TorrentTaskStoredTask& task : restored) {
+        const auto found = statusesByID.constFind(task.record.id);
+        const std::optional<TorrentEngineStatus> status
+            = found == statusesByID.cend() ? std::nullopt : std::optional<TorrentEngineStatus>(*found);
+        auto applying = applyRestoredControl(task.record, task.control, status);
+        co_await applying;
+    }
+    for (const TorrentTaskStoredTask& task : restored)
+        result.tasks << restoredViewState(task.record, task.control, statusesByID);
+
+    LogManager::info(kPersistenceTag + QStringLiteral(" Restored persisted torrents count=")
+            + QString::number(result.tasks.size()) + QStringLiteral(" issueCount=")
+            + QString::number(result.issues.size()),
+        LogCategory::Persistence);
+
+    for (const TorrentTaskStoredTask& task : restored) {
+        const auto found = statusesByID.constFind(task.record.id);
+        if (found != statusesByID.cend())
+            result.rateLimits.insert(task.record.id, { found->downloadRateLimit, found->uploadRateLimit });
+    }
+    co_return result;
+}
+
+QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::restoreIntoEngine(TorrentTaskRecord record)
+{
+    QList<TorrentRestoreStrategy> attempts;
+    QList<TorrentRestoreIssueReason> reasons;
+
+    if (record.resumeData && !record.resumeData->isEmpty()) {
+        attempts << TorrentRestoreStrategy::ResumeData;
+        auto adding = engine_.addTorrentWithResumeData(*record.resumeData, record.savePath, record.id);
+        const std::optional<TorrentEngineAddResult> added = co_await adding;
+        auto judging = validatedEngineAttempt(added, record.id, TorrentRestoreStrategy::ResumeData);
+        const EngineAttempt attempt = co_await judging;
+        if (attempt.kind == EngineAttempt::Kind::Accepted)
+            co_return RestoreSuccess { TorrentRestoreStrategy::ResumeData, {} };
+        if (attempt.kind == EngineAttempt::Kind::UnexpectedIdentifier) {
+            reasons << attempt.reason;
+            // A foreign torrent still in the engine: another add could clash with it.
+            if (attempt.reason.engineRollback == TorrentCompensationResult::Failed)
+                co_return RestoreFailure { reasons };
+        }
+    }
+
+    // Without resume data the engine learns the file selection and the renames
+    // only from what the add stored; without them deselected files would
+    // download and a user's file of the same name could be overwritten.
+    std::optional<TorrentEngineAddResult> added;
+    TorrentRestoreStrategy strategy;
+    const TorrentTaskSource& source = record.source;
+    if (source.kind() == TorrentTaskSource::Kind::Magnet && !source.value().isEmpty()) {
+        strategy = TorrentRestoreStrategy::Magnet;
+        attempts << strategy;
+        auto adding
+            = engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        added = co_await adding;
+    } else if (source.kind() == TorrentTaskSource::Kind::TorrentFile && !source.value().isEmpty()
+        && QFileInfo(source.value()).isFile()) {
+        strategy = TorrentRestoreStrategy::TorrentFile;
+        attempts << strategy;
+        auto adding
+            = engine_.addTorrentFromFile(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        added = co_await adding;
+    } else {
+        reasons << (attempts.isEmpty() ? TorrentRestoreIssueReason::noUsableSource()
+                                       : TorrentRestoreIssueReason::engineRejected(attempts));
+        co_return RestoreFailure { reasons };
+    }
+
+    auto judging = validatedEngineAttempt(added, record.id, strategy);
+    const EngineAttempt attempt = co_await judging;
+    switch (attempt.kind) {
+    case EngineAttempt::Kind::Accepted:
+        co_return RestoreSuccess { strategy, reasons };
+    case EngineAttempt::Kind::Rejected:
+        reasons << TorrentRestoreIssueReason::engineRejected(attempts);
+        co_return RestoreFailure { reasons };
+    case EngineAttempt::Kind::UnexpectedIdentifier:
+        reasons << attempt.reason;
+        co_return RestoreFailure { reasons };
+    }
+    co_return RestoreFailure { reasons };
+}
+
+QCoro::Task<RestoreTorrentsUseCase::EngineAttempt> RestoreTorrentsUseCase::validatedEngineAttempt(
+    std::optional<TorrentEngineAddResult> result, TorrentTaskID expectedID, TorrentRestoreStrategy strategy)
+{
+    if (!result)
+        co_return EngineAttempt { EngineAttempt::Kind::Rejected, {} };
+    if (result->id == expectedID)
+        co_return EngineAttempt { EngineAttempt::Kind::Accepted, {} };
+
+    auto pausing = engine_.pauseTorrent(result->id);
+    co_await pausing;
+    auto removing = engine_.removeTorrent(result->id, false);
+    const bool removed = co_await removing;
+    const TorrentCompensationResult rollback
+        = removed ? TorrentCompensationResult::Completed : TorrentCompensationResult::Failed;
+    LogManager::error(kPersistenceTag + QStringLiteral(" Restore returned an unexpected torrent identifier expected=")
+            + expectedID.rawValue + QStringLiteral(" actual=") + result->id.rawValue + QStringLiteral(" strategy=")
+            + toString(strategy),
+        LogCategory::Persistence);
+    co_return EngineAttempt { EngineAttempt::Kind::UnexpectedIdentifier,
+        TorrentRestoreIssueReason::unexpectedTaskIdentifier(strategy, rollback) };
+}
+
+TorrentTaskRecord RestoreTorrentsUseCase::backfilledUploadTotal(TorrentTaskRecord record)
+{
+    const qint64 counted = statisticsStore_.snapshot().uploadedByInfoHash.value(record.id.rawValue, 0);
+    if (record.totalUploaded >= counted)
+        return record;
+    record.totalUploaded = counted;
+    if (const auto written = repository_.updateRecord(record); !written) {
+        LogManager::error(kPersistenceTag + QStringLiteral(" Failed to backfill uploaded total infoHash=")
+                + record.id.rawValue + QStringLiteral(" error=") + written.error().localizedDescription(),
+            LogCategory::Persistence);
+    }
+    return record;
+}
+
+QCoro::Task<> RestoreTorrentsUseCase::applyRestoredControl(
+    TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status)
+{
+    const TorrentTaskID id = record.id;
+    if (status && status->isChecking && status->storageError) {
+        auto pausing = engine_.pauseTorrent(id);
+        co_await pausing;
+        co_return;
+    }
+    if (status && status->isChecking && control.pauseReason != TorrentPauseReason::DownloadLocationUnavailable) {
+        // A check makes progress only while the torrent runs. A task that is
+        // held paused for a reason of its own runs only until the check ends,
+        // so the user's pause (or the schedule) still holds afterwards.
+        if (control.pauseReason) {
+            auto resuming = engine_.resumeTorrentUntilChecked(id);
+            co_await resuming;
+        } else {
+            auto resuming = engine_.resumeTorrent(id);
+            co_await resuming;
+        }
+        LogManager::info(
+            kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=") + id.rawValue,
+            LogCategory::Persistence);
+        co_return;
+    }
+    if (!control.pauseReason) {
+        auto resuming = engine_.resumeTorrent(id);
+        co_await resuming;
+        co_return;
+    }
+    auto pausing = engine_.pauseTorrent(id);
+    co_await pausing;
+}
+
+TorrentRestoreSnapshot RestoreTorrentsUseCase::restoreSnapshot(
+    const TorrentTaskRecord& record, const TorrentTaskControlState& control)
+{
+    TorrentRestoreSnapshot snapshot;
+    snapshot.name = record.name;
+    snapshot.addedDate = record.addedDate;
+    snapshot.completedDate = record.completedDate;
+    snapshot.seedingDate = record.seedingDate;
+    snapshot.totalDownloaded = record.totalDownloaded;
+    snapshot.totalUploaded = record.totalUploaded;
+    snapshot.totalSize = record.totalSize;
+    snapshot.progress = record.totalSize > 0
+        ? std::min(1.0f, float(double(record.totalDownloaded) / double(record.totalSize)))
+        : 0.0f;
+    snapshot.isPaused = control.pauseReason.has_value();
+    snapshot.isFinished = record.totalSize > 0 && record.totalDownloaded >= record.totalSize;
+    snapshot.isSeeding = snapshot.isFinished && !snapshot.isPaused;
+    return snapshot;
+}
+
+TorrentTaskViewState RestoreTorrentsUseCase::restoredViewState(const TorrentTaskRecord& record,
+    const TorrentTaskControlState& control, const QHash<TorrentTaskID, TorrentEngineStatus>& statusesByID) const
+{
+    const auto found = statusesByID.constFind(record.id);
+    const std::optional<TorrentEngineStatus> status
+        = found == statusesByID.cend() ? std::nullopt : std::optional<TorrentEngineStatus>(*found);
+    return TorrentStateReducer::reduce(
+        record, control, status, restoreSnapshot(record, control), TorrentTaskPresentationOverlay {}, dateProvider_());
+}
+
+// MARK: - Download location
+
+QString RestoreTorrentsUseCase::defaultDownloadPath() const
+{
+    const QString provided = defaultDownloadPathProvider_ ? defaultDownloadPathProvider_().trimmed() : QString();
+    if (!provided.isEmpty())
+        return provided;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : downloads;
+}
+
+StoreResult<void> RestoreTorrentsUseCase::persistDownloadLocation(
+    const TorrentTaskRecord& record, const QString& action)
+{
+    // A task deleted meanwhile has no row to update: the repository writes nothing and reports no error.
+    auto written
+        = repository_.updateDownloadLocation(record.id.rawValue, record.savePath, record.downloadTargetBookmarkData);
+    if (!written) {
+        LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist ") + action
+                + QStringLiteral(" infoHash=") + record.id.rawValue + QStringLiteral(" error=")
+                + written.error().localizedDescription(),
+            LogCategory::Persistence);
+    }
+    return written;
+}
+
+QCoro::Task<StoreResult<TorrentTaskRecord>> RestoreTorrentsUseCase::recordByResolvingDownloadLocation(
+    TorrentTaskRecord record)
+{
+    const TorrentTaskID id = record.id;
+    bool saveFolderInTrash = false;
+    if (!record.savePath.trimmed().isEmpty()) {
+        auto checkingFolder = fileManager_.isInTrash(folderURL(record.savePath));
+        saveFolderInTrash = co_await checkingFolder;
+    }
+    if (saveFolderInTrash) {
+        record.savePath = defaultDownloadPath();
+        record.downloadTargetBookmarkData.reset();
+        if (auto written = persistDownloadLocation(record, QStringLiteral("recover download location from Trash"));
+            !written)
+            co_return written.error();
+        LogManager::info(kPersistenceTag + QStringLiteral(" Recovered download location from Trash infoHash=")
+                + id.rawValue + QStringLiteral(" savePath=") + record.savePath,
+            LogCategory::Persistence);
+        co_return record;
+    }
+    if (!record.downloadTargetBookmarkData)
+        co_return record;
+
+    auto resolving = fileManager_.resolveBookmark(*record.downloadTargetBookmarkData, id);
+    const std::optional<QUrl> target = co_await resolving;
+    if (!target) {
+        LogManager::warning(
+            kPersistenceTag + QStringLiteral(" Preserved unresolved download target bookmark infoHash=") + id.rawValue,
+            LogCategory::Persistence);
+        co_return record;
+    }
+    auto normalizingParent = fileManager_.standardizedDirectoryPath(parentFolderPath(*target));
+    const QString folder = co_await normalizingParent;
+    auto checkingTarget = fileManager_.isInTrash(*target);
+    const bool targetInTrash = co_await checkingTarget;
+    bool folderInTrash = false;
+    if (!folder.isEmpty()) {
+        auto checkingParent = fileManager_.isInTrash(folderURL(folder));
+        folderInTrash = co_await checkingParent;
+    }
+    if (targetInTrash || folderInTrash) {
+        record.savePath = defaultDownloadPath();
+        record.downloadTargetBookmarkData.reset();
+        if (auto written = persistDownloadLocation(record, QStringLiteral("recover trashed download target bookmark"));
+            !written)
+            co_return written.error();
+        LogManager::info(kPersistenceTag + QStringLiteral(" Recovered trashed download target bookmark infoHash=")
+                + id.rawValue + QStringLiteral(" savePath=") + record.savePath,
+            LogCategory::Persistence);
+        co_return record;
+    }
+
+    auto normalizingCurrent = fileManager_.standardizedDirectoryPath(record.savePath);
+    const QString current = co_await normalizingCurrent;
+    if (folder.isEmpty() || folder == current)
+        co_return record;
+    record.savePath = folder;
+    auto bookmarking = fileManager_.createBookmark(*target, id);
+    std::optional<QByteArray> fresh = co_await bookmarking;
+    if (fresh)
+        record.downloadTargetBookmarkData = std::move(fresh);
+    if (auto written = persistDownloadLocation(record, QStringLiteral("restore download location from bookmark"));
+        !written)
+        co_return written.error();
+    LogManager::info(kPersistenceTag + QStringLiteral(" Restored download location from bookmark infoHash=")
+            + id.rawValue + QStringLiteral(" savePath=") + record.savePath,
+        LogCategory::Persistence);
+    co_return record;
+}
+
+} // namespace vx
