@@ -2,6 +2,8 @@
 
 #include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
 
+#include <QStringList>
+
 namespace vx::test {
 
 // The real repository behind a layer that can make single operations fail
@@ -15,6 +17,7 @@ public:
 
     bool failControlReads = false;
     bool failRecordReads = false;
+    QStringList failRecordReadsFor; // info hashes
     bool failControlSaves = false;
     bool failDeletes = false;
     bool failUpserts = false;
@@ -27,7 +30,7 @@ public:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override { return inner_.loadAll(); }
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override
     {
-        if (failRecordReads)
+        if (failRecordReads || failRecordReadsFor.contains(infoHash))
             return failure("fetch");
         return inner_.loadRecord(infoHash);
     }
