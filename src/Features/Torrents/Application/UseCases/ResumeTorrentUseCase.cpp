@@ -93,8 +93,7 @@ QCoro::Task<> ResumeTorrentUseCase::run(TorrentTaskID id, QList<TorrentTaskViewS
         const bool heldAtRatio
             = control.pauseReason == TorrentPauseReason::RatioLimit && control.stopSeedingRatioOverride.has_value();
         if (heldAtRatio
-            || pendingSeedingRatioRule(
-                control.stopSeedingRatioOverride, task.totalDownloaded, task.totalUploaded)) {
+            || seedingPolicy_.reachesRatioLimit(shownTotals(task), control.stopSeedingRatioOverride)) {
             control.stopSeedingRatioOverride.reset();
             analytics_.trackStopSeedingRatioChanged(QStringLiteral("manual"));
             LogManager::info(

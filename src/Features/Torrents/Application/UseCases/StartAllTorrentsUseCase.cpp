@@ -42,8 +42,7 @@ QCoro::Task<> StartAllTorrentsUseCase::run(QList<TorrentTaskViewState> tasks)
             control.pauseReason.reset();
             persist(control, QStringLiteral("start all"));
             co_await engine_.resumeTorrent(id);
-        } else if (pendingSeedingRatioRule(
-                       control.stopSeedingRatioOverride, task.totalDownloaded, task.totalUploaded)) {
+        } else if (seedingPolicy_.reachesRatioLimit(shownTotals(task), control.stopSeedingRatioOverride)) {
             control.pauseReason = TorrentPauseReason::RatioLimit;
             persist(control, QStringLiteral("keep completed task at stop-seeding ratio"));
             if (!task.isPaused)

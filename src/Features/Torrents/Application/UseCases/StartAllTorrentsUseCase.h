@@ -2,7 +2,7 @@
 
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
-#include "Features/Torrents/Model/TorrentStateReducer.h"
+#include "Features/Torrents/Model/TorrentSeedingPolicy.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 
 #include <QCoro/QCoroTask>

@@ -2,6 +2,8 @@
 
 #include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
 #include "Features/Torrents/Model/TorrentControlState.h"
+#include "Features/Torrents/Model/TorrentSeedingPolicy.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
 
 #include <QString>
 
@@ -28,10 +30,11 @@ std::optional<TorrentTaskControlState> loadControlStateForChange(
 // to persist <action> control infoHash=… error=…". False when it failed.
 bool persistRunControl(TorrentTaskRepository& repository, const TorrentTaskControlState& control, const QString& action);
 
-// TEMPORARY stand-in until the seeding rule lands in the model.
-inline bool pendingSeedingRatioRule(std::optional<double> ratio, qint64 downloaded, qint64 uploaded)
+// The shown task's own totals, which resume and start all judge the ratio by
+// (uploads below 0 count as 0).
+inline TorrentSeedingTotals shownTotals(const TorrentTaskViewState& task)
 {
-    return ratio && *ratio > 0 && downloaded > 0 && double(std::max<qint64>(uploaded, 0)) / double(downloaded) >= *ratio;
+    return { task.totalDownloaded, std::max<qint64>(task.totalUploaded, 0) };
 }
 
 } // namespace vx

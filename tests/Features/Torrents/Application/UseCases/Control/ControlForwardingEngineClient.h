@@ -66,6 +66,11 @@ public:
         calls << QStringLiteral("resume:") + task.rawValue;
         return inner_.resumeTorrent(task);
     }
+    QCoro::Task<> resumeTorrentUntilChecked(TorrentTaskID task) override
+    {
+        calls << QStringLiteral("resumeUntilChecked:") + task.rawValue;
+        return inner_.resumeTorrentUntilChecked(task);
+    }
     QCoro::Task<bool> forceRecheck(TorrentTaskID task) override { return inner_.forceRecheck(task); }
     QCoro::Task<bool> retryConnection(TorrentTaskID task) override { return inner_.retryConnection(task); }
     QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) override
