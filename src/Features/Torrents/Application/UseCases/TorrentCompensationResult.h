@@ -4,14 +4,9 @@
 
 namespace vx {
 
-// How well one rollback step undid an earlier step of a failed multi-owner
-// operation (add, restore, remove), so a caller can tell a clean failure from
-// one that left something behind.
-enum class TorrentCompensationResult {
-    NotRequired, // the earlier step had left nothing to undo
-    Completed, // the earlier step was undone completely
-    Failed, // the undo did not fully succeed, or something is known to be left changed
-};
+// How one undo step of a failed multi-owner operation went: nothing to undo,
+// undone completely, or attempted and not (fully) undone.
+enum class TorrentCompensationResult { NotRequired, Completed, Failed };
 
 // "notRequired", "completed", "failed" for log lines.
 inline QString toString(TorrentCompensationResult result)
