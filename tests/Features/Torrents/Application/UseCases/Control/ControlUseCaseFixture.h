@@ -52,8 +52,19 @@ protected:
     ~ControlUseCaseFixture() override;
     void SetUp() override;
 
-    template <class T> static T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+    // Runs a use case to its end on the main thread's event loop.
+    template <class T> static T run(QCoro::Task<T> task)
+    {
+        std::optional<T> result;
+        QCoro::waitFor(capture(std::move(task), result));
+        return std::move(*result);
+    }
     static void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    template <class T> static QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>& result)
+    {
+        T value = co_await task;
+        result.emplace(std::move(value));
+    }
 
     struct Added {
         TorrentTaskID id;
