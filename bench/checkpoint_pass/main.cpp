@@ -154,8 +154,8 @@ QCoro::Task<int> run(QString folder)
     for (const TorrentTaskRecord& record : records) {
         TorrentTaskControlState control;
         control.id = record.id;
-        tasks << TorrentStateReducer::reduce(record, control, byID.value(record.id),
-            std::nullopt, TorrentTaskPresentationOverlay::empty(), now);
+        tasks << TorrentStateReducer::reduce(
+            record, control, byID.value(record.id), std::nullopt, TorrentTaskPresentationOverlay::empty(), now);
     }
     const auto seedingTasks = std::count_if(
         tasks.cbegin(), tasks.cend(), [](const TorrentTaskViewState& t) { return t.state == TorrentState::Seeding; });
@@ -181,14 +181,16 @@ QCoro::Task<int> run(QString folder)
         explicitWall.push_back(clock.nsecsElapsed() / 1e6);
         stalls.stop();
         explicitLongest.push_back(stalls.longestMs());
-        std::printf("explicit checkpoint %d: %.0f ms wall, %.1f ms main-thread CPU, longest main-thread stretch %.2f ms "
-                    "(%d over 8 ms), %d requests, at most %d in flight\n",
+        std::printf(
+            "explicit checkpoint %d: %.0f ms wall, %.1f ms main-thread CPU, longest main-thread stretch %.2f ms "
+            "(%d over 8 ms), %d requests, at most %d in flight\n",
             round + 1, explicitWall.back(), explicitCPU.back(), explicitLongest.back(), stalls.over8ms(),
             engine.resumeDataRequests, engine.maxResumeDataInFlight);
         co_await QCoro::sleepFor(std::chrono::seconds(2));
     }
-    std::printf("explicit checkpoint of %d seeding torrents, 5 runs: median %.0f ms wall, worst %.0f ms (target < 5000 ms); "
-                "longest main-thread stretch median %.2f ms, worst %.2f ms (target <= 8 ms)\n",
+    std::printf(
+        "explicit checkpoint of %d seeding torrents, 5 runs: median %.0f ms wall, worst %.0f ms (target < 5000 ms); "
+        "longest main-thread stretch median %.2f ms, worst %.2f ms (target <= 8 ms)\n",
         torrentCount, median(explicitWall), *std::max_element(explicitWall.begin(), explicitWall.end()),
         median(explicitLongest), *std::max_element(explicitLongest.begin(), explicitLongest.end()));
 

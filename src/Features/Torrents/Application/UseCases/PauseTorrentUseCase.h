@@ -14,7 +14,8 @@ namespace vx {
 // the engine. Main thread only; keeps no state between calls.
 class PauseTorrentUseCase final {
 public:
-    PauseTorrentUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository, TorrentAnalyticsTracking& analytics);
+    PauseTorrentUseCase(
+        TorrentEngineClient& engine, TorrentTaskRepository& repository, TorrentAnalyticsTracking& analytics);
 
     QCoro::Task<> run(TorrentTaskID id);
 

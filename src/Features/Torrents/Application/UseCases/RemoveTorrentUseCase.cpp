@@ -53,7 +53,8 @@ QCoro::Task<TorrentRemoveResult> RemoveTorrentUseCase::run(
             readError = &loadedControl->error();
     }
     if (readError) {
-        LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to read torrent task before removal infoHash=")
+        LogManager::error(
+            QStringLiteral("[Persistence][TorrentStore] Failed to read torrent task before removal infoHash=")
                 + id.rawValue + QStringLiteral(" error=") + readError->localizedDescription(),
             LogCategory::Persistence);
         co_return TorrentRemoveResult::failed(TorrentRemoveFailure::repositoryReadFailed());
@@ -90,7 +91,8 @@ QCoro::Task<TorrentRemoveResult> RemoveTorrentUseCase::run(
     if (deleteFiles) {
         const QStringList enginePaths = co_await engine_.downloadFilePaths(id);
         const QString name = listed ? listed->name : record.name;
-        targets = co_await fileManager_.existingDownloadTargetURLs(TorrentFileTargetSnapshot::from(record), enginePaths, name);
+        targets = co_await fileManager_.existingDownloadTargetURLs(
+            TorrentFileTargetSnapshot::from(record), enginePaths, name);
     }
 
     // 6. The one cancellation check: nothing has changed yet.
@@ -145,8 +147,8 @@ QCoro::Task<TorrentRemoveResult> RemoveTorrentUseCase::run(
         }
         const TorrentCompensationResult fileGrade = putBackTrashedItems(trashed, id);
         co_await restoreRunningState(wasRunning, id);
-        LogManager::error(
-            QStringLiteral("[TorrentStore] Engine failed to remove torrent infoHash=") + id.rawValue, LogCategory::Torrent);
+        LogManager::error(QStringLiteral("[TorrentStore] Engine failed to remove torrent infoHash=") + id.rawValue,
+            LogCategory::Torrent);
         co_return TorrentRemoveResult::failed(TorrentRemoveFailure::engineRemovalFailed(persistenceGrade, fileGrade));
     }
 

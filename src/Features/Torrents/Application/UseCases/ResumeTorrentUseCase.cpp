@@ -26,7 +26,8 @@ ResumeTorrentUseCase::ResumeTorrentUseCase(TorrentEngineClient& engine, TorrentT
     , analytics_(analytics)
     , seedingPolicy_(seedingPolicy)
     , diskSpacePolicy_(diskSpacePolicy)
-    , volumeMountParents_(volumeMountParents ? std::move(volumeMountParents) : VolumeMountParents(defaultVolumeMountParents))
+    , volumeMountParents_(
+          volumeMountParents ? std::move(volumeMountParents) : VolumeMountParents(defaultVolumeMountParents))
 {
 }
 
@@ -92,8 +93,7 @@ QCoro::Task<> ResumeTorrentUseCase::run(TorrentTaskID id, QList<TorrentTaskViewS
     if (task.isFinished) {
         const bool heldAtRatio
             = control.pauseReason == TorrentPauseReason::RatioLimit && control.stopSeedingRatioOverride.has_value();
-        if (heldAtRatio
-            || seedingPolicy_.reachesRatioLimit(shownTotals(task), control.stopSeedingRatioOverride)) {
+        if (heldAtRatio || seedingPolicy_.reachesRatioLimit(shownTotals(task), control.stopSeedingRatioOverride)) {
             control.stopSeedingRatioOverride.reset();
             analytics_.trackStopSeedingRatioChanged(QStringLiteral("manual"));
             LogManager::info(

@@ -71,9 +71,8 @@ void SaveTorrentResumeDataUseCase::prunePendingRefreshRevisions(const QList<Torr
     QSet<TorrentTaskResumeDataKey> listed;
     for (const TorrentTaskViewState& task : tasks)
         listed.insert(resumeDataKey(task));
-    pendingRefreshRevisions_.removeIf([&listed](QHash<TorrentTaskResumeDataKey, QUuid>::iterator entry) {
-        return !listed.contains(entry.key());
-    });
+    pendingRefreshRevisions_.removeIf(
+        [&listed](QHash<TorrentTaskResumeDataKey, QUuid>::iterator entry) { return !listed.contains(entry.key()); });
 }
 
 void SaveTorrentResumeDataUseCase::markResumeDataDue(const TorrentTaskResumeDataKey& key)
@@ -101,7 +100,8 @@ QCoro::Task<> SaveTorrentResumeDataUseCase::run(
             if (read) {
                 storedTotals = std::move(*read);
             } else {
-                LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to read torrent resume metadata count=")
+                LogManager::error(
+                    QStringLiteral("[Persistence][TorrentStore] Failed to read torrent resume metadata count=")
                         + QString::number(seedingKeys.size()) + QStringLiteral(" error=")
                         + read.error().localizedDescription(),
                     LogCategory::Persistence);
@@ -139,11 +139,13 @@ QCoro::Task<> SaveTorrentResumeDataUseCase::run(
             if (plan.checkpoint.capturedWhileSeeding && !pendingRefreshRevisions_.contains(plan.key))
                 pendingRefreshRevisions_.insert(plan.key, QUuid::createUuid());
             std::optional<QUuid> revision;
-            if (const auto pending = pendingRefreshRevisions_.constFind(plan.key); pending != pendingRefreshRevisions_.cend())
+            if (const auto pending = pendingRefreshRevisions_.constFind(plan.key);
+                pending != pendingRefreshRevisions_.cend())
                 revision = *pending;
             CancellationSource source;
             auto request = engine_.resumeData(plan.key.id, source.token());
-            fetches[i - begin].emplace(Fetch { revision, source, SharedTask<std::optional<QByteArray>>(std::move(request), source) });
+            fetches[i - begin].emplace(
+                Fetch { revision, source, SharedTask<std::optional<QByteArray>>(std::move(request), source) });
         }
 
         for (size_t i = begin; i < end; ++i) {

@@ -11,7 +11,8 @@ namespace vx {
 
 namespace {
 
-    bool isDue(const std::optional<TorrentPauseReason>& reason, const std::optional<QDateTime>& date, const QDateTime& now)
+    bool isDue(
+        const std::optional<TorrentPauseReason>& reason, const std::optional<QDateTime>& date, const QDateTime& now)
     {
         return reason == TorrentPauseReason::Scheduled && date && *date <= now;
     }
@@ -64,7 +65,8 @@ QCoro::Task<QList<TorrentTaskID>> StartScheduledTorrentsUseCase::run(
     for (const TorrentTaskID& id : due) {
         auto control = repository_.loadControlState(id.rawValue);
         if (!control) {
-            LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")
+            LogManager::error(
+                QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")
                     + control.error().localizedDescription(),
                 LogCategory::Persistence);
             co_return {};
@@ -73,7 +75,8 @@ QCoro::Task<QList<TorrentTaskID>> StartScheduledTorrentsUseCase::run(
             continue;
         auto record = repository_.loadRecord(id.rawValue);
         if (!record) {
-            LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")
+            LogManager::error(
+                QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")
                     + record.error().localizedDescription(),
                 LogCategory::Persistence);
             co_return {};
@@ -120,8 +123,8 @@ QCoro::Task<QList<TorrentTaskID>> StartScheduledTorrentsUseCase::run(
         if (diskSpacePolicy_.lacksDiskSpace(space, totalSize, downloaded)) {
             control.pauseReason = TorrentPauseReason::DiskSpaceLow;
             if (const auto saved = repository_.saveControlState(control); !saved) {
-                logPersistenceFailure(
-                    QStringLiteral(" Failed to persist scheduled torrent disk-space block infoHash="), id, saved.error());
+                logPersistenceFailure(QStringLiteral(" Failed to persist scheduled torrent disk-space block infoHash="),
+                    id, saved.error());
                 analytics_.trackScheduledTaskStarted(delay, QStringLiteral("failed"));
                 continue;
             }
@@ -142,8 +145,8 @@ QCoro::Task<QList<TorrentTaskID>> StartScheduledTorrentsUseCase::run(
                 continue;
             }
             co_await engine_.resumeTorrent(id);
-            LogManager::info(
-                QStringLiteral("[TorrentStore] Scheduled torrent started infoHash=") + id.rawValue, LogCategory::Torrent);
+            LogManager::info(QStringLiteral("[TorrentStore] Scheduled torrent started infoHash=") + id.rawValue,
+                LogCategory::Torrent);
             analytics_.trackScheduledTaskStarted(delay, QStringLiteral("started"));
             handled.append(id);
         }

@@ -24,7 +24,8 @@ namespace vx {
 class StartScheduledTorrentsUseCase final {
 public:
     StartScheduledTorrentsUseCase(TorrentEngineClient& engine, TorrentTaskRepository& repository,
-        TorrentFileManaging& fileManager, TorrentAnalyticsTracking& analytics, TorrentDiskSpacePolicy diskSpacePolicy = {});
+        TorrentFileManaging& fileManager, TorrentAnalyticsTracking& analytics,
+        TorrentDiskSpacePolicy diskSpacePolicy = {});
 
     // The tasks started or kept paused for low disk space, in the order handled.
     // A failed row load starts nothing; cancellation ends the run quietly.

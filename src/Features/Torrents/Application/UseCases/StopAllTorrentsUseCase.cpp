@@ -21,7 +21,8 @@ QCoro::Task<> StopAllTorrentsUseCase::run(QList<TorrentTaskViewState> tasks)
             if (control->pauseReason != TorrentPauseReason::DownloadLocationUnavailable)
                 control->pauseReason = TorrentPauseReason::StopAll;
             if (const auto saved = repository_.saveControlState(*control); !saved) {
-                LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist stop-all control infoHash=")
+                LogManager::error(
+                    QStringLiteral("[Persistence][TorrentStore] Failed to persist stop-all control infoHash=")
                         + id.rawValue + QStringLiteral(" error=") + saved.error().localizedDescription(),
                     LogCategory::Persistence);
             }

@@ -97,7 +97,8 @@ QCoro::Task<QList<TorrentTaskViewState>> StopSeedingUseCase::run(
     control.pauseReason = TorrentPauseReason::Manual;
     if (loaded) {
         if (const auto saved = repository_.saveControlState(control); !saved) {
-            LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist stop-seeding control infoHash=")
+            LogManager::error(
+                QStringLiteral("[Persistence][TorrentStore] Failed to persist stop-seeding control infoHash=")
                     + id.rawValue + QStringLiteral(" error=") + saved.error().localizedDescription(),
                 LogCategory::Persistence);
         }

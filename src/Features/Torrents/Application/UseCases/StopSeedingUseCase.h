@@ -31,7 +31,8 @@ public:
 
     // The stored record (or, without a readable row, one made from the shown
     // task) marked as fully downloaded at `now`.
-    TorrentTaskRecord completedProgressRecord(const TorrentTaskViewState& task, const TorrentTaskID& id, const QDateTime& now);
+    TorrentTaskRecord completedProgressRecord(
+        const TorrentTaskViewState& task, const TorrentTaskID& id, const QDateTime& now);
     // Stores the record's progress into the task's row; logs a failure.
     void persistCompletedProgress(const TorrentTaskRecord& record);
 

@@ -28,7 +28,8 @@ std::optional<TorrentTaskControlState> loadControlStateForChange(
 // Saves a control state for resume and start all; a task without a row is
 // skipped in silence, a failure logged as "[Persistence][TorrentStore] Failed
 // to persist <action> control infoHash=… error=…". False when it failed.
-bool persistRunControl(TorrentTaskRepository& repository, const TorrentTaskControlState& control, const QString& action);
+bool persistRunControl(
+    TorrentTaskRepository& repository, const TorrentTaskControlState& control, const QString& action);
 
 // The shown task's own totals, which resume and start all judge the ratio by
 // (uploads below 0 count as 0).

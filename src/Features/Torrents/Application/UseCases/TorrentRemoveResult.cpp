@@ -4,7 +4,8 @@ namespace vx {
 
 QString TorrentRemoveFailure::description() const
 {
-    const auto fileGrade = [this]() -> QString { return QStringLiteral("(fileRollback: ") + toString(fileRollback_) + u')'; };
+    const auto fileGrade
+        = [this]() -> QString { return QStringLiteral("(fileRollback: ") + toString(fileRollback_) + u')'; };
     switch (kind_) {
     case Kind::FileTrashFailed:
         return QStringLiteral("fileTrashFailed") + fileGrade();

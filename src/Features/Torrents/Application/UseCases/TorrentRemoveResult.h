@@ -28,7 +28,8 @@ public:
     }
     static TorrentRemoveFailure persistenceDeleteFailed(TorrentCompensationResult fileRollback)
     {
-        return TorrentRemoveFailure(Kind::PersistenceDeleteFailed, TorrentCompensationResult::NotRequired, fileRollback);
+        return TorrentRemoveFailure(
+            Kind::PersistenceDeleteFailed, TorrentCompensationResult::NotRequired, fileRollback);
     }
     static TorrentRemoveFailure engineRemovalFailed(
         TorrentCompensationResult persistenceRollback, TorrentCompensationResult fileRollback)

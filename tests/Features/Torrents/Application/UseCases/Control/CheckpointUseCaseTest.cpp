@@ -59,7 +59,8 @@ namespace {
         ASSERT_TRUE(run(restartedClient.startSession()));
         for (const TorrentTaskID& id : ids) {
             const TorrentTaskRecord record = *storedRecord(id);
-            const auto restored = run(restartedClient.addTorrentWithResumeData(*record.resumeData, record.savePath, id));
+            const auto restored
+                = run(restartedClient.addTorrentWithResumeData(*record.resumeData, record.savePath, id));
             ASSERT_TRUE(restored) << id.rawValue.toStdString();
         }
         for (const TorrentTaskID& id : ids) {
@@ -131,11 +132,15 @@ namespace {
 
         run(checkpoint.run(tasks, Mode::Periodic));
 
-        EXPECT_EQ(log.count(QStringLiteral("[Persistence][TorrentStore] Failed to save torrent checkpoint count=1 error=")), 1);
-        EXPECT_TRUE(checkpoint.pendingRefreshRevisions().contains(SaveTorrentResumeDataUseCase::resumeDataKey(tasks[0])));
+        EXPECT_EQ(
+            log.count(QStringLiteral("[Persistence][TorrentStore] Failed to save torrent checkpoint count=1 error=")),
+            1);
+        EXPECT_TRUE(
+            checkpoint.pendingRefreshRevisions().contains(SaveTorrentResumeDataUseCase::resumeDataKey(tasks[0])));
         EXPECT_FALSE(storedResumeData(seeding.id));
         const UserDefaults onDisk(sandbox.path(QStringLiteral("settings/defaults.ini")));
-        EXPECT_EQ(TorrentStatisticsStore::storedCount(onDisk.value(QStringLiteral("torrentLifetimeStatistics.downloaded"))),
+        EXPECT_EQ(
+            TorrentStatisticsStore::storedCount(onDisk.value(QStringLiteral("torrentLifetimeStatistics.downloaded"))),
             tasks[0].totalDownloaded);
     }
 

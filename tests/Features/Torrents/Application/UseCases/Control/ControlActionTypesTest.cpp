@@ -18,10 +18,12 @@ namespace {
             TorrentRemoveFailure::engineRemovalFailed(Grade::Completed, Grade::Failed));
         EXPECT_NE(TorrentRemoveFailure::fileTrashFailed(Grade::Completed),
             TorrentRemoveFailure::persistenceDeleteFailed(Grade::Completed));
-        EXPECT_NE(TorrentRemoveFailure::fileTrashFailed(Grade::Completed), TorrentRemoveFailure::fileTrashFailed(Grade::Failed));
+        EXPECT_NE(TorrentRemoveFailure::fileTrashFailed(Grade::Completed),
+            TorrentRemoveFailure::fileTrashFailed(Grade::Failed));
         EXPECT_EQ(TorrentRemoveFailure::cancelled(), TorrentRemoveFailure::cancelled());
         for (const auto& failure : { TorrentRemoveFailure::cancelled(), TorrentRemoveFailure::repositoryReadFailed(),
-                 TorrentRemoveFailure::persistedTaskMissing(), TorrentRemoveFailure::fileTrashFailed(Grade::NotRequired) })
+                 TorrentRemoveFailure::persistedTaskMissing(),
+                 TorrentRemoveFailure::fileTrashFailed(Grade::NotRequired) })
             EXPECT_NE(TorrentRemoveResult::removed(), TorrentRemoveResult::failed(failure));
         EXPECT_EQ(TorrentRemoveResult::removed(), TorrentRemoveResult::removed());
     }
@@ -39,7 +41,8 @@ namespace {
                 "failed(fileTrashFailed(fileRollback: completed))" },
             { TorrentRemoveResult::failed(TorrentRemoveFailure::persistenceDeleteFailed(Grade::NotRequired)),
                 "failed(persistenceDeleteFailed(fileRollback: notRequired))" },
-            { TorrentRemoveResult::failed(TorrentRemoveFailure::persistedTaskMissing()), "failed(persistedTaskMissing)" },
+            { TorrentRemoveResult::failed(TorrentRemoveFailure::persistedTaskMissing()),
+                "failed(persistedTaskMissing)" },
         };
         for (const auto& c : cases)
             EXPECT_EQ(c.result.description().toStdString(), c.text);
@@ -54,13 +57,16 @@ namespace {
         EXPECT_NE(TorrentAction::pause(a), TorrentAction::resume(a));
         EXPECT_NE(TorrentAction::setRateLimit(TorrentRateLimitKind::Download, 5),
             TorrentAction::setRateLimit(TorrentRateLimitKind::Upload, 5));
-        EXPECT_EQ(TorrentAction::setStopSeedingRatio(a, std::nan("")), TorrentAction::setStopSeedingRatio(a, std::nan("")));
+        EXPECT_EQ(
+            TorrentAction::setStopSeedingRatio(a, std::nan("")), TorrentAction::setStopSeedingRatio(a, std::nan("")));
         EXPECT_NE(TorrentAction::setStopSeedingRatio(a, std::nullopt), TorrentAction::setStopSeedingRatio(a, 0.0));
-        EXPECT_EQ(TorrentAction::toggleDebugInsufficientDiskSpaceBanner(), TorrentAction::toggleDebugInsufficientDiskSpaceBanner());
+        EXPECT_EQ(TorrentAction::toggleDebugInsufficientDiskSpaceBanner(),
+            TorrentAction::toggleDebugInsufficientDiskSpaceBanner());
 
         EXPECT_EQ(TorrentAction::setTorrentRateLimit(a, TorrentRateLimitKind::Upload, 1024).description().toStdString(),
             "setTorrentRateLimit(id: aa, kind: upload, bytesPerSecond: 1024)");
-        EXPECT_EQ(TorrentAction::setStopSeedingRatio(b, 1.5).description().toStdString(), "setStopSeedingRatio(id: bb, ratio: 1.5)");
+        EXPECT_EQ(TorrentAction::setStopSeedingRatio(b, 1.5).description().toStdString(),
+            "setStopSeedingRatio(id: bb, ratio: 1.5)");
         EXPECT_EQ(TorrentAction::startAll().description().toStdString(), "startAll");
     }
 

@@ -77,7 +77,8 @@ public:
     {
         return inner_.updateResumeData(infoHash, resumeData, totalDownloaded, totalUploaded, totalSize);
     }
-    StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(const QList<TorrentTaskResumeDataKey>& keys) override
+    StoreResult<TorrentTaskResumeDataTotals> storedResumeDataTotals(
+        const QList<TorrentTaskResumeDataKey>& keys) override
     {
         return inner_.storedResumeDataTotals(keys);
     }

@@ -90,8 +90,10 @@ namespace {
 
         repository->failControlReads = false;
         EXPECT_EQ(storedControl(task.id), before);
-        EXPECT_EQ(log.count(QStringLiteral("[Persistence][TorrentStore] Failed to read torrent control before manual pause infoHash=")
-                      + task.id.rawValue),
+        EXPECT_EQ(
+            log.count(QStringLiteral(
+                          "[Persistence][TorrentStore] Failed to read torrent control before manual pause infoHash=")
+                + task.id.rawValue),
             1);
         EXPECT_EQ(log.count(QStringLiteral("Failed to read torrent control before stop all")), 1);
     }
@@ -122,8 +124,8 @@ namespace {
         run(stopAll.run(tasks));
 
         EXPECT_EQ(engine.calls,
-            (QStringList { QStringLiteral("pause:") + seeding.id.rawValue, QStringLiteral("pause:") + located.id.rawValue,
-                QStringLiteral("pause:") + downloading.id.rawValue }));
+            (QStringList { QStringLiteral("pause:") + seeding.id.rawValue,
+                QStringLiteral("pause:") + located.id.rawValue, QStringLiteral("pause:") + downloading.id.rawValue }));
         EXPECT_EQ(storedControl(seeding.id).pauseReason, TorrentPauseReason::StopAll);
         EXPECT_EQ(storedControl(located.id).pauseReason, TorrentPauseReason::DownloadLocationUnavailable);
         EXPECT_EQ(storedControl(downloading.id).pauseReason, TorrentPauseReason::StopAll);
@@ -177,8 +179,8 @@ namespace {
         EXPECT_FALSE(second.pauseReason);
         EXPECT_EQ(second.stopSeedingRatioOverride, 3.0);
         EXPECT_EQ(analytics.events,
-            (QStringList { QStringLiteral("torrent_stop_seeding_ratio_changed:manual"), QStringLiteral("torrent_resume"),
-                QStringLiteral("torrent_resume") }));
+            (QStringList { QStringLiteral("torrent_stop_seeding_ratio_changed:manual"),
+                QStringLiteral("torrent_resume"), QStringLiteral("torrent_resume") }));
         EXPECT_TRUE(waitForStatus(atRatio.id, [](const TorrentEngineStatus& s) { return !s.isPaused; }));
         EXPECT_TRUE(waitForStatus(manual.id, [](const TorrentEngineStatus& s) { return !s.isPaused; }));
     }
@@ -258,7 +260,8 @@ namespace {
             (QStringList { QStringLiteral("clearStorageError:") + task.id.rawValue,
                 QStringLiteral("resume:") + task.id.rawValue }));
         EXPECT_FALSE(storedControl(task.id).pauseReason);
-        EXPECT_TRUE(waitForStatus(task.id, [](const TorrentEngineStatus& s) { return !s.isPaused && !s.storageError; }));
+        EXPECT_TRUE(
+            waitForStatus(task.id, [](const TorrentEngineStatus& s) { return !s.isPaused && !s.storageError; }));
     }
 
     TEST_F(PauseAndResume, StartAllGoesOldestFirstHoldsTasksAtTheirRatioAndSkipsUnavailableLocations)
@@ -287,7 +290,8 @@ namespace {
 
         EXPECT_EQ(engine.calls, expected);
         EXPECT_EQ(storedControl(scheduled.id), controlWith(scheduled.id, std::nullopt));
-        EXPECT_EQ(storedControl(atRatio.id), controlWith(atRatio.id, TorrentPauseReason::RatioLimit, std::nullopt, 1.5));
+        EXPECT_EQ(
+            storedControl(atRatio.id), controlWith(atRatio.id, TorrentPauseReason::RatioLimit, std::nullopt, 1.5));
         EXPECT_EQ(storedControl(finished.id), controlWith(finished.id, std::nullopt));
         EXPECT_EQ(storedControl(flagged.id).pauseReason, TorrentPauseReason::Manual);
         EXPECT_EQ(storedControl(located.id).pauseReason, TorrentPauseReason::DownloadLocationUnavailable);

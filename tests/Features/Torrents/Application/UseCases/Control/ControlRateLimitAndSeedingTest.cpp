@@ -56,8 +56,8 @@ namespace {
         ASSERT_TRUE(status);
         EXPECT_EQ(status->uploadRateLimit, 0);
 
-        EXPECT_FALSE(limits.setTorrentLimit(
-            TorrentTaskID(QStringLiteral("00000000000000000000000000000000000000ff")), TorrentRateLimitKind::Download, 1));
+        EXPECT_FALSE(limits.setTorrentLimit(TorrentTaskID(QStringLiteral("00000000000000000000000000000000000000ff")),
+            TorrentRateLimitKind::Download, 1));
         EXPECT_FALSE(defaults->value(kDownloadKey).isValid());
     }
 

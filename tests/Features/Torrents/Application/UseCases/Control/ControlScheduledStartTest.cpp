@@ -73,7 +73,8 @@ namespace {
         EXPECT_EQ(engine.calls, (QStringList { resumeCall(y), resumeCall(z), resumeCall(x) }));
         EXPECT_EQ(analytics.events,
             (QStringList { QStringLiteral("task_scheduled_started:91:started"),
-                QStringLiteral("task_scheduled_started:10:started"), QStringLiteral("task_scheduled_started:10:started") }));
+                QStringLiteral("task_scheduled_started:10:started"),
+                QStringLiteral("task_scheduled_started:10:started") }));
     }
 
     TEST(ScheduledStartDelay, RoundsHalvesAwayFromZeroAndNeverGoesBelowZero)
@@ -100,7 +101,9 @@ namespace {
         EXPECT_EQ(held.scheduledStartDate, now.addSecs(-5));
         EXPECT_EQ(engine.calls, QStringList { QStringLiteral("pause:") + task.id });
         EXPECT_EQ(analytics.events, QStringList { QStringLiteral("task_scheduled_started:5:insufficient_disk_space") });
-        EXPECT_EQ(log.count(QStringLiteral(" Scheduled torrent kept paused for insufficient disk space infoHash=") + task.id), 1);
+        EXPECT_EQ(
+            log.count(QStringLiteral(" Scheduled torrent kept paused for insufficient disk space infoHash=") + task.id),
+            1);
 
         // The shown list is stale until the next refresh; the stored state decides.
         EXPECT_TRUE(run(startScheduled.run(now, { task })).isEmpty());
@@ -156,7 +159,9 @@ namespace {
         repository->failRecordReadsFor = QStringList { second.id };
         LogCapture log;
         EXPECT_TRUE(run(startScheduled.run(now, { first, second })).isEmpty());
-        EXPECT_EQ(log.count(QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")), 1);
+        EXPECT_EQ(
+            log.count(QStringLiteral("[Persistence][TorrentStore] Failed to load scheduled torrent controls error=")),
+            1);
         EXPECT_TRUE(engine.calls.isEmpty());
         EXPECT_EQ(storedControl(TorrentTaskID(first.id)).pauseReason, TorrentPauseReason::Scheduled);
 
@@ -164,7 +169,8 @@ namespace {
         repository->failControlSaves = true;
         EXPECT_TRUE(run(startScheduled.run(now, { first, second })).isEmpty());
         EXPECT_EQ(analytics.events,
-            (QStringList { QStringLiteral("task_scheduled_started:2:failed"), QStringLiteral("task_scheduled_started:1:failed") }));
+            (QStringList { QStringLiteral("task_scheduled_started:2:failed"),
+                QStringLiteral("task_scheduled_started:1:failed") }));
         EXPECT_EQ(log.count(QStringLiteral(" Failed to persist scheduled torrent start infoHash=")), 2);
         EXPECT_TRUE(engine.calls.isEmpty());
         EXPECT_EQ(storedControl(TorrentTaskID(first.id)).pauseReason, TorrentPauseReason::Scheduled);

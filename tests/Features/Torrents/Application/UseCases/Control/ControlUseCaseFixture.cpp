@@ -88,11 +88,11 @@ ControlUseCaseFixture::Added ControlUseCaseFixture::addTask(
     MadeTorrent torrent = makeTorrent(work, spec);
     const QString folder = savePath.isEmpty() ? save : savePath;
     if (complete)
-        fs::copy(torrent.payloadRoot, folder.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(torrent.payloadRoot, folder.toStdString(),
+            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-    const auto added
-        = run(engine.addTorrentFromFile(
-              QString::fromStdString(torrent.torrentFile.string()), folder, std::nullopt, std::nullopt));
+    const auto added = run(engine.addTorrentFromFile(
+        QString::fromStdString(torrent.torrentFile.string()), folder, std::nullopt, std::nullopt));
     EXPECT_TRUE(added.has_value());
     const TorrentTaskID id = added ? added->id : TorrentTaskID();
 

@@ -20,8 +20,8 @@ namespace {
         RemoveTorrentUseCase remove { engine, *repository, *fileManager, analytics, *statistics, *taskLogs,
             [this] { return now; } };
 
-        TorrentRemoveResult removeTask(const TorrentTaskID& id, bool deleteFiles, const QList<TorrentTaskViewState>& shown,
-            CancellationToken cancellation = {})
+        TorrentRemoveResult removeTask(const TorrentTaskID& id, bool deleteFiles,
+            const QList<TorrentTaskViewState>& shown, CancellationToken cancellation = {})
         {
             return run(remove.run(id, deleteFiles, shown, cancellation));
         }
@@ -118,11 +118,14 @@ namespace {
         EXPECT_EQ(storedControl(running.id), control);
         EXPECT_TRUE(filesInPlace(running));
         EXPECT_EQ(engine.calls.last(), QStringLiteral("resume:") + running.id.rawValue);
-        EXPECT_EQ(log.count(QStringLiteral("[TorrentStore] Engine failed to remove torrent infoHash=") + running.id.rawValue), 1);
+        EXPECT_EQ(
+            log.count(QStringLiteral("[TorrentStore] Engine failed to remove torrent infoHash=") + running.id.rawValue),
+            1);
 
         engine.calls.clear();
         EXPECT_EQ(removeTask(paused.id, false, shown),
-            TorrentRemoveResult::failed(TorrentRemoveFailure::engineRemovalFailed(Grade::Completed, Grade::NotRequired)));
+            TorrentRemoveResult::failed(
+                TorrentRemoveFailure::engineRemovalFailed(Grade::Completed, Grade::NotRequired)));
         EXPECT_EQ(engine.calls, QStringList { QStringLiteral("remove:") + paused.id.rawValue });
         EXPECT_TRUE(storedRecord(paused.id));
         EXPECT_TRUE(analytics.events.isEmpty());
@@ -187,11 +190,13 @@ namespace {
             TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
 
         repository->failControlReads = true;
-        EXPECT_EQ(removeTask(task.id, true, shown), TorrentRemoveResult::failed(TorrentRemoveFailure::repositoryReadFailed()));
+        EXPECT_EQ(removeTask(task.id, true, shown),
+            TorrentRemoveResult::failed(TorrentRemoveFailure::repositoryReadFailed()));
         repository->failControlReads = false;
 
         ASSERT_TRUE(store->deleteTask(task.id.rawValue).ok());
-        EXPECT_EQ(removeTask(task.id, true, shown), TorrentRemoveResult::failed(TorrentRemoveFailure::persistedTaskMissing()));
+        EXPECT_EQ(removeTask(task.id, true, shown),
+            TorrentRemoveResult::failed(TorrentRemoveFailure::persistedTaskMissing()));
 
         EXPECT_EQ(engine.calls, (QStringList { QStringLiteral("paths:") + task.id.rawValue }));
         EXPECT_TRUE(filesInPlace(task));
