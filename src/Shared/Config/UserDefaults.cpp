@@ -1,9 +1,11 @@
 #include "Shared/Config/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 
 namespace vx {
 
@@ -12,8 +14,15 @@ namespace {
     // QSettings saves pending changes by itself, from an event on its owner
     // thread's loop. That save must hold the store's lock too, or a write from
     // another thread races with it.
+    //
+    // The owner is normally the main thread, and the lock may be held by a
+    // background writer for a whole save of a large file: the automatic save
+    // never waits for it but asks again shortly (usually finding that the
+    // writer's own save left nothing to do).
     class LockedSettings final : public QSettings {
     public:
+        static constexpr int busyRetryMilliseconds = 10;
+
         LockedSettings(const QString& filePath, std::mutex& mutex)
             : QSettings(filePath, QSettings::IniFormat)
             , mutex_(mutex)
@@ -24,7 +33,12 @@ namespace {
         bool event(QEvent* event) override
         {
             if (event->type() == QEvent::UpdateRequest) {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_, std::try_to_lock);
+                if (!lock.owns_lock()) {
+                    QTimer::singleShot(busyRetryMilliseconds, this,
+                        [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
+                    return true;
+                }
                 return QSettings::event(event);
             }
             return QSettings::event(event);

@@ -85,6 +85,39 @@ TEST(UserDefaults, AutomaticSavesOnTheOwnerThreadDoNotRaceWithWriters)
             EXPECT_EQ(reopened.value(QStringLiteral("w%1/k%2").arg(t).arg(k)).toInt(), 1950 + k);
 }
 
+// A background writer may hold the store for a long time (a save of a large
+// file); the owner thread's automatic save then does not wait for it but asks
+// again later, so the owner's change still reaches the file without anyone
+// calling sync().
+TEST(UserDefaults, AnAutomaticSaveThatMeetsABusyStoreIsAskedAgain)
+{
+    vx::test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("busy.ini"));
+    vx::UserDefaults defaults(path);
+    QList<std::pair<QString, QVariant>> many;
+    for (int i = 0; i < 200000; ++i)
+        many.append({ QStringLiteral("bulk/k%1").arg(i), i });
+
+    defaults.setValue(QStringLiteral("owner"), 7); // its automatic save is now queued
+    std::atomic<bool> writing { false };
+    std::thread writer([&] {
+        writing = true;
+        defaults.setValues(many); // holds the lock throughout, never syncs
+    });
+    while (!writing)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vx::test::spinEventLoop(std::chrono::milliseconds(1)); // the queued save meets the busy store
+    writer.join();
+
+    // Read the file itself: QSettings objects of one process share unsaved changes.
+    const auto onDisk = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(vx::test::waitUntil([&] { return onDisk().contains("\nowner=7\n"); }, std::chrono::seconds(10)));
+}
+
 TEST(UserDefaults, AnUnreadableFileIsNotUsable)
 {
     vx::test::TestSandbox sandbox;
