@@ -131,6 +131,11 @@ public:
     // --- Control and rate limits --------------------------------------------
     void pauseTorrent(const std::string& infoHash);
     void resumeTorrent(const std::string& infoHash);
+    // Lets a paused torrent finish its file check and stops it again as soon as
+    // the check ends (libtorrent's stop_when_ready), so a torrent paused by
+    // decision is never left downloading. Only a torrent that is still checking
+    // is touched: one whose check has ended stays as it is.
+    void resumeTorrentUntilChecked(const std::string& infoHash);
     void setSequentialDownloadForTorrent(bool enabled, const std::string& infoHash);
     // 0 or less = unlimited; larger values are clamped to the int range.
     // False when no torrent matches.

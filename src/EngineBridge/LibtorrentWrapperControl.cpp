@@ -20,6 +20,11 @@ void LibtorrentWrapper::resumeTorrent(const std::string& infoHash)
     sessionQueue_->sync([&, state = state_] { state->resumeTorrent(infoHash); });
 }
 
+void LibtorrentWrapper::resumeTorrentUntilChecked(const std::string& infoHash)
+{
+    sessionQueue_->sync([&, state = state_] { state->resumeTorrentUntilChecked(infoHash); });
+}
+
 void LibtorrentWrapper::setSequentialDownloadForTorrent(bool enabled, const std::string& infoHash)
 {
     sessionQueue_->sync([&, state = state_] { state->setSequentialDownload(enabled, infoHash); });
@@ -105,6 +110,37 @@ namespace bridge_detail {
         } catch (const std::exception& error) {
             bridgeLog(
                 BridgeLogLevel::Error, "Failed to resume torrent infoHash=" + infoHash + " error=" + error.what());
+        }
+    }
+
+    void WrapperState::resumeTorrentUntilChecked(const std::string& infoHash)
+    {
+        if (!session)
+            return;
+        try {
+            const lt::torrent_handle handle = findTorrentByHash(infoHash);
+            if (!handle.is_valid())
+                return;
+            const lt::torrent_status st = handle.status({});
+            const bool checking
+                = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
+            if (!checking) {
+                bridgeLog(BridgeLogLevel::Info, "Left torrent paused; its check has ended infoHash=" + infoHash);
+                return;
+            }
+            handle.unset_flags(lt::torrent_flags::auto_managed);
+            handle.resume();
+            // The flag after the resume: set on a torrent whose check has just
+            // ended it pauses it at once, so every order of events ends paused.
+            // (Set before, a check ending in between would clear it and the
+            // resume would then let the torrent run.)
+            handle.set_flags(lt::torrent_flags::stop_when_ready);
+            // Still the user's pause: a storage recovery must not start it either.
+            noteUserPausedState(*this, infoHash, true);
+            bridgeLog(BridgeLogLevel::Info, "Resumed torrent until its check ends infoHash=" + infoHash);
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                "Failed to resume torrent for its check infoHash=" + infoHash + " error=" + error.what());
         }
     }
 

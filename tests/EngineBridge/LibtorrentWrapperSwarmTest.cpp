@@ -294,3 +294,56 @@ TEST_F(BridgeSwarm, UploadTotalsSurviveAPause)
     wrapper.resumeTorrent(*id);
     EXPECT_GE(wrapper.getTorrentStatus(*id)->totalUploaded, 1'000'000);
 }
+
+// A torrent added paused over files already on disk waits in its check. A
+// plain resume lets it check and then download; resuming it only until checked
+// lets the check end and leaves it paused, the seeder notwithstanding.
+TEST_F(BridgeSwarm, AResumeUntilCheckedEndsTheCheckAndKeepsTheTorrentPaused)
+{
+    struct Case {
+        const char* name;
+        bool untilChecked;
+    };
+    for (const Case c : { Case { "until-checked", true }, Case { "plain-resume", false } }) {
+        SCOPED_TRACE(c.name);
+        const MadeTorrent torrent = makeSeeded(
+            { .name = c.name, .files = { { "first.bin", 1'500'000 }, { "second.bin", 700'000 } } });
+        const fs::path save = work / (std::string(c.name) + "-save");
+        fs::create_directories(save / c.name);
+        fs::copy_file(torrent.payloadRoot / c.name / "first.bin", save / c.name / "first.bin");
+        const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), save.string());
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(vx::test::pollUntil([&] {
+            const auto status = wrapper.getTorrentStatus(*id);
+            return status && status->isChecking && status->isPaused;
+        }));
+        std::this_thread::sleep_for(300ms);
+        const auto waiting = wrapper.getTorrentStatus(*id);
+        ASSERT_TRUE(waiting);
+        EXPECT_TRUE(waiting->isChecking) << "a paused torrent should not check on its own";
+
+        if (!c.untilChecked) {
+            EXPECT_TRUE(resumeUntilFinished(*id));
+            continue;
+        }
+        wrapper.resumeTorrentUntilChecked(*id);
+        std::optional<TorrentStatus> checked;
+        ASSERT_TRUE(vx::test::pollUntil([&] {
+            checked = wrapper.getTorrentStatus(*id);
+            return checked && !checked->isChecking && checked->totalDownloaded > 0;
+        }));
+        std::this_thread::sleep_for(1s); // time enough for the seeder to deliver
+        const auto later = wrapper.getTorrentStatus(*id);
+        ASSERT_TRUE(later);
+        EXPECT_TRUE(later->isPaused);
+        EXPECT_FALSE(later->isFinished);
+        EXPECT_EQ(later->totalDownloaded, checked->totalDownloaded);
+        EXPECT_EQ(log.count("Resumed torrent until its check ends infoHash=" + *id), 1);
+
+        // Once checked there is nothing to let finish: it stays paused.
+        wrapper.resumeTorrentUntilChecked(*id);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(wrapper.getTorrentStatus(*id)->isPaused);
+        EXPECT_EQ(log.count("Left torrent paused; its check has ended infoHash=" + *id), 1);
+    }
+}

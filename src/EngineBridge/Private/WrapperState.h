@@ -127,6 +127,7 @@ public:
     // --- control (LibtorrentWrapperControl.cpp) -------------------------------
     void pauseTorrent(const std::string& infoHash);
     void resumeTorrent(const std::string& infoHash);
+    void resumeTorrentUntilChecked(const std::string& infoHash);
     void setSequentialDownload(bool enabled, const std::string& infoHash);
     bool setTorrentRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond, bool download);
     void setGlobalRateLimit(std::int64_t bytesPerSecond, bool download);

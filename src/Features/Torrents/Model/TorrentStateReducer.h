@@ -3,6 +3,7 @@
 #include "Features/Torrents/Model/TorrentControlState.h"
 #include "Features/Torrents/Model/TorrentEngineStatus.h"
 #include "Features/Torrents/Model/TorrentRestoreSnapshot.h"
+#include "Features/Torrents/Model/TorrentSeedingPolicy.h"
 #include "Features/Torrents/Model/TorrentTaskPresentationOverlay.h"
 #include "Features/Torrents/Model/TorrentTaskRecord.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
@@ -12,12 +13,6 @@
 #include <optional>
 
 namespace vx {
-
-// The seeding policy the refresh, resume and start-all use cases hold; its
-// stop-seeding decisions are carried out inside those use cases.
-struct TorrentSeedingPolicy {
-    friend bool operator==(const TorrentSeedingPolicy&, const TorrentSeedingPolicy&) = default;
-};
 
 // The one place where a task's displayed state is decided. Pure: reads its
 // inputs, keeps nothing, never fails; any thread may call it.

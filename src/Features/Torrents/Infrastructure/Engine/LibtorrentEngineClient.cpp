@@ -379,6 +379,14 @@ QCoro::Task<> LibtorrentEngineClient::resumeTorrent(TorrentTaskID task)
     co_await call;
 }
 
+QCoro::Task<> LibtorrentEngineClient::resumeTorrentUntilChecked(TorrentTaskID task)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { wrapper->resumeTorrentUntilChecked(id); });
+    co_await call;
+}
+
 QCoro::Task<bool> LibtorrentEngineClient::forceRecheck(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;

@@ -52,6 +52,7 @@ public:
 
     QCoro::Task<> pauseTorrent(TorrentTaskID task) override;
     QCoro::Task<> resumeTorrent(TorrentTaskID task) override;
+    QCoro::Task<> resumeTorrentUntilChecked(TorrentTaskID task) override;
     QCoro::Task<bool> forceRecheck(TorrentTaskID task) override;
     QCoro::Task<bool> retryConnection(TorrentTaskID task) override;
     QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) override;

@@ -55,6 +55,10 @@ public:
     // --- control ---------------------------------------------------------------
     virtual QCoro::Task<> pauseTorrent(TorrentTaskID task) = 0;
     virtual QCoro::Task<> resumeTorrent(TorrentTaskID task) = 0;
+    // Lets a torrent paused while checking finish the check and pauses it
+    // again once it is ready, for a torrent that is meant to stay paused. A
+    // torrent no longer checking is left alone.
+    virtual QCoro::Task<> resumeTorrentUntilChecked(TorrentTaskID task) = 0;
     virtual QCoro::Task<bool> forceRecheck(TorrentTaskID task) = 0;
     virtual QCoro::Task<bool> retryConnection(TorrentTaskID task) = 0;
     virtual QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) = 0;

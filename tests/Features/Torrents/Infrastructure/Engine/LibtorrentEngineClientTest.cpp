@@ -112,3 +112,29 @@ TEST_F(EngineClient, DrivesATorrentThroughTheBridgeFromTheMainThread)
     EXPECT_FALSE(*gone);
     ASSERT_TRUE(runVoid(engine.stopSession()));
 }
+
+TEST_F(EngineClient, AResumeUntilCheckedLeavesTheCheckedTorrentPaused)
+{
+    const auto torrent = vx::test::makeTorrent(work, { .name = "checked", .files = { { "a.bin", 900'000 } } });
+    fs::copy(torrent.payloadRoot, work / "dl", fs::copy_options::recursive);
+    const auto added = runOnMainLoop(engine.addTorrentFromFile(
+        QString::fromStdString(torrent.torrentFile.string()), QString::fromStdString((work / "dl").string())));
+    ASSERT_TRUE(added && *added);
+    const TorrentTaskID id = (*added)->id;
+    ASSERT_TRUE(vx::test::waitUntil([&] {
+        const auto status = runOnMainLoop(engine.status(id));
+        return status && *status && (*status)->isChecking;
+    }, 30s));
+
+    ASSERT_TRUE(runVoid(engine.resumeTorrentUntilChecked(id)));
+    std::optional<TorrentEngineStatus> checked;
+    ASSERT_TRUE(vx::test::waitUntil([&] {
+        const auto status = runOnMainLoop(engine.status(id));
+        if (status && *status)
+            checked = **status;
+        return checked && !checked->isChecking;
+    }, 30s));
+    EXPECT_TRUE(checked->isFinished);
+    EXPECT_TRUE(checked->isPaused);
+    EXPECT_FALSE(checked->isSeeding);
+}
