@@ -1,0 +1,102 @@
+// The file jobs of a refresh: bookmarks of download targets (maintenance
+// passes) and the Finder tags of a task that has just completed.
+
+#include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
+
+#include "Features/Torrents/Model/TorrentFinderLabel.h"
+#include "Shared/Logging/LogManager.h"
+
+namespace vx {
+
+QCoro::Task<QList<QUrl>> RefreshTorrentStatusesUseCase::locateDownloadTargets(
+    TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount)
+{
+    auto pathsCall = engine_.downloadFilePaths(id);
+    const QStringList paths = co_await pathsCall;
+    if (engineFilePathCount)
+        *engineFilePathCount = paths.size();
+    auto targetsCall = fileManager_.existingDownloadTargetURLs(target, paths, displayName);
+    QList<QUrl> targets = co_await targetsCall;
+    co_return targets;
+}
+
+QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNeeded(
+    const TorrentTaskViewStates& tasks, const RecordsByID& records, CancellationToken cancellation)
+{
+    for (const TorrentTaskViewState& task : tasks) {
+        if (cancellation.isCancelled())
+            co_return;
+        const TorrentTaskID id(task.id);
+        const auto found = records.constFind(id);
+        // A stored bookmark, even a stale one, is never replaced here; nothing
+        // on disk yet means nothing to point at.
+        if (found == records.cend() || found->downloadTargetBookmarkData || task.totalDownloaded <= 0)
+            continue;
+        const TorrentTaskRecord record = *found;
+        const QString displayName = task.name.isEmpty() ? record.name : task.name;
+        const TorrentFileTargetSnapshot target = TorrentFileTargetSnapshot::from(record);
+        auto locate = locateDownloadTargets(id, target, displayName, nullptr);
+        const QList<QUrl> targets = co_await locate;
+        if (targets.isEmpty())
+            continue;
+        auto bookmarkCall = fileManager_.createBookmark(targets.first(), id);
+        const std::optional<QByteArray> bookmark = co_await bookmarkCall;
+        if (!bookmark)
+            continue;
+        const auto stored = repository_.updateDownloadLocation(id.toString(), record.savePath, bookmark);
+        if (stored) {
+            LogManager::info(
+                QStringLiteral("[Persistence][TorrentStore] Saved download target bookmark infoHash=") + id.toString(),
+                LogCategory::Persistence);
+        } else {
+            LogManager::error(
+                QStringLiteral("[Persistence][TorrentStore] Failed to persist download target bookmark infoHash=")
+                    + id.toString() + QStringLiteral(" error=") + stored.error().localizedDescription(),
+                LogCategory::Persistence);
+        }
+    }
+}
+
+QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
+    const TorrentTaskViewState& task, TorrentTaskID id, const RecordsByID& records, const ControlsByID& controls)
+{
+    const auto record = records.constFind(id);
+    if (record == records.cend()) {
+        LogManager::warning(
+            QStringLiteral("[TorrentStore] Finder tags skipped because persisted record is missing infoHash=")
+                + id.toString(),
+            LogCategory::Torrent);
+        co_return;
+    }
+    const auto control = controls.constFind(id);
+    if (control == controls.cend()) {
+        LogManager::warning(
+            QStringLiteral("[TorrentStore] Finder tags skipped because control state is missing infoHash=")
+                + id.toString(),
+            LogCategory::Torrent);
+        co_return;
+    }
+    const TorrentFinderLabels labels = normalizedFinderLabels(control->finderLabels);
+    if (labels.isEmpty()) {
+        LogManager::info(
+            QStringLiteral("[TorrentStore] Finder tags skipped because no Finder tags are configured infoHash=")
+                + id.toString(),
+            LogCategory::Torrent);
+        co_return;
+    }
+
+    const TorrentFileTargetSnapshot target = TorrentFileTargetSnapshot::from(*record);
+    const QString displayName = task.name.isEmpty() ? record->name : task.name;
+    qsizetype engineFilePathCount = 0;
+    auto locate = locateDownloadTargets(id, target, displayName, &engineFilePathCount);
+    const QList<QUrl> targets = co_await locate;
+    LogManager::info(QStringLiteral("[TorrentStore] Applying Finder tags infoHash=") + id.toString()
+            + QStringLiteral(" finderTagCount=") + QString::number(labels.size()) + QStringLiteral(" targetCount=")
+            + QString::number(targets.size()) + QStringLiteral(" engineFilePathCount=")
+            + QString::number(engineFilePathCount),
+        LogCategory::Torrent);
+    auto apply = fileManager_.applyFinderLabels(labels, targets, id);
+    co_await apply; // the file manager logs its own outcome
+}
+
+} // namespace vx

@@ -1,0 +1,290 @@
+// What a refresh reports after deriving the view states: payload activity,
+// daily seeding, phase transitions, new completions and task counts. Per-task
+// events carry the record's guid; a task without one sends none.
+
+#include "Features/Torrents/Application/UseCases/RefreshTime.h"
+#include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
+
+#include "Shared/Logging/LogManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx {
+
+namespace {
+
+    using refresh_time::wholeSecondsBetween;
+
+    QString pauseReasonParameter(const std::optional<TorrentPauseReason>& reason)
+    {
+        if (!reason)
+            return QStringLiteral("network");
+        switch (*reason) {
+        case TorrentPauseReason::Manual:
+        case TorrentPauseReason::StopAll:
+            return QStringLiteral("manual");
+        case TorrentPauseReason::Scheduled:
+            return QStringLiteral("scheduled");
+        case TorrentPauseReason::DiskSpaceLow:
+        case TorrentPauseReason::DownloadLocationUnavailable:
+            return QStringLiteral("storage");
+        case TorrentPauseReason::RatioLimit:
+        case TorrentPauseReason::SeedAfterDownloadDisabled:
+            return QStringLiteral("seeding");
+        }
+        return QStringLiteral("network");
+    }
+
+    const QString* guidOf(const QHash<TorrentTaskID, TorrentTaskRecord>& records, const TorrentTaskID& id)
+    {
+        const auto record = records.constFind(id);
+        if (record == records.cend() || record->guid.isEmpty())
+            return nullptr;
+        return &record->guid;
+    }
+
+} // namespace
+
+void RefreshTorrentStatusesUseCase::reportPayloadActivity(
+    const QList<TorrentEngineStatus>& statuses, const RecordsByID& records, const QDateTime& now)
+{
+    // A removed task, or one added again under a new guid, starts afresh.
+    payloadSamples_.removeIf([&records](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
+        const QString* guid = guidOf(records, sample.key());
+        return !guid || *guid != sample.value().guid;
+    });
+
+    const QString* lastGrown = nullptr;
+    for (const TorrentEngineStatus& status : statuses) {
+        const QString* guid = guidOf(records, status.id);
+        if (!guid)
+            continue;
+        const qint64 lifetime = status.lifetimePayloadDownloadBytes;
+        const qint64 session = status.sessionPayloadDownloadBytes;
+        bool grew = false;
+        if (const auto earlier = payloadSamples_.constFind(status.id); earlier == payloadSamples_.cend()) {
+            grew = session > 0;
+        } else if (session == 0 || session < earlier->sessionBytes) {
+            // A new engine session counts from 0 again: compare the lifetime totals.
+            grew = lifetime > earlier->lifetimeBytes;
+        } else {
+            grew = session > earlier->sessionBytes;
+        }
+        payloadSamples_.insert(status.id, { *guid, lifetime, session });
+        if (grew)
+            lastGrown = guid;
+    }
+    if (lastGrown)
+        analytics_.trackDownloadPayloadActivity(*lastGrown, now);
+}
+
+void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(const TorrentTaskViewStates& tasks,
+    const StatusesByID& statuses, const TaskIDs& unavailableIDs, const RecordsByID& records, const QDateTime& now)
+{
+    QStringList seeding;
+    for (const TorrentTaskViewState& task : tasks) {
+        if (task.state != TorrentState::Seeding)
+            continue;
+        const TorrentTaskID id(task.id);
+        const auto status = statuses.constFind(id);
+        if (status == statuses.cend() || status->isPaused || status->isChecking || status->storageError
+            || unavailableIDs.contains(id))
+            continue;
+        if (const QString* guid = guidOf(records, id))
+            seeding.append(*guid);
+    }
+    if (!seeding.isEmpty())
+        analytics_.trackSeedingDailyActivity(seeding, now);
+}
+
+void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskViewStates& tasks,
+    const ViewStatesByID& previousTasks, const RecordsByID& records, const StatusesByID& statuses,
+    const QDateTime& now)
+{
+    QHash<TorrentTaskID, TorrentPhaseAnalyticsState> kept;
+    kept.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : tasks) {
+        const TorrentTaskID id(task.id);
+        if (const auto phase = phaseAnalyticsByID_.constFind(id); phase != phaseAnalyticsByID_.cend())
+            kept.insert(id, *phase);
+    }
+    phaseAnalyticsByID_ = std::move(kept);
+
+    for (const TorrentTaskViewState& task : tasks) {
+        const TorrentTaskID id(task.id);
+        const QString* guid = guidOf(records, id);
+        if (!guid)
+            continue;
+        const auto previousIt = previousTasks.constFind(id);
+        const TorrentTaskViewState* previous = previousIt != previousTasks.cend() ? &*previousIt : nullptr;
+        const auto statusIt = statuses.constFind(id);
+        const TorrentEngineStatus* status = statusIt != statuses.cend() ? &*statusIt : nullptr;
+        TorrentPhaseAnalyticsState phase = phaseAnalyticsByID_.value(id);
+        const bool leftChecking
+            = previous && previous->state == TorrentState::Checking && task.state != TorrentState::Checking;
+
+        // The download phase.
+        if (task.state == TorrentState::Downloading) {
+            if (!previous || previous->state != TorrentState::Downloading) {
+                if (!phase.downloadStartedAt && (!previous || previous->totalDownloaded <= 0)) {
+                    phase.downloadStartedAt = now;
+                    analytics_.trackDownloadStarted(*guid, wholeSecondsBetween(task.addedDate, now),
+                        status ? status->numPeers : task.numPeers, status ? status->numSeeds : 0);
+                } else if (previous && previous->state == TorrentState::Paused) {
+                    analytics_.trackDownloadResumed(
+                        *guid, phase.pausedAt ? wholeSecondsBetween(*phase.pausedAt, now) : 0);
+                }
+                phase.pausedAt.reset();
+            }
+        } else if (task.state == TorrentState::Paused) {
+            // A pause seen before, the end of a check or a finished task is no new pause.
+            if ((previous && previous->state == TorrentState::Paused) || leftChecking || task.isFinished) {
+                if (!phase.pausedAt)
+                    phase.pausedAt = now;
+            } else {
+                phase.pausedAt = now;
+                analytics_.trackDownloadPaused(
+                    *guid, pauseReasonParameter(task.pauseReason), double(task.progress) * 100.0);
+            }
+        }
+
+        // The seeding phase.
+        const bool seeds = task.state == TorrentState::Seeding || task.isSeeding;
+        const bool seededBefore = previous && previous->isSeeding;
+        if (seeds && !seededBefore) {
+            phase.seedingStartedAt = task.seedingDate.value_or(now);
+            analytics_.trackSeedingStarted(*guid,
+                previous && previous->isFinished ? QStringLiteral("manual") : QStringLiteral("auto"));
+        } else if (seeds) {
+            if (!phase.seedingStartedAt)
+                phase.seedingStartedAt = task.seedingDate.value_or(now);
+        } else if (seededBefore && task.isFinished) {
+            // The seeding policy already sent this one with its own stop reason.
+            if (!recentlyLoggedSeedingCompletionIDs_.remove(id)) {
+                const std::optional<QDateTime> since = phase.seedingStartedAt ? phase.seedingStartedAt : task.seedingDate;
+                const double uploaded = double(std::max<qint64>(task.totalUploaded, 0));
+                const double ratio = task.totalDownloaded > 0 ? uploaded / double(task.totalDownloaded) : 0.0;
+                analytics_.trackSeedingCompleted(*guid, since ? wholeSecondsBetween(*since, now) : 0,
+                    std::max(ratio, 0.0), QStringLiteral("manual"));
+            }
+            phase.seedingStartedAt.reset();
+        }
+
+        phaseAnalyticsByID_.insert(id, phase);
+    }
+}
+
+QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentTaskViewStates& tasks,
+    const ViewStatesByID& previousTasks, const RecordsByID& records, const ControlsByID& controls)
+{
+    TaskIDs listed;
+    listed.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : tasks)
+        listed.insert(TorrentTaskID(task.id));
+    completedIDs_.intersect(listed);
+    pendingDownloadCompletions_.removeIf([&records](const QHash<TorrentTaskID, QString>::iterator& pending) {
+        const QString* guid = guidOf(records, pending.key());
+        return !guid || *guid != pending.value();
+    });
+
+    QStringList names;
+    for (const TorrentTaskViewState& task : tasks) {
+        if (!task.isFinished)
+            continue;
+        const TorrentTaskID id(task.id);
+        const auto previousIt = previousTasks.constFind(id);
+        const bool hasPrevious = previousIt != previousTasks.cend();
+        const bool wasShownFinished = hasPrevious && previousIt->isFinished;
+
+        // 1. New: not handled this run, not shown finished before, a guid to
+        // report it under, and not finished in an earlier run.
+        bool isNew = !completedIDs_.contains(id) && !(!previousTasks.isEmpty() && wasShownFinished);
+        const auto record = records.constFind(id);
+        if (isNew && (record == records.cend() || record->guid.isEmpty()))
+            isNew = false;
+        if (isNew && !hasPrevious && record->completedDate)
+            isNew = false;
+        if (isNew)
+            pendingDownloadCompletions_.insert(id, record->guid);
+
+        // 2. New now, or left over from a pass whose marking failed.
+        if (const auto pending = pendingDownloadCompletions_.constFind(id); pending != pendingDownloadCompletions_.cend())
+            reportDownloadCompletion(task, id, *pending);
+
+        // 3. Notice, tags and log line once per run.
+        const bool firstSeen = !completedIDs_.contains(id);
+        completedIDs_.insert(id);
+        if (firstSeen && (previousTasks.isEmpty() || !wasShownFinished)) {
+            names.append(task.name.isEmpty() ? id.toString() : task.name);
+            co_await applyFinderLabelsIfNeeded(task, id, records, controls);
+            LogManager::info(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(),
+                LogCategory::Torrent);
+        }
+    }
+    if (!names.isEmpty())
+        notifications_.notifyDownloadsCompleted(names);
+}
+
+void RefreshTorrentStatusesUseCase::reportDownloadCompletion(
+    const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid)
+{
+    // The stored flag makes this once per task and guid across runs.
+    const auto marked = repository_.markDownloadCompletionReported(id.toString(), guid);
+    if (!marked) {
+        LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to record download completion analytics")
+                + QStringLiteral(" infoHash=") + id.toString() + QStringLiteral(" error=")
+                + marked.error().localizedDescription(),
+            LogCategory::Persistence);
+        return; // stays pending: the next pass tries again
+    }
+    pendingDownloadCompletions_.remove(id);
+    if (!*marked)
+        return;
+
+    const QDateTime end = task.completedDate.value_or(now());
+    const auto phase = phaseAnalyticsByID_.constFind(id);
+    const QDateTime start = phase != phaseAnalyticsByID_.cend() && phase->downloadStartedAt
+        ? *phase->downloadStartedAt
+        : task.addedDate;
+    const qint64 seconds = wholeSecondsBetween(start, end);
+    const double downloaded = double(std::max<qint64>(task.totalDownloaded, 0));
+    const qint64 averageKiBps = seconds > 0 ? qint64(std::round(downloaded / 1024.0 / double(seconds))) : 0;
+    analytics_.trackTorrentCompleted(task.totalSize);
+    analytics_.trackDownloadCompleted(guid, seconds, averageKiBps, task.totalDownloaded, task.totalUploaded);
+}
+
+void RefreshTorrentStatusesUseCase::reportStatsIfChanged(const TorrentTaskViewStates& tasks)
+{
+    if (tasks.isEmpty())
+        return;
+    TorrentStatsSnapshot counts;
+    counts.total = tasks.size();
+    for (const TorrentTaskViewState& task : tasks) {
+        switch (task.state) {
+        case TorrentState::Downloading:
+        case TorrentState::Checking:
+            ++counts.downloading;
+            break;
+        case TorrentState::Seeding:
+            ++counts.seeding;
+            break;
+        case TorrentState::Completed:
+            ++counts.completed;
+            break;
+        case TorrentState::Paused:
+            ++counts.paused;
+            break;
+        case TorrentState::Unknown:
+            ++counts.unknown;
+            break;
+        }
+    }
+    if (lastReportedStatsSnapshot_ == counts)
+        return;
+    lastReportedStatsSnapshot_ = counts;
+    analytics_.trackTorrentStats(
+        counts.total, counts.downloading, counts.seeding, counts.completed, counts.paused, counts.unknown);
+}
+
+} // namespace vx
