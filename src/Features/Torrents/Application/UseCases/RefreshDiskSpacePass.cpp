@@ -16,18 +16,19 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
     // judged by the same number (and the cache's lock is taken once per folder).
     QHash<QString, std::optional<qint64>> freeSpaceByPath;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
-        const TorrentTaskRecord record = tasks[i].record;
-        const TorrentTaskControlState control = tasks[i].control;
-        const TorrentTaskID id = record.id;
+        // Read without detaching: the list is shared with the cache until a task changes.
+        const TorrentTaskStoredTask& task = std::as_const(tasks)[i];
         // 1.-2. Another rule owns unreachable locations; finished tasks need no space.
-        if (excluded.contains(id) || control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
+        if (excluded.contains(task.record.id)
+            || task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
             continue;
-        const auto found = statuses.constFind(id);
+        const auto found = statuses.constFind(task.record.id);
         if (found == statuses.cend())
             continue;
-        const TorrentEngineStatus status = *found;
+        const TorrentEngineStatus& status = *found; // the map is not changed by this pass
         if (status.isFinished || (status.isChecking && status.storageError))
             continue;
+        const TorrentTaskRecord& record = task.record;
 
         // 3. Only what the cache knows: the pass never waits for a volume. An
         // unknown value is fetched for a later pass and decides nothing now,
@@ -44,27 +45,31 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
             continue;
 
         // 4.-6.
+        const bool pausedForSpace = task.control.pauseReason == TorrentPauseReason::DiskSpaceLow;
         if (diskSpacePolicy_.lacksDiskSpace(freeSpace, status.totalSize, status.totalDownloaded)) {
-            if (control.pauseReason == TorrentPauseReason::DiskSpaceLow)
+            if (pausedForSpace)
                 continue;
-            TorrentTaskControlState paused = control;
+            const TorrentTaskID id = record.id;
+            const QString name = status.name.isEmpty() ? record.name : status.name;
+            TorrentTaskControlState paused = task.control;
             paused.pauseReason = TorrentPauseReason::DiskSpaceLow;
-            tasks[i].control = paused;
+            tasks[i].control = paused; // `task` and `record` are not used past this point
             queueControlUpdate(paused, QStringLiteral("pause for disk space"));
             auto pause = engine_.pauseTorrent(id);
             co_await pause;
-            pausedNames.append(status.name.isEmpty() ? record.name : status.name);
+            pausedNames.append(name);
             LogManager::warning(
                 QStringLiteral("[TorrentStore] Paused torrent for insufficient disk space infoHash=") + id.toString(),
                 LogCategory::Torrent);
             continue;
         }
 
-        if (control.pauseReason != TorrentPauseReason::DiskSpaceLow)
+        if (!pausedForSpace)
             continue;
-        TorrentTaskControlState recovered = control;
+        const TorrentTaskID id = record.id;
+        TorrentTaskControlState recovered = task.control;
         // A scheduled task goes back to waiting for its date; the scheduled start runs it.
-        if (control.scheduledStartDate)
+        if (recovered.scheduledStartDate)
             recovered.pauseReason = TorrentPauseReason::Scheduled;
         else
             recovered.pauseReason.reset();

@@ -21,18 +21,18 @@ QCoro::Task<QList<QUrl>> RefreshTorrentStatusesUseCase::locateDownloadTargets(
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNeeded(
-    const TorrentTaskViewStates& tasks, const RecordsByID& records, CancellationToken cancellation)
+    const TorrentTaskViewStates& tasks, const StoredByID& stored, CancellationToken cancellation)
 {
     for (const TorrentTaskViewState& task : tasks) {
         if (cancellation.isCancelled())
             co_return;
         const TorrentTaskID id(task.id);
-        const auto found = records.constFind(id);
+        const TorrentTaskStoredTask* found = stored.value(id, nullptr);
         // A stored bookmark, even a stale one, is never replaced here; nothing
         // on disk yet means nothing to point at.
-        if (found == records.cend() || found->downloadTargetBookmarkData || task.totalDownloaded <= 0)
+        if (!found || found->record.downloadTargetBookmarkData || task.totalDownloaded <= 0)
             continue;
-        const TorrentTaskRecord record = *found;
+        const TorrentTaskRecord record = found->record;
         const QString displayName = task.name.isEmpty() ? record.name : task.name;
         const TorrentFileTargetSnapshot target = TorrentFileTargetSnapshot::from(record);
         auto locate = locateDownloadTargets(id, target, displayName, nullptr);
@@ -58,25 +58,18 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNee
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
-    const TorrentTaskViewState& task, TorrentTaskID id, const RecordsByID& records, const ControlsByID& controls)
+    const TorrentTaskViewState& task, TorrentTaskID id, const StoredByID& stored)
 {
-    const auto record = records.constFind(id);
-    if (record == records.cend()) {
+    // Record and control state come together from the store: a task has both or neither.
+    const TorrentTaskStoredTask* storedTask = stored.value(id, nullptr);
+    if (!storedTask) {
         LogManager::warning(
             QStringLiteral("[TorrentStore] Finder tags skipped because persisted record is missing infoHash=")
                 + id.toString(),
             LogCategory::Torrent);
         co_return;
     }
-    const auto control = controls.constFind(id);
-    if (control == controls.cend()) {
-        LogManager::warning(
-            QStringLiteral("[TorrentStore] Finder tags skipped because control state is missing infoHash=")
-                + id.toString(),
-            LogCategory::Torrent);
-        co_return;
-    }
-    const TorrentFinderLabels labels = normalizedFinderLabels(control->finderLabels);
+    const TorrentFinderLabels labels = normalizedFinderLabels(storedTask->control.finderLabels);
     if (labels.isEmpty()) {
         LogManager::info(
             QStringLiteral("[TorrentStore] Finder tags skipped because no Finder tags are configured infoHash=")
@@ -85,8 +78,8 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
         co_return;
     }
 
-    const TorrentFileTargetSnapshot target = TorrentFileTargetSnapshot::from(*record);
-    const QString displayName = task.name.isEmpty() ? record->name : task.name;
+    const TorrentFileTargetSnapshot target = TorrentFileTargetSnapshot::from(storedTask->record);
+    const QString displayName = task.name.isEmpty() ? storedTask->record.name : task.name;
     qsizetype engineFilePathCount = 0;
     auto locate = locateDownloadTargets(id, target, displayName, &engineFilePathCount);
     const QList<QUrl> targets = co_await locate;

@@ -54,21 +54,22 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::pauseDownloadsWithUnavailableLocati
     PersistedTasks& tasks, const StatusesByID& statuses, const TaskIDs& unavailableIDs)
 {
     for (qsizetype i = 0; i < tasks.size(); ++i) {
-        const TorrentTaskControlState control = tasks[i].control;
-        const TorrentTaskID id = tasks[i].record.id;
+        // Read without detaching: the list is shared with the cache until a task changes.
+        const TorrentTaskStoredTask& task = std::as_const(tasks)[i];
         // A scheduled task waits for its date; the scheduled start checks the location.
-        if (control.scheduledStartDate)
+        if (task.control.scheduledStartDate)
             continue;
-        const auto status = statuses.constFind(id);
+        const auto status = statuses.constFind(task.record.id);
         if (status == statuses.cend() || status->isFinished || status->isChecking)
             continue;
-        if (!unavailableIDs.contains(id) && !hasVolumeUnavailableError(*status))
+        if (!unavailableIDs.contains(task.record.id) && !hasVolumeUnavailableError(*status))
             continue;
         // Another decision (the user's, stop all, the seeding policy) stands.
-        if (control.pauseReason && control.pauseReason != TorrentPauseReason::DiskSpaceLow)
+        if (task.control.pauseReason && task.control.pauseReason != TorrentPauseReason::DiskSpaceLow)
             continue;
 
-        TorrentTaskControlState paused = control;
+        const TorrentTaskID id = task.record.id;
+        TorrentTaskControlState paused = task.control;
         paused.pauseReason = TorrentPauseReason::DownloadLocationUnavailable;
         tasks[i].control = paused;
         queueControlUpdate(paused, QStringLiteral("pause for unavailable download location"));
@@ -85,20 +86,20 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::pauseDownloadsWithUnavailableLocati
 // go. One paused by a decision (the user's, stop all, a policy) must not start
 // downloading afterwards, so it only runs until the check ends.
 QCoro::Task<> RefreshTorrentStatusesUseCase::resumePausedCheckingTorrentsIfNeeded(
-    const QList<TorrentEngineStatus>& statuses, const ControlsByID& controls, const TaskIDs& excluded)
+    const QList<TorrentEngineStatus>& statuses, const PauseReasonsByID& pauseReasons, const TaskIDs& excluded)
 {
     for (const TorrentEngineStatus& status : statuses) {
         if (!status.isChecking || !status.isPaused || status.storageError || excluded.contains(status.id))
             continue;
         const TorrentTaskID id = status.id;
-        const auto control = controls.constFind(id);
-        const bool heldPaused = control != controls.cend() && control->pauseReason.has_value();
-        if (heldPaused) {
+        const auto reason = pauseReasons.constFind(id);
+        if (reason != pauseReasons.cend()) {
+            const TorrentPauseReason heldFor = *reason;
             auto resume = engine_.resumeTorrentUntilChecked(id);
             co_await resume;
             LogManager::info(
                 QStringLiteral("[TorrentStore] Resumed paused checking torrent infoHash=") + id.toString()
-                    + QStringLiteral(" untilChecked=true pauseReason=") + toString(*control->pauseReason),
+                    + QStringLiteral(" untilChecked=true pauseReason=") + toString(heldFor),
                 LogCategory::Torrent);
         } else {
             auto resume = engine_.resumeTorrent(id);
@@ -138,19 +139,21 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcileSeedingPolicy(
     PersistedTasks& tasks, StatusesByID& statuses, const ViewStatesByID& previousTasks)
 {
     for (qsizetype i = 0; i < tasks.size(); ++i) {
-        const TorrentTaskRecord record = tasks[i].record;
-        const TorrentTaskControlState control = tasks[i].control;
-        const TorrentTaskID id = record.id;
-        const auto found = statuses.constFind(id);
+        const TorrentTaskStoredTask& task = std::as_const(tasks)[i];
+        const auto found = statuses.constFind(task.record.id);
         if (found == statuses.cend() || !found->isFinished || found->isPaused)
             continue;
-        const TorrentEngineStatus status = *found;
-        const auto previous = previousTasks.constFind(id);
-        const bool wasShownFinished = previous != previousTasks.cend() && previous->isFinished;
-        const std::optional<TorrentPauseReason> stopReason
-            = seedingPolicy_.decide(status, record, control, preferences_.seedAfterDownload(), wasShownFinished);
+        const auto previous = previousTasks.constFind(task.record.id);
+        const bool wasShownFinished = previous != previousTasks.cend() && (*previous)->isFinished;
+        const std::optional<TorrentPauseReason> stopReason = seedingPolicy_.decide(
+            *found, task.record, task.control, preferences_.seedAfterDownload(), wasShownFinished);
         if (!stopReason)
             continue;
+        // Copies: both containers change below.
+        const TorrentTaskRecord record = task.record;
+        const TorrentTaskControlState control = task.control;
+        const TorrentTaskID id = record.id;
+        const TorrentEngineStatus status = *found;
 
         auto pause = engine_.pauseTorrent(id);
         co_await pause;

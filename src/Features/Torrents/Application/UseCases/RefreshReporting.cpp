@@ -36,28 +36,29 @@ namespace {
         return QStringLiteral("network");
     }
 
-    const QString* guidOf(const QHash<TorrentTaskID, TorrentTaskRecord>& records, const TorrentTaskID& id)
+    // The task's analytics identity; none without a record or with an empty guid.
+    const QString* guidOf(const QHash<TorrentTaskID, const TorrentTaskStoredTask*>& stored, const TorrentTaskID& id)
     {
-        const auto record = records.constFind(id);
-        if (record == records.cend() || record->guid.isEmpty())
+        const auto task = stored.constFind(id);
+        if (task == stored.cend() || (*task)->record.guid.isEmpty())
             return nullptr;
-        return &record->guid;
+        return &(*task)->record.guid;
     }
 
 } // namespace
 
 void RefreshTorrentStatusesUseCase::reportPayloadActivity(
-    const QList<TorrentEngineStatus>& statuses, const RecordsByID& records, const QDateTime& now)
+    const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now)
 {
     // A removed task, or one added again under a new guid, starts afresh.
-    payloadSamples_.removeIf([&records](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
-        const QString* guid = guidOf(records, sample.key());
+    payloadSamples_.removeIf([&stored](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
+        const QString* guid = guidOf(stored, sample.key());
         return !guid || *guid != sample.value().guid;
     });
 
     const QString* lastGrown = nullptr;
     for (const TorrentEngineStatus& status : statuses) {
-        const QString* guid = guidOf(records, status.id);
+        const QString* guid = guidOf(stored, status.id);
         if (!guid)
             continue;
         const qint64 lifetime = status.lifetimePayloadDownloadBytes;
@@ -71,7 +72,11 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
         } else {
             grew = session > earlier->sessionBytes;
         }
-        payloadSamples_.insert(status.id, { *guid, lifetime, session });
+        PayloadSample& sample = payloadSamples_[status.id];
+        if (sample.guid != *guid)
+            sample.guid = *guid;
+        sample.lifetimeBytes = lifetime;
+        sample.sessionBytes = session;
         if (grew)
             lastGrown = guid;
     }
@@ -80,7 +85,7 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
 }
 
 void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(const TorrentTaskViewStates& tasks,
-    const StatusesByID& statuses, const TaskIDs& unavailableIDs, const RecordsByID& records, const QDateTime& now)
+    const StatusesByID& statuses, const TaskIDs& unavailableIDs, const StoredByID& stored, const QDateTime& now)
 {
     QStringList seeding;
     for (const TorrentTaskViewState& task : tasks) {
@@ -91,33 +96,26 @@ void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(const TorrentTask
         if (status == statuses.cend() || status->isPaused || status->isChecking || status->storageError
             || unavailableIDs.contains(id))
             continue;
-        if (const QString* guid = guidOf(records, id))
+        if (const QString* guid = guidOf(stored, id))
             seeding.append(*guid);
     }
     if (!seeding.isEmpty())
         analytics_.trackSeedingDailyActivity(seeding, now);
 }
 
-void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskViewStates& tasks,
-    const ViewStatesByID& previousTasks, const RecordsByID& records, const StatusesByID& statuses,
-    const QDateTime& now)
+void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
+    const ViewStatesByID& previousTasks, const StoredByID& stored, const StatusesByID& statuses, const QDateTime& now)
 {
-    QHash<TorrentTaskID, TorrentPhaseAnalyticsState> kept;
-    kept.reserve(tasks.size());
-    for (const TorrentTaskViewState& task : tasks) {
-        const TorrentTaskID id(task.id);
-        if (const auto phase = phaseAnalyticsByID_.constFind(id); phase != phaseAnalyticsByID_.cend())
-            kept.insert(id, *phase);
-    }
-    phaseAnalyticsByID_ = std::move(kept);
+    phaseAnalyticsByID_.removeIf([&listed](const QHash<TorrentTaskID, TorrentPhaseAnalyticsState>::iterator& phase) {
+        return !listed.contains(phase.key());
+    });
 
     for (const TorrentTaskViewState& task : tasks) {
         const TorrentTaskID id(task.id);
-        const QString* guid = guidOf(records, id);
+        const QString* guid = guidOf(stored, id);
         if (!guid)
             continue;
-        const auto previousIt = previousTasks.constFind(id);
-        const TorrentTaskViewState* previous = previousIt != previousTasks.cend() ? &*previousIt : nullptr;
+        const TorrentTaskViewState* previous = previousTasks.value(id, nullptr);
         const auto statusIt = statuses.constFind(id);
         const TorrentEngineStatus* status = statusIt != statuses.cend() ? &*statusIt : nullptr;
         TorrentPhaseAnalyticsState phase = phaseAnalyticsByID_.value(id);
@@ -171,20 +169,21 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskView
             phase.seedingStartedAt.reset();
         }
 
-        phaseAnalyticsByID_.insert(id, phase);
+        if (const auto kept = phaseAnalyticsByID_.find(id); kept != phaseAnalyticsByID_.end()) {
+            if (*kept != phase)
+                *kept = phase;
+        } else if (phase != TorrentPhaseAnalyticsState {}) {
+            phaseAnalyticsByID_.insert(id, phase);
+        }
     }
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentTaskViewStates& tasks,
-    const ViewStatesByID& previousTasks, const RecordsByID& records, const ControlsByID& controls)
+    const TaskIDs& listed, const ViewStatesByID& previousTasks, const StoredByID& stored)
 {
-    TaskIDs listed;
-    listed.reserve(tasks.size());
-    for (const TorrentTaskViewState& task : tasks)
-        listed.insert(TorrentTaskID(task.id));
     completedIDs_.intersect(listed);
-    pendingDownloadCompletions_.removeIf([&records](const QHash<TorrentTaskID, QString>::iterator& pending) {
-        const QString* guid = guidOf(records, pending.key());
+    pendingDownloadCompletions_.removeIf([&stored](const QHash<TorrentTaskID, QString>::iterator& pending) {
+        const QString* guid = guidOf(stored, pending.key());
         return !guid || *guid != pending.value();
     });
 
@@ -193,20 +192,20 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         if (!task.isFinished)
             continue;
         const TorrentTaskID id(task.id);
-        const auto previousIt = previousTasks.constFind(id);
-        const bool hasPrevious = previousIt != previousTasks.cend();
-        const bool wasShownFinished = hasPrevious && previousIt->isFinished;
+        const TorrentTaskViewState* previous = previousTasks.value(id, nullptr);
+        const bool hasPrevious = previous != nullptr;
+        const bool wasShownFinished = hasPrevious && previous->isFinished;
 
         // 1. New: not handled this run, not shown finished before, a guid to
         // report it under, and not finished in an earlier run.
         bool isNew = !completedIDs_.contains(id) && !(!previousTasks.isEmpty() && wasShownFinished);
-        const auto record = records.constFind(id);
-        if (isNew && (record == records.cend() || record->guid.isEmpty()))
+        const TorrentTaskStoredTask* storedTask = stored.value(id, nullptr);
+        if (isNew && (!storedTask || storedTask->record.guid.isEmpty()))
             isNew = false;
-        if (isNew && !hasPrevious && record->completedDate)
+        if (isNew && !hasPrevious && storedTask->record.completedDate)
             isNew = false;
         if (isNew)
-            pendingDownloadCompletions_.insert(id, record->guid);
+            pendingDownloadCompletions_.insert(id, storedTask->record.guid);
 
         // 2. New now, or left over from a pass whose marking failed.
         if (const auto pending = pendingDownloadCompletions_.constFind(id); pending != pendingDownloadCompletions_.cend())
@@ -217,7 +216,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         completedIDs_.insert(id);
         if (firstSeen && (previousTasks.isEmpty() || !wasShownFinished)) {
             names.append(task.name.isEmpty() ? id.toString() : task.name);
-            co_await applyFinderLabelsIfNeeded(task, id, records, controls);
+            co_await applyFinderLabelsIfNeeded(task, id, stored);
             LogManager::info(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(),
                 LogCategory::Torrent);
         }

@@ -41,8 +41,8 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     // 1. The previous view states.
     ViewStatesByID previousTasks;
     previousTasks.reserve(currentTasks.size());
-    for (const TorrentTaskViewState& task : currentTasks)
-        previousTasks.insert(TorrentTaskID(task.id), task);
+    for (const TorrentTaskViewState& task : std::as_const(currentTasks))
+        previousTasks.insert(TorrentTaskID(task.id), &task);
 
     // 2. The stored tasks: the last pass's on a live pass, the store's otherwise.
     PersistedTasks persisted;
@@ -83,14 +83,15 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
         co_await pauseDownloadsWithUnavailableLocations(persisted, statuses, unavailableIDs);
 
         TaskIDs excluded = unavailableIDs;
-        ControlsByID controlsAfterPass1;
-        controlsAfterPass1.reserve(persisted.size());
-        for (const TorrentTaskStoredTask& task : persisted) {
-            controlsAfterPass1.insert(task.control.id, task.control);
+        PauseReasonsByID pauseReasons;
+        for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
+            if (!task.control.pauseReason)
+                continue;
+            pauseReasons.insert(task.record.id, *task.control.pauseReason);
             if (task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
                 excluded.insert(task.record.id);
         }
-        co_await resumePausedCheckingTorrentsIfNeeded(rawStatuses, controlsAfterPass1, excluded);
+        co_await resumePausedCheckingTorrentsIfNeeded(rawStatuses, pauseReasons, excluded);
 
         workingStatuses = statuses;
         co_await reconcilePausedFinishedTasks(workingStatuses, persisted);
@@ -104,21 +105,18 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     cachedPersistedTasks_ = persisted;
     if (!diskSpacePausedNames.isEmpty())
         notifications_.notifyInsufficientDiskSpace(diskSpacePausedNames);
-    RecordsByID records;
-    ControlsByID controls;
-    records.reserve(persisted.size());
-    controls.reserve(persisted.size());
-    for (const TorrentTaskStoredTask& task : persisted) {
-        records.insert(task.record.id, task.record);
-        controls.insert(task.record.id, task.control);
-    }
+    // `persisted` is not changed from here on, so the index may point into it.
+    StoredByID stored;
+    stored.reserve(persisted.size());
+    for (const TorrentTaskStoredTask& task : std::as_const(persisted))
+        stored.insert(task.record.id, &task);
 
     // 9. The view states, in stored order. A task neither the engine holds nor
     // the store shows stays out; once shown it stays, from record and snapshot.
     TorrentTaskViewStates tasks;
     tasks.reserve(persisted.size());
-    for (const TorrentTaskStoredTask& stored : persisted) {
-        const TorrentTaskID& id = stored.record.id;
+    for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
+        const TorrentTaskID& id = task.record.id;
         const auto statusIt = statusesInUse.constFind(id);
         const auto previousIt = previousTasks.constFind(id);
         const bool hasStatus = statusIt != statusesInUse.cend();
@@ -127,30 +125,30 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
             continue;
         std::optional<TorrentRestoreSnapshot> snapshot;
         if (hasPrevious)
-            snapshot = TorrentRestoreSnapshot::fromViewState(*previousIt);
+            snapshot = TorrentRestoreSnapshot::fromViewState(**previousIt);
         else if (const auto kept = snapshotsByID_.constFind(id); kept != snapshotsByID_.cend())
             snapshot = *kept;
         const std::optional<TorrentEngineStatus> status
             = hasStatus ? std::optional<TorrentEngineStatus>(*statusIt) : std::nullopt;
         tasks.append(TorrentStateReducer::reduce(
-            stored.record, stored.control, status, snapshot, TorrentTaskPresentationOverlay::empty(), passTime));
+            task.record, task.control, status, snapshot, TorrentTaskPresentationOverlay::empty(), passTime));
     }
 
     // 10.-13. Reports.
-    reportPayloadActivity(rawStatuses, records, passTime);
-    reportSeedingDailyActivity(tasks, statusesInUse, unavailableIDs, records, passTime);
-    reportPhaseTransitions(tasks, previousTasks, records, statusesInUse, now());
-    co_await reportNewCompletions(tasks, previousTasks, records, controls);
+    TaskIDs listed;
+    listed.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks))
+        listed.insert(TorrentTaskID(task.id));
+    reportPayloadActivity(rawStatuses, stored, passTime);
+    reportSeedingDailyActivity(tasks, statusesInUse, unavailableIDs, stored, passTime);
+    reportPhaseTransitions(tasks, listed, previousTasks, stored, statusesInUse, now());
+    co_await reportNewCompletions(tasks, listed, previousTasks, stored);
 
     // 14.
     snapshotsByID_.clear();
-    TaskIDs listed;
-    listed.reserve(tasks.size());
-    for (const TorrentTaskViewState& task : tasks) {
-        const TorrentTaskID id(task.id);
-        snapshotsByID_.insert(id, TorrentRestoreSnapshot::fromViewState(task));
-        listed.insert(id);
-    }
+    snapshotsByID_.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks))
+        snapshotsByID_.insert(TorrentTaskID(task.id), TorrentRestoreSnapshot::fromViewState(task));
     completedIDs_.intersect(listed);
     if (tasks.isEmpty())
         lastReportedStatsSnapshot_.reset();
@@ -158,7 +156,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     // 15.-16.
     reportStatsIfChanged(tasks);
     if (scope == TorrentStatusRefreshScope::Maintenance)
-        co_await persistDownloadTargetBookmarksIfNeeded(tasks, records, cancellation);
+        co_await persistDownloadTargetBookmarksIfNeeded(tasks, stored, cancellation);
 
     // 17.
     TorrentStatusRefreshResult result;
@@ -181,8 +179,9 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
 {
     TaskIDs unavailable;
     QHash<QString, bool> availabilityByPath; // one test per save path and pass
+    QHash<QString, bool> onRemovableVolumeByPath;
     const QStringList mountParents = volumeMountParents_();
-    for (const TorrentTaskStoredTask& task : tasks) {
+    for (const TorrentTaskStoredTask& task : std::as_const(tasks)) {
         if (cancellation.isCancelled())
             break;
         const TorrentTaskID& id = task.record.id;
@@ -204,7 +203,12 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
         } else if (status->storageError && status->storageError->kind == TorrentEngineStorageErrorKind::VolumeUnavailable) {
             check = true;
         } else {
-            check = volumeRootPath(task.record.savePath, mountParents).has_value();
+            auto onVolume = onRemovableVolumeByPath.constFind(task.record.savePath);
+            if (onVolume == onRemovableVolumeByPath.cend()) {
+                onVolume = onRemovableVolumeByPath.insert(
+                    task.record.savePath, volumeRootPath(task.record.savePath, mountParents).has_value());
+            }
+            check = *onVolume;
         }
         if (!check)
             continue;

@@ -83,9 +83,12 @@ public:
 private:
     using PersistedTasks = QList<TorrentTaskStoredTask>;
     using StatusesByID = QHash<TorrentTaskID, TorrentEngineStatus>;
-    using ViewStatesByID = QHash<TorrentTaskID, TorrentTaskViewState>;
-    using RecordsByID = QHash<TorrentTaskID, TorrentTaskRecord>;
-    using ControlsByID = QHash<TorrentTaskID, TorrentTaskControlState>;
+    // Indexes into lists the pass holds unchanged while it uses them (the
+    // published list, the stored tasks after reconciliation): a thousand tasks
+    // are not copied into maps on every tick.
+    using ViewStatesByID = QHash<TorrentTaskID, const TorrentTaskViewState*>;
+    using StoredByID = QHash<TorrentTaskID, const TorrentTaskStoredTask*>;
+    using PauseReasonsByID = QHash<TorrentTaskID, TorrentPauseReason>;
     using TaskIDs = QSet<TorrentTaskID>;
 
     struct PayloadSample {
@@ -109,7 +112,7 @@ private:
     QCoro::Task<> pauseDownloadsWithUnavailableLocations(
         PersistedTasks& tasks, const StatusesByID& statuses, const TaskIDs& unavailableIDs);
     QCoro::Task<> resumePausedCheckingTorrentsIfNeeded(
-        const QList<TorrentEngineStatus>& statuses, const ControlsByID& controls, const TaskIDs& excluded);
+        const QList<TorrentEngineStatus>& statuses, const PauseReasonsByID& pauseReasons, const TaskIDs& excluded);
     QCoro::Task<> reconcilePausedFinishedTasks(StatusesByID& statuses, const PersistedTasks& tasks);
     QCoro::Task<> reconcileSeedingPolicy(
         PersistedTasks& tasks, StatusesByID& statuses, const ViewStatesByID& previousTasks);
@@ -124,13 +127,14 @@ private:
 
     // --- reporting -------------------------------------------------------------------------
     void reportPayloadActivity(
-        const QList<TorrentEngineStatus>& statuses, const RecordsByID& records, const QDateTime& now);
+        const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
     void reportSeedingDailyActivity(const TorrentTaskViewStates& tasks, const StatusesByID& statuses,
-        const TaskIDs& unavailableIDs, const RecordsByID& records, const QDateTime& now);
-    void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const ViewStatesByID& previousTasks,
-        const RecordsByID& records, const StatusesByID& statuses, const QDateTime& now);
-    QCoro::Task<> reportNewCompletions(const TorrentTaskViewStates& tasks, const ViewStatesByID& previousTasks,
-        const RecordsByID& records, const ControlsByID& controls);
+        const TaskIDs& unavailableIDs, const StoredByID& stored, const QDateTime& now);
+    void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
+        const ViewStatesByID& previousTasks, const StoredByID& stored, const StatusesByID& statuses,
+        const QDateTime& now);
+    QCoro::Task<> reportNewCompletions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
+        const ViewStatesByID& previousTasks, const StoredByID& stored);
     void reportDownloadCompletion(const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid);
     void reportStatsIfChanged(const TorrentTaskViewStates& tasks);
 
@@ -138,9 +142,8 @@ private:
     QCoro::Task<QList<QUrl>> locateDownloadTargets(
         TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount);
     QCoro::Task<> persistDownloadTargetBookmarksIfNeeded(
-        const TorrentTaskViewStates& tasks, const RecordsByID& records, CancellationToken cancellation);
-    QCoro::Task<> applyFinderLabelsIfNeeded(
-        const TorrentTaskViewState& task, TorrentTaskID id, const RecordsByID& records, const ControlsByID& controls);
+        const TorrentTaskViewStates& tasks, const StoredByID& stored, CancellationToken cancellation);
+    QCoro::Task<> applyFinderLabelsIfNeeded(const TorrentTaskViewState& task, TorrentTaskID id, const StoredByID& stored);
 
     TorrentEngineClient& engine_;
     TorrentTaskRepository& repository_;
