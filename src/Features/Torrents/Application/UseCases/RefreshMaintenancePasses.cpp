@@ -21,13 +21,14 @@ QCoro::Task<QList<QUrl>> RefreshTorrentStatusesUseCase::locateDownloadTargets(
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNeeded(
-    const TorrentTaskViewStates& tasks, const StoredByID& stored, CancellationToken cancellation)
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation)
 {
-    for (const TorrentTaskViewState& task : tasks) {
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (cancellation.isCancelled())
             co_return;
+        const TorrentTaskViewState& task = tasks[i];
         const TorrentTaskID id(task.id);
-        const TorrentTaskStoredTask* found = stored.value(id, nullptr);
+        const TorrentTaskStoredTask* found = joins[i].stored;
         // A stored bookmark, even a stale one, is never replaced here; nothing
         // on disk yet means nothing to point at.
         if (!found || found->record.downloadTargetBookmarkData || task.totalDownloaded <= 0)
@@ -58,10 +59,9 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNee
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
-    const TorrentTaskViewState& task, TorrentTaskID id, const StoredByID& stored)
+    const TorrentTaskViewState& task, TorrentTaskID id, const TorrentTaskStoredTask* storedTask)
 {
     // Record and control state come together from the store: a task has both or neither.
-    const TorrentTaskStoredTask* storedTask = stored.value(id, nullptr);
     if (!storedTask) {
         LogManager::warning(
             QStringLiteral("[TorrentStore] Finder tags skipped because persisted record is missing infoHash=")

@@ -84,40 +84,39 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
         analytics_.trackDownloadPayloadActivity(*lastGrown, now);
 }
 
-void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(const TorrentTaskViewStates& tasks,
-    const StatusesByID& statuses, const TaskIDs& unavailableIDs, const StoredByID& stored, const QDateTime& now)
+void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now)
 {
     QStringList seeding;
-    for (const TorrentTaskViewState& task : tasks) {
-        if (task.state != TorrentState::Seeding)
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (tasks[i].state != TorrentState::Seeding)
             continue;
-        const TorrentTaskID id(task.id);
-        const auto status = statuses.constFind(id);
-        if (status == statuses.cend() || status->isPaused || status->isChecking || status->storageError
-            || unavailableIDs.contains(id))
+        const TorrentEngineStatus* status = joins[i].status;
+        if (!status || status->isPaused || status->isChecking || status->storageError
+            || unavailableIDs.contains(status->id))
             continue;
-        if (const QString* guid = guidOf(stored, id))
-            seeding.append(*guid);
+        if (const QString& guid = joins[i].stored->record.guid; !guid.isEmpty())
+            seeding.append(guid);
     }
     if (!seeding.isEmpty())
         analytics_.trackSeedingDailyActivity(seeding, now);
 }
 
-void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
-    const ViewStatesByID& previousTasks, const StoredByID& stored, const StatusesByID& statuses, const QDateTime& now)
+void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& listed, const QDateTime& now)
 {
     phaseAnalyticsByID_.removeIf([&listed](const QHash<TorrentTaskID, TorrentPhaseAnalyticsState>::iterator& phase) {
         return !listed.contains(phase.key());
     });
 
-    for (const TorrentTaskViewState& task : tasks) {
-        const TorrentTaskID id(task.id);
-        const QString* guid = guidOf(stored, id);
-        if (!guid)
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const TorrentTaskViewState& task = tasks[i];
+        const QString* guid = &joins[i].stored->record.guid;
+        if (guid->isEmpty())
             continue;
-        const TorrentTaskViewState* previous = previousTasks.value(id, nullptr);
-        const auto statusIt = statuses.constFind(id);
-        const TorrentEngineStatus* status = statusIt != statuses.cend() ? &*statusIt : nullptr;
+        const TorrentTaskID id = joins[i].stored->record.id;
+        const TorrentTaskViewState* previous = joins[i].previous;
+        const TorrentEngineStatus* status = joins[i].status;
         TorrentPhaseAnalyticsState phase = phaseAnalyticsByID_.value(id);
         const bool leftChecking
             = previous && previous->state == TorrentState::Checking && task.state != TorrentState::Checking;
@@ -179,7 +178,7 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(const TorrentTaskView
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentTaskViewStates& tasks,
-    const TaskIDs& listed, const ViewStatesByID& previousTasks, const StoredByID& stored)
+    const TaskJoins& joins, const TaskIDs& listed, bool storeShowedTasks, const StoredByID& stored)
 {
     completedIDs_.intersect(listed);
     pendingDownloadCompletions_.removeIf([&stored](const QHash<TorrentTaskID, QString>::iterator& pending) {
@@ -188,19 +187,20 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
     });
 
     QStringList names;
-    for (const TorrentTaskViewState& task : tasks) {
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const TorrentTaskViewState& task = tasks[i];
         if (!task.isFinished)
             continue;
-        const TorrentTaskID id(task.id);
-        const TorrentTaskViewState* previous = previousTasks.value(id, nullptr);
+        const TorrentTaskStoredTask* storedTask = joins[i].stored;
+        const TorrentTaskID id = storedTask->record.id;
+        const TorrentTaskViewState* previous = joins[i].previous;
         const bool hasPrevious = previous != nullptr;
         const bool wasShownFinished = hasPrevious && previous->isFinished;
 
         // 1. New: not handled this run, not shown finished before, a guid to
         // report it under, and not finished in an earlier run.
-        bool isNew = !completedIDs_.contains(id) && !(!previousTasks.isEmpty() && wasShownFinished);
-        const TorrentTaskStoredTask* storedTask = stored.value(id, nullptr);
-        if (isNew && (!storedTask || storedTask->record.guid.isEmpty()))
+        bool isNew = !completedIDs_.contains(id) && !(storeShowedTasks && wasShownFinished);
+        if (isNew && storedTask->record.guid.isEmpty())
             isNew = false;
         if (isNew && !hasPrevious && storedTask->record.completedDate)
             isNew = false;
@@ -214,9 +214,9 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         // 3. Notice, tags and log line once per run.
         const bool firstSeen = !completedIDs_.contains(id);
         completedIDs_.insert(id);
-        if (firstSeen && (previousTasks.isEmpty() || !wasShownFinished)) {
+        if (firstSeen && (!storeShowedTasks || !wasShownFinished)) {
             names.append(task.name.isEmpty() ? id.toString() : task.name);
-            co_await applyFinderLabelsIfNeeded(task, id, stored);
+            co_await applyFinderLabelsIfNeeded(task, id, storedTask);
             LogManager::info(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(),
                 LogCategory::Torrent);
         }

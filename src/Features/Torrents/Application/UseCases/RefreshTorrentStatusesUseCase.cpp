@@ -82,16 +82,21 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
         pendingControlUpdateIndex_.clear();
         co_await pauseDownloadsWithUnavailableLocations(persisted, statuses, unavailableIDs);
 
-        TaskIDs excluded = unavailableIDs;
-        PauseReasonsByID pauseReasons;
-        for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
-            if (!task.control.pauseReason)
-                continue;
-            pauseReasons.insert(task.record.id, *task.control.pauseReason);
-            if (task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
-                excluded.insert(task.record.id);
+        // Stuck checks are rare: the reasons are only gathered when one exists.
+        const bool anyStuckCheck = std::any_of(rawStatuses.cbegin(), rawStatuses.cend(),
+            [](const TorrentEngineStatus& status) { return status.isChecking && status.isPaused; });
+        if (anyStuckCheck) {
+            TaskIDs excluded = unavailableIDs;
+            PauseReasonsByID pauseReasons;
+            for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
+                if (!task.control.pauseReason)
+                    continue;
+                pauseReasons.insert(task.record.id, *task.control.pauseReason);
+                if (task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
+                    excluded.insert(task.record.id);
+            }
+            co_await resumePausedCheckingTorrentsIfNeeded(rawStatuses, pauseReasons, excluded);
         }
-        co_await resumePausedCheckingTorrentsIfNeeded(rawStatuses, pauseReasons, excluded);
 
         workingStatuses = statuses;
         co_await reconcilePausedFinishedTasks(workingStatuses, persisted);
@@ -114,7 +119,9 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     // 9. The view states, in stored order. A task neither the engine holds nor
     // the store shows stays out; once shown it stays, from record and snapshot.
     TorrentTaskViewStates tasks;
+    TaskJoins joins;
     tasks.reserve(persisted.size());
+    joins.reserve(persisted.size());
     for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
         const TorrentTaskID& id = task.record.id;
         const auto statusIt = statusesInUse.constFind(id);
@@ -132,6 +139,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
             = hasStatus ? std::optional<TorrentEngineStatus>(*statusIt) : std::nullopt;
         tasks.append(TorrentStateReducer::reduce(
             task.record, task.control, status, snapshot, TorrentTaskPresentationOverlay::empty(), passTime));
+        joins.append({ &task, hasStatus ? &*statusIt : nullptr, hasPrevious ? *previousIt : nullptr });
     }
 
     // 10.-13. Reports.
@@ -140,9 +148,9 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     for (const TorrentTaskViewState& task : std::as_const(tasks))
         listed.insert(TorrentTaskID(task.id));
     reportPayloadActivity(rawStatuses, stored, passTime);
-    reportSeedingDailyActivity(tasks, statusesInUse, unavailableIDs, stored, passTime);
-    reportPhaseTransitions(tasks, listed, previousTasks, stored, statusesInUse, now());
-    co_await reportNewCompletions(tasks, listed, previousTasks, stored);
+    reportSeedingDailyActivity(tasks, joins, unavailableIDs, passTime);
+    reportPhaseTransitions(tasks, joins, listed, now());
+    co_await reportNewCompletions(tasks, joins, listed, !previousTasks.isEmpty(), stored);
 
     // 14.
     snapshotsByID_.clear();
@@ -156,7 +164,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     // 15.-16.
     reportStatsIfChanged(tasks);
     if (scope == TorrentStatusRefreshScope::Maintenance)
-        co_await persistDownloadTargetBookmarksIfNeeded(tasks, stored, cancellation);
+        co_await persistDownloadTargetBookmarksIfNeeded(tasks, joins, cancellation);
 
     // 17.
     TorrentStatusRefreshResult result;
@@ -180,7 +188,7 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
     TaskIDs unavailable;
     QHash<QString, bool> availabilityByPath; // one test per save path and pass
     QHash<QString, bool> onRemovableVolumeByPath;
-    const QStringList mountParents = volumeMountParents_();
+    std::optional<QStringList> mountParents; // read once, when a task first needs it
     for (const TorrentTaskStoredTask& task : std::as_const(tasks)) {
         if (cancellation.isCancelled())
             break;
@@ -205,8 +213,10 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
         } else {
             auto onVolume = onRemovableVolumeByPath.constFind(task.record.savePath);
             if (onVolume == onRemovableVolumeByPath.cend()) {
+                if (!mountParents)
+                    mountParents = volumeMountParents_();
                 onVolume = onRemovableVolumeByPath.insert(
-                    task.record.savePath, volumeRootPath(task.record.savePath, mountParents).has_value());
+                    task.record.savePath, volumeRootPath(task.record.savePath, *mountParents).has_value());
             }
             check = *onVolume;
         }

@@ -89,6 +89,13 @@ private:
     using ViewStatesByID = QHash<TorrentTaskID, const TorrentTaskViewState*>;
     using StoredByID = QHash<TorrentTaskID, const TorrentTaskStoredTask*>;
     using PauseReasonsByID = QHash<TorrentTaskID, TorrentPauseReason>;
+    // What one derived view state was made from, found once per pass.
+    struct TaskJoin {
+        const TorrentTaskStoredTask* stored = nullptr;
+        const TorrentEngineStatus* status = nullptr; // none when the engine lacks the torrent
+        const TorrentTaskViewState* previous = nullptr; // none when the store did not show it
+    };
+    using TaskJoins = QList<TaskJoin>; // parallel to the derived view states
     using TaskIDs = QSet<TorrentTaskID>;
 
     struct PayloadSample {
@@ -128,13 +135,12 @@ private:
     // --- reporting -------------------------------------------------------------------------
     void reportPayloadActivity(
         const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
-    void reportSeedingDailyActivity(const TorrentTaskViewStates& tasks, const StatusesByID& statuses,
-        const TaskIDs& unavailableIDs, const StoredByID& stored, const QDateTime& now);
-    void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
-        const ViewStatesByID& previousTasks, const StoredByID& stored, const StatusesByID& statuses,
-        const QDateTime& now);
-    QCoro::Task<> reportNewCompletions(const TorrentTaskViewStates& tasks, const TaskIDs& listed,
-        const ViewStatesByID& previousTasks, const StoredByID& stored);
+    void reportSeedingDailyActivity(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
+    void reportPhaseTransitions(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& listed, const QDateTime& now);
+    QCoro::Task<> reportNewCompletions(const TorrentTaskViewStates& tasks, const TaskJoins& joins,
+        const TaskIDs& listed, bool storeShowedTasks, const StoredByID& stored);
     void reportDownloadCompletion(const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid);
     void reportStatsIfChanged(const TorrentTaskViewStates& tasks);
 
@@ -142,8 +148,9 @@ private:
     QCoro::Task<QList<QUrl>> locateDownloadTargets(
         TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount);
     QCoro::Task<> persistDownloadTargetBookmarksIfNeeded(
-        const TorrentTaskViewStates& tasks, const StoredByID& stored, CancellationToken cancellation);
-    QCoro::Task<> applyFinderLabelsIfNeeded(const TorrentTaskViewState& task, TorrentTaskID id, const StoredByID& stored);
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation);
+    QCoro::Task<> applyFinderLabelsIfNeeded(
+        const TorrentTaskViewState& task, TorrentTaskID id, const TorrentTaskStoredTask* stored);
 
     TorrentEngineClient& engine_;
     TorrentTaskRepository& repository_;
