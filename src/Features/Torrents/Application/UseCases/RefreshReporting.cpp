@@ -45,17 +45,26 @@ namespace {
         return &(*task)->record.guid;
     }
 
+    QSet<TorrentTaskID> idsOf(const TorrentTaskViewStates& tasks)
+    {
+        QSet<TorrentTaskID> ids;
+        ids.reserve(tasks.size());
+        for (const TorrentTaskViewState& task : tasks)
+            ids.insert(TorrentTaskID(task.id));
+        return ids;
+    }
+
 } // namespace
 
 void RefreshTorrentStatusesUseCase::reportPayloadActivity(
     const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now)
 {
-    // A removed task, or one added again under a new guid, starts afresh.
-    payloadSamples_.removeIf([&stored](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
-        const QString* guid = guidOf(stored, sample.key());
-        return !guid || *guid != sample.value().guid;
-    });
-
+    // A sample counts only for the guid it was taken under: a task added again
+    // under a new guid starts afresh, and samples of removed tasks are dropped
+    // below. Counting the samples met on the way tells whether any can be stale,
+    // so a steady list is not searched a second time.
+    const qsizetype samplesBefore = payloadSamples_.size();
+    qsizetype samplesMet = 0;
     const QString* lastGrown = nullptr;
     for (const TorrentEngineStatus& status : statuses) {
         const QString* guid = guidOf(stored, status.id);
@@ -64,21 +73,29 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
         const qint64 lifetime = status.lifetimePayloadDownloadBytes;
         const qint64 session = status.sessionPayloadDownloadBytes;
         bool grew = false;
-        if (const auto earlier = payloadSamples_.constFind(status.id); earlier == payloadSamples_.cend()) {
-            grew = session > 0;
-        } else if (session == 0 || session < earlier->sessionBytes) {
-            // A new engine session counts from 0 again: compare the lifetime totals.
-            grew = lifetime > earlier->lifetimeBytes;
+        auto sample = payloadSamples_.find(status.id);
+        if (sample != payloadSamples_.end() && sample->guid == *guid) {
+            ++samplesMet;
+            if (session == 0 || session < sample->sessionBytes) {
+                // A new engine session counts from 0 again: compare the lifetime totals.
+                grew = lifetime > sample->lifetimeBytes;
+            } else {
+                grew = session > sample->sessionBytes;
+            }
+            sample->lifetimeBytes = lifetime;
+            sample->sessionBytes = session;
         } else {
-            grew = session > earlier->sessionBytes;
+            grew = session > 0;
+            payloadSamples_.insert(status.id, { *guid, lifetime, session });
         }
-        PayloadSample& sample = payloadSamples_[status.id];
-        if (sample.guid != *guid)
-            sample.guid = *guid;
-        sample.lifetimeBytes = lifetime;
-        sample.sessionBytes = session;
         if (grew)
             lastGrown = guid;
+    }
+    if (samplesMet < samplesBefore) {
+        payloadSamples_.removeIf([&stored](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
+            const QString* guid = guidOf(stored, sample.key());
+            return !guid || *guid != sample.value().guid;
+        });
     }
     if (lastGrown)
         analytics_.trackDownloadPayloadActivity(*lastGrown, now);
@@ -103,12 +120,13 @@ void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
 }
 
 void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
-    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& listed, const QDateTime& now)
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now)
 {
-    phaseAnalyticsByID_.removeIf([&listed](const QHash<TorrentTaskID, TorrentPhaseAnalyticsState>::iterator& phase) {
-        return !listed.contains(phase.key());
-    });
-
+    // Only tasks of the list keep their phases. Counting the entries met on the
+    // way tells whether any belong to a task that left, so a steady list is not
+    // searched a second time.
+    const qsizetype phasesBefore = phaseAnalyticsByID_.size();
+    qsizetype phasesMet = 0;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const TorrentTaskViewState& task = tasks[i];
         const QString* guid = &joins[i].stored->record.guid;
@@ -117,7 +135,10 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
         const TorrentTaskID id = joins[i].stored->record.id;
         const TorrentTaskViewState* previous = joins[i].previous;
         const TorrentEngineStatus* status = joins[i].status;
-        TorrentPhaseAnalyticsState phase = phaseAnalyticsByID_.value(id);
+        const auto stored = phaseAnalyticsByID_.constFind(id);
+        const bool hadPhase = stored != phaseAnalyticsByID_.cend();
+        phasesMet += hadPhase ? 1 : 0;
+        TorrentPhaseAnalyticsState phase = hadPhase ? *stored : TorrentPhaseAnalyticsState {};
         const bool leftChecking
             = previous && previous->state == TorrentState::Checking && task.state != TorrentState::Checking;
 
@@ -168,19 +189,30 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
             phase.seedingStartedAt.reset();
         }
 
-        if (const auto kept = phaseAnalyticsByID_.find(id); kept != phaseAnalyticsByID_.end()) {
-            if (*kept != phase)
-                *kept = phase;
+        if (hadPhase) {
+            if (*stored != phase)
+                phaseAnalyticsByID_[id] = phase;
         } else if (phase != TorrentPhaseAnalyticsState {}) {
             phaseAnalyticsByID_.insert(id, phase);
         }
     }
+    if (phasesMet < phasesBefore) {
+        const TaskIDs listed = idsOf(tasks);
+        phaseAnalyticsByID_.removeIf(
+            [&listed](const QHash<TorrentTaskID, TorrentPhaseAnalyticsState>::iterator& phase) {
+                return !listed.contains(phase.key());
+            });
+    }
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentTaskViewStates& tasks,
-    const TaskJoins& joins, const TaskIDs& listed, bool storeShowedTasks, const StoredByID& stored)
+    const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored)
 {
-    completedIDs_.intersect(listed);
+    // completedIDs_ keeps listed tasks only; whether any entry belongs to a task
+    // that left is told by counting the entries met below (it can only hold
+    // finished tasks), so a steady list costs no second search.
+    const qsizetype completedBefore = completedIDs_.size();
+    qsizetype completedMet = 0;
     pendingDownloadCompletions_.removeIf([&stored](const QHash<TorrentTaskID, QString>::iterator& pending) {
         const QString* guid = guidOf(stored, pending.key());
         return !guid || *guid != pending.value();
@@ -199,7 +231,9 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
 
         // 1. New: not handled this run, not shown finished before, a guid to
         // report it under, and not finished in an earlier run.
-        bool isNew = !completedIDs_.contains(id) && !(storeShowedTasks && wasShownFinished);
+        const bool handledThisRun = completedIDs_.contains(id);
+        completedMet += handledThisRun ? 1 : 0;
+        bool isNew = !handledThisRun && !(storeShowedTasks && wasShownFinished);
         if (isNew && storedTask->record.guid.isEmpty())
             isNew = false;
         if (isNew && !hasPrevious && storedTask->record.completedDate)
@@ -208,18 +242,26 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
             pendingDownloadCompletions_.insert(id, storedTask->record.guid);
 
         // 2. New now, or left over from a pass whose marking failed.
-        if (const auto pending = pendingDownloadCompletions_.constFind(id); pending != pendingDownloadCompletions_.cend())
-            reportDownloadCompletion(task, id, *pending);
+        if (!pendingDownloadCompletions_.isEmpty()) {
+            if (const auto pending = pendingDownloadCompletions_.constFind(id);
+                pending != pendingDownloadCompletions_.cend())
+                reportDownloadCompletion(task, id, *pending);
+        }
 
         // 3. Notice, tags and log line once per run.
-        const bool firstSeen = !completedIDs_.contains(id);
+        if (handledThisRun)
+            continue;
         completedIDs_.insert(id);
-        if (firstSeen && (!storeShowedTasks || !wasShownFinished)) {
+        if (!storeShowedTasks || !wasShownFinished) {
             names.append(task.name.isEmpty() ? id.toString() : task.name);
             co_await applyFinderLabelsIfNeeded(task, id, storedTask);
             LogManager::info(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(),
                 LogCategory::Torrent);
         }
+    }
+    if (completedMet < completedBefore) {
+        const TaskIDs listed = idsOf(tasks);
+        completedIDs_.intersect(listed);
     }
     if (!names.isEmpty())
         notifications_.notifyDownloadsCompleted(names);

@@ -143,21 +143,17 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     }
 
     // 10.-13. Reports.
-    TaskIDs listed;
-    listed.reserve(tasks.size());
-    for (const TorrentTaskViewState& task : std::as_const(tasks))
-        listed.insert(TorrentTaskID(task.id));
     reportPayloadActivity(rawStatuses, stored, passTime);
     reportSeedingDailyActivity(tasks, joins, unavailableIDs, passTime);
-    reportPhaseTransitions(tasks, joins, listed, now());
-    co_await reportNewCompletions(tasks, joins, listed, !previousTasks.isEmpty(), stored);
+    reportPhaseTransitions(tasks, joins, now());
+    co_await reportNewCompletions(tasks, joins, !previousTasks.isEmpty(), stored);
 
     // 14.
     snapshotsByID_.clear();
     snapshotsByID_.reserve(tasks.size());
     for (const TorrentTaskViewState& task : std::as_const(tasks))
         snapshotsByID_.insert(TorrentTaskID(task.id), TorrentRestoreSnapshot::fromViewState(task));
-    completedIDs_.intersect(listed);
+    // completedIDs_ already holds listed tasks only: the completion report pruned it.
     if (tasks.isEmpty())
         lastReportedStatsSnapshot_.reset();
 

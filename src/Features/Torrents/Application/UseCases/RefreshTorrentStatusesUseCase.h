@@ -137,10 +137,9 @@ private:
         const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
     void reportSeedingDailyActivity(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
-    void reportPhaseTransitions(
-        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& listed, const QDateTime& now);
-    QCoro::Task<> reportNewCompletions(const TorrentTaskViewStates& tasks, const TaskJoins& joins,
-        const TaskIDs& listed, bool storeShowedTasks, const StoredByID& stored);
+    void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now);
+    QCoro::Task<> reportNewCompletions(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored);
     void reportDownloadCompletion(const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid);
     void reportStatsIfChanged(const TorrentTaskViewStates& tasks);
 
