@@ -184,6 +184,8 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
     TaskIDs unavailable;
     QHash<QString, bool> availabilityByPath; // one test per save path and pass
     QHash<QString, bool> onRemovableVolumeByPath;
+    const QString* lastVolumePath = nullptr; // into `tasks`, which this search does not change
+    bool lastOnVolume = false;
     std::optional<QStringList> mountParents; // read once, when a task first needs it
     for (const TorrentTaskStoredTask& task : std::as_const(tasks)) {
         if (cancellation.isCancelled())
@@ -206,6 +208,8 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
             check = false;
         } else if (status->storageError && status->storageError->kind == TorrentEngineStorageErrorKind::VolumeUnavailable) {
             check = true;
+        } else if (lastVolumePath && *lastVolumePath == task.record.savePath) {
+            check = lastOnVolume; // tasks of one folder tend to follow each other
         } else {
             auto onVolume = onRemovableVolumeByPath.constFind(task.record.savePath);
             if (onVolume == onRemovableVolumeByPath.cend()) {
@@ -214,7 +218,9 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
                 onVolume = onRemovableVolumeByPath.insert(
                     task.record.savePath, volumeRootPath(task.record.savePath, *mountParents).has_value());
             }
-            check = *onVolume;
+            lastVolumePath = &task.record.savePath;
+            lastOnVolume = *onVolume;
+            check = lastOnVolume;
         }
         if (!check)
             continue;
