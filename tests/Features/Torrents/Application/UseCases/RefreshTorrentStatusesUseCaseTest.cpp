@@ -109,6 +109,9 @@ TEST_F(RefreshUseCase, AStoredTaskCompletesOnceAcrossPassesAndARestartReportsNot
     EXPECT_EQ(completed[0].parameters["task_id"], record.guid);
     EXPECT_EQ(completed[0].parameters["downloaded_bytes"], 500'000);
     EXPECT_EQ(analytics.count(QStringLiteral("download_start")), 1);
+    const auto seeding = analytics.named(QStringLiteral("seeding_start"));
+    ASSERT_EQ(seeding.size(), 1);
+    EXPECT_EQ(seeding[0].parameters["seeding_trigger"], QStringLiteral("auto"));
     EXPECT_EQ(storedRecord(id)->didReportDownloadCompletion, true);
     EXPECT_EQ(logs.count(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString()), 1);
 
@@ -508,4 +511,56 @@ TEST_F(RefreshUseCaseWithBrokenStore, AFailedBatchedWriteIsLoggedAndLivePassesKe
     EXPECT_EQ(countingRepository.count(QStringLiteral("saveControlStates")), 1);
     EXPECT_TRUE(engineStatus(id)->isPaused);
     exec(QStringLiteral("DROP TRIGGER refuse_updates"));
+}
+
+// --- phase analytics ----------------------------------------------------------------------------
+
+TEST_F(RefreshUseCase, ADownloadStartsOnceAndItsPausesAndResumesAreReportedWithTheirReason)
+{
+    const QString save = savePath(QStringLiteral("phases"));
+    const TorrentTaskID id = addStarved(QStringLiteral("phases"), save, 200'000, true);
+    const TorrentTaskRecord record = store(id, QStringLiteral("phases"), save);
+    const auto setReason = [&](std::optional<TorrentPauseReason> reason) {
+        TorrentTaskControlState control = controlWith(reason);
+        control.id = id;
+        ASSERT_TRUE(repository.saveControlState(control).ok());
+    };
+
+    runMaintenancePass();
+    ASSERT_EQ(find(published, id)->state, TorrentState::Downloading);
+    const auto started = analytics.named(QStringLiteral("download_start"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].parameters["task_id"], record.guid);
+    EXPECT_EQ(started[0].parameters["metadata_load_time_sec"], 60);
+
+    struct Step {
+        const char* label;
+        std::optional<TorrentPauseReason> reason;
+        const char* reported;
+    };
+    const Step pauses[] = { { "by the user", TorrentPauseReason::Manual, "manual" },
+        { "by stop all", TorrentPauseReason::StopAll, "manual" }, { "without a reason", std::nullopt, "network" } };
+    int expectedPauses = 0;
+    for (const Step& step : pauses) {
+        SCOPED_TRACE(step.label);
+        setReason(step.reason);
+        runToEnd(engine.pauseTorrent(id));
+        runMaintenancePass(/*reconcile=*/false);
+        ASSERT_EQ(find(published, id)->state, TorrentState::Paused);
+        const auto paused = analytics.named(QStringLiteral("download_pause"));
+        ASSERT_EQ(paused.size(), ++expectedPauses);
+        EXPECT_EQ(paused.last().parameters["pause_reason"], QString::fromLatin1(step.reported));
+        runPass(TorrentStatusRefreshScope::Live, false); // still paused: nothing new
+        EXPECT_EQ(analytics.count(QStringLiteral("download_pause")), expectedPauses);
+
+        advanceClock(42);
+        setReason(std::nullopt);
+        runToEnd(engine.resumeTorrent(id));
+        runMaintenancePass(/*reconcile=*/false);
+        ASSERT_EQ(find(published, id)->state, TorrentState::Downloading);
+        const auto resumed = analytics.named(QStringLiteral("download_resume"));
+        ASSERT_EQ(resumed.size(), expectedPauses);
+        EXPECT_EQ(resumed.last().parameters["paused_duration_sec"], 42);
+    }
+    EXPECT_EQ(analytics.count(QStringLiteral("download_start")), 1);
 }
