@@ -164,15 +164,15 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcileSeedingPolicy(
         queueControlUpdate(stopped, QStringLiteral("auto stop seeding"));
 
         const bool atRatio = *stopReason == TorrentPauseReason::RatioLimit;
+        // A task without a guid sends no event, and its phases are never reported either.
         if (atRatio && !record.guid.isEmpty()) {
             const QDateTime stoppedAt = now();
             const qint64 seconds = refresh_time::wholeSecondsBetween(record.seedingDate.value_or(stoppedAt), stoppedAt);
             const double ratio = TorrentSeedingTotals::of(status, record).shareRatio().value_or(0.0);
             analytics_.trackSeedingCompleted(
                 record.guid, seconds, std::max(ratio, 0.0), QStringLiteral("ratio_limit"));
-        }
-        if (atRatio)
             recentlyLoggedSeedingCompletionIDs_.insert(id);
+        }
         LogManager::info(QStringLiteral("[TorrentStore] Auto-stopped seeding infoHash=") + id.toString()
                 + QStringLiteral(" reason=")
                 + (atRatio ? QStringLiteral("ratio_limit") : QStringLiteral("seed_after_download_disabled")),
