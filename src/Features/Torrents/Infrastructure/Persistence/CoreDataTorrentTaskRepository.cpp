@@ -86,7 +86,25 @@ StoreResult<void> CoreDataTorrentTaskRepository::changeStoredRow(const QString& 
 
 StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll()
 {
-    const auto& attributes = TorrentTaskEntity::allAttributes();
+    return loadAll(TorrentTaskEntity::allAttributes());
+}
+
+StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAllWithoutResumeData()
+{
+    // The blobs are most of a row's bytes; the periodic refresh never reads them.
+    static const TorrentTaskEntity::Attributes withoutBlobs = [] {
+        TorrentTaskEntity::Attributes attributes = TorrentTaskEntity::allAttributes();
+        attributes.removeAll(TorrentTaskEntity::Attribute::ResumeData);
+        return attributes;
+    }();
+    return loadAll(withoutBlobs);
+}
+
+StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll(
+    const TorrentTaskEntity::Attributes& attributes)
+{
+    // Column 1 must stay the info hash: duplicates are skipped by it below.
+    Q_ASSERT(attributes.value(0) == TorrentTaskEntity::Attribute::InfoHash);
     QSqlQuery query(persistence_.database());
     query.setForwardOnly(true);
     if (auto done = store::exec(query, fetchOperation,

@@ -29,6 +29,7 @@ public:
     ~CoreDataTorrentTaskRepository() override;
 
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
+    StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
     StoreResult<void> upsert(const TorrentTaskRecord& record, const TorrentTaskControlState& control) override;
@@ -52,6 +53,7 @@ public:
     static constexpr int sliceSize = 400; // info hashes per IN list
 
 private:
+    StoreResult<QList<TorrentTaskStoredTask>> loadAll(const TorrentTaskEntity::Attributes& attributes);
     using Body = std::function<StoreResult<void>(QSqlDatabase&)>;
     // Runs `body` inside one write transaction; a failure rolls everything back.
     StoreResult<void> inWriteTransaction(const QString& operation, const Body& body);

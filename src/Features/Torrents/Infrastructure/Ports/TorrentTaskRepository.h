@@ -48,6 +48,10 @@ public:
     // with one info hash only the earliest. Creates no guids: a row without one
     // gives an empty guid.
     virtual StoreResult<QList<TorrentTaskStoredTask>> loadAll() = 0;
+    // The same without the resume-data blobs: every record's `resumeData` is
+    // absent. For callers that never read them nor write a record back.
+    // Implementations that cannot leave them out load everything.
+    virtual StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() { return loadAll(); }
 
     // The record; gives the row a guid first when it has none (saved at once).
     virtual StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) = 0;

@@ -93,6 +93,12 @@ TEST_F(RepositoryTest, EveryFieldRoundTrips)
         EXPECT_EQ(found->record, c.record) << c.name;
         EXPECT_EQ(found->control, c.control) << c.name;
     }
+
+    // The load without blobs differs only in the absent resume data.
+    auto expected = all;
+    for (TorrentTaskStoredTask& task : expected)
+        task.record.resumeData.reset();
+    EXPECT_EQ(value(repository->loadAllWithoutResumeData()), expected);
 }
 
 TEST_F(RepositoryTest, MissingTasksAreNoError)

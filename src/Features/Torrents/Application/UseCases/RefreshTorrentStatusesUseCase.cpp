@@ -1,0 +1,257 @@
+#include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
+
+#include "Features/Torrents/Model/TorrentStateReducer.h"
+#include "Features/Torrents/Model/TorrentTaskPresentationOverlay.h"
+#include "Features/Torrents/Model/VolumeRootPath.h"
+#include "Shared/Logging/LogManager.h"
+
+namespace vx {
+
+RefreshTorrentStatusesUseCase::RefreshTorrentStatusesUseCase(Dependencies dependencies)
+    : engine_(dependencies.engine)
+    , repository_(dependencies.repository)
+    , preferences_(dependencies.preferences)
+    , fileManager_(dependencies.fileManager)
+    , notifications_(dependencies.notifications)
+    , analytics_(dependencies.analytics)
+    , seedingPolicy_(dependencies.seedingPolicy)
+    , diskSpacePolicy_(dependencies.diskSpacePolicy)
+    , clock_(dependencies.clock ? std::move(dependencies.clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , volumeMountParents_(dependencies.volumeMountParents ? std::move(dependencies.volumeMountParents)
+                                                          : VolumeMountParents(&defaultVolumeMountParents))
+{
+}
+
+RefreshTorrentStatusesUseCase::~RefreshTorrentStatusesUseCase() = default;
+
+QDateTime RefreshTorrentStatusesUseCase::now() const
+{
+    return clock_();
+}
+
+QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(TorrentTaskViewStates currentTasks,
+    TorrentStatusRefreshScope scope, bool allowsStateReconciliation, CancellationToken cancellation)
+{
+    const auto unchanged = [&currentTasks] {
+        TorrentStatusRefreshResult result;
+        result.tasks = currentTasks;
+        return result;
+    };
+
+    // 1. The previous view states.
+    ViewStatesByID previousTasks;
+    previousTasks.reserve(currentTasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(currentTasks))
+        previousTasks.insert(TorrentTaskID(task.id), &task);
+
+    // 2. The stored tasks: the last pass's on a live pass, the store's otherwise.
+    PersistedTasks persisted;
+    if (scope == TorrentStatusRefreshScope::Live && cachedPersistedTasks_) {
+        persisted = *cachedPersistedTasks_;
+    } else {
+        auto loaded = repository_.loadAllWithoutResumeData();
+        if (!loaded) {
+            LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to refresh torrent statuses error=")
+                    + loaded.error().localizedDescription(),
+                LogCategory::Persistence);
+            co_return unchanged();
+        }
+        persisted = std::move(loaded).value();
+        cachedPersistedTasks_ = persisted;
+    }
+
+    // 3.-5. The engine's statuses, indexed.
+    auto statusCall = engine_.statuses();
+    const QList<TorrentEngineStatus> rawStatuses = co_await statusCall;
+    const QDateTime passTime = now();
+    if (cancellation.isCancelled())
+        co_return unchanged();
+    StatusesByID statuses;
+    statuses.reserve(rawStatuses.size());
+    for (const TorrentEngineStatus& status : rawStatuses)
+        statuses.insert(status.id, status);
+
+    // 6.
+    const TaskIDs unavailableIDs = co_await findUnavailableDownloadLocations(persisted, statuses, cancellation);
+
+    // 7. Reconciliation.
+    StatusesByID workingStatuses;
+    QStringList diskSpacePausedNames;
+    if (allowsStateReconciliation) {
+        pendingControlUpdates_.clear();
+        pendingControlUpdateIndex_.clear();
+        co_await pauseDownloadsWithUnavailableLocations(persisted, statuses, unavailableIDs);
+
+        // Stuck checks are rare: the reasons are only gathered when one exists.
+        const bool anyStuckCheck = std::any_of(rawStatuses.cbegin(), rawStatuses.cend(),
+            [](const TorrentEngineStatus& status) { return status.isChecking && status.isPaused; });
+        if (anyStuckCheck) {
+            TaskIDs excluded = unavailableIDs;
+            PauseReasonsByID pauseReasons;
+            for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
+                if (!task.control.pauseReason)
+                    continue;
+                pauseReasons.insert(task.record.id, *task.control.pauseReason);
+                if (task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable)
+                    excluded.insert(task.record.id);
+            }
+            co_await resumePausedCheckingTorrentsIfNeeded(rawStatuses, pauseReasons, excluded);
+        }
+
+        workingStatuses = statuses;
+        co_await reconcilePausedFinishedTasks(workingStatuses, persisted);
+        co_await reconcileSeedingPolicy(persisted, workingStatuses, previousTasks);
+        diskSpacePausedNames = co_await reconcileDiskSpacePolicy(persisted, workingStatuses, unavailableIDs);
+        flushPendingControlUpdates();
+    }
+    const StatusesByID& statusesInUse = allowsStateReconciliation ? workingStatuses : statuses;
+
+    // 8.
+    cachedPersistedTasks_ = persisted;
+    if (!diskSpacePausedNames.isEmpty())
+        notifications_.notifyInsufficientDiskSpace(diskSpacePausedNames);
+    // `persisted` is not changed from here on, so the index may point into it.
+    StoredByID stored;
+    stored.reserve(persisted.size());
+    for (const TorrentTaskStoredTask& task : std::as_const(persisted))
+        stored.insert(task.record.id, &task);
+
+    // 9. The view states, in stored order. A task neither the engine holds nor
+    // the store shows stays out; once shown it stays, from record and snapshot.
+    TorrentTaskViewStates tasks;
+    TaskJoins joins;
+    tasks.reserve(persisted.size());
+    joins.reserve(persisted.size());
+    for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
+        const TorrentTaskID& id = task.record.id;
+        const auto statusIt = statusesInUse.constFind(id);
+        const auto previousIt = previousTasks.constFind(id);
+        const bool hasStatus = statusIt != statusesInUse.cend();
+        const bool hasPrevious = previousIt != previousTasks.cend();
+        if (!hasStatus && !hasPrevious)
+            continue;
+        std::optional<TorrentRestoreSnapshot> snapshot;
+        if (hasPrevious)
+            snapshot = TorrentRestoreSnapshot::fromViewState(**previousIt);
+        else if (const auto kept = snapshotsByID_.constFind(id); kept != snapshotsByID_.cend())
+            snapshot = *kept;
+        const std::optional<TorrentEngineStatus> status
+            = hasStatus ? std::optional<TorrentEngineStatus>(*statusIt) : std::nullopt;
+        tasks.append(TorrentStateReducer::reduce(
+            task.record, task.control, status, snapshot, TorrentTaskPresentationOverlay::empty(), passTime));
+        joins.append({ &task, hasStatus ? &*statusIt : nullptr, hasPrevious ? *previousIt : nullptr });
+    }
+
+    // 10.-13. Reports.
+    reportPayloadActivity(rawStatuses, stored, passTime);
+    reportSeedingDailyActivity(tasks, joins, unavailableIDs, passTime);
+    reportPhaseTransitions(tasks, joins, now());
+    co_await reportNewCompletions(tasks, joins, !previousTasks.isEmpty(), stored);
+
+    // 14.
+    snapshotsByID_.clear();
+    snapshotsByID_.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks))
+        snapshotsByID_.insert(TorrentTaskID(task.id), TorrentRestoreSnapshot::fromViewState(task));
+    // completedIDs_ already holds listed tasks only: the completion report pruned it.
+    if (tasks.isEmpty())
+        lastReportedStatsSnapshot_.reset();
+
+    // 15.-16.
+    reportStatsIfChanged(tasks);
+    if (scope == TorrentStatusRefreshScope::Maintenance)
+        co_await persistDownloadTargetBookmarksIfNeeded(tasks, joins, cancellation);
+
+    // 17.
+    TorrentStatusRefreshResult result;
+    result.torrentRateLimits.reserve(rawStatuses.size());
+    for (const TorrentEngineStatus& status : rawStatuses) {
+        result.torrentRateLimits.insert(status.id, { status.downloadRateLimit, status.uploadRateLimit });
+        if (status.storageError)
+            result.storageUnavailableIDs.insert(status.id);
+    }
+    result.storageUnavailableIDs.unite(unavailableIDs);
+    result.unavailableDownloadLocationIDs = unavailableIDs;
+    result.hasInsufficientDiskSpace = std::any_of(persisted.cbegin(), persisted.cend(),
+        [](const TorrentTaskStoredTask& task) { return task.control.pauseReason == TorrentPauseReason::DiskSpaceLow; });
+    result.tasks = std::move(tasks);
+    co_return result;
+}
+
+QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCase::findUnavailableDownloadLocations(
+    const PersistedTasks& tasks, const StatusesByID& statuses, CancellationToken cancellation)
+{
+    TaskIDs unavailable;
+    QHash<QString, bool> availabilityByPath; // one test per save path and pass
+    QHash<QString, bool> onRemovableVolumeByPath;
+    const QString* lastVolumePath = nullptr; // into `tasks`, which this search does not change
+    bool lastOnVolume = false;
+    std::optional<QStringList> mountParents; // read once, when a task first needs it
+    for (const TorrentTaskStoredTask& task : std::as_const(tasks)) {
+        if (cancellation.isCancelled())
+            break;
+        const TorrentTaskID& id = task.record.id;
+        const auto statusIt = statuses.constFind(id);
+        const TorrentEngineStatus* status = statusIt != statuses.cend() ? &*statusIt : nullptr;
+
+        bool check = false;
+        if (task.control.scheduledStartDate) {
+            if (status && status->storageError) {
+                // The engine already says the files cannot be reached; no disk access needed.
+                unavailable.insert(id);
+                continue;
+            }
+            check = true;
+        } else if (task.control.pauseReason == TorrentPauseReason::DownloadLocationUnavailable) {
+            check = true;
+        } else if (!status || status->isFinished) {
+            check = false;
+        } else if (status->storageError && status->storageError->kind == TorrentEngineStorageErrorKind::VolumeUnavailable) {
+            check = true;
+        } else if (lastVolumePath && *lastVolumePath == task.record.savePath) {
+            check = lastOnVolume; // tasks of one folder tend to follow each other
+        } else {
+            auto onVolume = onRemovableVolumeByPath.constFind(task.record.savePath);
+            if (onVolume == onRemovableVolumeByPath.cend()) {
+                if (!mountParents)
+                    mountParents = volumeMountParents_();
+                onVolume = onRemovableVolumeByPath.insert(
+                    task.record.savePath, volumeRootPath(task.record.savePath, *mountParents).has_value());
+            }
+            lastVolumePath = &task.record.savePath;
+            lastOnVolume = *onVolume;
+            check = lastOnVolume;
+        }
+        if (!check)
+            continue;
+
+        const QString savePath = task.record.savePath;
+        bool available = false;
+        if (const auto known = availabilityByPath.constFind(savePath); known != availabilityByPath.cend()) {
+            available = *known;
+        } else {
+            auto test = fileManager_.isDownloadLocationAvailable(savePath);
+            available = co_await test;
+            availabilityByPath.insert(savePath, available);
+        }
+        if (!available)
+            unavailable.insert(id);
+    }
+    co_return unavailable;
+}
+
+void RefreshTorrentStatusesUseCase::updateCachedVerificationSession(
+    const TorrentTaskID& id, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
+{
+    if (!cachedPersistedTasks_)
+        return;
+    for (TorrentTaskStoredTask& task : *cachedPersistedTasks_) {
+        if (task.record.id != id)
+            continue;
+        task.record.verificationStartedAt = startedAt;
+        task.record.verificationShouldPauseAfterCompletion = startedAt ? shouldPauseAfterCompletion : false;
+        return;
+    }
+}
+
+} // namespace vx

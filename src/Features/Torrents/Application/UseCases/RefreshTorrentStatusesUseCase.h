@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Features/Torrents/Application/UseCases/TorrentStatusRefreshValues.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentAnalyticsTracking.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentFileManaging.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentPreferencesRepository.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
+#include "Features/Torrents/Model/TorrentDiskSpacePolicy.h"
+#include "Features/Torrents/Model/TorrentRestoreSnapshot.h"
+#include "Features/Torrents/Model/TorrentSeedingPolicy.h"
+#include "Shared/Concurrency/Core/Cancellation.h"
+#include "Shared/Platform/Notifications/TorrentNotificationing.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <list>
+#include <optional>
+
+namespace vx {
+
+// One status refresh pass: turns the engine's statuses and the stored tasks
+// into the task list the store publishes and, when it may reconcile, enforces
+// the automatic rules (unavailable download locations, stuck checks, finished
+// tasks held paused, the seeding policy, disk space) and writes the control
+// decisions they took in one batch. After deriving the list it reports phase
+// analytics, new completions (notice, analytics, Finder tags) and task counts;
+// a maintenance pass also stores download-target bookmarks.
+//
+// Main thread only. Built once by the use-case container and kept for the
+// whole run: the pass state (snapshots, completions, phase time stamps, the
+// stored tasks of the last pass) lives across passes. The store never starts a
+// pass while one runs, so nothing here is locked; the object must outlive
+// every pass it started.
+class RefreshTorrentStatusesUseCase final {
+public:
+    using Clock = std::function<QDateTime()>;
+    using VolumeMountParents = std::function<QStringList()>;
+
+    struct Dependencies {
+        TorrentEngineClient& engine;
+        TorrentTaskRepository& repository;
+        TorrentPreferencesRepository& preferences;
+        TorrentFileManaging& fileManager;
+        TorrentNotificationing& notifications;
+        TorrentAnalyticsTracking& analytics;
+        TorrentSeedingPolicy seedingPolicy = {};
+        TorrentDiskSpacePolicy diskSpacePolicy = {};
+        Clock clock = {}; // "now"; the system clock when empty
+        // Where removable volumes are mounted (see volumeRootPath); the same
+        // provider the file manager's file system uses. Default: the user's.
+        VolumeMountParents volumeMountParents = {};
+    };
+
+    explicit RefreshTorrentStatusesUseCase(Dependencies dependencies);
+    ~RefreshTorrentStatusesUseCase();
+    RefreshTorrentStatusesUseCase(const RefreshTorrentStatusesUseCase&) = delete;
+    RefreshTorrentStatusesUseCase& operator=(const RefreshTorrentStatusesUseCase&) = delete;
+
+    // One pass. `currentTasks` is the list the store publishes now. Never fails:
+    // when the stored tasks cannot be read, or the pass is cancelled while the
+    // engine answers, the result is `currentTasks` unchanged with everything
+    // else empty.
+    QCoro::Task<TorrentStatusRefreshResult> run(TorrentTaskViewStates currentTasks, TorrentStatusRefreshScope scope,
+        bool allowsStateReconciliation, CancellationToken cancellation = {});
+
+    // The store starts (a date) or ends (none) a file verification: the cached
+    // record follows at once, so live passes see it before the next reload.
+    void updateCachedVerificationSession(
+        const TorrentTaskID& id, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion);
+
+    // The stored tasks as the last pass left them; none before the first pass.
+    const std::optional<QList<TorrentTaskStoredTask>>& cachedPersistedTasks() const { return cachedPersistedTasks_; }
+    // Free-space reads started by the disk-space pass that have not ended yet.
+    qsizetype runningCacheWarmingReads();
+
+private:
+    using PersistedTasks = QList<TorrentTaskStoredTask>;
+    using StatusesByID = QHash<TorrentTaskID, TorrentEngineStatus>;
+    // Indexes into lists the pass holds unchanged while it uses them (the
+    // published list, the stored tasks after reconciliation): a thousand tasks
+    // are not copied into maps on every tick.
+    using ViewStatesByID = QHash<TorrentTaskID, const TorrentTaskViewState*>;
+    using StoredByID = QHash<TorrentTaskID, const TorrentTaskStoredTask*>;
+    using PauseReasonsByID = QHash<TorrentTaskID, TorrentPauseReason>;
+    // What one derived view state was made from, found once per pass.
+    struct TaskJoin {
+        const TorrentTaskStoredTask* stored = nullptr;
+        const TorrentEngineStatus* status = nullptr; // none when the engine lacks the torrent
+        const TorrentTaskViewState* previous = nullptr; // none when the store did not show it
+    };
+    using TaskJoins = QList<TaskJoin>; // parallel to the derived view states
+    using TaskIDs = QSet<TorrentTaskID>;
+
+    struct PayloadSample {
+        QString guid;
+        qint64 lifetimeBytes = 0;
+        qint64 sessionBytes = 0;
+    };
+    struct PendingControlUpdate {
+        TorrentTaskControlState control;
+        QString action;
+    };
+
+    QDateTime now() const;
+    void queueControlUpdate(const TorrentTaskControlState& control, const QString& action);
+
+    // --- the pass and its location search -------------------------------------------------
+    QCoro::Task<TaskIDs> findUnavailableDownloadLocations(
+        const PersistedTasks& tasks, const StatusesByID& statuses, CancellationToken cancellation);
+
+    // --- reconciliation passes 1 to 4 ------------------------------------------------------
+    QCoro::Task<> pauseDownloadsWithUnavailableLocations(
+        PersistedTasks& tasks, const StatusesByID& statuses, const TaskIDs& unavailableIDs);
+    QCoro::Task<> resumePausedCheckingTorrentsIfNeeded(
+        const QList<TorrentEngineStatus>& statuses, const PauseReasonsByID& pauseReasons, const TaskIDs& excluded);
+    QCoro::Task<> reconcilePausedFinishedTasks(StatusesByID& statuses, const PersistedTasks& tasks);
+    QCoro::Task<> reconcileSeedingPolicy(
+        PersistedTasks& tasks, StatusesByID& statuses, const ViewStatesByID& previousTasks);
+    static TorrentEngineStatus finishedAndPausedStatus(
+        const TorrentEngineStatus& status, const TorrentTaskRecord& record);
+
+    // --- disk space and the batched write ----------------------------------------------------
+    QCoro::Task<QStringList> reconcileDiskSpacePolicy(
+        PersistedTasks& tasks, const StatusesByID& statuses, const TaskIDs& excluded);
+    void warmAvailableSpaceCache(const QString& savePath);
+    void flushPendingControlUpdates();
+
+    // --- reporting -------------------------------------------------------------------------
+    void reportPayloadActivity(
+        const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
+    void reportSeedingDailyActivity(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
+    void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now);
+    QCoro::Task<> reportNewCompletions(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored);
+    void reportDownloadCompletion(const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid);
+    void reportStatsIfChanged(const TorrentTaskViewStates& tasks);
+
+    // --- maintenance ---------------------------------------------------------------------------
+    QCoro::Task<QList<QUrl>> locateDownloadTargets(
+        TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount);
+    QCoro::Task<> persistDownloadTargetBookmarksIfNeeded(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation);
+    QCoro::Task<> applyFinderLabelsIfNeeded(
+        const TorrentTaskViewState& task, TorrentTaskID id, const TorrentTaskStoredTask* stored);
+
+    TorrentEngineClient& engine_;
+    TorrentTaskRepository& repository_;
+    TorrentPreferencesRepository& preferences_;
+    TorrentFileManaging& fileManager_;
+    TorrentNotificationing& notifications_;
+    TorrentAnalyticsTracking& analytics_;
+    const TorrentSeedingPolicy seedingPolicy_;
+    const TorrentDiskSpacePolicy diskSpacePolicy_;
+    const Clock clock_;
+    const VolumeMountParents volumeMountParents_;
+
+    // The pass state, kept across passes.
+    QHash<TorrentTaskID, TorrentRestoreSnapshot> snapshotsByID_;
+    TaskIDs completedIDs_;
+    QHash<TorrentTaskID, QString> pendingDownloadCompletions_; // id -> guid
+    QHash<TorrentTaskID, PayloadSample> payloadSamples_;
+    QHash<TorrentTaskID, TorrentPhaseAnalyticsState> phaseAnalyticsByID_;
+    TaskIDs recentlyLoggedSeedingCompletionIDs_;
+    std::optional<TorrentStatsSnapshot> lastReportedStatsSnapshot_;
+    std::optional<PersistedTasks> cachedPersistedTasks_;
+    // Queued in decision order; a later decision for a task replaces its entry in place.
+    QList<PendingControlUpdate> pendingControlUpdates_;
+    QHash<TorrentTaskID, qsizetype> pendingControlUpdateIndex_;
+    // Kept until they end: a dropped QCoro task would be destroyed mid-flight.
+    std::list<QCoro::Task<>> cacheWarmingReads_;
+};
+
+} // namespace vx

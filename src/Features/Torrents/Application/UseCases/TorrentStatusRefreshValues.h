@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Features/Torrents/Model/TorrentRateLimits.h"
+#include "Features/Torrents/Model/TorrentTaskID.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace vx {
+
+// What a status refresh reloads: a live pass reuses the tasks the previous
+// pass left; a maintenance pass reads them from the store again and, at its
+// end, stores download-target bookmarks.
+enum class TorrentStatusRefreshScope { Live, Maintenance };
+
+// What one status refresh hands back to the task store.
+struct TorrentStatusRefreshResult {
+    TorrentTaskViewStates tasks; // in the order of the stored tasks
+    QHash<TorrentTaskID, TorrentRateLimits> torrentRateLimits; // every torrent the engine holds
+    bool hasInsufficientDiskSpace = false; // some stored task is paused for disk space
+    // Torrents with a storage error, and the tasks below.
+    QSet<TorrentTaskID> storageUnavailableIDs;
+    // Tasks whose download location was found unavailable in this pass.
+    QSet<TorrentTaskID> unavailableDownloadLocationIDs;
+
+    friend bool operator==(const TorrentStatusRefreshResult&, const TorrentStatusRefreshResult&) = default;
+};
+
+// When each phase of a task's life began, for the phase analytics.
+struct TorrentPhaseAnalyticsState {
+    std::optional<QDateTime> downloadStartedAt;
+    std::optional<QDateTime> pausedAt;
+    std::optional<QDateTime> seedingStartedAt;
+    friend bool operator==(const TorrentPhaseAnalyticsState&, const TorrentPhaseAnalyticsState&) = default;
+};
+
+// The task counts per state last reported ("torrent_stats").
+struct TorrentStatsSnapshot {
+    qint64 total = 0;
+    qint64 downloading = 0; // downloading or checking
+    qint64 seeding = 0;
+    qint64 completed = 0;
+    qint64 paused = 0;
+    qint64 unknown = 0;
+    friend bool operator==(const TorrentStatsSnapshot&, const TorrentStatsSnapshot&) = default;
+};
+
+} // namespace vx
