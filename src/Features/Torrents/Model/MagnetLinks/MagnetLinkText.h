@@ -5,6 +5,9 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace vx::magnet {
 
@@ -38,7 +41,7 @@ inline bool isAllHex(QStringView text)
     return true;
 }
 
-inline QString trimmedText(const QString& text)
+inline QStringView trimmedText(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -46,7 +49,19 @@ inline QString trimmedText(const QString& text)
         ++begin;
     while (end > begin && isWhiteSpace(text[end - 1].unicode()))
         --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    return text.mid(begin, end - begin);
 }
+
+// A normalised link with its duplicate key: its first info-hash.
+struct KeyedLink {
+    QString link;
+    QString key;
+};
+
+// normalizedMagnetLink() and the first of canonicalInfoHashes() in one pass.
+std::optional<KeyedLink> normalizedKeyedLink(QStringView text);
+
+// The link of a bare info-hash (not trimmed) with its key.
+std::optional<KeyedLink> bareInfoHashLink(QStringView text);
 
 } // namespace vx::magnet

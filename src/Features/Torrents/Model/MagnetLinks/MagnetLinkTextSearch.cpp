@@ -36,7 +36,7 @@ namespace {
     // quote carrying a combining mark does not. Stop characters are single
     // UTF-16 units, so only their own cluster needs a look, in a short window
     // around them.
-    bool endsLinkAt(const QString& text, qsizetype at)
+    bool endsLinkAt(QStringView text, qsizetype at)
     {
         if (!isStopCodeUnit(text[at].unicode()))
             return false;
@@ -47,7 +47,7 @@ namespace {
         constexpr qsizetype kWindow = 32;
         const qsizetype begin = std::max<qsizetype>(0, at - kWindow);
         const qsizetype end = std::min<qsizetype>(text.size(), at + kWindow);
-        const QStringView window = QStringView(text).mid(begin, end - begin);
+        const QStringView window = text.mid(begin, end - begin);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.data(), window.size());
         finder.setPosition(at - begin);
         const qsizetype clusterStart = finder.isAtBoundary() ? at - begin : finder.toPreviousBoundary();
@@ -77,99 +77,131 @@ namespace {
         }
     }
 
-    QList<QStringView> lines(const QString& text)
+    using magnet::KeyedLink;
+
+    // The next "magnet:?" in any case at or after `from`, or -1. Looks for the
+    // rare ":?" first, which a plain search finds fast, then at the word.
+    qsizetype indexOfScheme(QStringView text, qsizetype from)
     {
-        QList<QStringView> result;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isLineBreak(text[i].unicode())) {
-                result.append(QStringView(text).mid(start, i - start));
-                start = i + 1;
+        constexpr char kWord[] = "magnet";
+        constexpr qsizetype kWordSize = 6;
+        for (qsizetype colon = text.indexOf(u':', from + kWordSize); colon >= 0;
+             colon = text.indexOf(u':', colon + 1)) {
+            if (colon + 1 >= text.size() || text[colon + 1] != u'?')
+                continue;
+            bool matches = true;
+            for (qsizetype i = 0; i < kWordSize && matches; ++i) {
+                const char16_t c = text[colon - kWordSize + i].unicode();
+                matches = c < 0x80 && (c | 0x20) == kWord[i];
             }
+            if (matches)
+                return colon - kWordSize;
         }
-        result.append(QStringView(text).mid(start));
-        return result;
+        return -1;
+    }
+
+    QList<KeyedLink> embeddedLinks(QStringView text)
+    {
+        constexpr qsizetype kSchemeSize = 8; // "magnet:?"
+        QList<KeyedLink> links;
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const qsizetype start = indexOfScheme(text, from);
+            if (start < 0)
+                break;
+            qsizetype end = start + kSchemeSize;
+            while (end < text.size() && !endsLinkAt(text, end))
+                ++end;
+            qsizetype cut = end;
+            while (cut > start && isTrailingPunctuation(text[cut - 1]))
+                --cut;
+            if (auto link = magnet::normalizedKeyedLink(text.mid(start, cut - start)))
+                links.append(std::move(*link));
+            from = end;
+        }
+        return links;
+    }
+
+    QList<KeyedLink> bareInfoHashLinks(QStringView text)
+    {
+        QList<KeyedLink> links;
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size) {
+            // One token: a run of token characters, read by code point.
+            const qsizetype start = i;
+            bool allHex = true;
+            while (i < size) {
+                char32_t c = text[i].unicode();
+                qsizetype width = 1;
+                if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                    width = 2;
+                }
+                if (!isTokenCharacter(c))
+                    break;
+                allHex = allHex && magnet::isHexDigit(c);
+                i += width;
+            }
+            const qsizetype length = i - start;
+            if (allHex && (length == 40 || length == 64)) {
+                if (auto link = magnet::bareInfoHashLink(text.mid(start, length)))
+                    links.append(std::move(*link));
+            }
+            if (length == 0) // a separator: skip it, a surrogate pair whole
+                i += (text[i].isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        }
+        return links;
+    }
+
+    QStringList linksOf(QList<KeyedLink> keyed)
+    {
+        QStringList links;
+        links.reserve(keyed.size());
+        for (KeyedLink& link : keyed)
+            links.append(std::move(link.link));
+        return links;
     }
 
 } // namespace
 
 QStringList embeddedMagnetLinks(const QString& text)
 {
-    static const QString kScheme = QStringLiteral("magnet:?");
-    QStringList links;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype start = text.indexOf(kScheme, from, Qt::CaseInsensitive);
-        if (start < 0)
-            break;
-        qsizetype end = start + kScheme.size();
-        while (end < text.size() && !endsLinkAt(text, end))
-            ++end;
-        qsizetype cut = end;
-        while (cut > start && isTrailingPunctuation(text[cut - 1]))
-            --cut;
-        if (auto link = normalizedMagnetLink(text.mid(start, cut - start)))
-            links.append(std::move(*link));
-        from = end;
-    }
-    return links;
+    return linksOf(embeddedLinks(text));
 }
 
 QStringList bareInfoHashMagnetLinks(const QString& text)
 {
-    QStringList links;
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        // One token: a run of token characters, read by code point.
-        const qsizetype start = i;
-        bool allHex = true;
-        while (i < size) {
-            char32_t c = text[i].unicode();
-            qsizetype width = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                width = 2;
-            }
-            if (!isTokenCharacter(c))
-                break;
-            allHex = allHex && magnet::isHexDigit(c);
-            i += width;
-        }
-        const qsizetype length = i - start;
-        if (allHex && (length == 40 || length == 64)) {
-            if (auto link = magnetLinkFromBareInfoHash(text.mid(start, length)))
-                links.append(std::move(*link));
-        }
-        if (length == 0) // a separator: skip it, a surrogate pair whole
-            i += (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < size && text[i + 1].isLowSurrogate()) ? 2 : 1;
-    }
-    return links;
+    return linksOf(bareInfoHashLinks(text));
 }
 
 MagnetLinkExtraction extractMagnetLinks(const QString& text, int limit)
 {
-    QString plain = text;
-    plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-
+    static constexpr QLatin1StringView kEscapedAmpersand("&amp;");
     MagnetLinkExtraction extraction;
     QSet<QString> seenKeys;
-    for (const QStringView lineView : lines(plain)) {
-        const QString line = trimmedText(lineView.toString());
+    QString unescaped;
+    const auto extractLine = [&](QStringView untrimmed) {
+        // "&amp;" holds neither a line break nor white space, so reading it as
+        // "&" line by line equals doing so in the whole text first.
+        QStringView line = trimmedText(untrimmed);
         if (line.isEmpty())
-            continue;
-        QStringList candidates;
-        if (auto whole = normalizedMagnetLink(line))
+            return;
+        if (line.contains(kEscapedAmpersand)) {
+            unescaped = line.toString().replace(kEscapedAmpersand, QLatin1StringView("&"));
+            line = unescaped;
+        }
+        QList<KeyedLink> candidates;
+        if (auto whole = magnet::normalizedKeyedLink(line))
             candidates.append(std::move(*whole));
-        else if (candidates = embeddedMagnetLinks(line); candidates.isEmpty())
-            candidates = bareInfoHashMagnetLinks(line);
+        else if (candidates = embeddedLinks(line); candidates.isEmpty())
+            candidates = bareInfoHashLinks(line);
         if (candidates.isEmpty()) {
             ++extraction.invalidLineCount;
-            continue;
+            return;
         }
-        for (QString& candidate : candidates) {
-            const QStringList hashes = canonicalInfoHashes(candidate);
-            const QString key = hashes.isEmpty() ? candidate.toLower() : hashes.first();
+        for (KeyedLink& candidate : candidates) {
+            const QString key = candidate.key.isEmpty() ? candidate.link.toLower() : candidate.key;
             if (seenKeys.contains(key)) {
                 ++extraction.duplicateCount;
                 continue;
@@ -179,9 +211,18 @@ MagnetLinkExtraction extractMagnetLinks(const QString& text, int limit)
             if (extraction.links.size() >= std::max(limit, 0))
                 ++extraction.overflowCount;
             else
-                extraction.links.append(std::move(candidate));
+                extraction.links.append(std::move(candidate.link));
+        }
+    };
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (isLineBreak(all[i].unicode())) {
+            extractLine(all.mid(start, i - start));
+            start = i + 1;
         }
     }
+    extractLine(all.mid(start));
     return extraction;
 }
 

@@ -152,19 +152,16 @@ namespace {
     // The items of "magnet:?<query>". Anything else gives none: another scheme,
     // an authority or path before the "?" (libtorrent reads only "magnet:?"),
     // a fragment, a character outside the URI syntax or a broken escape.
-    std::optional<QList<QueryItem>> magnetQueryItems(const QString& text)
+    std::optional<QList<QueryItem>> magnetQueryItems(QStringView text)
     {
         constexpr std::string_view head = "magnet:?";
         if (!startsWithAsciiCaseless(text, head.substr(0, 7)) || text.size() < 8 || text[7] != u'?')
             return std::nullopt;
-        QByteArray query;
-        query.reserve(text.size() - 8);
-        for (qsizetype i = 8; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80)
+        const QStringView rest = text.mid(8);
+        for (const QChar c : rest)
+            if (c.unicode() >= 0x80)
                 return std::nullopt;
-            query.append(char(c));
-        }
+        const QByteArray query = rest.toLatin1();
         const std::string_view q(query.constData(), std::size_t(query.size()));
         for (std::size_t i = 0; i < q.size(); ++i) {
             if (q[i] == '%') {
@@ -203,12 +200,12 @@ namespace {
         QString hash; // the whole hash in lower-case hexadecimal
     };
 
-    ExactTopic exactTopic(const QString& value)
+    ExactTopic exactTopic(QStringView value)
     {
-        const QString trimmed = trimmedText(value);
+        const QStringView trimmed = trimmedText(value);
         ExactTopic topic;
         if (startsWithAsciiCaseless(trimmed, kBtihPrefix)) {
-            const QString rest = trimmed.mid(qsizetype(kBtihPrefix.size()));
+            const QString rest = trimmed.mid(qsizetype(kBtihPrefix.size())).toString();
             std::optional<QString> hash;
             if (rest.size() == 40 && isAllHex(rest))
                 hash = rest.toLower();
@@ -225,7 +222,7 @@ namespace {
             return topic;
         }
         if (startsWithAsciiCaseless(trimmed, kBtmhPrefix)) {
-            QStringView rest = QStringView(trimmed).mid(qsizetype(kBtmhPrefix.size()));
+            QStringView rest = trimmed.mid(qsizetype(kBtmhPrefix.size()));
             if (rest.size() == 68 && rest.startsWith(QLatin1String(kSha256Multihash.data(), 4)))
                 rest = rest.mid(4);
             if (rest.size() != 64 || !isAllHex(rest)) {
@@ -249,15 +246,15 @@ namespace {
         QList<QByteArray> trackers; // decoded "tr" values
     };
 
-    std::optional<LinkAnalysis> analysedLink(const QString& text)
+    std::optional<LinkAnalysis> analysedLink(QStringView text)
     {
-        const QString trimmed = trimmedText(text);
+        const QStringView trimmed = trimmedText(text);
         if (trimmed.isEmpty())
             return std::nullopt;
-        if (auto link = magnetLinkFromBareInfoHash(trimmed)) {
+        if (auto bare = magnet::bareInfoHashLink(trimmed)) {
             LinkAnalysis analysis;
-            analysis.link = *link;
-            analysis.keys.append(trimmed.left(40).toLower());
+            analysis.link = std::move(bare->link);
+            analysis.keys.append(std::move(bare->key));
             (trimmed.size() == 40 ? analysis.hasVersion1 : analysis.hasVersion2) = true;
             return analysis;
         }
@@ -344,12 +341,32 @@ namespace {
 
 } // namespace
 
-std::optional<QString> magnetLinkFromBareInfoHash(const QString& text)
+std::optional<magnet::KeyedLink> magnet::bareInfoHashLink(QStringView text)
 {
     if ((text.size() != 40 && text.size() != 64) || !isAllHex(text))
         return std::nullopt;
-    return (text.size() == 40 ? QStringLiteral("magnet:?xt=urn:btih:") : QStringLiteral("magnet:?xt=urn:btmh:1220"))
-        + text.toLower();
+    const QString digits = text.toString().toLower();
+    return KeyedLink {
+        (text.size() == 40 ? QStringLiteral("magnet:?xt=urn:btih:") : QStringLiteral("magnet:?xt=urn:btmh:1220"))
+            + digits,
+        digits.left(40),
+    };
+}
+
+std::optional<magnet::KeyedLink> magnet::normalizedKeyedLink(QStringView text)
+{
+    auto analysis = analysedLink(text);
+    if (!analysis)
+        return std::nullopt;
+    return KeyedLink { std::move(analysis->link), analysis->keys.value(0) };
+}
+
+std::optional<QString> magnetLinkFromBareInfoHash(const QString& text)
+{
+    auto bare = magnet::bareInfoHashLink(text);
+    if (!bare)
+        return std::nullopt;
+    return std::move(bare->link);
 }
 
 std::optional<QString> canonicalExactTopic(const QString& value)
