@@ -385,6 +385,11 @@ std::optional<QString> normalizedMagnetLink(const QString& text)
     return std::move(analysis->link);
 }
 
+std::optional<QString> normalizedMagnetLink(const QUrl& url)
+{
+    return normalizedMagnetLink(url.toString(QUrl::FullyEncoded));
+}
+
 std::optional<QString> hexInfoHash(const QString& base32)
 {
     if (base32.size() != 32)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -46,6 +47,10 @@ std::optional<QString> canonicalExactTopic(const QString& value);
 // A link or bare info-hash (trimmed) to its one written form; none when the
 // text is no acceptable magnet link (see above).
 std::optional<QString> normalizedMagnetLink(const QString& text);
+
+// The same for a link the system handed over as a URL. Its text is taken fully
+// encoded: QUrl's other forms decode "%20" to a blank, which no link may hold.
+std::optional<QString> normalizedMagnetLink(const QUrl& url);
 
 // 32 base32 characters (either case) to the 40 lower-case hexadecimal digits of
 // their 20 bytes; none for another length or a character outside the alphabet.

@@ -99,6 +99,16 @@ TEST(MagnetLinkNormalisation, WritesEveryAcceptedFormOnce)
     }
 }
 
+TEST(MagnetLinkNormalisation, ReadsAHandedOverURLInItsEncodedForm)
+{
+    const QUrl url(kBtih + h + u"&dn=My%20File&tr=udp://t.example:1/a%2Bb"_s);
+    ASSERT_NE(url.toString(), url.toString(QUrl::FullyEncoded)) << "QUrl no longer decodes the blank";
+    EXPECT_EQ(normalizedMagnetLink(url), kBtih + h + u"&dn=My%20File&tr=udp://t.example:1/a%2Bb"_s);
+    // QUrl takes letters outside ASCII; its encoded form holds them escaped.
+    EXPECT_EQ(normalizedMagnetLink(QUrl(kBtih + h + u"&dn=\u00E9"_s)), kBtih + h + u"&dn=%C3%A9"_s);
+    EXPECT_EQ(normalizedMagnetLink(QUrl(u"https://example.com/?xt=urn:btih:"_s + h)), none);
+}
+
 // Each of these links is taken by libtorrent, which reads a zero, partial or
 // replaced hash from it, or keeps only one of two torrents it names. None of
 // them may reach the engine.
