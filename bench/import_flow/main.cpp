@@ -100,7 +100,8 @@ int main(int argc, char** argv)
         extraction.duplicateCount, extraction.invalidLineCount, lines, runs);
 
     const double single = medianMilliseconds(runs, [&] { extraction = vx::extractMagnetLinks(oneLine, 10); });
-    std::printf("extraction from the same 1 MiB as one line (%d links kept, %d over the limit): %.2f ms (median of %d)\n",
+    std::printf(
+        "extraction from the same 1 MiB as one line (%d links kept, %d over the limit): %.2f ms (median of %d)\n",
         int(extraction.links.size()), extraction.overflowCount, single, runs);
     return 0;
 }

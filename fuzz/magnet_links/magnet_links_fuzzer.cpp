@@ -57,8 +57,7 @@ void checkLink(const QString& input, const QString& link)
     require(theirs == std::set<QString>(keys.begin(), keys.end()), "libtorrent reads other info-hashes");
 
     const QString summary = vx::magnetLinkLogSummary(input);
-    require(summary.startsWith(QStringLiteral("kind=")) && !summary.contains(link),
-        "the log summary repeats the link");
+    require(summary.startsWith(QStringLiteral("kind=")) && !summary.contains(link), "the log summary repeats the link");
 }
 
 } // namespace

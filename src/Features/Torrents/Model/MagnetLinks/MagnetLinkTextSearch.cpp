@@ -20,7 +20,14 @@ namespace {
     bool isStopCodeUnit(char16_t c)
     {
         switch (c) {
-        case '"': case '\'': case '<': case '>': case '[': case ']': case '{': case '}':
+        case '"':
+        case '\'':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
             return true;
         default:
             return isWhiteSpace(c);
@@ -40,8 +47,8 @@ namespace {
     {
         if (!isStopCodeUnit(text[at].unicode()))
             return false;
-        const bool plainNeighbours = (at + 1 == text.size() || text[at + 1].unicode() < 0x80)
-            && (at == 0 || text[at - 1].unicode() < 0x80);
+        const bool plainNeighbours
+            = (at + 1 == text.size() || text[at + 1].unicode() < 0x80) && (at == 0 || text[at - 1].unicode() < 0x80);
         if (plainNeighbours)
             return true;
         constexpr qsizetype kWindow = 32;
@@ -67,10 +74,17 @@ namespace {
         if (c < 0x80)
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         switch (QChar::category(c)) {
-        case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit: case QChar::Number_Letter: case QChar::Number_Other:
-        case QChar::Letter_Uppercase: case QChar::Letter_Lowercase: case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier: case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
             return true;
         default:
             return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <string_view>
@@ -85,10 +86,25 @@ namespace {
         if (isAsciiAlphanumeric(c))
             return true;
         switch (c) {
-        case '-': case '.': case '_': case '~': // unreserved
-        case '!': case '$': case '&': case '\'': case '(': case ')': // sub-delims
-        case '*': case '+': case ',': case ';': case '=':
-        case ':': case '@': case '/': case '?':
+        case '-':
+        case '.':
+        case '_':
+        case '~': // unreserved
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')': // sub-delims
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+        case '/':
+        case '?':
             return true;
         default:
             return false;
@@ -103,9 +119,21 @@ namespace {
         if (isAsciiAlphanumeric(c))
             return true;
         switch (c) {
-        case '-': case '.': case '_': case '~':
-        case '!': case '$': case '(': case ')': case '*': case ',': case ';':
-        case ':': case '@': case '/': case '?':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case '!':
+        case '$':
+        case '(':
+        case ')':
+        case '*':
+        case ',':
+        case ';':
+        case ':':
+        case '@':
+        case '/':
+        case '?':
             return true;
         case '=':
             return !inName;
@@ -332,8 +360,8 @@ namespace {
         }
         QString host;
         for (const char c : authority) {
-            const bool plain = isAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '['
-                || c == ']';
+            const bool plain
+                = isAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
             host.append(plain ? QChar::fromLatin1(asciiLower(c)) : QChar(u'?'));
         }
         return host;
@@ -449,13 +477,18 @@ QString magnetLinkLogSummary(const QString& text)
         : (analysis->hasVersion1 ? QStringLiteral("btih") : QStringLiteral("btmh"));
     constexpr qsizetype kShownHosts = 5;
     QStringList hosts;
+    QSet<QString> seen; // a link may carry thousands of trackers
+    qsizetype unshown = 0;
     for (const QByteArray& tracker : analysis->trackers) {
-        const QString host = trackerHost(tracker);
-        if (!host.isEmpty() && !hosts.contains(host))
-            hosts.append(host);
+        QString host = trackerHost(tracker);
+        if (host.isEmpty() || seen.contains(host))
+            continue;
+        seen.insert(host);
+        if (hosts.size() < kShownHosts)
+            hosts.append(std::move(host));
+        else
+            ++unshown;
     }
-    const qsizetype unshown = std::max<qsizetype>(0, hosts.size() - kShownHosts);
-    hosts = hosts.mid(0, kShownHosts);
     QString summary = QStringLiteral("kind=") + kind + QStringLiteral(" hash=") + analysis->keys.value(0)
         + QStringLiteral(" trackers=") + (hosts.isEmpty() ? QStringLiteral("none") : hosts.join(u','));
     if (unshown > 0)

@@ -130,6 +130,5 @@ TEST(MagnetLinkExtraction, FindsLinksInsideTextAndBareHashesAmongWords)
     // Repeats stay; words are runs of letters, marks and numbers of any script.
     EXPECT_EQ(bareInfoHashMagnetLinks(h + u"\u4E2D"_s + h + u"\u3001"_s + h + u"-"_s + K),
         QStringList({ link, u"magnet:?xt=urn:btmh:1220"_s + k }));
-    EXPECT_EQ(bareInfoHashMagnetLinks(u"\U0001F600"_s + h + u"\U0001F600"_s + h),
-        QStringList({ link, link }));
+    EXPECT_EQ(bareInfoHashMagnetLinks(u"\U0001F600"_s + h + u"\U0001F600"_s + h), QStringList({ link, link }));
 }

@@ -1,5 +1,5 @@
-#include "Features/Torrents/Import/ImportLimitAlertTexts.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Features/Torrents/Import/ImportLimitAlertTexts.h"
 
 #include "MagnetLinkSamples.h"
 #include "support/QtPrinters.h"
@@ -254,7 +254,8 @@ TEST(MagnetLinkLogSummary, NamesKindHashAndTrackerHostsButNoPassKey)
     EXPECT_FALSE(summary.contains(u"0badc0ffee"_s));
     EXPECT_FALSE(summary.contains(u"secret"_s));
 
-    EXPECT_EQ(magnetLinkLogSummary(u"magnet:?xt=urn:btmh:1220"_s + k), u"kind=btmh hash="_s + k40 + u" trackers=none"_s);
+    EXPECT_EQ(
+        magnetLinkLogSummary(u"magnet:?xt=urn:btmh:1220"_s + k), u"kind=btmh hash="_s + k40 + u" trackers=none"_s);
     const QString refused = kBtih + h.left(39) + u"&tr=http://t.example/0badc0ffee"_s;
     EXPECT_EQ(magnetLinkLogSummary(refused), u"kind=invalid length=%1"_s.arg(refused.size()));
 
