@@ -1,6 +1,7 @@
 // Any bytes, read as UTF-8 text, through the magnet-link rules. Checks:
 // - a normalised link normalises to itself with the same info-hashes;
-// - libtorrent reads every link we accept, with exactly the hashes we name;
+// - libtorrent reads every link we accept, with exactly the hashes we name
+//   (an all-zero hash, which it takes for none, apart);
 // - extraction keeps to its limit and returns only normalised links;
 // - the log summary of a link never repeats the link.
 
@@ -54,7 +55,12 @@ void checkLink(const QString& input, const QString& link)
         theirs.insert(QString::fromStdString(lt::aux::to_hex(params.info_hashes.v1)));
     if (params.info_hashes.has_v2())
         theirs.insert(QString::fromStdString(lt::aux::to_hex(params.info_hashes.v2)).left(40));
-    require(theirs == std::set<QString>(keys.begin(), keys.end()), "libtorrent reads other info-hashes");
+    // libtorrent takes an all-zero hash for none: the only key it may lack.
+    const QString zero(40, u'0');
+    for (const QString& key : theirs)
+        require(keys.contains(key), "libtorrent reads an info-hash we do not name");
+    for (const QString& key : keys)
+        require(theirs.count(key) == 1 || key == zero, "libtorrent misses an info-hash we name");
 
     const QString summary = vx::magnetLinkLogSummary(input);
     require(summary.startsWith(QStringLiteral("kind=")) && !summary.contains(link), "the log summary repeats the link");
