@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-svg-dev
   libxkbcommon-dev libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
   dbus dbus-x11 xvfb xauth attr ffmpeg
 )
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinkExtraction.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,14 +14,6 @@ namespace vx {
 // What the import flow offers the platform services: link extraction and the
 // entry for links that arrive from outside the main window. The import flow
 // supplies the real implementations; the composition root hands them in.
-
-// The result of extracting magnet links from a text.
-struct MagnetLinkExtraction {
-    QStringList links; // normalised, in order of appearance, no duplicates by info-hash, at most `limit`
-    int duplicateCount = 0;
-    int invalidLineCount = 0;
-    int overflowCount = 0; // further distinct links met after `limit` were collected
-};
 
 // extractMagnetLinks(from:limit:): never fails; a text without links gives an empty result.
 using MagnetLinkExtractor = std::function<MagnetLinkExtraction(const QString& text, int limit)>;
