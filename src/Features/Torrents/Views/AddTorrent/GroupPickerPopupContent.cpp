@@ -1,6 +1,7 @@
 #include "Features/Torrents/Views/AddTorrent/GroupPickerPopupContent.h"
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
 #include "Features/Torrents/Views/AddTorrent/PopupCard.h"
 #include "Features/Torrents/Views/AddTorrent/PopupPlacement.h"
 #include "Shared/UI/Appearance/ColorResource.h"
@@ -67,7 +68,7 @@ protected:
         painter.setPen(label_ == TorrentFinderLabel::None ? QPen(assetColor(ColorResource::Gray30), 1) : Qt::NoPen);
         painter.drawEllipse(swatch);
 
-        const QColor tone = assetColor(selected ? ColorResource::Primary400 : ColorResource::Gray90);
+        const QColor tone = selected ? assetColor(ColorResource::Primary400) : addTorrentTextColor();
         const QRect box(content.right() + 1 - checkBoxSize, (height() - checkBoxSize) / 2, checkBoxSize, checkBoxSize);
         painter.drawPixmap(box.topLeft(),
             ImageResource::render(selected ? QStringLiteral("symbol_checkmark_square_fill") : QStringLiteral("symbol_square"),

@@ -1,7 +1,5 @@
 #include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 
-#include "Shared/UI/Appearance/ColorResource.h"
-
 #include <QApplication>
 #include <QMimeData>
 #include <QScrollBar>
@@ -124,25 +122,13 @@ void MagnetLinkTextEditor::focusOutEvent(QFocusEvent* event)
     Q_EMIT focusedChanged(false);
 }
 
-void MagnetLinkTextEditor::changeEvent(QEvent* event)
-{
-    QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        // Our own palette change comes back here; only follow the appearance.
-        if (palette().color(QPalette::Text) != assetColor(ColorResource::Gray90))
-            applyAppearance();
-    }
-}
-
 void MagnetLinkTextEditor::applyAppearance()
 {
+    // Only the background is ours: text and caret keep following the
+    // application palette (Gray-90 in light mode, its light counterpart in dark).
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, assetColor(ColorResource::Gray90));
-    palette.setColor(QPalette::WindowText, assetColor(ColorResource::Gray90));
     setPalette(palette);
-    // The caret takes the text colour.
-    setCursorWidth(1);
 }
 
 } // namespace vx

@@ -43,7 +43,6 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void applyAppearance();

@@ -1,6 +1,5 @@
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
 
-#include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -116,11 +115,11 @@ void ScheduledStartPicker::applyVariableSettings()
     const QString format = displayFormat(configuration_.components, configuration_.locale);
     if (field->displayFormat() != format)
         field->setDisplayFormat(format);
+    // Only the background is ours; the text keeps following the application
+    // palette (Gray-90 in light mode, its light counterpart in dark mode).
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Window, Qt::transparent);
-    palette.setColor(QPalette::Text, assetColor(ColorResource::Gray90));
-    palette.setColor(QPalette::WindowText, assetColor(ColorResource::Gray90));
     field->setPalette(palette);
     field->setAccessibleName(configuration_.accessibilityLabel);
 }

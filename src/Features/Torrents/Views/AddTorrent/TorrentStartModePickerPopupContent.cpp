@@ -1,5 +1,6 @@
 #include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
 
+#include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
 #include "Features/Torrents/Views/AddTorrent/PopupCard.h"
 #include "Features/Torrents/Views/AddTorrent/PopupPlacement.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
@@ -71,7 +72,7 @@ protected:
             const QRect frame(content.right() + 1 - checkmarkFrame, (height() - checkmarkFrame) / 2, checkmarkFrame,
                 checkmarkFrame);
             const QPixmap check = ImageResource::render(QStringLiteral("symbol_checkmark"),
-                QSize(checkmarkSize, checkmarkSize), assetColor(ColorResource::Gray90), devicePixelRatioF());
+                QSize(checkmarkSize, checkmarkSize), addTorrentTextColor(), devicePixelRatioF());
             const QPointF at = QRectF(frame).center() - QPointF(checkmarkSize / 2.0, checkmarkSize / 2.0);
             painter.drawPixmap(at, check);
             content.setRight(frame.left() - 8 - 1);
@@ -80,7 +81,7 @@ protected:
         font.setPixelSize(11);
         font.setWeight(QFont::Normal);
         painter.setFont(font);
-        painter.setPen(assetColor(ColorResource::Gray90));
+        painter.setPen(addTorrentTextColor());
         const QString elided = painter.fontMetrics().elidedText(text(), Qt::ElideRight, content.width());
         painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
     }

@@ -2,6 +2,7 @@
 #include "Features/Torrents/Views/AddTorrent/GroupPickerPopupContent.h"
 #include "Features/Torrents/Views/AddTorrent/PopupPlacement.h"
 #include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QEnterEvent>
@@ -140,6 +141,24 @@ namespace {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(row, &leave);
         EXPECT_EQ(content.hoveredMode(), std::nullopt);
+    }
+
+    TEST(TorrentStartModePickerPopupContent, TitlesStayReadableInDarkMode)
+    {
+        // "Gray-90" is near-black in both appearances; on the dark window the
+        // titles must come out light.
+        struct Restore {
+            ~Restore() { AppearanceManager::apply("light"); }
+        } restore;
+        AppearanceManager::apply("dark");
+        TorrentStartModePickerPopupContent content(360, Mode::StartNow, true, [](Mode) {});
+        content.show();
+        const QImage row = rendered(content.rowFor(Mode::AddPaused));
+        int lightPixels = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < 120; ++x)
+                lightPixels += qGray(row.pixel(x, y)) > 150 ? 1 : 0;
+        EXPECT_GT(lightPixels, 10);
     }
 
     TEST(GroupPickerPopupContent, ClicksToggleTheDraftsLabelsAndThePopupStays)
