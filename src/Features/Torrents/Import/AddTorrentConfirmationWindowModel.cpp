@@ -43,7 +43,8 @@ std::shared_ptr<AddTorrentConfirmationWindowModel> AddTorrentConfirmationWindowM
             if (model->thread() == QThread::currentThread())
                 delete model;
             else
-                QMetaObject::invokeMethod(model, [model] { delete model; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    model, [model] { delete model; }, Qt::QueuedConnection);
         });
 }
 

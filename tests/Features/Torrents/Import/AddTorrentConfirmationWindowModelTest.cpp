@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,9 @@ namespace {
         model.requestConfirm();
         model.onCancel = [&] { calls << "cancel"; };
         model.onChooseDownloadFolder = [&] { calls << "folder"; };
-        model.onShowStartPicker = [&](const QRect& r) { calls << QString("start %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+        model.onShowStartPicker = [&](const QRect& r) {
+            calls << QString("start %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
         model.onHideStartPicker = [&] { calls << "hide-start"; };
         model.onShowGroupPicker = [&](const QRect& r) { calls << QString("group %1").arg(r.width()); };
         model.onHideGroupPicker = [&] { calls << "hide-group"; };
@@ -134,8 +136,8 @@ namespace {
         model.requestShowGroupPicker(QRect(0, 0, 300, 30));
         model.requestHideGroupPicker();
         EXPECT_EQ(calls,
-            QStringList({ "confirm-1", "confirm-2", "cancel", "folder", "start 100,200 360x30", "hide-start", "group 300",
-                "hide-group" }));
+            QStringList({ "confirm-1", "confirm-2", "cancel", "folder", "start 100,200 360x30", "hide-start",
+                "group 300", "hide-group" }));
 
         model.clearCallbacks();
         calls.clear();

@@ -71,16 +71,17 @@ protected:
         const QColor tone = selected ? assetColor(ColorResource::Primary400) : addTorrentTextColor();
         const QRect box(content.right() + 1 - checkBoxSize, (height() - checkBoxSize) / 2, checkBoxSize, checkBoxSize);
         painter.drawPixmap(box.topLeft(),
-            ImageResource::render(selected ? QStringLiteral("symbol_checkmark_square_fill") : QStringLiteral("symbol_square"),
-                box.size(), tone, devicePixelRatioF()));
+            ImageResource::render(
+                selected ? QStringLiteral("symbol_checkmark_square_fill") : QStringLiteral("symbol_square"), box.size(),
+                tone, devicePixelRatioF()));
 
         QFont font = QApplication::font();
         font.setPixelSize(11);
         font.setWeight(selected ? QFont::Medium : QFont::Normal);
         painter.setFont(font);
         painter.setPen(tone);
-        const QRect name(content.x() + swatchFrame + spacing, 0, box.left() - spacing - (content.x() + swatchFrame + spacing),
-            height());
+        const QRect name(content.x() + swatchFrame + spacing, 0,
+            box.left() - spacing - (content.x() + swatchFrame + spacing), height());
         painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(text(), Qt::ElideRight, name.width()));
     }
@@ -90,7 +91,8 @@ private:
     TorrentFinderLabel label_;
 };
 
-GroupPickerPopupContent::GroupPickerPopupContent(int cardWidth, AddTorrentConfirmationWindowModel* model, QWidget* parent)
+GroupPickerPopupContent::GroupPickerPopupContent(
+    int cardWidth, AddTorrentConfirmationWindowModel* model, QWidget* parent)
     : QWidget(parent)
     , cardWidth_(cardWidth)
 {

@@ -9,7 +9,6 @@
 
 namespace vx {
 
-
 // The tags popup card of the confirmation panel: one check-box row per colour
 // label, "None" first, in the desktop's label order. A click toggles the label
 // on the model's draft at once and the popup stays open, so several labels can

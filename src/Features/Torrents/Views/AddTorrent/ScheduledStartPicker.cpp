@@ -1,6 +1,5 @@
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
 
-
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QRegularExpression>

@@ -69,8 +69,8 @@ protected:
         const bool selected = owner_->selectedMode() == mode_;
         QRect content = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
         if (selected) {
-            const QRect frame(content.right() + 1 - checkmarkFrame, (height() - checkmarkFrame) / 2, checkmarkFrame,
-                checkmarkFrame);
+            const QRect frame(
+                content.right() + 1 - checkmarkFrame, (height() - checkmarkFrame) / 2, checkmarkFrame, checkmarkFrame);
             const QPixmap check = ImageResource::render(QStringLiteral("symbol_checkmark"),
                 QSize(checkmarkSize, checkmarkSize), addTorrentTextColor(), devicePixelRatioF());
             const QPointF at = QRectF(frame).center() - QPointF(checkmarkSize / 2.0, checkmarkSize / 2.0);

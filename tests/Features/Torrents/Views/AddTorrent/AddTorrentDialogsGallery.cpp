@@ -118,8 +118,8 @@ bool renderAll(const QString& folder, const QString& suffix)
         layout->setSpacing(8);
         QDateTime stored(QDate(2025, 3, 12), QTime(14, 37));
         const vx::AppLocale locale = vx::AppLocale::fromIdentifier("en_US");
-        for (const auto components : { vx::ScheduledStartPicker::Components::Date,
-                 vx::ScheduledStartPicker::Components::Time }) {
+        for (const auto components :
+            { vx::ScheduledStartPicker::Components::Date, vx::ScheduledStartPicker::Components::Time }) {
             vx::ScheduledStartPicker::Binding binding { [stored] { return stored; }, [](const QDateTime&) {} };
             auto* picker = new vx::ScheduledStartPicker({ binding, components, locale, QString() });
             layout->addWidget(new Shell(picker, 6), 1);
@@ -130,8 +130,9 @@ bool renderAll(const QString& folder, const QString& suffix)
     {
         auto* editor = new vx::MagnetLinkTextEditor;
         editor->setInsets(12, 10);
-        editor->setText("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=ubuntu-24.04-desktop-amd64.iso\n"
-                        "0123456789ABCDEF0123456789ABCDEF01234567\n\"quoted\" -- stays as typed");
+        editor->setText(
+            "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=ubuntu-24.04-desktop-amd64.iso\n"
+            "0123456789ABCDEF0123456789ABCDEF01234567\n\"quoted\" -- stays as typed");
         auto* shell = new Shell(editor, 8);
         shell->setFixedSize(416, 140);
         Backdrop backdrop(shell);

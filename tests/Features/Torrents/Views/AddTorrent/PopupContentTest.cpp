@@ -30,8 +30,7 @@ namespace {
         } cases[] = {
             { "start mode under its field: card top 6 below", QRect(52, 300, 360, 30), 140, 6,
                 QRect(40, 324, 384, 140) },
-            { "tags under their field: card top 18 below", QRect(52, 300, 360, 30), 246, 18,
-                QRect(40, 336, 384, 246) },
+            { "tags under their field: card top 18 below", QRect(52, 300, 360, 30), 246, 18, QRect(40, 336, 384, 246) },
             { "field 10 from the right edge: pulled 8 inside", QRect(94, 300, 360, 30), 140, 6,
                 QRect(72, 324, 384, 140) },
             { "field right at the edge", QRect(104, 100, 360, 30), 140, 6, QRect(72, 124, 384, 140) },
@@ -205,10 +204,10 @@ namespace {
 
         // Selected rows are tinted; others are not.
         QTest::mouseClick(content.rowFor(Label::Orange), Qt::LeftButton);
-        EXPECT_EQ(rendered(content.rowFor(Label::Orange)).pixelColor(3, 12).rgb(),
-            assetColor(ColorResource::Primary6).rgb());
-        EXPECT_NE(rendered(content.rowFor(Label::Gray)).pixelColor(3, 12).rgb(),
-            assetColor(ColorResource::Primary6).rgb());
+        EXPECT_EQ(
+            rendered(content.rowFor(Label::Orange)).pixelColor(3, 12).rgb(), assetColor(ColorResource::Primary6).rgb());
+        EXPECT_NE(
+            rendered(content.rowFor(Label::Gray)).pixelColor(3, 12).rgb(), assetColor(ColorResource::Primary6).rgb());
     }
 
     TEST(GroupPickerPopupContent, DesktopLabelListDecidesRowsAndNames)

@@ -1,5 +1,5 @@
-#include "Features/Torrents/Model/ScheduledStartDate.h"
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
+#include "Features/Torrents/Model/ScheduledStartDate.h"
 
 #include <QDateTimeEdit>
 #include <QTest>
@@ -92,7 +92,8 @@ namespace {
                     = ScheduledStartPicker::displayFormat(Components::Time, AppLocale::fromIdentifier(id, cycle));
                 EXPECT_FALSE(pattern.contains(u's')) << id << " " << pattern.toStdString();
                 EXPECT_TRUE(pattern.contains(u'm')) << id;
-                const QString date = ScheduledStartPicker::displayFormat(Components::Date, AppLocale::fromIdentifier(id));
+                const QString date
+                    = ScheduledStartPicker::displayFormat(Components::Date, AppLocale::fromIdentifier(id));
                 EXPECT_TRUE(date.contains(QLatin1String("yyyy"))) << id << " " << date.toStdString();
                 EXPECT_FALSE(date.contains(u'H') || date.contains(u'm')) << id;
             }
