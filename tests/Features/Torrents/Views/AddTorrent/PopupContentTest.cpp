@@ -4,6 +4,7 @@
 #include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/Appearance/ImageResource.h"
 
 #include <QEnterEvent>
 #include <QImage>
@@ -208,6 +209,20 @@ namespace {
             rendered(content.rowFor(Label::Orange)).pixelColor(3, 12).rgb(), assetColor(ColorResource::Primary6).rgb());
         EXPECT_NE(
             rendered(content.rowFor(Label::Gray)).pixelColor(3, 12).rgb(), assetColor(ColorResource::Primary6).rgb());
+    }
+
+    TEST(GroupPickerPopupContent, CheckBoxAndCheckMarkSymbolsAreDrawings)
+    {
+        for (const char* name : { "symbol_checkmark", "symbol_square", "symbol_checkmark_square_fill" }) {
+            SCOPED_TRACE(name);
+            const QImage image = ImageResource::render(name, QSize(13, 13), QColor(Qt::black)).toImage();
+            ASSERT_FALSE(image.isNull());
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            EXPECT_GT(inked, 10);
+        }
     }
 
     TEST(GroupPickerPopupContent, DesktopLabelListDecidesRowsAndNames)
