@@ -1,0 +1,160 @@
+// Renders the add-torrent dialog pieces, light and dark, into PNG files so they
+// can be looked at against their measures (not a test):
+//   add_torrent_dialogs_gallery [output folder, default <build>/screenshots/dialogs]
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
+#include "Features/Torrents/Views/AddTorrent/GroupPickerPopupContent.h"
+#include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
+#include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
+#include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
+#include "Shared/UI/Appearance/ColorResource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+// The panel behind the popups and fields: the window colour, some padding.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* content, int padding = 24)
+    {
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(padding, padding, padding, padding);
+        layout->addWidget(content);
+    }
+};
+
+// The rounded "Background" shell with a "Gray-20" outline that the sheet puts
+// around the pickers (radius 6) and the editor (radius 8).
+class Shell : public QWidget {
+public:
+    Shell(QWidget* content, qreal radius, QMargins margins = {})
+        : radius_(radius)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(margins);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+        painter.fillPath(shape, vx::assetColor(vx::ColorResource::Background));
+        painter.setPen(QPen(vx::assetColor(vx::ColorResource::Gray20), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    qreal radius_;
+};
+
+bool save(QWidget* widget, const QString& folder, const QString& name)
+{
+    widget->adjustSize();
+    // Shown once so scroll ranges and wrapped text reflect the final size.
+    widget->show();
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + ".png");
+    const bool ok = widget->grab().save(path);
+    widget->hide();
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+void hover(QWidget* row)
+{
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(row, &enter);
+}
+
+bool renderAll(const QString& folder, const QString& suffix)
+{
+    using Mode = vx::TorrentImportStartMode;
+    bool ok = true;
+
+    {
+        auto* content = new vx::TorrentStartModePickerPopupContent(360, Mode::StartNow, true, [](Mode) {});
+        hover(content->rowFor(Mode::AddPaused));
+        Backdrop backdrop(content);
+        ok &= save(&backdrop, folder, "start_mode_popup_" + suffix);
+    }
+    {
+        auto* content = new vx::TorrentStartModePickerPopupContent(360, Mode::ScheduleDownload, false, [](Mode) {});
+        Backdrop backdrop(content);
+        ok &= save(&backdrop, folder, "start_mode_popup_two_rows_" + suffix);
+    }
+    {
+        vx::AddTorrentConfirmationWindowModel model;
+        auto* content = new vx::GroupPickerPopupContent(360, &model);
+        Backdrop backdrop(content);
+        ok &= save(&backdrop, folder, "group_popup_no_labels_" + suffix);
+        model.updateDraft([](vx::TorrentImportDraft& draft) {
+            draft.toggleFinderLabel(vx::TorrentFinderLabel::Red);
+            draft.toggleFinderLabel(vx::TorrentFinderLabel::Blue);
+        });
+        ok &= save(&backdrop, folder, "group_popup_red_blue_" + suffix);
+    }
+    {
+        // The sheet's schedule row: day and time side by side, 30 high, 8 apart.
+        auto* row = new QWidget;
+        row->setFixedSize(360, 30);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        QDateTime stored(QDate(2025, 3, 12), QTime(14, 37));
+        const vx::AppLocale locale = vx::AppLocale::fromIdentifier("en_US");
+        for (const auto components :
+            { vx::ScheduledStartPicker::Components::Date, vx::ScheduledStartPicker::Components::Time }) {
+            vx::ScheduledStartPicker::Binding binding { [stored] { return stored; }, [](const QDateTime&) {} };
+            auto* picker = new vx::ScheduledStartPicker({ binding, components, locale, QString() });
+            layout->addWidget(new Shell(picker, 6), 1);
+        }
+        Backdrop backdrop(row);
+        ok &= save(&backdrop, folder, "schedule_pickers_" + suffix);
+    }
+    {
+        auto* editor = new vx::MagnetLinkTextEditor;
+        editor->setInsets(12, 10);
+        editor->setText(
+            "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=ubuntu-24.04-desktop-amd64.iso\n"
+            "0123456789ABCDEF0123456789ABCDEF01234567\n\"quoted\" -- stays as typed");
+        auto* shell = new Shell(editor, 8);
+        shell->setFixedSize(416, 140);
+        Backdrop backdrop(shell);
+        ok &= save(&backdrop, folder, "magnet_editor_" + suffix);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString folder = args.size() > 1 ? args.at(1) : QStringLiteral(VX_GALLERY_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    bool ok = true;
+    for (const char* appearance : { "light", "dark" }) {
+        vx::AppearanceManager::apply(QString::fromLatin1(appearance));
+        ok &= renderAll(folder, QString::fromLatin1(appearance));
+    }
+    return ok ? 0 : 1;
+}
