@@ -557,6 +557,13 @@ QCoro::Task<bool> CountingFileManager::revealDownloadTarget(QUrl url, std::funct
     return inner_.revealDownloadTarget(url, shouldReveal);
 }
 
+QCoro::Task<std::optional<QStringList>> CountingFileManager::resolveFileRenames(
+    std::optional<TorrentImportFileEntries> entries, QString savePath)
+{
+    note(QStringLiteral("resolveFileRenames"));
+    return inner_.resolveFileRenames(std::move(entries), std::move(savePath));
+}
+
 QCoro::Task<std::optional<qint64>> CountingFileManager::availableSpace(QString path, bool forceRefresh)
 {
     const_cast<CountingFileManager*>(this)->note(QStringLiteral("availableSpace"));

@@ -212,6 +212,8 @@ public:
     QCoro::Task<bool> hasMissingDownloadedFiles(
         TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files) override;
     QCoro::Task<bool> isInTrash(QUrl url) override;
+    QCoro::Task<std::optional<QStringList>> resolveFileRenames(
+        std::optional<TorrentImportFileEntries> entries, QString savePath) override;
     QCoro::Task<std::optional<QByteArray>> createBookmark(QUrl target, TorrentTaskID infoHash) override;
     QCoro::Task<std::optional<QUrl>> resolveBookmark(QByteArray bookmark, TorrentTaskID infoHash) override;
     QCoro::Task<QString> deleteFilesItemCountText(QList<QUrl> targets) override;
