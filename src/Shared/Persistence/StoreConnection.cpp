@@ -189,10 +189,22 @@ namespace store {
 
     StoreResult<void> truncateLog(QSqlDatabase& db)
     {
+        const QString operation = QStringLiteral("truncate log");
         WriteTurn turn(db, WriteTurn::Kind::Background);
+        // Without waiting: the main thread's writes wait for this turn, so a
+        // reader that keeps an old snapshot (the main thread's own, perhaps)
+        // must make it give up at once rather than after the busy timeout.
+        // The next batch tries again.
+        if (auto set = exec(db, operation, QStringLiteral("PRAGMA busy_timeout=0")); !set)
+            return set.error();
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-            return errorFrom(QStringLiteral("truncate log"), query.lastError());
+        const bool done = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QSqlError error = query.lastError();
+        query.finish();
+        (void)exec(db, operation,
+            QStringLiteral("PRAGMA busy_timeout=%1").arg(StoreConnection::busyTimeoutMilliseconds));
+        if (!done)
+            return errorFrom(operation, error);
         return {};
     }
 

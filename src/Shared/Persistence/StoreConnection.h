@@ -75,7 +75,8 @@ namespace store {
     // next writer would otherwise cut the file down inside its own commit,
     // which takes hundreds of milliseconds after a large batch; this does it
     // here, in a background turn, so that cost never falls on the main thread's
-    // writes. Waits (busy timeout) for readers of older snapshots.
+    // writes. Gives up at once (log left as it is) while a reader keeps an
+    // older snapshot or another writer holds the lock.
     StoreResult<void> truncateLog(QSqlDatabase& db);
 
     // "?,?,?" with `count` placeholders, for IN lists.
