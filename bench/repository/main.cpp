@@ -1,4 +1,5 @@
 #include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
+#include "Shared/Persistence/DatabaseCompatibility.h"
 #include "Shared/Persistence/PersistenceController.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,62 @@ private:
     int over5ms_ = 0;
 };
 
+// Saves one task's control state from the main thread's event loop every few
+// milliseconds, as the application does while the user works, and keeps how
+// long each call took: a call waits for the checkpoint writer's lock.
+class ControlStateWrites {
+public:
+    ControlStateWrites(CoreDataTorrentTaskRepository& repository, QList<TorrentTaskID> ids)
+        : repository_(repository)
+        , ids_(std::move(ids))
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(3);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { write(); });
+    }
+    void start()
+    {
+        durations_.clear();
+        failures_ = 0;
+        timer_.start();
+    }
+    QString stop()
+    {
+        timer_.stop();
+        if (durations_.empty())
+            return QStringLiteral("no saveControlState call ran");
+        std::vector<double> sorted = durations_;
+        std::sort(sorted.begin(), sorted.end());
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        return QStringLiteral(
+            "longest main-thread saveControlState %1 ms (median %2 ms, 99th percentile %3 ms, %4 calls, %5 failed)")
+            .arg(sorted.back(), 0, 'f', 2)
+            .arg(median(durations_), 0, 'f', 2)
+            .arg(p99, 0, 'f', 2)
+            .arg(sorted.size())
+            .arg(failures_);
+    }
+
+private:
+    void write()
+    {
+        TorrentTaskControlState control { ids_[next_++ % ids_.size()] };
+        if (next_ % 2)
+            control.pauseReason = TorrentPauseReason::Manual;
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = repository_.saveControlState(control).ok();
+        durations_.push_back(clock.nsecsElapsed() / 1e6);
+        failures_ += ok ? 0 : 1;
+    }
+    CoreDataTorrentTaskRepository& repository_;
+    QList<TorrentTaskID> ids_;
+    QTimer timer_;
+    std::vector<double> durations_;
+    qsizetype next_ = 0;
+    int failures_ = 0;
+};
+
 QCoro::Task<int> run(QString folder)
 {
     PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
@@ -125,6 +182,11 @@ QCoro::Task<int> run(QString folder)
     co_await QCoro::sleepFor(std::chrono::seconds(2));
     std::printf("idle event loop for comparison: %s\n", qPrintable(stalls.stop()));
 
+    QList<TorrentTaskID> ids;
+    for (const TorrentTaskStoredTask& task : tasks)
+        ids << task.record.id;
+    ControlStateWrites controlWrites(repository, ids);
+
     const char* rounds[] = { "first resume data", "changed resume data, same size", "unchanged" };
     for (int round = 0; round < 3; ++round) {
         QList<TorrentTaskCheckpoint> checkpoints;
@@ -143,11 +205,13 @@ QCoro::Task<int> run(QString folder)
             checkpoints << checkpoint;
         }
         stalls.start();
+        controlWrites.start();
         clock.restart();
         auto pending = repository.saveCheckpoints(checkpoints);
         const double beforeSuspending = clock.nsecsElapsed() / 1e6;
         const auto result = co_await std::move(pending);
         const double elapsed = clock.nsecsElapsed() / 1e6;
+        const QString controlText = controlWrites.stop();
         const QString stallText = stalls.stop();
         if (!result) {
             std::fprintf(stderr, "checkpoint failed: %s\n", qPrintable(result.error().localizedDescription()));
@@ -157,11 +221,35 @@ QCoro::Task<int> run(QString folder)
             "checkpoint %d tasks x 64 KiB (%s): %.1f ms (target < 2000 ms); main thread inside the call %.2f ms; "
             "%s (target < 5 ms)\n",
             taskCount, rounds[round], elapsed, beforeSuspending, qPrintable(stallText));
+        std::printf("  during that checkpoint: %s (target < 5 ms)\n", qPrintable(controlText));
         // Checkpoints come 10 s apart in the application; the writer copies the
         // log into the database file in the meantime.
         co_await QCoro::sleepFor(std::chrono::seconds(8));
     }
     std::printf("store file: %.1f MiB\n", QFileInfo(persistence.storeLocation()).size() / (1024.0 * 1024.0));
+
+    // Store start-up on this store (warm page cache): the task table's
+    // structure check alone, then the whole open (compatibility gate, that
+    // check, schema, stamp) as the application does it at launch.
+    std::vector<double> checks;
+    std::vector<double> opens;
+    for (int run = 0; run < 3; ++run) {
+        clock.restart();
+        const auto checked = DatabaseCompatibility::checkTaskTableStructure(persistence.storeLocation());
+        checks.push_back(clock.nsecsElapsed() / 1e6);
+        if (!checked) {
+            std::fprintf(stderr, "task table check failed: %s\n", qPrintable(checked.error().localizedDescription()));
+            co_return 1;
+        }
+        clock.restart();
+        {
+            PersistenceController reopened(persistence.storeLocation());
+        }
+        opens.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("store start-up with %d tasks: open %.1f ms median of 3, of which task table check (quick_check) "
+                "%.1f ms\n",
+        taskCount, median(opens), median(checks));
     co_return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "Shared/ABTest/ABTestAssignment.h"
 
+#include "Shared/Persistence/StoredSeconds.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,7 +39,8 @@ namespace {
         const QJsonValue matched = object.value(QLatin1String("matched"));
         const QJsonValue matchedGroup = object.value(QLatin1String("matchedGroup"));
         const QJsonValue expiresAt = object.value(QLatin1String("expiresAt"));
-        if (!key.isString() || !status || !parameters.isObject() || !ttl || !matched.isString()
+        // A negative lifetime is never written: an entry with one is damaged.
+        if (!key.isString() || !status || !parameters.isObject() || !ttl || *ttl < 0 || !matched.isString()
             || !matchedGroup.isString() || !expiresAt.isDouble())
             return std::nullopt;
 
@@ -113,11 +116,9 @@ namespace ABTestStoredForm {
 
     QDateTime dateFromReferenceSeconds(double seconds)
     {
-        const double unixMs = std::round((seconds + kReferenceDateUnixSeconds) * 1000.0);
-        // QDateTime covers far more than any real expiry; anything outside is clamped
-        // rather than wrapped.
-        constexpr double kLimitMs = 8.64e15;
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::clamp(unixMs, -kLimitMs, kLimitMs)), Qt::UTC);
+        // NaN (no JSON number is one) reads as the earliest date: long expired.
+        return StoredSeconds::toDate(seconds, StoredSeconds::referenceDateUnixMSecs)
+            .value_or(QDateTime::fromMSecsSinceEpoch(-StoredSeconds::limitUnixMSecs, Qt::UTC));
     }
 
     QByteArray encode(const ABTestAssignments& assignments)

@@ -1,5 +1,7 @@
 #include "Shared/Analytics/QivTaskHistory.h"
 
+#include "Shared/Persistence/StoredSeconds.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -25,9 +27,10 @@ namespace {
         return static_cast<double>(date.toMSecsSinceEpoch() - kReferenceDateMsSince1970) / 1000.0;
     }
 
+    // Callers pass finite numbers only, which always give a date.
     QDateTime dateFromReferenceSeconds(double seconds)
     {
-        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + kReferenceDateMsSince1970, Qt::UTC);
+        return StoredSeconds::toDate(seconds, kReferenceDateMsSince1970).value_or(QDateTime());
     }
 
     void insertDate(QJsonObject& object, const QString& key, const std::optional<QDateTime>& date)

@@ -1,5 +1,7 @@
 #include "Shared/CrashReporting/CrashEvent.h"
 
+#include "Shared/Persistence/StoredSeconds.h"
+
 #include <QJsonArray>
 #include <QUuid>
 
@@ -12,9 +14,9 @@ namespace {
         return static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0;
     }
 
-    QDateTime fromUnixSeconds(const QJsonValue& value)
+    std::optional<QDateTime> fromUnixSeconds(const QJsonValue& value)
     {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.toDouble() * 1000.0), Qt::UTC);
+        return StoredSeconds::toDate(value.toDouble(), 0);
     }
 
     void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
@@ -102,10 +104,12 @@ QJsonObject toJson(const CrashBreadcrumb& breadcrumb)
 std::optional<CrashBreadcrumb> crashBreadcrumbFromJson(const QJsonObject& object)
 {
     const auto level = crashReportLevelFromString(object.value(QLatin1String("level")).toString());
-    if (!level || !object.value(QLatin1String("timestamp")).isDouble())
+    const QJsonValue timestampValue = object.value(QLatin1String("timestamp"));
+    const auto timestamp = timestampValue.isDouble() ? fromUnixSeconds(timestampValue) : std::nullopt;
+    if (!level || !timestamp)
         return std::nullopt;
     CrashBreadcrumb breadcrumb;
-    breadcrumb.timestamp = fromUnixSeconds(object.value(QLatin1String("timestamp")));
+    breadcrumb.timestamp = *timestamp;
     breadcrumb.level = *level;
     breadcrumb.category = object.value(QLatin1String("category")).toString();
     breadcrumb.message = object.value(QLatin1String("message")).toString();

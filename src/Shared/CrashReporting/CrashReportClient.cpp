@@ -141,7 +141,8 @@ void CrashReportClient::importFatalReports(const CrashScope& previousScope)
         QFile file(store.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const auto event = FatalSignalHandler::eventFromReport(file.readAll());
+        // Our own file, but read at start-up: never more than a report can hold.
+        const auto event = FatalSignalHandler::eventFromReport(file.read(FatalSignalHandler::maximumReportBytes));
         file.close();
         if (event) {
             log(QStringLiteral("[CrashReporting] Found the report of a fatal signal from an earlier run"));

@@ -1,6 +1,7 @@
 #include "Shared/CrashReporting/FatalSignalHandler.h"
 
 #include "Shared/CrashReporting/StackSymbolization.h"
+#include "Shared/Persistence/StoredSeconds.h"
 
 #include <QStringList>
 
@@ -18,7 +19,7 @@ namespace vx::FatalSignalHandler {
 namespace {
 
     constexpr std::array<int, 5> kSignals { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
-    constexpr int kMaxFrames = 128;
+    constexpr int kMaxFrames = maximumFrameCount;
     constexpr std::size_t kAlternateStackSize = 64 * 1024;
 
     // Everything the handler touches is prepared before it can run.
@@ -193,7 +194,7 @@ std::optional<CrashEvent> eventFromReport(const QByteArray& report)
         return std::nullopt;
 
     QList<CrashStackFrame> innermostFirst;
-    for (; index < lines.size(); ++index) {
+    for (; index < lines.size() && innermostFirst.size() < maximumFrameCount; ++index) {
         if (!lines[index].trimmed().isEmpty())
             innermostFirst.append(StackSymbolization::parseBacktraceLine(lines[index]));
     }
@@ -208,7 +209,7 @@ std::optional<CrashEvent> eventFromReport(const QByteArray& report)
     CrashEvent event = CrashEvent::make(CrashReportLevel::Fatal);
     const qint64 time = fields.value(QStringLiteral("time")).toLongLong(&ok);
     if (ok)
-        event.timestamp = QDateTime::fromSecsSinceEpoch(time, Qt::UTC);
+        event.timestamp = *StoredSeconds::toDate(double(time), 0);
     event.message = QStringLiteral("Fatal signal ") + name;
     CrashException exception;
     exception.type = name;

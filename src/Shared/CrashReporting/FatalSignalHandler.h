@@ -30,9 +30,17 @@ namespace FatalSignalHandler {
     void uninstall();
     bool isInstalled();
 
+    // The most frames a report holds: the handler writes at most this many and
+    // the reader takes no more than this many frame lines, whatever the file says.
+    inline constexpr int maximumFrameCount = 128;
+    // The most bytes of a report file worth reading: a full header and
+    // maximumFrameCount lines of long symbol names fit many times over.
+    inline constexpr qint64 maximumReportBytes = 1024 * 1024;
+
     // The event of a report: level fatal, message and exception naming the
-    // signal (mechanism "signalhandler"), frames outermost first, and the
-    // report's time, release, environment and dist. None when it is not a report.
+    // signal (mechanism "signalhandler"), frames outermost first (the first
+    // maximumFrameCount frame lines), and the report's time, release,
+    // environment and dist. None when it is not a report.
     std::optional<CrashEvent> eventFromReport(const QByteArray& report);
 
     // "SIGSEGV", ... ; "signal <n>" for others.

@@ -200,6 +200,16 @@ StoreResult<QVariantMap> DatabaseCompatibility::readStoreMetadata(const QString&
     return StoreSchema::readMetadata((*connection)->database());
 }
 
+StoreResult<void> DatabaseCompatibility::checkTaskTableStructure(const QString& storePath)
+{
+    if (!QFileInfo::exists(storePath))
+        return {};
+    auto connection = StoreConnection::open(storePath, StoreConnection::Mode::ReadOnly);
+    if (!connection)
+        return connection.error();
+    return StoreSchema::quickCheckTable((*connection)->database(), StoreSchema::taskEntityTable);
+}
+
 std::optional<StoreValidationFailure> DatabaseCompatibility::validateStore(
     const QString& storePath, qint64 supportedDatabaseVersion, const DatabaseAppVersion& currentAppVersion)
 {

@@ -80,6 +80,12 @@ struct DatabaseCompatibility {
     // The metadata of a store file, read without opening it for writing.
     static StoreResult<QVariantMap> readStoreMetadata(const QString& storePath);
 
+    // Checks the structure of the task table of a store file without opening
+    // it for writing (StoreSchema::quickCheckTable). The metadata can be intact
+    // while task pages are damaged; such a store must not be opened and
+    // stamped. A missing file, or a store without the table, passes.
+    static StoreResult<void> checkTaskTableStructure(const QString& storePath);
+
     // A copy of `metadata` with the version and the two last-writer keys set.
     static QVariantMap stampedMetadata(
         const QVariantMap& metadata, qint64 databaseVersion, const DatabaseAppVersion& appVersion);

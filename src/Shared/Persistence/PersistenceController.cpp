@@ -109,6 +109,10 @@ PersistenceController::PersistenceController(std::optional<QString> storePath, b
     // Failures to create the folder or the file surface when the store is opened.
     (void)store::createOwnerOnlyFolder(QFileInfo(location_).absolutePath());
     validateStoreCompatibility(location_);
+    // Damaged task pages are found before anything is written, and end the
+    // start like any store that cannot be loaded: the file stays as it is.
+    if (auto checked = DatabaseCompatibility::checkTaskTableStructure(location_); !checked)
+        handleStoreLoadFailure(checked.error());
     (void)store::createOwnerOnlyFile(location_);
 
     auto connection = StoreConnection::open(location_, StoreConnection::Mode::ReadWrite);

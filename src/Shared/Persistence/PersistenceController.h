@@ -16,10 +16,11 @@ struct AppRuntimeEnvironment;
 // The task database of the process: the SQLite store "VendrelStore.sqlite" of
 // the model "VendrelModel" in the runtime environment's CoreData folder, opened
 // once per process. Before it opens the store it checks that no newer database
-// version or application build wrote it; after every successful open it stamps
-// the store with the running versions; a store it must not or cannot open ends
-// the process behind the critical alert "This version cannot open your database"
-// (exit status 1), leaving the file as it was.
+// version or application build wrote it and that the task table's structure is
+// sound; after every successful open it stamps the store with the running
+// versions; a store it must not or cannot open ends the process behind the
+// critical alert "This version cannot open your database" (exit status 1),
+// leaving the file as it was.
 //
 // Confined to the main thread: database() is the main thread's connection.
 // Other threads open their own connection with openConnection().

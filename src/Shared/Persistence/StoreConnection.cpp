@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +32,69 @@ namespace {
         if (!query.exec(pragma))
             return store::errorFrom(QStringLiteral("configure connection"), query.lastError());
         return {};
+    }
+
+    // The turns of the write transactions of this process on one store.
+    class WriteTurns {
+    public:
+        void enterForeground()
+        {
+            std::unique_lock lock(mutex_);
+            ++foregroundWaiting_;
+            changed_.wait(lock, [this] { return !backgroundActive_ && !backgroundHasTurn_; });
+            --foregroundWaiting_;
+            ++foregroundActive_;
+        }
+        void leaveForeground()
+        {
+            {
+                std::lock_guard lock(mutex_);
+                if (--foregroundActive_ == 0 && backgroundWaiting_ > 0)
+                    backgroundHasTurn_ = true;
+            }
+            changed_.notify_all();
+        }
+        void enterBackground()
+        {
+            std::unique_lock lock(mutex_);
+            ++backgroundWaiting_;
+            // A background writer that just left must not take the store again
+            // ahead of a foreground writer it woke.
+            changed_.wait(lock, [this] {
+                return foregroundActive_ == 0 && !backgroundActive_ && (foregroundWaiting_ == 0 || backgroundHasTurn_);
+            });
+            --backgroundWaiting_;
+            backgroundActive_ = true;
+            backgroundHasTurn_ = false;
+        }
+        void leaveBackground()
+        {
+            {
+                std::lock_guard lock(mutex_);
+                backgroundActive_ = false;
+            }
+            changed_.notify_all();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        int foregroundActive_ = 0;
+        int foregroundWaiting_ = 0;
+        int backgroundWaiting_ = 0;
+        bool backgroundActive_ = false;
+        bool backgroundHasTurn_ = false;
+    };
+
+    std::shared_ptr<WriteTurns> writeTurnsOf(const QString& location)
+    {
+        static std::mutex mutex;
+        static std::map<QString, std::shared_ptr<WriteTurns>> turns;
+        std::lock_guard lock(mutex);
+        auto& entry = turns[location];
+        if (!entry)
+            entry = std::make_shared<WriteTurns>();
+        return entry;
     }
 
 } // namespace
@@ -76,7 +142,8 @@ StoreResult<std::unique_ptr<StoreConnection>> StoreConnection::open(
         // No connection copies the log into the database on commit: that copy
         // can take seconds after a large checkpoint batch and must never fall
         // to the main thread. The checkpoint writer's thread does it after each
-        // batch (checkpointLog), and closing the last connection does.
+        // batch (checkpointLog, then truncateLog), and closing the last
+        // connection does.
         for (const char* pragma : { "PRAGMA page_size=16384", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                  "PRAGMA foreign_keys=ON", "PRAGMA wal_autocheckpoint=0", "PRAGMA journal_size_limit=67108864" }) {
             if (auto result = runPragma(db, QString::fromLatin1(pragma)); !result)
@@ -117,6 +184,27 @@ namespace store {
             query.bindValue(int(i), values[i]);
         if (!query.exec())
             return errorFrom(operation, query.lastError());
+        return {};
+    }
+
+    StoreResult<void> truncateLog(QSqlDatabase& db)
+    {
+        const QString operation = QStringLiteral("truncate log");
+        WriteTurn turn(db, WriteTurn::Kind::Background);
+        // Without waiting: the main thread's writes wait for this turn, so a
+        // reader that keeps an old snapshot (the main thread's own, perhaps)
+        // must make it give up at once rather than after the busy timeout.
+        // The next batch tries again.
+        if (auto set = exec(db, operation, QStringLiteral("PRAGMA busy_timeout=0")); !set)
+            return set.error();
+        QSqlQuery query(db);
+        const bool done = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QSqlError error = query.lastError();
+        query.finish();
+        (void)exec(db, operation,
+            QStringLiteral("PRAGMA busy_timeout=%1").arg(StoreConnection::busyTimeoutMilliseconds));
+        if (!done)
+            return errorFrom(operation, error);
         return {};
     }
 
@@ -170,6 +258,26 @@ namespace store {
 
 } // namespace store
 
+WriteTurn::WriteTurn(const QSqlDatabase& db, Kind kind)
+    : kind_(kind)
+{
+    auto turns = writeTurnsOf(db.databaseName());
+    if (kind_ == Kind::Foreground)
+        turns->enterForeground();
+    else
+        turns->enterBackground();
+    turns_ = std::move(turns);
+}
+
+WriteTurn::~WriteTurn()
+{
+    auto* turns = static_cast<WriteTurns*>(turns_.get());
+    if (kind_ == Kind::Foreground)
+        turns->leaveForeground();
+    else
+        turns->leaveBackground();
+}
+
 WriteTransaction::~WriteTransaction()
 {
     rollback();
@@ -177,9 +285,13 @@ WriteTransaction::~WriteTransaction()
 
 StoreResult<void> WriteTransaction::begin(const QString& operation)
 {
+    turn_.emplace(db_, kind_);
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return store::errorFrom(operation, query.lastError());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        StoreError error = store::errorFrom(operation, query.lastError());
+        turn_.reset();
+        return error;
+    }
     active_ = true;
     return {};
 }
@@ -193,16 +305,18 @@ StoreResult<void> WriteTransaction::commit(const QString& operation)
         return error;
     }
     active_ = false;
+    turn_.reset();
     return {};
 }
 
 void WriteTransaction::rollback()
 {
-    if (!active_)
-        return;
-    active_ = false;
-    QSqlQuery query(db_);
-    query.exec(QStringLiteral("ROLLBACK"));
+    if (active_) {
+        active_ = false;
+        QSqlQuery query(db_);
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+    turn_.reset();
 }
 
 } // namespace vx

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -70,6 +71,14 @@ namespace store {
     // off the main thread.
     StoreResult<void> checkpointLog(QSqlDatabase& db);
 
+    // Empties the write-ahead log file once checkpointLog has copied it. The
+    // next writer would otherwise cut the file down inside its own commit,
+    // which takes hundreds of milliseconds after a large batch; this does it
+    // here, in a background turn, so that cost never falls on the main thread's
+    // writes. Gives up at once (log left as it is) while a reader keeps an
+    // older snapshot or another writer holds the lock.
+    StoreResult<void> truncateLog(QSqlDatabase& db);
+
     // "?,?,?" with `count` placeholders, for IN lists.
     QString placeholders(qsizetype count);
 
@@ -82,13 +91,39 @@ namespace store {
 
 } // namespace store
 
+// Within this process, writers of one store take turns. SQLite's busy
+// handler polls with growing sleeps, so a foreground writer (the main thread)
+// waiting behind a background writer that commits and begins again at once
+// could wait for seconds. A foreground turn instead waits, without polling,
+// only for the background turn held now; a background turn waits until no
+// foreground turn is held, and is served next once it has waited for one.
+// Foreground turns never wait for each other, so they may nest. Held for the
+// life of the object.
+class WriteTurn {
+public:
+    enum class Kind {
+        Foreground, // a short write someone is waiting for (the main thread's)
+        Background, // one of many short steps of a long job that may yield
+    };
+    WriteTurn(const QSqlDatabase& db, Kind kind);
+    ~WriteTurn();
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    Kind kind_;
+    std::shared_ptr<void> turns_; // the store's turn state
+};
+
 // A write transaction started with BEGIN IMMEDIATE, so that the write lock is
 // taken before anything is read and a concurrent writer makes it wait (busy
-// timeout) instead of failing half-way. Rolled back unless committed.
+// timeout) instead of failing half-way. Rolled back unless committed. Holds a
+// WriteTurn of its kind from begin() until it is committed or rolled back.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(QSqlDatabase& db)
+    explicit WriteTransaction(QSqlDatabase& db, WriteTurn::Kind kind = WriteTurn::Kind::Foreground)
         : db_(db)
+        , kind_(kind)
     {
     }
     ~WriteTransaction();
@@ -101,7 +136,9 @@ public:
 
 private:
     QSqlDatabase& db_;
+    WriteTurn::Kind kind_;
     bool active_ = false;
+    std::optional<WriteTurn> turn_;
 };
 
 } // namespace vx

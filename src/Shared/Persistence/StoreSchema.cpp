@@ -131,6 +131,36 @@ StoreResult<bool> hasTable(QSqlDatabase& db, const QString& table)
     return query.next();
 }
 
+StoreResult<void> quickCheckTable(QSqlDatabase& db, const QString& table)
+{
+    const QString operation = QStringLiteral("check table");
+    const auto exists = hasTable(db, table);
+    if (!exists)
+        return exists.error();
+    if (!*exists)
+        return {};
+    // PRAGMA arguments cannot be bound; the name is one of our own constants
+    // and is quoted as an identifier all the same.
+    QString quoted = table;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(\"") + quoted + QStringLiteral("\")")))
+        return store::errorFrom(operation, query.lastError());
+    QStringList problems;
+    while (query.next()) {
+        const QString line = query.value(0).toString();
+        if (line != QLatin1String("ok") && problems.size() < 5)
+            problems << line;
+    }
+    if (query.lastError().isValid())
+        return store::errorFrom(operation, query.lastError());
+    if (!problems.isEmpty())
+        return StoreError { operation, table + QStringLiteral(" is damaged: ") + problems.join(QStringLiteral("; ")),
+            QStringLiteral("11") };
+    return {};
+}
+
 StoreResult<QVariantMap> readMetadata(QSqlDatabase& db)
 {
     const QString operation = QStringLiteral("read metadata");

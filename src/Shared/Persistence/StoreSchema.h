@@ -42,6 +42,12 @@ namespace StoreSchema {
     // Whether the table exists.
     StoreResult<bool> hasTable(QSqlDatabase& db, const QString& table);
 
+    // Checks the structure of one table and its indexes (PRAGMA quick_check
+    // with the table's name: b-tree pages, cell order, index entries, but not
+    // the rest of the file). A missing table passes. Reads only, so it can run
+    // on a read-only connection before a store may be written.
+    StoreResult<void> quickCheckTable(QSqlDatabase& db, const QString& table);
+
 } // namespace StoreSchema
 
 } // namespace vx

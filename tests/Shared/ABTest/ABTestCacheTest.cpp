@@ -1,6 +1,8 @@
 #include "Shared/ABTest/ABTestCache.h"
 
 #include "TelemetryTestSupport.h"
+#include "Shared/Persistence/StoredSeconds.h"
+#include "support/OutOfRangeSeconds.h"
 #include "support/TestSandbox.h"
 
 #include <QCoro/QCoroTask>
@@ -130,6 +132,7 @@ TEST_F(ABTestCacheTest, UnreadableStoredEntryLoadsEmptyAndIsOverwrittenByTheNext
         "not json",
         R"({"a":{"key":"a","status":"1","parameters":{},"ttlSeconds":1,"matched":"","matchedGroup":"","expiresAt":1}})",
         R"({"a":{"key":"a","status":1,"parameters":{"x":1},"ttlSeconds":1,"matched":"","matchedGroup":"","expiresAt":1}})",
+        R"({"a":{"key":"a","status":1,"parameters":{},"ttlSeconds":-1,"matched":"","matchedGroup":"","expiresAt":1}})",
     };
     for (const QByteArray& bytes : unreadable) {
         defaults->setValue(key, bytes);
@@ -144,4 +147,24 @@ TEST_F(ABTestCacheTest, UnreadableStoredEntryLoadsEmptyAndIsOverwrittenByTheNext
     const auto stored = ABTestStoredForm::decode(defaults->value(key).toByteArray());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->keys(), (QStringList { "new" }));
+}
+
+// Expiry dates no real answer gives read as the edge of the range of stored
+// dates: far future stays fresh, far past is expired, nothing wraps around.
+TEST(ABTestStoredForm, OutOfRangeExpiryDatesAreClamped)
+{
+    for (const auto& c : test::outOfRangeSeconds) {
+        if (!c.inJson)
+            continue;
+        const QByteArray bytes = R"({"a":{"key":"a","status":1,"parameters":{},"ttlSeconds":0,"matched":"",)"
+                                 R"("matchedGroup":"","expiresAt":)"
+            + QByteArray(c.text) + "}}";
+        const auto decoded = ABTestStoredForm::decode(bytes);
+        ASSERT_TRUE(decoded.has_value()) << c.text;
+        EXPECT_EQ(decoded->value("a").expiresAt,
+            QDateTime::fromMSecsSinceEpoch(c.clampedSign * StoredSeconds::limitUnixMSecs, Qt::UTC))
+            << c.text;
+    }
+    EXPECT_EQ(ABTestStoredForm::dateFromReferenceSeconds(std::numeric_limits<double>::quiet_NaN()),
+        QDateTime::fromMSecsSinceEpoch(-StoredSeconds::limitUnixMSecs, Qt::UTC));
 }

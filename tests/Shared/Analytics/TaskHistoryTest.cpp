@@ -1,6 +1,8 @@
 #include "AnalyticsServiceFixture.h"
 
 #include "Shared/Analytics/AnalyticsBuckets.h"
+#include "Shared/Persistence/StoredSeconds.h"
+#include "support/OutOfRangeSeconds.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,23 @@ TEST(QivTaskHistory, JsonFormUsesReferenceDateSecondsAndLeavesMissingDatesOut)
     };
     for (const char* json : unreadable)
         EXPECT_FALSE(QivTaskHistory::fromJson(json).has_value()) << json;
+}
+
+// Dates no real history holds read as the edge of the range of stored dates,
+// in the required date and in the optional ones.
+TEST(QivTaskHistory, OutOfRangeDatesAreClamped)
+{
+    for (const auto& c : test::outOfRangeSeconds) {
+        if (!c.inJson)
+            continue;
+        const QByteArray number(c.text);
+        const auto history = QivTaskHistory::fromJson("{\"coverage\":\"continuous_installation\",\"coverageStartedAt\":"
+            + number + ",\"didInspectStoredTasks\":true,\"latestSurvivingTask\":" + number + "}");
+        ASSERT_TRUE(history.has_value()) << c.text;
+        const QDateTime edge = QDateTime::fromMSecsSinceEpoch(c.clampedSign * StoredSeconds::limitUnixMSecs, Qt::UTC);
+        EXPECT_EQ(history->coverageStartedAt, edge) << c.text;
+        EXPECT_EQ(history->latestSurvivingTask, edge) << c.text;
+    }
 }
 
 TEST(QivTaskHistory, CreationsAndInspectionsMoveTheBoundsAndCoverage)

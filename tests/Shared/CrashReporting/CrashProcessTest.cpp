@@ -1,6 +1,8 @@
 #include "Shared/CrashReporting/FatalSignalHandler.h"
 #include "Shared/CrashReporting/MainThreadWatchdog.h"
 #include "Shared/CrashReporting/StackSymbolization.h"
+#include "Shared/Persistence/StoredSeconds.h"
+#include "support/OutOfRangeSeconds.h"
 
 #include "CrashReportingTestSupport.h"
 
@@ -123,6 +125,40 @@ TEST(CrashProcess, ReportParsingOfBacktraceLines)
     EXPECT_EQ(frames[2].package, QString("/x/app"));
 
     EXPECT_FALSE(FatalSignalHandler::eventFromReport("garbage"));
+}
+
+// The reader holds a report to what the handler writes: at most 128 frame
+// lines, and a time within the range of stored dates.
+TEST(CrashProcess, ReportReadingIsBounded)
+{
+    QByteArray report = "vx-fatal-signal-report 1\nsignal=11\ncode=1\naddress=0x0\ntime=9223371500000000\nframes:\n";
+    for (int i = 0; i < 200'000; ++i)
+        report += "/x/app(frame" + QByteArray::number(i) + "+0x1) [0x" + QByteArray::number(i + 1, 16) + "]\n";
+    const auto event = FatalSignalHandler::eventFromReport(report);
+    ASSERT_TRUE(event);
+    const QList<CrashStackFrame>& frames = event->exceptions[0].stackTrace->frames;
+    ASSERT_EQ(frames.size(), FatalSignalHandler::maximumFrameCount - 2); // handler and trampoline dropped
+    EXPECT_EQ(frames.first().function, QString("frame127")); // outermost of the innermost 128
+    EXPECT_EQ(frames.last().function, QString("frame2"));
+    EXPECT_EQ(event->timestamp, QDateTime::fromMSecsSinceEpoch(StoredSeconds::limitUnixMSecs, Qt::UTC));
+}
+
+// The scope of the previous run is read back from our own file: breadcrumb
+// times no real run has are clamped to the range of stored dates.
+TEST(CrashProcess, ScopeBreadcrumbTimesAreClamped)
+{
+    for (const auto& c : test::outOfRangeSeconds) {
+        if (!c.inJson)
+            continue;
+        const QByteArray json = R"({"breadcrumbs":[{"level":"info","category":"c","message":"m","timestamp":)"
+            + QByteArray(c.text) + R"(},{"level":"info","category":"c","message":"ok","timestamp":1750000000.5}]})";
+        const CrashScope scope = CrashScope::fromJson(QJsonDocument::fromJson(json).object());
+        ASSERT_EQ(scope.breadcrumbs.size(), 2) << c.text;
+        EXPECT_EQ(scope.breadcrumbs[0].timestamp,
+            QDateTime::fromMSecsSinceEpoch(c.clampedSign * StoredSeconds::limitUnixMSecs, Qt::UTC))
+            << c.text;
+        EXPECT_EQ(scope.breadcrumbs[1].timestamp, QDateTime::fromMSecsSinceEpoch(1'750'000'000'500, Qt::UTC));
+    }
 }
 
 TEST(HangWatchdog, DetectorReportsOncePerBlockedStretch)

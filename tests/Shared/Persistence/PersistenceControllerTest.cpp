@@ -145,6 +145,33 @@ TEST_F(PersistenceControllerTest, RefusedStoresEndTheProcessBehindTheAlert)
             QStringLiteral("The database metadata could not be read. Install the latest version of the app or contact "
                            "support before opening this database again."),
             QStringLiteral("[Persistence][TorrentStore] Failed to read database metadata error=") },
+        { "damaged task table behind intact metadata",
+            [&] {
+                test::writeStore(path, stamp(4, current));
+                qint64 rootPage = 0;
+                qint64 pageSize = 0;
+                {
+                    test::RawConnection raw(path);
+                    for (int n = 0; n < 400; ++n)
+                        raw.exec(QStringLiteral("INSERT INTO TorrentTaskEntity (infoHash, name) VALUES (?, ?)"),
+                            { QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')), QString(500, u'n') });
+                    rootPage = raw.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"),
+                                      { QStringLiteral("TorrentTaskEntity") })
+                                   .toLongLong();
+                    pageSize = raw.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+                } // the last connection copies the log into the file
+                ASSERT_GT(rootPage, 1);
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+                file.write(QByteArray(pageSize, 'z'));
+                file.close();
+                // The metadata still reads, as it did before the check existed.
+                ASSERT_TRUE(DatabaseCompatibility::readStoreMetadata(path).ok());
+            },
+            QStringLiteral("The database could not be opened. Install the latest version of the app or contact support "
+                           "before opening this database again."),
+            QStringLiteral("[Persistence][TorrentStore] Failed to load Core Data stack error=check table failed") },
         { "passes the check but cannot be opened",
             [&] {
                 test::writeStore(path, stamp(4, current));

@@ -197,12 +197,15 @@ TEST(ToastConfiguration, DeletionResults)
         EXPECT_EQ(symbol.name, c.failureIcon ? "xmark" : "trash") << c.message;
         EXPECT_EQ(t.duration, 1.0);
     }
-    const auto& failure = std::get<ToastIcon::Symbol>(ToastIcon::failure().value);
+    // The icons are kept in locals: std::get of a temporary's member dangles.
+    const ToastIcon failureIcon = ToastIcon::failure();
+    const auto& failure = std::get<ToastIcon::Symbol>(failureIcon.value);
     EXPECT_EQ(failure.foregroundColor, ColorResource::White100);
     EXPECT_EQ(failure.backgroundColor, ColorResource::PaletteSystemRed);
     EXPECT_EQ(failure.symbolSize, 20);
     EXPECT_EQ(failure.containerSize, 40);
-    const auto& trash = std::get<ToastIcon::Symbol>(ToastIcon::trash().value);
+    const ToastIcon trashIcon = ToastIcon::trash();
+    const auto& trash = std::get<ToastIcon::Symbol>(trashIcon.value);
     EXPECT_EQ(trash.foregroundColor, ColorResource::PaletteSystemRed);
     EXPECT_FALSE(trash.backgroundColor);
     EXPECT_EQ(trash.containerSize, 26);

@@ -76,15 +76,11 @@ QCoro::Task<std::optional<qint64>> TorrentAvailableSpaceCache::availableSpace(QS
     co_return result;
 }
 
-std::optional<qint64> TorrentAvailableSpaceCache::chooseAvailableSpace(const QList<qint64>& candidates)
+std::optional<qint64> TorrentAvailableSpaceCache::chooseAvailableSpace(qint64 bytesAvailable, qint64 /*bytesFree*/)
 {
-    for (const qint64 candidate : candidates) {
-        if (candidate > 0)
-            return candidate;
-    }
-    if (!candidates.isEmpty())
-        return candidates.first();
-    return std::nullopt;
+    if (bytesAvailable < 0)
+        return std::nullopt;
+    return bytesAvailable;
 }
 
 std::optional<qint64> TorrentAvailableSpaceCache::readVolumeAvailableSpace(const QString& path)
@@ -94,13 +90,8 @@ std::optional<qint64> TorrentAvailableSpaceCache::readVolumeAvailableSpace(const
     const QStorageInfo storage(path);
     if (!storage.isValid() || !storage.isReady())
         return std::nullopt;
-    // QStorageInfo answers -1 for a figure it could not read: not a candidate.
-    QList<qint64> candidates;
-    for (const qint64 figure : { storage.bytesAvailable(), storage.bytesFree() }) {
-        if (figure >= 0)
-            candidates.append(figure);
-    }
-    return chooseAvailableSpace(candidates);
+    // QStorageInfo answers -1 for a figure it could not read.
+    return chooseAvailableSpace(storage.bytesAvailable(), storage.bytesFree());
 }
 
 } // namespace vx

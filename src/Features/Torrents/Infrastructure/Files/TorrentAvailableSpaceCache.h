@@ -48,12 +48,14 @@ public:
     // joins a read that is already running). The caller needs an event loop.
     QCoro::Task<std::optional<qint64>> availableSpace(QString path, bool forceRefresh = false);
 
-    // The default reader: QStorageInfo's bytes available to this user, falling
-    // back to the volume's free bytes (see chooseAvailableSpace).
+    // The default reader: QStorageInfo's figures, see chooseAvailableSpace.
     static std::optional<qint64> readVolumeAvailableSpace(const QString& path);
 
-    // The first candidate above zero; else the first candidate; else absent.
-    static std::optional<qint64> chooseAvailableSpace(const QList<qint64>& candidates);
+    // The bytes this process may still write: the volume's available bytes, or
+    // absent when they could not be read (negative). The free bytes include the
+    // blocks reserved for root, so a disk that is full for an ordinary user
+    // still has free bytes; they are never used in place of available ones.
+    static std::optional<qint64> chooseAvailableSpace(qint64 bytesAvailable, qint64 bytesFree);
 
 private:
     struct CacheEntry {

@@ -119,9 +119,10 @@ QFuture<TorrentTaskCheckpointWriteOutcome> TorrentTaskCheckpointWriter::write(QL
             promise->addResult(std::move(outcome));
             promise->finish();
             // The caller goes on while the log (this batch and the main thread's
-            // writes since the last one) is copied into the database here.
-            if (connection_)
-                (void)store::checkpointLog(connection_->database());
+            // writes since the last one) is copied into the database and the
+            // log file emptied here.
+            if (connection_ && store::checkpointLog(connection_->database()))
+                (void)store::truncateLog(connection_->database());
         },
         Qt::QueuedConnection);
     return future;
@@ -130,14 +131,7 @@ QFuture<TorrentTaskCheckpointWriteOutcome> TorrentTaskCheckpointWriter::write(QL
 TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
     QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints)
 {
-    const QString operation = QStringLiteral("save checkpoints");
     TorrentTaskCheckpointWriteOutcome outcome;
-    // A failed batch is rolled back whole: it reports no updated rows.
-    auto failed = [&outcome](StoreError error) {
-        outcome.error = std::move(error);
-        outcome.updatedInfoHashes.clear();
-        return outcome;
-    };
 
     // The later of two checkpoints of one task wins.
     QHash<QString, qsizetype> latestIndex;
@@ -148,18 +142,36 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             infoHashes << infoHash;
         latestIndex.insert(infoHash, i);
     }
-    if (infoHashes.isEmpty())
-        return outcome;
 
-    WriteTransaction transaction(db);
+    // One short transaction per slice: the main thread's own writes wait for
+    // the write lock at most one slice long, never for the whole batch.
+    for (qsizetype start = 0; start < infoHashes.size(); start += rowsPerTransaction) {
+        if (auto written = writeSlice(db, checkpoints, latestIndex, infoHashes.mid(start, rowsPerTransaction), outcome);
+            !written) {
+            outcome.error = written.error();
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
+    const QList<TorrentTaskCheckpoint>& checkpoints, const QHash<QString, qsizetype>& latestIndex,
+    const QStringList& slice, TorrentTaskCheckpointWriteOutcome& outcome)
+{
+    const QString operation = QStringLiteral("save checkpoints");
+    // Yields to the main thread's writes between slices.
+    WriteTransaction transaction(db, WriteTurn::Kind::Background);
     if (auto begun = transaction.begin(operation); !begun)
-        return failed(begun.error());
+        return begun.error();
 
+    // The rows are read under the write lock, so each comparison and each
+    // incarnation check sees the row as it is now, whatever the main thread
+    // wrote between two slices.
     const auto& attributes = checkpointAttributes();
     const int lengthColumn = int(attributes.size()) + 1;
     std::vector<FetchedRow> rows;
-    for (qsizetype start = 0; start < infoHashes.size(); start += sliceSize) {
-        const QStringList slice = infoHashes.mid(start, sliceSize);
+    {
         QVariantList values;
         values.reserve(slice.size());
         for (const QString& infoHash : slice)
@@ -170,7 +182,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             + QStringLiteral(", length(resumeData) FROM TorrentTaskEntity WHERE infoHash IN (")
             + store::placeholders(slice.size()) + u')';
         if (auto done = store::exec(query, operation, sql, values); !done)
-            return failed(done.error());
+            return done.error();
         ++outcome.fetchCount;
         while (query.next()) {
             FetchedRow row { TorrentTaskEntity::readFrom(query, attributes), std::nullopt };
@@ -179,7 +191,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             rows.push_back(std::move(row));
         }
         if (query.lastError().isValid())
-            return failed(store::errorFrom(operation, query.lastError()));
+            return store::errorFrom(operation, query.lastError());
     }
 
     StatementCache statements(db);
@@ -187,8 +199,11 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
     QSqlQuery sameResumeData(db);
     sameResumeData.setForwardOnly(true);
     if (!sameResumeData.prepare(QStringLiteral("SELECT resumeData = ? FROM TorrentTaskEntity WHERE rowid = ?")))
-        return failed(store::errorFrom(operation, sameResumeData.lastError()));
+        return store::errorFrom(operation, sameResumeData.lastError());
 
+    // Counted into the outcome only once the slice is committed.
+    QStringList updated;
+    int skipped = 0;
     for (FetchedRow& row : rows) {
         if (!row.entity.infoHash)
             continue;
@@ -201,7 +216,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
         // checkpoint belongs to its earlier life.
         const double storedAddedDate = row.entity.addedDate.value_or(StoredDate::distantPastValue);
         if (storedAddedDate != StoredDate::fromDateTime(checkpoint.addedDate)) {
-            ++outcome.skippedIncarnations;
+            ++skipped;
             continue;
         }
 
@@ -211,7 +226,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
             if (auto done = store::execPrepared(
                     sameResumeData, operation, { *checkpoint.resumeData, QVariant::fromValue(row.entity.rowId) });
                 !done)
-                return failed(done.error());
+                return done.error();
             if (sameResumeData.next() && sameResumeData.value(0).toLongLong() == 1)
                 before.resumeData = checkpoint.resumeData;
             sameResumeData.finish();
@@ -224,14 +239,16 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
         if (after.changedAttributes(before).isEmpty())
             continue;
         if (auto done = after.update(db, before, &statements); !done)
-            return failed(done.error());
-        outcome.updatedInfoHashes << *row.entity.infoHash;
+            return done.error();
+        updated << *row.entity.infoHash;
     }
     sameResumeData.finish();
 
     if (auto committed = transaction.commit(operation); !committed)
-        return failed(committed.error());
-    return outcome;
+        return committed.error();
+    outcome.updatedInfoHashes << updated;
+    outcome.skippedIncarnations += skipped;
+    return {};
 }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "Shared/Persistence/StoreResult.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,26 +21,37 @@ class StoreConnection;
 
 // What one checkpoint batch did.
 struct TorrentTaskCheckpointWriteOutcome {
-    std::optional<StoreError> error; // set: nothing of the batch was written
-    QStringList updatedInfoHashes; // rows that changed, in fetch order
+    // Set: the slice that failed wrote nothing and the slices after it were not
+    // tried; the slices before it stay written (their rows are listed below).
+    std::optional<StoreError> error;
+    QStringList updatedInfoHashes; // rows that changed and were committed, in fetch order
     int skippedIncarnations = 0; // rows left alone because the task was removed and added again
-    int fetchCount = 0; // SELECTs issued, at most 400 info hashes each
+    int fetchCount = 0; // SELECTs issued: one per slice
 };
 
 // Writes resume-data checkpoints on one dedicated thread with its own
 // connection to the store, so the main thread only awaits the result.
 //
-// Each batch is one BEGIN IMMEDIATE transaction that fetches the rows, checks
-// each row's incarnation (its added date must equal the checkpoint's), compares
-// every value and writes only what differs. The rows are read under the write
-// lock, so a row changed by the main thread since the batch was captured is
-// compared against its new values; a row whose incarnation changed is skipped
-// and the rest of the batch is still written. After each batch, once the caller
-// has its result, the thread copies the write-ahead log into the database file
-// (no connection does that on commit, so it never falls to the main thread).
+// A batch is written in slices of rowsPerTransaction tasks, each one short
+// BEGIN IMMEDIATE transaction in a background write turn (see WriteTurn) that
+// fetches its rows, checks each row's incarnation (its added date must equal
+// the checkpoint's), compares every value and writes only what differs. A
+// main-thread write therefore waits for one slice at most (about a millisecond
+// with 64 KiB of resume data per task), where one transaction for the whole
+// batch held it up for the whole batch. The rows are
+// read under the write lock, so a row changed by the main thread since the
+// batch was captured, or between two slices, is compared against its new
+// values; a row whose incarnation changed is skipped and the rest of the batch
+// is still written. Each committed row holds one whole checkpoint, so a batch
+// that fails part-way leaves every row consistent. After each batch, once the
+// caller has its result, the thread copies the write-ahead log into the
+// database file and empties the log file (no connection does either on
+// commit, so neither falls to the main thread).
 class TorrentTaskCheckpointWriter {
 public:
-    static constexpr int sliceSize = 400; // info hashes per IN list
+    // Info hashes per slice (and per IN list): ten rows of 64 KiB resume data
+    // are written in about a millisecond.
+    static constexpr int rowsPerTransaction = 10;
 
     explicit TorrentTaskCheckpointWriter(const PersistenceController& persistence);
     // Waits for queued batches, closes the connection and stops the thread.
@@ -50,11 +62,16 @@ public:
     // Queues a batch; the future finishes when it is written or failed.
     QFuture<TorrentTaskCheckpointWriteOutcome> write(QList<TorrentTaskCheckpoint> checkpoints);
 
-    // The batch transaction on a given connection (the worker's, or a test's).
+    // The batch, slice by slice, on a given connection (the worker's, or a test's).
     static TorrentTaskCheckpointWriteOutcome writeCheckpoints(
         QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints);
 
 private:
+    // One slice in its own transaction; adds to `outcome` only what it committed.
+    static StoreResult<void> writeSlice(QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints,
+        const QHash<QString, qsizetype>& latestIndex, const QStringList& slice,
+        TorrentTaskCheckpointWriteOutcome& outcome);
+
     QString location_;
     bool inMemory_ = false;
     QThread thread_;

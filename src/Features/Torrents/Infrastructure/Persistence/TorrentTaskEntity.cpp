@@ -1,6 +1,7 @@
 #include "Features/Torrents/Infrastructure/Persistence/TorrentTaskEntity.h"
 
 #include "Shared/Persistence/StoreConnection.h"
+#include "Shared/Persistence/StoredSeconds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,8 +125,11 @@ namespace StoredDate {
 
     QDateTime toDateTime(double stored)
     {
-        const qint64 msecs = qint64(std::llround(stored * 1000.0)) + referenceDateMSecs;
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        // A REAL column cannot hold NaN (SQLite stores NULL instead), but the
+        // distant past is what an unreadable date reads as anywhere.
+        if (const auto date = StoredSeconds::toDate(stored, referenceDateMSecs))
+            return *date;
+        return toDateTime(distantPastValue);
     }
 
     QDateTime distantPast()

@@ -109,6 +109,37 @@ namespace {
         return items;
     }
 
+    // The token goes into a request header as it is: a line break in it would
+    // end the header and start another one of the service's choosing.
+    bool containsControlCharacter(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return true;
+        }
+        return false;
+    }
+
+    // How much a result warns: when one answer carries several items for the
+    // hash, the strongest warning is kept, so an answer can never turn a risk
+    // into "safe" by listing a clean item first. Unknown ranks above safe.
+    int warningRank(TorrentSecurityScanResult result)
+    {
+        switch (result) {
+        case TorrentSecurityScanResult::Safe:
+            return 0;
+        case TorrentSecurityScanResult::Unknown:
+            return 1;
+        case TorrentSecurityScanResult::LowRisk:
+            return 2;
+        case TorrentSecurityScanResult::MediumRisk:
+            return 3;
+        case TorrentSecurityScanResult::HighRisk:
+            return 4;
+        }
+        return 1;
+    }
+
     QByteArray compactJson(const QJsonObject& object)
     {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -258,7 +289,7 @@ QCoro::Task<SecurityScanExpected<QString>> RemoteTorrentSecurityScanner::token(
     if (!tokenValue.isString())
         co_return scanError(TorrentSecurityScanError::invalidResponse());
     const QString trimmed = tokenValue.toString().trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || containsControlCharacter(trimmed))
         co_return scanError(TorrentSecurityScanError::invalidResponse());
 
     cachedToken_ = CachedToken { authorization, trimmed };
@@ -283,11 +314,17 @@ QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> RemoteTorrentSecuri
     const auto items = decodeScanResponse(answer.value());
     if (!items)
         co_return scanError(TorrentSecurityScanError::invalidResponse());
+    std::optional<TorrentSecurityScanResult> strongest;
     for (const ScanResponseItem& item : *items) {
-        if (validatedInfoHash(item.infoHash) == infoHash)
-            co_return scanResult(item.verdict, item.risk);
+        if (validatedInfoHash(item.infoHash) != infoHash)
+            continue;
+        const TorrentSecurityScanResult result = scanResult(item.verdict, item.risk);
+        if (!strongest || warningRank(result) > warningRank(*strongest))
+            strongest = result;
     }
-    co_return scanError(TorrentSecurityScanError::invalidResponse());
+    if (!strongest)
+        co_return scanError(TorrentSecurityScanError::invalidResponse());
+    co_return *strongest;
 }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Logging/LogManager.h"
+#include "Shared/Persistence/StoredSeconds.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,9 +25,9 @@ namespace {
         return static_cast<double>(date.toMSecsSinceEpoch() - kReferenceDateUnixMSecs) / 1000.0;
     }
 
-    QDateTime dateFromReferenceSeconds(double seconds)
+    std::optional<QDateTime> dateFromReferenceSeconds(double seconds)
     {
-        return QDateTime::fromMSecsSinceEpoch(kReferenceDateUnixMSecs + std::llround(seconds * 1000.0), Qt::UTC);
+        return StoredSeconds::toDate(seconds, kReferenceDateUnixMSecs);
     }
 
 } // namespace
@@ -179,7 +180,11 @@ QHash<QString, TorrentSecurityScanResultStore::Entry> TorrentSecurityScanResultS
                 return json::fail(&error, JsonDecodingError::Kind::TypeMismatch,
                     reader.pathTo(QStringLiteral("scannedAt")),
                     QStringLiteral("Expected to decode Double but found %1 instead.").arg(json::typeName(scannedAt)));
-            entries.insert(it.key(), Entry { *decodedLevel, dateFromReferenceSeconds(scannedAt.toDouble()) });
+            const auto scannedDate = dateFromReferenceSeconds(scannedAt.toDouble());
+            if (!scannedDate)
+                return json::fail(&error, JsonDecodingError::Kind::DataCorrupted,
+                    reader.pathTo(QStringLiteral("scannedAt")), QStringLiteral("The scan date is not a number."));
+            entries.insert(it.key(), Entry { *decodedLevel, *scannedDate });
         }
         return true;
     };

@@ -174,7 +174,12 @@ void TorrentTaskLogStore::load()
             failure = file.errorString();
         }
         if (decoded) {
-            loaded.insert(TorrentTaskID(key), normalizedEntries(std::move(*decoded)));
+            // The cap holds for files written by anyone, not only by append():
+            // the newest entries are kept, as append() keeps them.
+            TorrentTaskLogEntries entries = normalizedEntries(std::move(*decoded));
+            if (entries.size() > maximumEntryCount)
+                entries.remove(0, entries.size() - maximumEntryCount);
+            loaded.insert(TorrentTaskID(key), std::move(entries));
             continue;
         }
         file.close();

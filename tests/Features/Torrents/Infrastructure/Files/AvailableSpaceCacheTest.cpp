@@ -119,13 +119,27 @@ namespace {
         EXPECT_EQ(*reader.calls, 2);
     }
 
-    TEST(AvailableSpaceCandidates, FirstPositiveElseFirstElseNone)
+    // Only the bytes available to this process count: the root-reserved blocks
+    // of a full disk are free but cannot be written by an ordinary user.
+    TEST(AvailableSpaceCandidates, OnlyTheBytesAvailableToTheProcessCount)
     {
-        using C = TorrentAvailableSpaceCache;
-        EXPECT_EQ(C::chooseAvailableSpace({ 0, 5'000'000 }), 5'000'000);
-        EXPECT_EQ(C::chooseAvailableSpace({ 7, 5 }), 7);
-        EXPECT_EQ(C::chooseAvailableSpace({ 0, 0 }), 0);
-        EXPECT_EQ(C::chooseAvailableSpace({}), std::nullopt);
+        struct Case {
+            qint64 available;
+            qint64 free;
+            std::optional<qint64> expected;
+        };
+        const Case cases[] = {
+            { 0, 5'000'000, 0 }, // full for this user, root's reserve left
+            { 7, 5, 7 },
+            { 4096, 1'000'000, 4096 },
+            { 0, 0, 0 },
+            { -1, 5'000'000, std::nullopt }, // unreadable: no guess from the free bytes
+            { -1, -1, std::nullopt },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(TorrentAvailableSpaceCache::chooseAvailableSpace(c.available, c.free), c.expected)
+                << c.available << " available, " << c.free << " free";
+        }
     }
 
     TEST(AvailableSpaceCandidates, TheVolumeReaderAnswersForRealFolders)

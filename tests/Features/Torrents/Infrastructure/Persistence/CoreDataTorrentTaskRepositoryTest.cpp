@@ -1,6 +1,8 @@
 #include "RepositoryTestSupport.h"
 
 #include "StorageTestSupport.h"
+#include "Shared/Persistence/StoredSeconds.h"
+#include "support/OutOfRangeSeconds.h"
 
 #include <QSqlQuery>
 
@@ -99,6 +101,33 @@ TEST_F(RepositoryTest, EveryFieldRoundTrips)
     for (TorrentTaskStoredTask& task : expected)
         task.record.resumeData.reset();
     EXPECT_EQ(value(repository->loadAllWithoutResumeData()), expected);
+}
+
+// Stored dates no task has (a damaged or foreign store) read as the edge of
+// the range of stored dates; NaN cannot be stored (SQLite keeps NULL).
+TEST_F(RepositoryTest, OutOfRangeStoredDatesAreClamped)
+{
+    const QString hash = infoHash(7);
+    ok(repository->upsert(fullRecord(hash), fullControl(hash)));
+    for (const auto& c : test::outOfRangeSeconds) {
+        if (c.clampedSign == 0)
+            continue;
+        {
+            QSqlQuery query(persistence->database());
+            ASSERT_TRUE(query.prepare(QStringLiteral(
+                "UPDATE TorrentTaskEntity SET addedDate = ?, completedDate = ?, seedingDate = ? WHERE infoHash = ?")));
+            for (int i = 0; i < 3; ++i)
+                query.addBindValue(c.seconds);
+            query.addBindValue(hash);
+            ASSERT_TRUE(query.exec()) << qPrintable(query.lastError().text());
+        }
+        const QDateTime edge = QDateTime::fromMSecsSinceEpoch(c.clampedSign * StoredSeconds::limitUnixMSecs, Qt::UTC);
+        const auto record = value(repository->loadRecord(hash));
+        ASSERT_TRUE(record.has_value()) << c.text;
+        EXPECT_EQ(record->addedDate, edge) << c.text;
+        EXPECT_EQ(record->completedDate, edge) << c.text;
+        EXPECT_EQ(record->seedingDate, edge) << c.text;
+    }
 }
 
 TEST_F(RepositoryTest, MissingTasksAreNoError)

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
 #include <random>
 
 using namespace vx;
@@ -211,10 +212,12 @@ TEST_F(CheckpointTest, BatchesAreSlicedAndUnchangedRowsAreNotWritten)
         checkpoints << checkpointOf(record);
     }
     QSqlDatabase& db = persistence->database();
+    constexpr int slice = TorrentTaskCheckpointWriter::rowsPerTransaction;
+    static_assert(400 % slice == 0);
     const auto unchanged = TorrentTaskCheckpointWriter::writeCheckpoints(db, checkpoints);
-    EXPECT_EQ(unchanged.fetchCount, 2);
+    EXPECT_EQ(unchanged.fetchCount, 400 / slice + 1);
     EXPECT_TRUE(unchanged.updatedInfoHashes.isEmpty());
-    EXPECT_EQ(TorrentTaskCheckpointWriter::writeCheckpoints(db, checkpoints.mid(0, 400)).fetchCount, 1);
+    EXPECT_EQ(TorrentTaskCheckpointWriter::writeCheckpoints(db, checkpoints.mid(0, 400)).fetchCount, 400 / slice);
 
     // Two checkpoints of one task: the later one wins.
     TorrentTaskCheckpoint earlier = checkpoints[5];
@@ -239,10 +242,16 @@ TEST_F(CheckpointTest, EmptyOrCancelledCallsTouchNothing)
     EXPECT_EQ(stored(record.id.rawValue).totalDownloaded, record.totalDownloaded);
 }
 
-TEST_F(CheckpointTest, AFailureRollsTheWholeBatchBack)
+// A batch is written in short transactions: a failure rolls back the slice it
+// happened in and stops the batch, while the slices before it stay written,
+// each row with one whole checkpoint.
+TEST_F(CheckpointTest, AFailureRollsItsSliceBackAndStopsTheBatch)
 {
+    constexpr int slice = TorrentTaskCheckpointWriter::rowsPerTransaction;
+    constexpr int count = slice * 3;
+    const int failing = slice + slice / 2; // in the second slice
     QList<TorrentTaskCheckpoint> checkpoints;
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < count; ++n) {
         const TorrentTaskRecord record = fullRecord(infoHash(n), 1'000'000 + n);
         ok(repository->upsert(record, TorrentTaskControlState { record.id }));
         TorrentTaskCheckpoint checkpoint = checkpointOf(record);
@@ -255,17 +264,29 @@ TEST_F(CheckpointTest, AFailureRollsTheWholeBatchBack)
         QSqlQuery query(persistence->database());
         ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity WHEN "
                                               "NEW.infoHash = '")
-            + infoHash(3) + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+            + infoHash(failing) + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
     }
     const auto failed = save(checkpoints);
     EXPECT_FALSE(failed.ok());
-    EXPECT_EQ(value(repository->loadAll()), before);
+    const auto after = value(repository->loadAll());
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < int(after.size()); ++i) {
+        const int n = after[i].record.id.rawValue.toInt(nullptr, 16);
+        const auto original = std::find_if(before.begin(), before.end(),
+            [&](const TorrentTaskStoredTask& task) { return task.record.id == after[i].record.id; });
+        ASSERT_NE(original, before.end());
+        if (n < slice)
+            EXPECT_EQ(after[i].record.totalDownloaded, 7) << n << ": the first slice was committed";
+        else
+            EXPECT_EQ(after[i], *original) << n << ": the failing slice and the ones after it were not written";
+    }
     {
         QSqlQuery query(persistence->database());
         ASSERT_TRUE(query.exec(QStringLiteral("DROP TRIGGER injected_failure")));
     }
     ok(save(checkpoints));
-    EXPECT_EQ(stored(infoHash(3)).totalDownloaded, 7);
+    EXPECT_EQ(stored(infoHash(failing)).totalDownloaded, 7);
+    EXPECT_EQ(stored(infoHash(count - 1)).totalDownloaded, 7);
 }
 
 // The main thread keeps saving control states (and re-adds one task) while a

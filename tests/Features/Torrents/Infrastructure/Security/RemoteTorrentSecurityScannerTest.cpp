@@ -231,6 +231,13 @@ namespace {
             { "[\"token\"]", std::nullopt },
             { "", std::nullopt },
             { "not json", std::nullopt },
+            // Control characters would be sent raw in the token header.
+            { "{\"token\":\"abc\\r\\nX-Injected: 1\"}", std::nullopt },
+            { "{\"token\":\"abc\\nX-Injected: 1\"}", std::nullopt },
+            { "{\"token\":\"abc\\u0000def\"}", std::nullopt },
+            { "{\"token\":\"abc\\tdef\"}", std::nullopt },
+            { "{\"token\":\"abc\\u007fdef\"}", std::nullopt },
+            { "{\"token\":\"abc\\u001bdef\"}", std::nullopt },
         };
         for (const Case& c : cases) {
             FakeService local;
@@ -262,11 +269,26 @@ namespace {
                 R::MediumRisk },
             { "upper-case item", scanAnswer(upper, QStringLiteral("undetected")), R::Safe },
             { "only another hash", scanAnswer(other, QStringLiteral("undetected")), std::nullopt },
-            { "first matching item wins",
+            { "the strongest warning of the matching items wins",
                 QByteArray("{\"result\":[{\"infoHash\":\"" + other.toLatin1()
-                    + "\",\"verdict\":\"unknown\"},{\"infoHash\":\" " + kHash.toLatin1()
-                    + "\",\"verdict\":\"low\"},{\"infoHash\":\"" + kHash.toLatin1() + "\",\"verdict\":\"high\"}]}"),
-                R::LowRisk },
+                    + "\",\"verdict\":\"high\"},{\"infoHash\":\" " + kHash.toLatin1()
+                    + "\",\"verdict\":\"low\"},{\"infoHash\":\"" + kHash.toLatin1() + "\",\"verdict\":\"medium\"}]}"),
+                R::MediumRisk },
+            { "a clean item listed first does not hide a risk",
+                QByteArray("{\"result\":[{\"infoHash\":\"" + kHash.toLatin1()
+                    + "\",\"verdict\":\"undetected\"},{\"infoHash\":\"" + upper.toLatin1()
+                    + "\",\"risk\":\"high\"}]}"),
+                R::HighRisk },
+            { "a risk listed first stays",
+                QByteArray("{\"result\":[{\"infoHash\":\"" + kHash.toLatin1()
+                    + "\",\"risk\":\"high\"},{\"infoHash\":\"" + kHash.toLatin1()
+                    + "\",\"verdict\":\"undetected\"}]}"),
+                R::HighRisk },
+            { "unknown outranks safe",
+                QByteArray("{\"result\":[{\"infoHash\":\"" + kHash.toLatin1()
+                    + "\",\"verdict\":\"undetected\"},{\"infoHash\":\"" + kHash.toLatin1()
+                    + "\",\"verdict\":\"unknown\"}]}"),
+                R::Unknown },
             { "null verdict counts as absent",
                 QByteArray(
                     "{\"result\":[{\"infoHash\":\"" + kHash.toLatin1() + "\",\"verdict\":null,\"risk\":\"high\"}]}"),

@@ -2,6 +2,8 @@
 
 #include "SecurityTestSupport.h"
 #include "Shared/Config/UserDefaults.h"
+#include "Shared/Persistence/StoredSeconds.h"
+#include "support/OutOfRangeSeconds.h"
 #include "support/TestSandbox.h"
 
 #include <QJsonDocument>
@@ -201,6 +203,28 @@ namespace {
         auto store = makeStore();
         store->record(L::Safe, hashNumber(3));
         EXPECT_EQ(storedObject().keys(), QStringList { hashNumber(3) });
+    }
+
+    // A scan date no real scan has keeps its verdict, dated at the edge of the
+    // range of stored dates, and the next write stores a finite number again.
+    TEST_F(TorrentSecurityScanResultStoreTest, outOfRangeScanDatesAreClamped)
+    {
+        const QString hash = hashNumber(1);
+        for (const auto& c : test::outOfRangeSeconds) {
+            if (!c.inJson)
+                continue;
+            writeStored(QByteArray("{\"" + hash.toLatin1() + "\":{\"level\":\"highRisk\",\"scannedAt\":" + c.text
+                + "}}"));
+            test::LogCapture log;
+            auto store = makeStore();
+            EXPECT_EQ(store->levelForInfoHash(hash), L::HighRisk) << c.text;
+            EXPECT_EQ(store->scannedAtForInfoHash(hash),
+                QDateTime::fromMSecsSinceEpoch(c.clampedSign * StoredSeconds::limitUnixMSecs, Qt::UTC))
+                << c.text;
+            EXPECT_TRUE(log.linesContaining(kDecodeFailure).isEmpty()) << c.text;
+            store->record(L::Safe, hashNumber(2));
+            EXPECT_TRUE(storedObject().value(hash).toObject().value(QStringLiteral("scannedAt")).isDouble()) << c.text;
+        }
     }
 
     TEST_F(TorrentSecurityScanResultStoreTest, valueThatIsNotDataCountsAsAbsent)

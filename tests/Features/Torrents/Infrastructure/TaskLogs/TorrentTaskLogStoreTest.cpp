@@ -104,6 +104,31 @@ namespace {
         EXPECT_EQ(onDisk->first().timestamp, at(0, 1));
     }
 
+    // A file longer than the cap (written by hand or by another build) loads
+    // only its newest entries.
+    TEST_F(TaskLogs, ALongFileLoadsOnlyItsNewestHundred)
+    {
+        QList<PersistedTorrentTaskLogEntry> written;
+        for (int i = 0; i < 250; ++i)
+            written.append({ at(0, 0).addSecs(i), QStringLiteral("File verification failed") });
+        sandbox.writeFile(QStringLiteral("TaskLogs/") + kA.rawValue + ".json", tasklogfile::encode(written));
+
+        auto store = makeStore();
+        const TorrentTaskLogEntries entries = store->entries(kA);
+        ASSERT_EQ(entries.size(), TorrentTaskLogStore::maximumEntryCount);
+        EXPECT_EQ(entries.first().timestamp, at(0, 0).addSecs(249)); // newest first
+        EXPECT_EQ(entries.last().timestamp, at(0, 0).addSecs(150));
+
+        // The next entry keeps the cap and the file follows it.
+        store->append(QStringLiteral("Task stopped"), kA, at(30, 0));
+        QCoro::waitFor(store->flush());
+        EXPECT_EQ(store->entries(kA).size(), TorrentTaskLogStore::maximumEntryCount);
+        const auto onDisk = tasklogfile::decode(readFile(fileOf(kA)), nullptr);
+        ASSERT_TRUE(onDisk.has_value());
+        EXPECT_EQ(onDisk->size(), TorrentTaskLogStore::maximumEntryCount);
+        EXPECT_EQ(onDisk->first().timestamp, at(0, 0).addSecs(151));
+    }
+
     TEST_F(TaskLogs, StateMessagesAreNotRepeatedBackToBack)
     {
         auto store = makeStore();
