@@ -31,6 +31,10 @@ function(vx_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(VENDREL_SANITIZE)
+    # Instrumented code runs a few times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VENDREL_DISABLE_EXTERNAL_SERVICES=1")
 endfunction()

@@ -1,7 +1,8 @@
 // Downloads one payload from a libtorrent seeder on 127.0.0.1, alternately
 // through the engine bridge and through a plain libtorrent session with default
-// settings, and prints wall time, throughput, CPU and anonymous memory of each
-// downloader with their ratios.
+// settings, and prints for each downloader the time from the add to the first
+// payload byte and to the finish, throughput, CPU and anonymous memory, with
+// the medians and the bridge's ratios to the plain session.
 //
 //   engine_swarm [--size-mib=1024] [--runs=3] [--transports=auto,tcp] [--work=DIR]
 //
@@ -326,7 +327,7 @@ int orchestrate(const std::map<std::string, std::string>& args)
         pack.set_bool(lt::settings_pack::enable_incoming_utp, transport != "tcp");
         seeder.session().apply_settings(pack);
 
-        std::map<std::string, std::vector<double>> mbps, xfer, cpu;
+        std::map<std::string, std::vector<double>> mbps, xfer, cpu, firstByte, finish;
         for (int run = 0; run < runs; ++run) {
             // Alternate who goes first so neither always meets a colder or warmer machine.
             const std::vector<std::string> order = run % 2 ? std::vector<std::string> { "bridge", "plain" }
@@ -344,6 +345,8 @@ int orchestrate(const std::map<std::string, std::string>& args)
                 mbps[role].push_back(rate);
                 xfer[role].push_back(transferRate);
                 cpu[role].push_back(result.sample.cpu);
+                firstByte[role].push_back(result.sample.firstByte);
+                finish[role].push_back(result.sample.seconds);
                 std::printf("%-9s %-7s %-8s %9.2f %9.1f %10.2f %10.1f %9.2f %12.1f\n", transport.c_str(), role.c_str(),
                     result.transport.c_str(), result.sample.seconds, rate, result.sample.firstByte, transferRate,
                     result.sample.cpu, static_cast<double>(result.sample.rssAnon) / 1024.0);
@@ -358,6 +361,14 @@ int orchestrate(const std::map<std::string, std::string>& args)
         std::printf("ratio  %-4s bridge/plain: speed %.2f, xfer speed %.2f, CPU per byte %.2f\n", transport.c_str(),
             plainRate > 0 ? bridgeRate / plainRate : 0, plainXfer > 0 ? bridgeXfer / plainXfer : 0,
             plainCpu > 0 ? bridgeCpu / plainCpu : 0);
+        // Time to first byte shows connection set-up (and the uTP-to-TCP
+        // fallback against a TCP-only seeder); add-to-finish the whole download.
+        const double plainFirst = median(firstByte["plain"]), bridgeFirst = median(firstByte["bridge"]);
+        const double plainFinish = median(finish["plain"]), bridgeFinish = median(finish["bridge"]);
+        std::printf("median %-4s first byte: plain %.2f s, bridge %.2f s | add to finish: plain %.2f s, bridge %.2f s\n",
+            transport.c_str(), plainFirst, bridgeFirst, plainFinish, bridgeFinish);
+        std::printf("ratio  %-4s bridge/plain: first byte %.2f, add to finish %.2f\n", transport.c_str(),
+            plainFirst > 0 ? bridgeFirst / plainFirst : 0, plainFinish > 0 ? bridgeFinish / plainFinish : 0);
         std::fflush(stdout);
     }
     if (ownWork)

@@ -81,24 +81,31 @@ void WrapperState::clearStorageError(const lt::torrent_handle& handle)
 std::pair<lt::error_code, int> WrapperState::effectiveStorageError(
     const lt::torrent_handle& handle, const lt::torrent_status& status) const
 {
+    // A write failure holds while libtorrent keeps the torrent in upload mode
+    // for it. Reads failing afterwards are its consequence: a file that could
+    // not be written does not exist, so a read or hash of it fails with ENOENT
+    // and libtorrent makes that the torrent's own error. Reported as a missing
+    // file, a read-only volume would pass for something a recheck mends.
+    const auto recorded = storageFailures.find(handle);
+    const bool inUploadMode = static_cast<bool>(status.flags & lt::torrent_flags::upload_mode);
+    const RecordedStorageFailure* heldWrite
+        = recorded != storageFailures.end() && inUploadMode && recorded->second.write ? &*recorded->second.write
+                                                                                     : nullptr;
+
     const StorageErrorKind ownKind = classifyStorageError(status.errc);
+    if (ownKind == StorageErrorKind::missingFile && heldWrite)
+        return { heldWrite->error, heldWrite->fileIndex };
     if (ownKind != StorageErrorKind::unknown && ownKind != StorageErrorKind::none)
         return { status.errc, static_cast<int>(status.error_file) };
 
     // A torrent error that names no storage condition (the memory-mapped back
     // end faulting on a full disk, say) is a consequence of a recorded failure,
     // which explains it better.
-    if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end()) {
-        const bool inUploadMode = static_cast<bool>(status.flags & lt::torrent_flags::upload_mode);
-        // A write failure holds while libtorrent keeps the torrent in upload
-        // mode for it; reads failing afterwards (of files never written) are
-        // its consequence.
-        if (inUploadMode && recorded->second.write)
-            return { recorded->second.write->error, recorded->second.write->fileIndex };
-        // Other failures (a read of a deleted file) hold until the torrent is resumed.
-        if (recorded->second.other)
-            return { recorded->second.other->error, recorded->second.other->fileIndex };
-    }
+    if (heldWrite)
+        return { heldWrite->error, heldWrite->fileIndex };
+    // Other failures (a read of a deleted file) hold until the torrent is resumed.
+    if (recorded != storageFailures.end() && recorded->second.other)
+        return { recorded->second.other->error, recorded->second.other->fileIndex };
     return { status.errc, static_cast<int>(status.error_file) };
 }
 

@@ -98,8 +98,9 @@ namespace bridge_detail {
                 return;
             handle.resume();
             noteUserPausedState(*this, infoHash, false);
-            // The task layer decides when a torrent runs, not libtorrent's queue.
-            handle.unset_flags(lt::torrent_flags::auto_managed);
+            // The task layer decides when a torrent runs, not libtorrent's queue,
+            // nor a stop after the check of a reset made while it was paused.
+            handle.unset_flags(lt::torrent_flags::auto_managed | lt::torrent_flags::stop_when_ready);
             // A resume is a retry: a failed read that still fails is reported
             // afresh. (A failed write holds for as long as upload mode does.)
             // Alerts already queued belong to before the retry; take them first.

@@ -113,7 +113,9 @@ namespace {
                 }
                 alert.handle.unset_flags(lt::torrent_flags::upload_mode);
                 const lt::torrent_status status = alert.handle.status();
-                if (status.flags & lt::torrent_flags::paused) {
+                // A task that is to stay paused (a reset of a paused task stops
+                // after its check) is rebuilt now and added back paused.
+                if ((status.flags & lt::torrent_flags::paused) && !operation->shouldRemainPausedAfterRecovery) {
                     operation->phase = PendingOperationPhase::awaitingResume;
                     bridgeLog(BridgeLogLevel::Info,
                         "Storage recheck completed while paused; torrent will rebuild on resume infoHash=" + infoHash);

@@ -111,16 +111,21 @@ void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::st
             if (!handle.is_valid())
                 return;
             const lt::torrent_status status = handle.status();
+            // num_connections counts the connections still being set up too. One
+            // of those is progress: forgetting the list would drop the attempt
+            // and what libtorrent learned from the ones before it (that a peer
+            // does not answer uTP, say), so the next attempt would start over.
             if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc
-                || status.num_peers >= 1)
+                || status.num_peers >= 1 || status.num_connections >= 1)
                 return;
-            // Not one peer connected. A peer whose connection the torrent closed
-            // itself (a rebuilt torrent losing the race of two peers connecting
-            // to each other at once, say) sits out libtorrent's reconnect delay,
-            // a minute that neither connect_peer nor an announce shortens, so
-            // the torrent would idle that long beside a reachable seeder. With
-            // nothing connected there is nothing to lose in forgetting the list:
-            // the remembered endpoints and the announce below refill it at once.
+            // Nothing connected or connecting. A peer whose connection the torrent
+            // closed itself (a rebuilt torrent losing the race of two peers
+            // connecting to each other at once, say) sits out libtorrent's
+            // reconnect delay, a minute that neither connect_peer nor an announce
+            // shortens, so the torrent would idle that long beside a reachable
+            // seeder. With nothing under way there is nothing to lose in
+            // forgetting the list: the remembered endpoints and the announce
+            // below refill it at once.
             lt::torrent_handle idle = handle;
             idle.clear_peers();
             connectRememberedPeers(*self, infoHash, handle);
@@ -152,10 +157,15 @@ void completeSavePathResetFromResumeData(
                 params.ti = std::make_shared<lt::torrent_info>(*metadata);
         }
         params.save_path = operation->expectedSavePath;
-        // Started so that the recheck runs now; the rebuild afterwards restores
-        // the paused state the task wants.
+        // Started so that the recheck runs now: libtorrent checks no files of a
+        // paused torrent. A paused task must not run meanwhile, so its torrent
+        // stops itself the moment the check ends, before it could announce or
+        // connect (nothing connects while checking); the rebuild afterwards adds
+        // it back paused.
         params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed | lt::torrent_flags::upload_mode
-            | lt::torrent_flags::duplicate_is_error);
+            | lt::torrent_flags::duplicate_is_error | lt::torrent_flags::stop_when_ready);
+        if (operation->shouldRemainPausedAfterRecovery)
+            params.flags |= lt::torrent_flags::stop_when_ready;
         // The captured piece state describes the old folder, not this one.
         params.have_pieces.clear();
         params.verified_pieces.clear();

@@ -382,8 +382,11 @@ TEST(StorageFailureReporting, WriteFailuresHoldWhileUploadModeLastsAndExplainUnc
     };
     const Case cases[] = {
         { "nothing wrong", {}, false, std::nullopt, std::nullopt, 0, -1 },
-        { "the torrent's own storage error wins", code(ENOENT), true, Failure { code(ENOSPC), 0 }, std::nullopt, ENOENT,
-            3 },
+        { "the torrent's own storage error wins", code(EIO), true, Failure { code(ENOSPC), 0 }, std::nullopt, EIO, 3 },
+        { "a file a held write failure never wrote is not missing", code(ENOENT), true, Failure { code(EROFS), 0 },
+            std::nullopt, EROFS, 0 },
+        { "a missing file once upload mode is cleared", code(ENOENT), false, Failure { code(EROFS), 0 }, std::nullopt,
+            ENOENT, 3 },
         { "a full disk behind an unclassified fault", code(EFAULT), true, Failure { code(ENOSPC), 0 }, std::nullopt,
             ENOSPC, 0 },
         { "a write failure while in upload mode", {}, true, Failure { code(EROFS), 1 }, Failure { code(ENOENT), 1 },

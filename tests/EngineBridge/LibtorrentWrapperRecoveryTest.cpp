@@ -8,9 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <libtorrent/address.hpp>
 #include <libtorrent/alert_types.hpp>
+#include <libtorrent/peer_info.hpp>
+#include <libtorrent/settings_pack.hpp>
+#include <libtorrent/torrent_status.hpp>
 #include <libtorrent/torrent_flags.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +39,46 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kDefaultRecoveryDeadlineSeconds = 600;
+
+// A TCP port on 127.0.0.1 whose accept queue is full (one connection queued,
+// never accepted), so a connection to it stays in its SYN phase.
+class StalledListener {
+public:
+    StalledListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener_, 0) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (filler_ >= 0 && ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            ready_ = true;
+    }
+    ~StalledListener()
+    {
+        if (filler_ >= 0)
+            ::close(filler_);
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    StalledListener(const StalledListener&) = delete;
+    StalledListener& operator=(const StalledListener&) = delete;
+
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+    bool ready_ = false;
+};
 
 } // namespace
 
@@ -350,6 +397,107 @@ TEST_F(BridgeRecovery, ARebuiltTorrentThatDropsItsFirstConnectionReconnectsWitho
     ASSERT_TRUE(waitFinished(*id, 45s)) << "the rebuilt torrent sat out libtorrent's reconnect delay";
     for (const auto& file : torrent.realFiles())
         EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / file, second / file)) << file;
+}
+
+// A connection still being set up is progress: the delayed rediscovery after a
+// check must not tear it down (and with it what libtorrent learned from the
+// attempts before, such as a peer not answering uTP) to start over.
+TEST_F(BridgeRecovery, RediscoveryLeavesAConnectionBeingSetUpAlone)
+{
+    const MadeTorrent torrent = makeLocal("half-open");
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
+    ASSERT_TRUE(id);
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(vx::test::pollUntil([&] {
+        const auto status = wrapper.getTorrentStatus(*id);
+        return status && !status->isChecking;
+    }));
+    // TCP only, towards a port whose accept queue is full: the connection
+    // stays in its SYN phase for as long as the test needs.
+    LibtorrentWrapperTestAccess::onSessionQueue(wrapper, [](bridge_detail::WrapperState& state) {
+        lt::settings_pack pack;
+        pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+        state.session->apply_settings(pack);
+        return 0;
+    });
+    const StalledListener stalled;
+    ASSERT_TRUE(stalled.ready());
+    const lt::tcp::endpoint target(lt::make_address("127.0.0.1"), static_cast<std::uint16_t>(stalled.port()));
+    LibtorrentWrapperTestAccess::connectPeer(wrapper, *id, target);
+    const auto halfOpen = [&]() -> std::optional<lt::tcp::endpoint> {
+        for (const auto& peer : LibtorrentWrapperTestAccess::peers(wrapper, *id)) {
+            if (peer.ip == target && (peer.flags & lt::peer_info::connecting) && peer.local_endpoint.port() != 0)
+                return peer.local_endpoint;
+        }
+        return std::nullopt;
+    };
+    std::optional<lt::tcp::endpoint> attempt;
+    ASSERT_TRUE(vx::test::pollUntil([&] { return (attempt = halfOpen()).has_value(); }, 10s));
+
+    LibtorrentWrapperTestAccess::onSessionQueue(wrapper, [&](bridge_detail::WrapperState& state) {
+        bridge_detail::schedulePeerRediscoveryAfterVerification(state, *id, 0.0);
+        return 0;
+    });
+    LibtorrentWrapperTestAccess::waitForDelayedWork(wrapper, 10ms);
+
+    EXPECT_EQ(halfOpen(), attempt) << "the attempt in progress was dropped";
+    EXPECT_EQ(log.count("Retried peer discovery after file verification infoHash=" + *id), 0);
+}
+
+// A paused task pointed at another folder is checked there without running:
+// it neither announces nor connects, between its check and its rebuild or after.
+TEST_F(BridgeRecovery, APausedTaskResetAndRecheckedNeverConnectsToAPeer)
+{
+    // The first file ends on a piece boundary, so its pieces are whole.
+    const MadeTorrent torrent = makeSeeded({ .name = "paused-reset",
+        .files = { { "a.bin", 40 * 16 * 1024 }, { "b.bin", 300'000 } },
+        .layout = TorrentLayout::v1,
+        .pieceSize = 16 * 1024 });
+    const lt::torrent_handle seeding = seeder.session().get_torrents().front();
+    // The task never ran; half the payload waits in the folder it is pointed at.
+    const fs::path elsewhere = work / "elsewhere";
+    const std::string first = torrent.realFiles().front();
+    fs::create_directories((elsewhere / first).parent_path());
+    fs::copy_file(torrent.payloadRoot / first, elsewhere / first);
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "first").string());
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(wrapper.getTorrentStatus(*id)->isPaused);
+    const int announcesBefore = tracker.announceCount();
+    const auto reachedTheSwarm = [&] {
+        return tracker.announceCount() != announcesBefore || seeding.status().num_connections > 0
+            || LibtorrentWrapperTestAccess::knownPeerEndpoints(wrapper, *id).has_value();
+    };
+
+    // Alerts are held back once the torrent is re-added at the new folder, so
+    // whatever it does after its check, the bridge's rebuild does not cut short.
+    wrapper.setAlertDrainingSuspendedForTesting(true);
+    Answers<bool> reset;
+    wrapper.resetTorrentSavePathForRecheck(*id, elsewhere.string(), 60, [&](bool ok) { reset.add(ok); });
+    ASSERT_TRUE(stepAlertsUntil([&] {
+        return log.contains(BridgeLogLevel::Info, "Reset save path and cleared upload mode for recheck infoHash=" + *id);
+    }));
+    ASSERT_TRUE(vx::test::pollUntil([&] {
+        const lt::torrent_status status = LibtorrentWrapperTestAccess::handleOf(wrapper, *id).status();
+        return status.state != lt::torrent_status::checking_files
+            && status.state != lt::torrent_status::checking_resume_data && status.total_wanted_done > 0;
+    })) << "the recheck never found the file at the new folder";
+    // A running torrent announces and connects within moments of its check.
+    EXPECT_FALSE(vx::test::pollUntil(reachedTheSwarm, 3s)) << "the paused task ran after its recheck";
+
+    wrapper.setAlertDrainingSuspendedForTesting(false);
+    wrapper.drainAlertsForTesting();
+    ASSERT_TRUE(vx::test::pollUntil(
+        [&] { return log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + *id); }));
+    ASSERT_EQ(reset.count(), 1u);
+    EXPECT_TRUE(reset.first());
+    const auto status = wrapper.getTorrentStatus(*id);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isPaused);
+    EXPECT_TRUE(vx::test::pollUntil([&] {
+        const auto current = wrapper.getTorrentStatus(*id);
+        return current && !current->isChecking && current->totalDownloaded == 40 * 16 * 1024;
+    })) << "the rebuilt torrent keeps what the recheck found";
+    EXPECT_FALSE(vx::test::pollUntil(reachedTheSwarm, 1s)) << "the rebuilt task ran";
 }
 
 // --- recoveries that do not end -------------------------------------------------------

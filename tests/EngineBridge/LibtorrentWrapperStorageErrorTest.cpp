@@ -3,6 +3,7 @@
 
 #include "BridgeSwarmFixture.h"
 #include "ScopedMount.h"
+#include "WrapperTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,36 @@ TEST_F(BridgeStorageErrors, AReadOnlyFolderIsAReadOnlyVolume)
     EXPECT_EQ(status->storageErrorCode, EROFS);
     EXPECT_EQ(status->storageErrorFileIndex, 0);
     EXPECT_TRUE(status->isUploadMode) << "libtorrent answers failed writes with upload mode";
+}
+
+// Nothing reaches a read-only volume, so any read of the payload (a hash check,
+// a peer's request) fails with ENOENT, and libtorrent makes that the torrent's
+// own error. The volume is the condition to report: as a missing file it would
+// pass for something a recheck mends.
+TEST_F(BridgeStorageErrors, AFailedReadOfAFileTheReadOnlyVolumeNeverTookIsStillAReadOnlyVolume)
+{
+    const MadeTorrent torrent = makeSeeded("never-written.bin", 1'000'000);
+    const fs::path folder = work / "readonly";
+    std::string failure;
+    const auto mount = ScopedMount::readOnlyBind(folder, failure);
+    if (!mount)
+        GTEST_SKIP() << "A read-only folder needs a read-only mount here (" << failure << ")";
+    const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), folder.string());
+    ASSERT_TRUE(id);
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(waitForStorageError(*id, StorageErrorKind::readOnlyVolume));
+
+    const lt::torrent_handle handle = LibtorrentWrapperTestAccess::handleOf(wrapper, *id);
+    handle.read_piece(lt::piece_index_t(0));
+    ASSERT_TRUE(vx::test::pollUntil([&] { return handle.status().errc == boost::system::errc::no_such_file_or_directory; }))
+        << "the read was meant to fail on the file that was never written";
+
+    const auto status = wrapper.getTorrentStatus(*id);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->storageErrorKind, static_cast<std::int64_t>(StorageErrorKind::readOnlyVolume));
+    EXPECT_EQ(status->storageErrorCode, EROFS);
+    EXPECT_EQ(status->storageErrorFileIndex, 0);
+    EXPECT_FALSE(wrapper.clearRecoverableStorageErrorForTorrent(*id)) << "a read-only volume is not mended by clearing";
 }
 
 TEST_F(BridgeStorageErrors, AFolderWithoutWritePermissionIsPermissionDenied)

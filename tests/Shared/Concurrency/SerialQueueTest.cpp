@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -75,6 +76,32 @@ TEST(SerialQueue, DelayedWorkRunsAfterItsDelayInDueOrder)
     std::lock_guard l(m);
     EXPECT_EQ(order, (std::vector<int> { 0, 1, 2 }));
     EXPECT_GE(firstAt.load(), 30ms);
+}
+
+// The worker sleeps towards the earliest deadline while other threads schedule
+// more work: the heap of delayed items grows (and moves in memory) many times
+// under the waiting worker. An item due before the one it waits for must still
+// run on time. (Under AddressSanitizer this also catches a wait that keeps
+// reading the deadline from the heap's old storage.)
+TEST(SerialQueue, DelayedWorkScheduledWhileTheWorkerWaitsRunsOnTime)
+{
+    using Clock = vx::SerialQueue::Clock;
+    vx::SerialQueue queue("com.vendrel.test.delay-growth");
+    std::atomic<int> ranTooEarly { 0 };
+    const auto start = Clock::now();
+    queue.asyncAfter(30s, [&] { ++ranTooEarly; });
+    for (int i = 0; i < 3000; ++i) {
+        queue.asyncAfter(60s + i * 1ms, [&] { ++ranTooEarly; });
+        if (i % 50 == 0)
+            std::this_thread::sleep_for(200us); // the worker goes back to its wait
+    }
+    auto ran = std::make_shared<std::promise<Clock::duration>>();
+    auto ranAt = ran->get_future();
+    queue.asyncAfter(40ms, [ran, start] { ran->set_value(Clock::now() - start); });
+
+    ASSERT_EQ(ranAt.wait_for(10s), std::future_status::ready) << "the earlier item waited for the later deadline";
+    EXPECT_GE(ranAt.get(), 40ms);
+    EXPECT_EQ(ranTooEarly.load(), 0);
 }
 
 TEST(SerialQueue, DestructionRunsWhatIsQueued)

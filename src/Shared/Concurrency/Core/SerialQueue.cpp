@@ -94,10 +94,14 @@ void SerialQueue::run()
         }
         if (stopping_)
             return;
-        if (delayed_.empty())
+        if (delayed_.empty()) {
             cv_.wait(lock);
-        else
-            cv_.wait_until(lock, delayed_.top().due);
+        } else {
+            // By value: the wait reads the deadline again after it wakes, and an
+            // asyncAfter() made meanwhile may have moved the heap's storage.
+            const Clock::time_point due = delayed_.top().due;
+            cv_.wait_until(lock, due);
+        }
     }
 }
 
