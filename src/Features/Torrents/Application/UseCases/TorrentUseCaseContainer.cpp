@@ -8,6 +8,7 @@
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/Platform/Files/DownloadPathManager.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
 
 namespace vx {
@@ -18,6 +19,22 @@ namespace {
     template <class T> std::shared_ptr<T> borrowed(T& shared)
     {
         return std::shared_ptr<T>(&shared, [](T*) {});
+    }
+
+    // Every use case reads "now" from the one clock the container was given.
+    std::function<QDateTime()> clockOf(const TorrentUseCaseContainer::Environment& environment)
+    {
+        if (environment.clock)
+            return environment.clock;
+        return [] { return QDateTime::currentDateTimeUtc(); };
+    }
+
+    RestoreTorrentsUseCase::DefaultDownloadPathProvider defaultDownloadPathOf(
+        const TorrentUseCaseContainer::Environment& environment)
+    {
+        if (environment.defaultDownloadPath)
+            return environment.defaultDownloadPath;
+        return [] { return DownloadPathManager::shared().prepareStoredDownloadPath(); };
     }
 
 } // namespace
@@ -46,6 +63,9 @@ TorrentUseCaseContainer::TorrentUseCaseContainer(Services services)
 TorrentUseCaseContainer::TorrentUseCaseContainer(Services services, Environment environment)
     : services_(std::move(services))
     , environment_(std::move(environment))
+    , restore_(std::make_unique<RestoreTorrentsUseCase>(*services_.engine, *services_.repository,
+          *services_.fileManager, *services_.statisticsStore, services_.analytics.get(),
+          defaultDownloadPathOf(environment_), clockOf(environment_)))
     , refresh_(std::make_unique<RefreshTorrentStatusesUseCase>(RefreshTorrentStatusesUseCase::Dependencies {
           .engine = *services_.engine,
           .repository = *services_.repository,
@@ -58,6 +78,33 @@ TorrentUseCaseContainer::TorrentUseCaseContainer(Services services, Environment 
           .clock = environment_.clock,
           .volumeMountParents = environment_.volumeMountParents,
       }))
+    , add_(std::make_unique<AddTorrentUseCase>(*services_.engine, *services_.repository, *services_.preferences,
+          *services_.fileManager, *services_.analytics, *services_.taskLogStore, clockOf(environment_)))
+    , remove_(std::make_unique<RemoveTorrentUseCase>(*services_.engine, *services_.repository,
+          *services_.fileManager, *services_.analytics, *services_.statisticsStore, *services_.taskLogStore,
+          clockOf(environment_)))
+    , pause_(std::make_unique<PauseTorrentUseCase>(*services_.engine, *services_.repository, *services_.analytics))
+    , resume_(std::make_unique<ResumeTorrentUseCase>(*services_.engine, *services_.repository,
+          *services_.fileManager, *services_.analytics, TorrentSeedingPolicy {}, TorrentDiskSpacePolicy {},
+          environment_.volumeMountParents))
+    // Its analytics go through the container's adapter, so its events are
+    // those of every other use case.
+    , startScheduled_(std::make_unique<StartScheduledTorrentsUseCase>(
+          *services_.engine, *services_.repository, *services_.fileManager, *services_.analytics))
+    , rateLimit_(std::make_unique<RateLimitUseCase>(*services_.engine, *services_.preferences))
+    , saveResumeData_(std::make_unique<SaveTorrentResumeDataUseCase>(
+          *services_.engine, *services_.repository, *services_.statisticsStore))
+    , startAll_(std::make_unique<StartAllTorrentsUseCase>(*services_.engine, *services_.repository))
+    , stopAll_(std::make_unique<StopAllTorrentsUseCase>(*services_.engine, *services_.repository))
+    , stopSeeding_(
+          std::make_unique<StopSeedingUseCase>(*services_.engine, *services_.repository, clockOf(environment_)))
+    , setStopSeedingRatio_(std::make_unique<SetStopSeedingRatioUseCase>(*services_.repository))
+    , reveal_(std::make_unique<RevealTorrentUseCase>(*services_.engine, *services_.repository, *services_.fileManager))
+    , retryConnection_(std::make_unique<RetryTorrentConnectionUseCase>(
+          *services_.engine, *services_.taskLogStore, *services_.analytics))
+    , verifyDownloadedFiles_(std::make_unique<VerifyDownloadedFilesUseCase>(*services_.engine, *services_.taskLogStore))
+    , editDownload_(std::make_unique<EditDownloadUseCase>(*services_.engine, *services_.repository,
+          *services_.fileManager, *services_.taskLogStore, *services_.analytics, clockOf(environment_)))
 {
 }
 

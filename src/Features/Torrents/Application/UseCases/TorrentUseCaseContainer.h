@@ -1,6 +1,22 @@
 #pragma once
 
+#include "Features/Torrents/Application/UseCases/AddTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/EditDownloadUseCase.h"
+#include "Features/Torrents/Application/UseCases/PauseTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/RateLimitUseCase.h"
 #include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
+#include "Features/Torrents/Application/UseCases/RemoveTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/RestoreTorrentsUseCase.h"
+#include "Features/Torrents/Application/UseCases/ResumeTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/RetryTorrentConnectionUseCase.h"
+#include "Features/Torrents/Application/UseCases/RevealTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
+#include "Features/Torrents/Application/UseCases/SetStopSeedingRatioUseCase.h"
+#include "Features/Torrents/Application/UseCases/StartAllTorrentsUseCase.h"
+#include "Features/Torrents/Application/UseCases/StartScheduledTorrentsUseCase.h"
+#include "Features/Torrents/Application/UseCases/StopAllTorrentsUseCase.h"
+#include "Features/Torrents/Application/UseCases/StopSeedingUseCase.h"
+#include "Features/Torrents/Application/UseCases/VerifyDownloadedFilesUseCase.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentAnalyticsTracking.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentFileManaging.h"
@@ -42,6 +58,9 @@ public:
         RefreshTorrentStatusesUseCase::Clock clock = {}; // the system clock when empty
         // Where removable volumes are mounted; the user's mount folders when empty.
         RefreshTorrentStatusesUseCase::VolumeMountParents volumeMountParents = {};
+        // The folder a restored task falls back to when its own is gone; the
+        // shared download-path manager's stored folder when empty.
+        RestoreTorrentsUseCase::DefaultDownloadPathProvider defaultDownloadPath = {};
     };
 
     // Built over the process's shared services: the shared engine client, the
@@ -67,13 +86,45 @@ public:
     TorrentTaskLogStore& taskLogStore() const { return *services_.taskLogStore; }
     TorrentStatisticsStore& statisticsStore() const { return *services_.statisticsStore; }
 
+    RestoreTorrentsUseCase& restore() const { return *restore_; }
     RefreshTorrentStatusesUseCase& refresh() const { return *refresh_; }
+    AddTorrentUseCase& add() const { return *add_; }
+    RemoveTorrentUseCase& remove() const { return *remove_; }
+    PauseTorrentUseCase& pause() const { return *pause_; }
+    ResumeTorrentUseCase& resume() const { return *resume_; }
+    StartScheduledTorrentsUseCase& startScheduled() const { return *startScheduled_; }
+    RateLimitUseCase& rateLimit() const { return *rateLimit_; }
+    SaveTorrentResumeDataUseCase& saveResumeData() const { return *saveResumeData_; }
+    StartAllTorrentsUseCase& startAll() const { return *startAll_; }
+    StopAllTorrentsUseCase& stopAll() const { return *stopAll_; }
+    StopSeedingUseCase& stopSeeding() const { return *stopSeeding_; }
+    SetStopSeedingRatioUseCase& setStopSeedingRatio() const { return *setStopSeedingRatio_; }
+    RevealTorrentUseCase& reveal() const { return *reveal_; }
+    RetryTorrentConnectionUseCase& retryConnection() const { return *retryConnection_; }
+    VerifyDownloadedFilesUseCase& verifyDownloadedFiles() const { return *verifyDownloadedFiles_; }
+    EditDownloadUseCase& editDownload() const { return *editDownload_; }
 
 private:
     const Services services_;
     const Environment environment_;
     // Use cases; declared after the services they reference, so they go first.
+    const std::unique_ptr<RestoreTorrentsUseCase> restore_;
     const std::unique_ptr<RefreshTorrentStatusesUseCase> refresh_;
+    const std::unique_ptr<AddTorrentUseCase> add_;
+    const std::unique_ptr<RemoveTorrentUseCase> remove_;
+    const std::unique_ptr<PauseTorrentUseCase> pause_;
+    const std::unique_ptr<ResumeTorrentUseCase> resume_;
+    const std::unique_ptr<StartScheduledTorrentsUseCase> startScheduled_;
+    const std::unique_ptr<RateLimitUseCase> rateLimit_;
+    const std::unique_ptr<SaveTorrentResumeDataUseCase> saveResumeData_;
+    const std::unique_ptr<StartAllTorrentsUseCase> startAll_;
+    const std::unique_ptr<StopAllTorrentsUseCase> stopAll_;
+    const std::unique_ptr<StopSeedingUseCase> stopSeeding_;
+    const std::unique_ptr<SetStopSeedingRatioUseCase> setStopSeedingRatio_;
+    const std::unique_ptr<RevealTorrentUseCase> reveal_;
+    const std::unique_ptr<RetryTorrentConnectionUseCase> retryConnection_;
+    const std::unique_ptr<VerifyDownloadedFilesUseCase> verifyDownloadedFiles_;
+    const std::unique_ptr<EditDownloadUseCase> editDownload_;
 };
 
 } // namespace vx
