@@ -3,10 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace vx::test {
 
@@ -22,20 +20,7 @@ QProcessEnvironment isolatedEnvironment(const QString& home)
 
 ProbeResult runProbe(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier([] {
-        const rlimit none { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &none);
-    });
-    process.start(QStringLiteral(VX_CONFIG_PROBE), arguments);
-    EXPECT_TRUE(process.waitForFinished(30'000)) << "probe did not finish";
-    ProbeResult result;
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.standardError = process.readAllStandardError();
-    result.output = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    return result;
+    return runProbeProcess(QStringLiteral(VX_CONFIG_PROBE), arguments, environment, 30'000);
 }
 
 QString writeInfoFile(const QString& path, const QVariantMap& info)

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonObject>
+#include "support/ProbeProcess.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace vx::test {
-
-struct ProbeResult {
-    bool crashed = false; // stopped by a signal (abort)
-    int exitCode = 0;
-    QJsonObject output; // parsed stdout, empty when it was not JSON
-    QByteArray standardError;
-};
 
 // A clean environment for a child: PATH and the test's TMPDIR only, with HOME
 // inside `home` and no XDG_* or VENDREL_* variables.

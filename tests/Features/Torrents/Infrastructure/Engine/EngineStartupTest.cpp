@@ -2,6 +2,7 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Shared/Config/InfoBundle.h"
 
+#include "support/ProbeProcess.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
@@ -9,22 +10,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace vx;
 
 namespace {
 
-struct ProbeResult {
-    bool crashed = false;
-    int exitCode = 0;
-    QJsonObject output;
-    QByteArray standardError;
-};
+using vx::test::ProbeResult;
 
 // A child with the test's PATH and TMPDIR only, its data under `sandbox`.
 QProcessEnvironment probeEnvironment(const vx::test::TestSandbox& sandbox, bool uiTesting)
@@ -42,20 +36,7 @@ QProcessEnvironment probeEnvironment(const vx::test::TestSandbox& sandbox, bool 
 
 ProbeResult runProbe(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier([] {
-        const rlimit none { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &none); // several runs are meant to abort
-    });
-    process.start(QStringLiteral(VX_ENGINE_STARTUP_PROBE), arguments);
-    EXPECT_TRUE(process.waitForFinished(60'000)) << "probe did not finish";
-    ProbeResult result;
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    result.standardError = process.readAllStandardError();
-    result.output = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    return result;
+    return vx::test::runProbeProcess(QStringLiteral(VX_ENGINE_STARTUP_PROBE), arguments, environment);
 }
 
 QByteArray logText(const QString& folder)
