@@ -129,6 +129,9 @@ int main(int argc, char** argv)
         sheet.toggleAllFiles();
         QApplication::processEvents();
 
+        // Let the toggles' own repaints and relayouts settle first.
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
         EventCounter counter;
         counter.watch(&sheet);
         sheet.validationTick();

@@ -116,7 +116,7 @@ void AddTorrentSheetText::setStretches(bool stretches)
 QSize AddTorrentSheetText::sizeHint() const
 {
     const QFontMetrics metrics(font_);
-    return { stretches_ ? 0 : metrics.horizontalAdvance(text_), metrics.height() };
+    return { stretches_ ? 0 : metrics.horizontalAdvance(text_) + 1, metrics.height() };
 }
 
 QSize AddTorrentSheetText::minimumSizeHint() const
@@ -129,7 +129,9 @@ void AddTorrentSheetText::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font_);
     painter.setPen(color_ ? color_() : addTorrentTextColor());
-    const QString shown = painter.fontMetrics().elidedText(text_, elide_, width());
+    // Cut with the same measure the size hint used: the painter's metrics may
+    // round differently and would cut a text that was given all it asked for.
+    const QString shown = QFontMetrics(font_).elidedText(text_, elide_, width() + 1);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -102,9 +102,11 @@ bool saveSheet(const vx::TorrentImportDraft& draft, const QString& folder, const
     vx::AddTorrentConfirmationWindowModel model;
     model.setDraft(draft);
     vx::AddTorrentConfirmationSheet sheet(&model, nullptr, [now] { return now; });
+    sheet.show();
+    QApplication::processEvents();
+    // After showing: a popup opened earlier would close as the sheet's window appears.
     if (setUp)
         setUp(model, sheet);
-    sheet.show();
     sheet.resize(vx::AddTorrentConfirmationSheet::width, sheet.preferredContentHeight());
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(name + ".png");
