@@ -18,11 +18,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vx {
 
@@ -297,6 +300,15 @@ public:
     QString helpText() const { return help_->text(); }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // A press on "?" closes the popover; replaying it to the button would
+        // open it again at once.
+        QAbstractButton* button = sheet_->healthHelpButton();
+        if (QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(event->globalPosition().toPoint()))
+            setAttribute(Qt::WA_NoMouseReplay);
+        QFrame::mousePressEvent(event);
+    }
     void hideEvent(QHideEvent* event) override
     {
         QFrame::hideEvent(event);
@@ -521,7 +533,12 @@ AddTorrentConfirmationSheet::AddTorrentConfirmationSheet(
     refresh();
 }
 
-AddTorrentConfirmationSheet::~AddTorrentConfirmationSheet() = default;
+AddTorrentConfirmationSheet::~AddTorrentConfirmationSheet()
+{
+    // The popover's closing reports back to the sheet: let it go while the
+    // sheet is still whole, and without a pointer to itself.
+    delete std::exchange(healthPopover_, nullptr);
+}
 
 void AddTorrentConfirmationSheet::build()
 {

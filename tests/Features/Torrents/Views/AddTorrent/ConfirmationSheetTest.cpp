@@ -505,8 +505,18 @@ namespace {
         ASSERT_NE(sheet->healthPopover(), nullptr);
         EXPECT_TRUE(sheet->healthPopover()->isVisible());
         EXPECT_EQ(sheet->healthPopover()->width(), 260);
-        sheet->healthPopover()->close(); // what a click outside does
+        // A second click on "?" closes it rather than closing and reopening.
+        QTest::mouseClick(sheet->healthHelpButton(), Qt::LeftButton);
         EXPECT_FALSE(sheet->showingHealthHelp());
+        EXPECT_FALSE(sheet->healthPopover()->isVisible());
+
+        QTest::mouseClick(sheet->healthHelpButton(), Qt::LeftButton);
+        ASSERT_TRUE(sheet->showingHealthHelp());
+        sheet->healthPopover()->close(); // what a click elsewhere does
+        EXPECT_FALSE(sheet->showingHealthHelp());
+        // A sheet closed with its popover open goes quietly.
+        QTest::mouseClick(sheet->healthHelpButton(), Qt::LeftButton);
+        sheet.reset();
     }
 
 } // namespace
