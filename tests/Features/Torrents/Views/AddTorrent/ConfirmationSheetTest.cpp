@@ -1,6 +1,8 @@
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationSheet.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentFileList.h"
+#include "Shared/Platform/PlatformTestSupport.h"
+#include "Shared/UI/AppLanguageSwitching.h"
 
 #include <QAbstractButton>
 #include <QListView>
@@ -478,6 +480,17 @@ namespace {
         model->setShowingStartPicker(false);
         QTest::mouseClick(hidden.startField(), Qt::LeftButton);
         EXPECT_EQ(startPickerRects.size(), 1);
+    }
+
+    TEST_F(SheetTest, ComposedTextsFollowTheLanguageChoice)
+    {
+        auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+        applyLanguagePreference(AppLanguagePreference::English, defaults);
+        make(readyDraft());
+        EXPECT_EQ(sheet->shownStatistics().healthLine, "Torrent Health: Unknown");
+        applyLanguagePreference(AppLanguagePreference::German, defaults);
+        EXPECT_EQ(sheet->shownStatistics().healthLine, "Torrent Health: Unbekannt");
+        applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
     }
 
     TEST_F(SheetTest, ShowsTheDraftAndFollowsIt)
