@@ -249,12 +249,24 @@ public:
         return QFontMetrics(AddTorrentSheetParts::font(11, QFont::Normal)).height() + 2 * rowVerticalPadding;
     }
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 0, rowHeight() }; }
+    // The list's own 12 px above the first row and below the last belong to
+    // the scrolled content, so they go with those two rows.
+    static int extraAbove(const QModelIndex& index) { return index.row() == 0 ? padding : 0; }
+    static int extraBelow(const QModelIndex& index)
+    {
+        return index.row() == index.model()->rowCount() - 1 ? padding : 0;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return { 0, rowHeight() + extraAbove(index) + extraBelow(index) };
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool selected = index.data(AddTorrentFileListModel::SelectedRole).toBool();
-        const QRect content = option.rect.adjusted(padding, rowVerticalPadding, -padding, -rowVerticalPadding);
+        const QRect content = option.rect.adjusted(padding, rowVerticalPadding + extraAbove(index), -padding,
+            -rowVerticalPadding - extraBelow(index));
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->save();
         QRectF frame(content.left(), content.center().y() - symbolSize / 2.0 + 0.5, symbolSize, symbolSize);
@@ -330,9 +342,10 @@ AddTorrentFileSection::AddTorrentFileSection(AddTorrentConfirmationWindowModel* 
     listView_ = new QListView(listBox_);
     listView_->setModel(listModel_);
     listView_->setItemDelegate(new RowDelegate(listView_));
-    // Every row has the same height: the view then lays out ten thousand rows
-    // without asking each one, and paints only those in sight.
-    listView_->setUniformItemSizes(true);
+    // Rows are painted only when in sight. Their heights are asked once per
+    // new list (the first and last are taller by the list's padding), which
+    // costs a few milliseconds for ten thousand rows.
+    listView_->setUniformItemSizes(false);
     listView_->setSelectionMode(QAbstractItemView::NoSelection);
     listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listView_->setFocusPolicy(Qt::NoFocus);
@@ -349,6 +362,7 @@ AddTorrentFileSection::AddTorrentFileSection(AddTorrentConfirmationWindowModel* 
             toggleFileSelection(*model_, listModel_->draftPosition(index.row()));
     });
     listLayout->addWidget(listView_);
+    listView_->installEventFilter(this);
     outer->addWidget(listBox_);
 
     if (model_) {
@@ -398,6 +412,19 @@ void AddTorrentFileSection::retranslate()
     loadingHeader_->retranslate();
     listHeader_->retranslate();
     placeholder_->findChild<AddTorrentSheetText*>()->setText(localizedText(QStringLiteral("Retrieving file details...")));
+}
+
+bool AddTorrentFileSection::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box clips its list to its rounded bottom corners (the scroll bar
+    // would poke out of them otherwise).
+    if (watched == listView_ && event->type() == QEvent::Resize) {
+        const QSize size = listView_->size();
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, -boxRadius, size.width(), size.height() + boxRadius), boxRadius - 1, boxRadius - 1);
+        listView_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddTorrentFileSection::changeEvent(QEvent* event)
