@@ -398,8 +398,11 @@ void AddTorrentFileSection::refresh()
             content = Content::List;
         static_cast<HeaderCheckBox*>(headerCheckBox_)->setState(fileSelectionState(files));
     }
-    if (content == content_ && (content != Content::Nothing || isHidden()))
+    // The first call always applies: a widget not yet shown reports itself
+    // hidden without being explicitly so, and would show up with its parent.
+    if (content == content_ && applied_)
         return;
+    applied_ = true;
     content_ = content;
     loadingBox_->setVisible(content == Content::Loading);
     listBox_->setVisible(content == Content::List);

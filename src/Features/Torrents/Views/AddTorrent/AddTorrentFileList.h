@@ -85,6 +85,7 @@ private:
 
     QPointer<AddTorrentConfirmationWindowModel> model_;
     Content content_ = Content::Nothing;
+    bool applied_ = false;
     QWidget* loadingBox_;
     QWidget* listBox_;
     Header* loadingHeader_;

@@ -482,6 +482,18 @@ namespace {
         EXPECT_EQ(startPickerRects.size(), 1);
     }
 
+    TEST_F(SheetTest, NoFileSectionWhileFilesAreUnknownAndNotFetched)
+    {
+        make(readyDraft());
+        EXPECT_EQ(sheet->fileSection()->content(), AddTorrentFileSection::Content::Nothing);
+        EXPECT_FALSE(sheet->fileSection()->isVisible());
+
+        model->setResolvingFileDetails(true);
+        EXPECT_TRUE(sheet->fileSection()->isVisible());
+        model->setResolvingFileDetails(false);
+        EXPECT_FALSE(sheet->fileSection()->isVisible());
+    }
+
     TEST_F(SheetTest, ComposedTextsFollowTheLanguageChoice)
     {
         auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
