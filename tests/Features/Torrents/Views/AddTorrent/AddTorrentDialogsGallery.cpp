@@ -4,6 +4,7 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationSheet.h"
 #include "Features/Torrents/Views/AddTorrent/GroupPickerPopupContent.h"
 #include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -80,6 +82,102 @@ void hover(QWidget* row)
 {
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
     QApplication::sendEvent(row, &enter);
+}
+
+vx::TorrentImportFileEntry galleryFile(const QString& path, qint64 size, bool selected = true)
+{
+    vx::TorrentImportFileEntry entry;
+    entry.path = path;
+    entry.name = vx::TorrentImportFileEntry::nameForPath(path);
+    entry.size = size;
+    entry.isSelected = selected;
+    return entry;
+}
+
+// The confirmation sheet at the height it asks of its panel.
+bool saveSheet(const vx::TorrentImportDraft& draft, const QString& folder, const QString& name,
+    const std::function<void(vx::AddTorrentConfirmationWindowModel&, vx::AddTorrentConfirmationSheet&)>& setUp = {})
+{
+    const QDateTime now(QDate(2025, 3, 10), QTime(14, 37, 52));
+    vx::AddTorrentConfirmationWindowModel model;
+    model.setDraft(draft);
+    vx::AddTorrentConfirmationSheet sheet(&model, nullptr, [now] { return now; });
+    sheet.show();
+    QApplication::processEvents();
+    // After showing: a popup opened earlier would close as the sheet's window appears.
+    if (setUp)
+        setUp(model, sheet);
+    sheet.resize(vx::AddTorrentConfirmationSheet::width, sheet.preferredContentHeight());
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + ".png");
+    bool ok = sheet.grab().save(path);
+    if (ok && sheet.healthPopover() && sheet.healthPopover()->isVisible())
+        ok = sheet.healthPopover()->grab().save(QDir(folder).filePath(name + "_popover.png"));
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+bool renderSheets(const QString& folder, const QString& suffix)
+{
+    using Mode = vx::TorrentImportStartMode;
+    const qint64 MiB = 1024 * 1024;
+    vx::TorrentImportDraft ready = vx::TorrentImportDraft::makeEmpty(QDir::homePath() + "/Downloads/Torrents");
+    ready.source = vx::TorrentImportSource::torrentFile(QUrl::fromLocalFile("/tmp/ubuntu.torrent"));
+    ready.displayName = "ubuntu-24.04.1-desktop-amd64";
+    ready.files = vx::TorrentImportFileEntries {
+        galleryFile("ubuntu/ubuntu-24.04.1-desktop-amd64.iso", 5900 * MiB),
+        galleryFile("ubuntu/SHA256SUMS", 2 * 1024),
+        galleryFile("ubuntu/SHA256SUMS.gpg", 833, false),
+        galleryFile("ubuntu/release-notes/a very long file name that does not fit on one line of the list.txt",
+            12 * 1024),
+        galleryFile("ubuntu/README", 4 * 1024),
+        galleryFile("ubuntu/extras/wallpaper.png", 3 * MiB),
+    };
+    ready.fileCount = ready.files->size();
+    ready.availableSpaceBytes = 210LL * 1024 * MiB;
+    ready.peers = 128;
+    ready.seeds = 61;
+    ready.healthText = "Good";
+
+    bool ok = saveSheet(ready, folder, "sheet_ready_" + suffix);
+
+    vx::TorrentImportDraft resolving = vx::TorrentImportDraft::makeEmpty(QDir::homePath() + "/Downloads");
+    resolving.source = vx::TorrentImportSource::magnet("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
+    resolving.displayName = "0123456789abcdef0123456789abcdef01234567";
+    resolving.availableSpaceBytes = 210LL * 1024 * MiB;
+    ok &= saveSheet(resolving, folder, "sheet_resolving_" + suffix, [](auto& model, auto&) {
+        model.setResolvingFileDetails(true);
+        model.setResolvingSwarmDetails(true);
+    });
+
+    // Too little space, a schedule that has passed, three tags, a long name and path.
+    vx::TorrentImportDraft tight = ready;
+    tight.displayName = "A torrent whose name is far too long to be shown on one line of the summary card";
+    tight.downloadPath = "/media/backup/some/deeply/nested/folder/structure/that/goes/on/and/on/Downloads";
+    tight.availableSpaceBytes = 2LL * 1024 * MiB;
+    tight.healthText = "Poor";
+    tight.startMode = Mode::ScheduleDownload;
+    tight.scheduledStartDate = QDateTime(QDate(2025, 3, 10), QTime(14, 0));
+    for (const auto label : { vx::TorrentFinderLabel::Red, vx::TorrentFinderLabel::Blue, vx::TorrentFinderLabel::Green })
+        tight.toggleFinderLabel(label);
+    ok &= saveSheet(tight, folder, "sheet_no_space_past_schedule_" + suffix);
+
+    // A future schedule, one tag, the tags popup open, submitting.
+    vx::TorrentImportDraft scheduled = ready;
+    scheduled.healthText = "Fair";
+    scheduled.startMode = Mode::ScheduleDownload;
+    scheduled.scheduledStartDate = QDateTime(QDate(2025, 3, 11), QTime(9, 5));
+    scheduled.toggleFinderLabel(vx::TorrentFinderLabel::Orange);
+    for (auto& file : *scheduled.files)
+        file.isSelected = false;
+    ok &= saveSheet(scheduled, folder, "sheet_scheduled_nothing_selected_" + suffix, [](auto& model, auto&) {
+        model.setShowingGroupPicker(true);
+    });
+    ok &= saveSheet(ready, folder, "sheet_submitting_help_" + suffix, [](auto& model, auto& sheet) {
+        model.setSubmitting(true);
+        sheet.setShowingHealthHelp(true);
+    });
+    return ok;
 }
 
 bool renderAll(const QString& folder, const QString& suffix)
@@ -155,6 +253,7 @@ int main(int argc, char** argv)
     for (const char* appearance : { "light", "dark" }) {
         vx::AppearanceManager::apply(QString::fromLatin1(appearance));
         ok &= renderAll(folder, QString::fromLatin1(appearance));
+        ok &= renderSheets(folder, QString::fromLatin1(appearance));
     }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,184 @@
+#include "Features/Torrents/Views/AddTorrent/AddTorrentSheetParts.h"
+
+#include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
+#include "Shared/UI/Appearance/ImageResource.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+
+namespace vx {
+
+namespace AddTorrentSheetParts {
+
+    QFont font(int pixelSize, QFont::Weight weight)
+    {
+        QFont result = QApplication::font();
+        result.setPixelSize(pixelSize);
+        result.setWeight(weight);
+        return result;
+    }
+
+    QPixmap symbol(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio)
+    {
+        const QString key = QStringLiteral("vx-sheet:%1:%2x%3:%4:%5")
+                                .arg(name)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(tint.rgba())
+                                .arg(devicePixelRatio);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = ImageResource::render(name, size, tint, devicePixelRatio);
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
+    void paintSymbol(QPainter& painter, const QRectF& frame, const QString& name, QSize size, const QColor& tint,
+        qreal devicePixelRatio)
+    {
+        const QPixmap pixmap = symbol(name, size, tint, devicePixelRatio);
+        painter.drawPixmap(frame.center() - QPointF(size.width() / 2.0, size.height() / 2.0), pixmap);
+    }
+
+    ColorSource asset(ColorResource color)
+    {
+        return [color] { return assetColor(color); };
+    }
+
+    ColorSource text()
+    {
+        return [] { return addTorrentTextColor(); };
+    }
+
+    void paintShell(QPainter& painter, const QRectF& rect, qreal radius)
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter.fillPath(shape, assetColor(ColorResource::Background));
+        painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
+        painter.drawPath(shape);
+        painter.restore();
+    }
+
+} // namespace AddTorrentSheetParts
+
+AddTorrentSheetText::AddTorrentSheetText(int pixelSize, QFont::Weight weight, AddTorrentSheetParts::ColorSource color,
+    Qt::TextElideMode elide, QWidget* parent)
+    : QWidget(parent)
+    , font_(AddTorrentSheetParts::font(pixelSize, weight))
+    , color_(std::move(color))
+    , elide_(elide)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AddTorrentSheetText::setText(const QString& text)
+{
+    if (text_ == text)
+        return;
+    text_ = text;
+    setAccessibleName(text);
+    // A stretched text keeps its place whatever it says; only a text sized to
+    // its content asks the layout again.
+    if (!stretches_)
+        updateGeometry();
+    update();
+}
+
+void AddTorrentSheetText::setColor(AddTorrentSheetParts::ColorSource color)
+{
+    color_ = std::move(color);
+    update();
+}
+
+void AddTorrentSheetText::setFontWeight(QFont::Weight weight)
+{
+    if (font_.weight() == weight)
+        return;
+    font_.setWeight(weight);
+    updateGeometry();
+    update();
+}
+
+void AddTorrentSheetText::setStretches(bool stretches)
+{
+    stretches_ = stretches;
+    setSizePolicy(stretches ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize AddTorrentSheetText::sizeHint() const
+{
+    const QFontMetrics metrics(font_);
+    return { stretches_ ? 0 : metrics.horizontalAdvance(text_) + 1, metrics.height() };
+}
+
+QSize AddTorrentSheetText::minimumSizeHint() const
+{
+    return { 0, QFontMetrics(font_).height() };
+}
+
+void AddTorrentSheetText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font_);
+    painter.setPen(color_ ? color_() : addTorrentTextColor());
+    // Cut with the same measure the size hint used: the painter's metrics may
+    // round differently and would cut a text that was given all it asked for.
+    const QString shown = QFontMetrics(font_).elidedText(text_, elide_, width() + 1);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+AddTorrentSheetSymbol::AddTorrentSheetSymbol(const QString& name, QSize frame, QSize symbolSize,
+    AddTorrentSheetParts::ColorSource color, QWidget* parent)
+    : QWidget(parent)
+    , name_(name)
+    , symbolSize_(symbolSize)
+    , color_(std::move(color))
+{
+    setFixedSize(frame);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AddTorrentSheetSymbol::setName(const QString& name)
+{
+    if (name_ == name)
+        return;
+    name_ = name;
+    update();
+}
+
+void AddTorrentSheetSymbol::setColor(AddTorrentSheetParts::ColorSource color)
+{
+    color_ = std::move(color);
+    update();
+}
+
+void AddTorrentSheetSymbol::setRotation(qreal degrees)
+{
+    if (rotation_ == degrees)
+        return;
+    rotation_ = degrees;
+    update();
+}
+
+void AddTorrentSheetSymbol::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(rect()).center();
+    if (rotation_ != 0) {
+        painter.translate(centre);
+        painter.rotate(rotation_);
+        painter.translate(-centre);
+    }
+    AddTorrentSheetParts::paintSymbol(painter, QRectF(rect()), name_, symbolSize_, color_(), devicePixelRatioF());
+}
+
+} // namespace vx

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Shared/UI/Appearance/ColorResource.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+
+namespace vx {
+
+// Small painted pieces shared by the confirmation sheet and its file list.
+namespace AddTorrentSheetParts {
+
+    // The system font at a pixel size and weight.
+    QFont font(int pixelSize, QFont::Weight weight);
+
+    // A named image tinted for the appearance in force, cached: the file list
+    // paints the same few symbols on every visible row.
+    QPixmap symbol(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio);
+
+    // The symbol drawn centred in `frame`.
+    void paintSymbol(QPainter& painter, const QRectF& frame, const QString& name, QSize size, const QColor& tint,
+        qreal devicePixelRatio);
+
+    // A colour looked up at paint time, so a switch of appearance needs no rebuild.
+    using ColorSource = std::function<QColor()>;
+    ColorSource asset(ColorResource color);
+    ColorSource text(); // the dialogs' "Gray-90" text
+
+    // A rounded "Background" shape outlined in "Gray-20" at 1 px.
+    void paintShell(QPainter& painter, const QRectF& rect, qreal radius);
+
+} // namespace AddTorrentSheetParts
+
+// One line of text in the sheet's fonts and colours, cut where it does not fit.
+// Setting the same text again does nothing, so a redraw that changes nothing
+// causes neither a repaint nor a relayout.
+class AddTorrentSheetText : public QWidget {
+    Q_OBJECT
+public:
+    AddTorrentSheetText(int pixelSize, QFont::Weight weight, AddTorrentSheetParts::ColorSource color,
+        Qt::TextElideMode elide = Qt::ElideRight, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(AddTorrentSheetParts::ColorSource color);
+    void setFontWeight(QFont::Weight weight);
+    // Stretch to the free width (the text stays at the leading edge).
+    void setStretches(bool stretches);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    AddTorrentSheetParts::ColorSource color_;
+    Qt::TextElideMode elide_;
+    bool stretches_ = false;
+};
+
+// A tinted symbol in a fixed frame.
+class AddTorrentSheetSymbol : public QWidget {
+    Q_OBJECT
+public:
+    AddTorrentSheetSymbol(const QString& name, QSize frame, QSize symbolSize, AddTorrentSheetParts::ColorSource color,
+        QWidget* parent = nullptr);
+
+    QString name() const { return name_; }
+    void setName(const QString& name);
+    void setColor(AddTorrentSheetParts::ColorSource color);
+    void setRotation(qreal degrees);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    QSize symbolSize_;
+    AddTorrentSheetParts::ColorSource color_;
+    qreal rotation_ = 0;
+};
+
+} // namespace vx
