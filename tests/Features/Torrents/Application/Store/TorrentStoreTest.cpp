@@ -411,5 +411,90 @@ namespace {
         EXPECT_FALSE(store->pendingRefreshRequest());
     }
 
+    TEST_F(TorrentStoreTest, ACheckpointAskedForDuringMutationsIsSavedAfterTheLastOne)
+    {
+        const TorrentTaskID id = storeFinishedTask("checkpointed");
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(store->isSessionRunning());
+        ASSERT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.isFinished && !s.isChecking; }));
+
+        std::optional<TaskMutationHold> first;
+        std::optional<TaskMutationHold> second;
+        auto holdFirst = [&]() -> QCoro::Task<> { first = co_await store->beginTaskMutation(); };
+        auto holdSecond = [&]() -> QCoro::Task<> { second = co_await store->beginTaskMutation(); };
+        auto a = holdFirst();
+        ASSERT_TRUE(waitUntil([&] { return first.has_value(); }, std::chrono::seconds(30)));
+        auto b = holdSecond();
+
+        store->dispatch(TorrentAction::saveResumeData());
+        EXPECT_FALSE(store->isCheckpointRunning()) << "a checkpoint started during a mutation";
+        first->end();
+        EXPECT_FALSE(second.has_value()) << "the next waiter ran inside the ending mutation";
+        ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(store->isMutatingTasks()) << "the store was free between two mutations";
+        EXPECT_FALSE(store->isCheckpointRunning()) << "the checkpoint started before the last mutation ended";
+        EXPECT_EQ(countingRepository.count(QStringLiteral("saveCheckpoints")), 0);
+
+        second->end();
+        EXPECT_FALSE(store->isMutatingTasks());
+        settle(*store);
+        EXPECT_EQ(countingRepository.count(QStringLiteral("saveCheckpoints")), 1);
+        EXPECT_TRUE(storedRecord(id)->resumeData) << "the checkpoint wrote no resume data";
+    }
+
+    TEST_F(TorrentStoreTest, PublicationAnnouncesOnlyChangesAndPrunesWhatLeftTheList)
+    {
+        auto store = makeStore();
+        int listChanges = 0;
+        int limitChanges = 0;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] { ++listChanges; });
+        QObject::connect(store.get(), &TorrentStore::torrentRateLimitsChanged, store.get(), [&] { ++limitChanges; });
+
+        auto task = [](const char* id, const char* name) {
+            TorrentTaskViewState state;
+            state.id = QString::fromLatin1(id);
+            state.name = QString::fromLatin1(name);
+            state.isPaused = true;
+            state.state = TorrentState::Paused;
+            state.pauseReason = TorrentPauseReason::Manual;
+            return state;
+        };
+        const TorrentTaskViewStates two { task("aa", "first"), task("bb", "second") };
+        store->publishTasks(two);
+        ASSERT_EQ(listChanges, 1);
+        const TorrentTaskViewStates published = store->tasks();
+        store->publishTasks(published);
+        EXPECT_EQ(listChanges, 1) << "an equal list was announced";
+
+        // Limits only for listed tasks; an empty report changes nothing.
+        store->applyTorrentRateLimits({ { TorrentTaskID(QStringLiteral("aa")), { 100, 200 } },
+            { TorrentTaskID(QStringLiteral("zz")), { 1, 1 } } });
+        EXPECT_EQ(limitChanges, 1);
+        EXPECT_EQ(store->torrentRateLimits().size(), 1);
+        store->applyTorrentRateLimits({});
+        store->applyTorrentRateLimits({ { TorrentTaskID(QStringLiteral("aa")), { 100, 200 } } });
+        EXPECT_EQ(limitChanges, 1) << "an unchanged limit was announced";
+
+        // Replacing a task that is not listed publishes nothing; a listed one is replaced in place.
+        store->replaceTask(TorrentTaskID(QStringLiteral("zz")), task("zz", "stranger"));
+        EXPECT_EQ(listChanges, 1);
+        TorrentTaskViewState renamed = published[1];
+        renamed.name = QStringLiteral("renamed");
+        store->replaceTask(TorrentTaskID(QStringLiteral("bb")), renamed);
+        EXPECT_EQ(listChanges, 2);
+        ASSERT_EQ(store->tasks().size(), 2);
+        EXPECT_EQ(store->tasks()[1].name, QStringLiteral("renamed"));
+        EXPECT_EQ(store->findTask(TorrentTaskID(QStringLiteral("bb")))->name, QStringLiteral("renamed"));
+        EXPECT_FALSE(store->findTask(TorrentTaskID(QStringLiteral("zz"))));
+
+        // A task that leaves the list loses its limits at the next publication.
+        store->publishTasks({ store->tasks()[1] });
+        EXPECT_EQ(listChanges, 3);
+        EXPECT_TRUE(store->torrentRateLimits().isEmpty());
+        EXPECT_EQ(limitChanges, 2);
+        EXPECT_EQ(memoryMonitor.sessionState().latestTorrentContext.totalCount, 1);
+    }
+
 } // namespace
 } // namespace vx::test
