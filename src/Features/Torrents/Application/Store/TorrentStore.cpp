@@ -167,12 +167,26 @@ void TorrentStore::runOperationAtOnce(const TorrentAction& action)
         dispatch(action);
         return;
     case Kind::SetRateLimit:
+        setRateLimit(action.rateLimitKind(), action.bytesPerSecond());
+        return;
     case Kind::SetTorrentRateLimit:
     case Kind::RevealInFinder:
     case Kind::PrepareForTermination:
         logUnbuiltAction(action);
         return;
     }
+}
+
+void TorrentStore::setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond)
+{
+    setGlobalRateLimits(useCases_->rateLimit().setGlobalLimit(kind, bytesPerSecond));
+    const qint64 clamped = qMax<qint64>(bytesPerSecond, 0);
+    const QString kindName
+        = kind == TorrentRateLimitKind::Download ? QStringLiteral("download") : QStringLiteral("upload");
+    LogManager::info(kTorrentTag + QStringLiteral(" Updated global rate limit kind=") + kindName
+            + QStringLiteral(" bytesPerSecond=") + QString::number(clamped),
+        LogCategory::Torrent);
+    useCases_->analytics().trackRateLimitChanged(QStringLiteral("global"), kindName, clamped);
 }
 
 void TorrentStore::logUnbuiltAction(const TorrentAction& action) const

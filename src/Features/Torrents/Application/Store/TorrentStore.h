@@ -183,6 +183,7 @@ private:
 
     void endTaskMutation();
     void runOperationAtOnce(const TorrentAction& action);
+    void setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond);
     void logUnbuiltAction(const TorrentAction& action) const;
 
     // Session start-up.

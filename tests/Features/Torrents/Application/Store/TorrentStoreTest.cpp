@@ -496,5 +496,39 @@ namespace {
         EXPECT_EQ(memoryMonitor.sessionState().latestTorrentContext.totalCount, 1);
     }
 
+    TEST_F(TorrentStoreTest, AGlobalRateLimitWaitsForARunningCheckpointElseAppliesAtOnce)
+    {
+        const TorrentTaskID id = storeFinishedTask("limited");
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(store->isSessionRunning());
+        ASSERT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.isFinished && !s.isChecking; }));
+
+        // Nothing runs: applied before dispatch returns, a negative value as 0 (unlimited).
+        store->dispatch(TorrentAction::setRateLimit(TorrentRateLimitKind::Download, 50'000));
+        EXPECT_EQ(store->globalRateLimits().downloadBytesPerSecond, 50'000);
+        EXPECT_EQ(wrapper.globalDownloadRateLimit(), 50'000);
+        store->dispatch(TorrentAction::setRateLimit(TorrentRateLimitKind::Download, -5));
+        EXPECT_EQ(store->globalRateLimits().downloadBytesPerSecond, 0);
+        EXPECT_EQ(wrapper.globalDownloadRateLimit(), 0);
+        EXPECT_EQ(preferences.globalRateLimits().downloadBytesPerSecond, 0);
+
+        // While a checkpoint runs the change waits for it and then runs under the mutation.
+        store->dispatch(TorrentAction::saveResumeData());
+        ASSERT_TRUE(store->isCheckpointRunning());
+        store->dispatch(TorrentAction::setRateLimit(TorrentRateLimitKind::Upload, 30'000));
+        EXPECT_EQ(store->globalRateLimits().uploadBytesPerSecond, 0) << "applied during the checkpoint";
+        bool checkpointWasOverWhenApplied = false;
+        QObject::connect(store.get(), &TorrentStore::globalRateLimitsChanged, store.get(),
+            [&] { checkpointWasOverWhenApplied = !store->isCheckpointRunning() && store->isMutatingTasks(); });
+        settle(*store);
+        ASSERT_TRUE(waitUntil(
+            [&] { return store->globalRateLimits().uploadBytesPerSecond == 30'000; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(checkpointWasOverWhenApplied);
+        EXPECT_EQ(wrapper.globalUploadRateLimit(), 30'000);
+        EXPECT_EQ(countingRepository.count(QStringLiteral("saveCheckpoints")), 1);
+        settle(*store);
+    }
+
 } // namespace
 } // namespace vx::test
