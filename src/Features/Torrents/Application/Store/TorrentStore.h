@@ -1,0 +1,259 @@
+#pragma once
+
+#include "Features/Torrents/Application/Store/TorrentAlertPresenting.h"
+#include "Features/Torrents/Application/Store/TorrentStatusRefreshRequest.h"
+#include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
+#include "Features/Torrents/Application/UseCases/TorrentAction.h"
+#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
+#include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsSummary.h"
+#include "Features/Torrents/Model/TorrentEngineStatus.h"
+#include "Features/Torrents/Model/TorrentRateLimits.h"
+#include "Features/Torrents/Model/TorrentTaskRecord.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Shared/Concurrency/SharedTask.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vx {
+
+class MemoryMonitor;
+class TorrentSecurityScanCoordinator;
+class TorrentStore;
+
+// Proof that the caller holds the store's task mutation. Move-only; the
+// mutation ends when the hold is ended or destroyed, whichever comes first,
+// so every path of a mutation - early returns and exceptions included -
+// releases the store exactly once.
+class TaskMutationHold {
+public:
+    TaskMutationHold() = default;
+    TaskMutationHold(TaskMutationHold&& other) noexcept;
+    TaskMutationHold& operator=(TaskMutationHold&& other) noexcept;
+    TaskMutationHold(const TaskMutationHold&) = delete;
+    TaskMutationHold& operator=(const TaskMutationHold&) = delete;
+    ~TaskMutationHold() { end(); }
+
+    bool isHeld() const { return store_ != nullptr; }
+    void end();
+
+private:
+    friend class TorrentStore;
+    explicit TaskMutationHold(TorrentStore* store);
+    QPointer<TorrentStore> store_;
+};
+
+// The one object through which the windows reach the torrent engine and the
+// stored tasks: it owns the engine session's lifetime, runs the one-second
+// status refresh, serialises every change to the task list through a
+// first-come first-served mutation gate, and publishes the task list.
+//
+// Main thread only. Each published property has its own change signal,
+// emitted only when the value changed. Background jobs (start-up, refresh,
+// checkpoint) are SharedTasks tagged with a run id, so that a job's end step
+// clears its handle only while the handle is still its own; every job holds
+// the store through a QPointer and stops touching it once it is gone.
+class TorrentStore final : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    // Runs `callback` once after `delay` on the main thread, unless `context` is gone by then.
+    using DelayScheduler
+        = std::function<void(QObject* context, std::chrono::milliseconds delay, std::function<void()> callback)>;
+    using Breadcrumb = std::function<void(const QString& message, const QVariantMap& data)>;
+
+    struct Dependencies {
+        // Receives every published list; none: no automatic scans.
+        TorrentSecurityScanCoordinator* securityScanCoordinator = nullptr;
+        // Receives the task-list summary at each publication; none: not reported.
+        MemoryMonitor* memoryMonitor = nullptr;
+        // "torrent.runtime" breadcrumbs; none: not recorded.
+        Breadcrumb runtimeBreadcrumb;
+        std::shared_ptr<TorrentAlertPresenting> alerts;
+        Clock clock; // the system clock when empty
+        DelayScheduler delayScheduler; // QTimer::singleShot when empty
+        // False leaves the one-second ticks to the caller (handleRefreshTimerTick()).
+        bool runsRefreshTimer = true;
+        double minimumVerificationPresentationDuration = 0;
+    };
+
+    // The process's store over the live container and the shared services;
+    // built on first use and kept for the whole run.
+    static TorrentStore& shared();
+
+    TorrentStore(
+        std::unique_ptr<TorrentUseCaseContainer> useCases, Dependencies dependencies, QObject* parent = nullptr);
+    ~TorrentStore() override;
+
+    // --- published state ------------------------------------------------------------
+    const TorrentTaskViewStates& tasks() const { return tasks_; }
+    bool hasInsufficientDiskSpace() const { return hasInsufficientDiskSpace_; }
+    const TorrentRateLimits& globalRateLimits() const { return globalRateLimits_; }
+    const QHash<TorrentTaskID, TorrentRateLimits>& torrentRateLimits() const { return torrentRateLimits_; }
+    const TorrentStatisticsSummary& statisticsSummary() const { return statisticsSummary_; }
+    bool isSessionRunning() const { return isSessionRunning_; }
+    const QString& libtorrentVersion() const { return libtorrentVersion_; }
+    bool isPreparingForApplicationTermination() const { return isPreparingForApplicationTermination_; }
+
+    TorrentUseCaseContainer& useCases() const { return *useCases_; }
+
+    // --- actions -----------------------------------------------------------------------
+    // The one entry for menus, toolbars, the task list and the main window.
+    void dispatch(const TorrentAction& action);
+    // Runs one action while holding the store.
+    QCoro::Task<> perform(TorrentAction action, CancellationToken cancellation = {});
+    // Runs a pause, resume, stop-seeding, stop-seeding-ratio, start-all or
+    // stop-all action while holding the store.
+    QCoro::Task<> performTaskMutation(TorrentAction action, CancellationToken cancellation = {});
+
+    // Completes once the caller holds the store and the background jobs running
+    // at its turn have ended. Every operation that changes tasks or the
+    // engine's torrents holds one for its whole body.
+    QCoro::Task<TaskMutationHold> beginTaskMutation();
+    bool isMutatingTasks() const { return isMutatingTasks_; }
+
+    // --- session -------------------------------------------------------------------------
+    // Starts the engine session and, in a start-up job, restores the stored
+    // tasks and starts the refresh loop. A failed engine start is tried again
+    // after 2, 4, 8 and 16 s, then every 30 s, until it runs or termination begins.
+    void initializeSession();
+    bool isStartingUp() const { return running(sessionStartupTask_); }
+    // Completes when the running start-up job (if any) has ended.
+    QCoro::Task<> waitForStartup();
+    // The delay before the next engine-start retry for the given failure count (1-based).
+    static std::chrono::seconds sessionStartRetryDelay(int failures);
+
+    // --- refresh loop ---------------------------------------------------------------------
+    void startRefreshTimer();
+    bool isRefreshTimerActive() const { return refreshTimerActive_; }
+    void handleRefreshTimerTick();
+    void requestStatusRefresh(TorrentStatusRefreshRequest request, bool force);
+    qint64 updateCounter() const { return updateCounter_; }
+    bool isRefreshRunning() const { return running(refreshTask_); }
+    const std::optional<TorrentStatusRefreshRequest>& pendingRefreshRequest() const { return pendingRefreshRequest_; }
+    // Completes when no refresh and no checkpoint runs any more, replays included.
+    QCoro::Task<> waitForIdle();
+
+    void publishTasks(TorrentTaskViewStates newTasks);
+    void applyTorrentRateLimits(const QHash<TorrentTaskID, TorrentRateLimits>& limits);
+
+    // --- checkpoints ---------------------------------------------------------------------
+    void scheduleResumeDataCheckpoint(TorrentTaskViewStates tasks, SaveTorrentResumeDataUseCase::Mode mode);
+    bool isCheckpointRunning() const { return running(saveResumeDataTask_); }
+
+    // --- shared task operations --------------------------------------------------------
+    std::optional<TorrentTaskViewState> findTask(const TorrentTaskID& id) const;
+    void replaceTask(const TorrentTaskID& id, const TorrentTaskViewState& task);
+    static bool hasCompletedDownload(const TorrentTaskRecord& record, const TorrentTaskViewState& task);
+    qint64 seedingDurationSeconds(const TorrentTaskViewState& task) const;
+    static TorrentEngineStatus pausedEngineStatus(const TorrentTaskViewState& task);
+    static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
+    void republishStatisticsSummary();
+
+Q_SIGNALS:
+    void tasksChanged();
+    void hasInsufficientDiskSpaceChanged();
+    void globalRateLimitsChanged();
+    void torrentRateLimitsChanged();
+    void statisticsSummaryChanged();
+    void isSessionRunningChanged();
+    void libtorrentVersionChanged();
+    void isPreparingForApplicationTerminationChanged();
+
+private:
+    friend class TaskMutationHold;
+    struct MutationTurn;
+
+    static bool running(const SharedTask<void>& job) { return job.isValid() && !job.isFinished(); }
+    QDateTime now() const;
+    void schedule(std::chrono::milliseconds delay, std::function<void()> callback);
+
+    void endTaskMutation();
+    void runOperationAtOnce(const TorrentAction& action);
+    void setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond);
+    void logUnbuiltAction(const TorrentAction& action) const;
+
+    // Session start-up.
+    QCoro::Task<> runStartup(quint64 runID);
+    void finishStartup(quint64 runID);
+    void scheduleSessionStartRetry();
+
+    // Refresh loop.
+    void startRefreshTask(TorrentStatusRefreshRequest request);
+    QCoro::Task<> runRefresh(TorrentStatusRefreshRequest request, SharedTask<void> scheduledStart, quint64 runID,
+        CancellationToken cancellation);
+    QCoro::Task<> refreshPass(TorrentStatusRefreshRequest request, CancellationToken cancellation);
+    void finishRefresh(quint64 runID);
+    QCoro::Task<TorrentTaskViewStates> advanceVerificationSessions(
+        TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs);
+    void startDueScheduledTorrents();
+
+    // Checkpoints.
+    QCoro::Task<> runCheckpoint(TorrentTaskViewStates tasks, SaveTorrentResumeDataUseCase::Mode mode,
+        SharedTask<void> refresh, SharedTask<void> scheduledStart, quint64 runID, CancellationToken cancellation);
+    void finishResumeDataCheckpoint(quint64 runID);
+    void rememberCheckpointMode(SaveTorrentResumeDataUseCase::Mode mode);
+
+    void setSessionRunning(bool running);
+    void setLibtorrentVersion(const QString& version);
+    void setGlobalRateLimits(const TorrentRateLimits& limits);
+    void setHasInsufficientDiskSpace(bool value);
+
+    const std::unique_ptr<TorrentUseCaseContainer> useCases_;
+    Dependencies dependencies_;
+
+    // Published.
+    TorrentTaskViewStates tasks_;
+    bool hasInsufficientDiskSpace_ = false;
+    TorrentRateLimits globalRateLimits_;
+    QHash<TorrentTaskID, TorrentRateLimits> torrentRateLimits_;
+    TorrentStatisticsSummary statisticsSummary_;
+    bool isSessionRunning_ = false;
+    QString libtorrentVersion_;
+    bool isPreparingForApplicationTermination_ = false;
+
+    // Not published.
+    qint64 torrentRateLimitRevision_ = 0;
+    bool isMutatingTasks_ = false;
+    std::deque<std::coroutine_handle<>> taskMutationWaiters_;
+    quint64 nextRunID_ = 0;
+    SharedTask<void> sessionStartupTask_;
+    quint64 sessionStartupRunID_ = 0;
+    int sessionStartFailures_ = 0;
+    quint64 sessionStartRetryGeneration_ = 0;
+    QTimer* updateTimer_ = nullptr;
+    bool refreshTimerActive_ = false;
+    SharedTask<void> refreshTask_;
+    quint64 refreshRunID_ = 0;
+    CancellationSource refreshCancellation_;
+    SharedTask<void> scheduledStartTask_;
+    std::optional<TorrentStatusRefreshRequest> pendingRefreshRequest_;
+    SharedTask<void> saveResumeDataTask_;
+    quint64 saveResumeDataRunID_ = 0;
+    CancellationSource saveResumeDataCancellation_;
+    std::optional<SaveTorrentResumeDataUseCase::Mode> pendingResumeDataMode_;
+    QHash<TorrentTaskID, TorrentImportFileEntries> pendingFileDetailsByID_;
+    qint64 updateCounter_ = 0;
+    QSet<TorrentTaskID> missingDownloadedFileIDs_;
+    QSet<TorrentTaskID> unavailableDownloadLocationIDs_;
+    double minimumVerificationPresentationDuration_ = 0;
+    // Lists of the previous publication kept for their capacity: a pass over
+    // thousands of tasks would otherwise hand its multi-megabyte buffer back to
+    // the system and fault it in again at the next tick.
+    TorrentTaskViewStates publicationBuffer_;
+};
+
+} // namespace vx

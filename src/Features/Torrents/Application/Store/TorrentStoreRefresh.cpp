@@ -1,0 +1,323 @@
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
+#include "Features/Torrents/Model/TorrentStateReducer.h"
+#include "Shared/Diagnostics/MemoryMonitor.h"
+#include "Shared/Logging/LogManager.h"
+
+namespace vx {
+
+namespace {
+    const QString kPersistenceTag = QStringLiteral("[Persistence][TorrentStore]");
+} // namespace
+
+// --- timer and requests ------------------------------------------------------------------
+
+void TorrentStore::startRefreshTimer()
+{
+    if (updateTimer_) {
+        updateTimer_->stop();
+        updateTimer_->deleteLater();
+        updateTimer_ = nullptr;
+    }
+    refreshTimerActive_ = true;
+    if (!dependencies_.runsRefreshTimer)
+        return;
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(std::chrono::seconds(1));
+    // The tick runs in a turn of its own, never inside the timer callback.
+    connect(updateTimer_, &QTimer::timeout, this,
+        [this] { QMetaObject::invokeMethod(this, &TorrentStore::handleRefreshTimerTick, Qt::QueuedConnection); });
+    updateTimer_->start();
+}
+
+void TorrentStore::handleRefreshTimerTick()
+{
+    startDueScheduledTorrents();
+    ++updateCounter_;
+    if (updateCounter_ % 10 == 0)
+        requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, true }, false);
+    else
+        requestStatusRefresh({ TorrentStatusRefreshScope::Live, true, false }, false);
+}
+
+void TorrentStore::requestStatusRefresh(TorrentStatusRefreshRequest request, bool force)
+{
+    if (!isSessionRunning_)
+        return;
+    if ((!isMutatingTasks_ || force) && !running(saveResumeDataTask_) && !running(refreshTask_)) {
+        startRefreshTask(request);
+        return;
+    }
+    pendingRefreshRequest_ = pendingRefreshRequest_ ? pendingRefreshRequest_->merged(request) : request;
+}
+
+QCoro::Task<> TorrentStore::waitForIdle()
+{
+    QPointer<TorrentStore> self(this);
+    while (self && (running(refreshTask_) || running(saveResumeDataTask_) || running(sessionStartupTask_))) {
+        SharedTask<void> job = running(sessionStartupTask_) ? sessionStartupTask_
+            : running(refreshTask_)                         ? refreshTask_
+                                                            : saveResumeDataTask_;
+        co_await job;
+    }
+}
+
+// --- the refresh task ----------------------------------------------------------------------
+
+void TorrentStore::startRefreshTask(TorrentStatusRefreshRequest request)
+{
+    const quint64 runID = ++nextRunID_;
+    refreshRunID_ = runID;
+    refreshCancellation_ = CancellationSource();
+    CancellationSource source = refreshCancellation_;
+    SharedTask<void> job(runRefresh(request, scheduledStartTask_, runID, source.token()), source);
+    if (refreshRunID_ == runID && !job.isFinished())
+        refreshTask_ = job;
+}
+
+QCoro::Task<> TorrentStore::runRefresh(
+    TorrentStatusRefreshRequest request, SharedTask<void> scheduledStart, quint64 runID, CancellationToken cancellation)
+{
+    QPointer<TorrentStore> self(this);
+    if (scheduledStart.isValid() && !scheduledStart.isFinished()) {
+        co_await scheduledStart;
+        if (!self)
+            co_return;
+    }
+    if (!cancellation.isCancelled() && isSessionRunning_) {
+        auto pass = refreshPass(request, cancellation);
+        co_await pass;
+        if (!self)
+            co_return;
+    }
+    finishRefresh(runID);
+}
+
+QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, CancellationToken cancellation)
+{
+    QPointer<TorrentStore> self(this);
+    const qint64 revision = torrentRateLimitRevision_;
+    TorrentTaskViewStates current = tasks_;
+    auto refresh
+        = useCases_->refresh().run(std::move(current), request.scope, request.allowsStateReconciliation, cancellation);
+    TorrentStatusRefreshResult outcome = co_await refresh;
+    if (!self || cancellation.isCancelled() || !isSessionRunning_)
+        co_return;
+    // Playback lives in a layer above the store and is not attached yet, so
+    // there is nothing to stop for the storage-unavailable tasks.
+    auto advance = advanceVerificationSessions(std::move(outcome.tasks), outcome.storageUnavailableIDs);
+    TorrentTaskViewStates refreshed = co_await advance;
+    if (!self)
+        co_return;
+    QSet<TorrentTaskID> listed;
+    listed.reserve(refreshed.size());
+    for (const TorrentTaskViewState& task : refreshed)
+        listed.insert(TorrentTaskID(task.id));
+    unavailableDownloadLocationIDs_.clear();
+    for (const TorrentTaskID& id : std::as_const(outcome.unavailableDownloadLocationIDs)) {
+        if (listed.contains(id))
+            unavailableDownloadLocationIDs_.insert(id);
+    }
+    publishTasks(refreshed);
+    if (torrentRateLimitRevision_ == revision)
+        applyTorrentRateLimits(outcome.torrentRateLimits);
+    setHasInsufficientDiskSpace(outcome.hasInsufficientDiskSpace);
+    if (request.schedulesCheckpoint)
+        scheduleResumeDataCheckpoint(std::move(refreshed), SaveTorrentResumeDataUseCase::Mode::Periodic);
+}
+
+void TorrentStore::finishRefresh(quint64 runID)
+{
+    if (refreshRunID_ == runID) {
+        refreshRunID_ = 0;
+        refreshTask_ = {};
+    }
+    if (auto pending = std::exchange(pendingRefreshRequest_, std::nullopt))
+        requestStatusRefresh(*pending, false);
+}
+
+QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
+    TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs)
+{
+    // File verification sessions are not kept by the store yet: nothing to advance.
+    Q_UNUSED(storageUnavailableIDs);
+    co_return tasks;
+}
+
+// --- publication ------------------------------------------------------------------------------
+
+void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
+{
+    const TorrentTaskViewStates& previous = tasks_;
+
+    QHash<TorrentTaskID, TorrentImportFileEntries> filesByID;
+    for (const TorrentTaskViewState& task : previous) {
+        if (!task.files.isEmpty())
+            filesByID.insert(TorrentTaskID(task.id), task.files);
+    }
+    for (auto it = pendingFileDetailsByID_.cbegin(); it != pendingFileDetailsByID_.cend(); ++it) {
+        if (!filesByID.contains(it.key()))
+            filesByID.insert(it.key(), it.value());
+    }
+
+    TorrentTaskViewStates& derived = publicationBuffer_;
+    derived.clear(); // keeps the capacity of an earlier pass
+    derived.reserve(newTasks.size());
+    QSet<TorrentTaskID> listed;
+    listed.reserve(newTasks.size());
+    for (TorrentTaskViewState& task : newTasks) {
+        const TorrentTaskID id(task.id);
+        listed.insert(id);
+        TorrentTaskPresentationOverlay overlay;
+        std::optional<TorrentTaskRecord> record;
+        overlay.downloadedFileMissing = missingDownloadedFileIDs_.contains(id);
+        if (overlay.downloadedFileMissing)
+            record = fallbackRecord(task);
+        if (task.files.isEmpty()) {
+            const auto found = filesByID.constFind(id);
+            if (found != filesByID.cend())
+                overlay.filesOverride = found.value();
+        }
+        overlay.downloadLocationUnavailable = unavailableDownloadLocationIDs_.contains(id);
+        overlay.restoresCompletedStateForMissingFile = overlay.downloadedFileMissing && record
+            && hasCompletedDownload(*record, task) && task.state != TorrentState::Completed
+            && task.state != TorrentState::Seeding;
+        TorrentStateReducer::Draft draft = TorrentStateReducer::draftFromViewState(std::move(task), record);
+        derived.append(TorrentStateReducer::applyOverlay(std::move(draft), record, overlay));
+    }
+
+    for (const TorrentTaskViewState& task : std::as_const(derived)) {
+        if (!task.files.isEmpty())
+            pendingFileDetailsByID_.remove(TorrentTaskID(task.id));
+    }
+
+    useCases_->taskLogStore().recordStateTransitions(previous, derived);
+
+    const TorrentTaskViewStates before = tasks_; // shares, does not copy
+    const bool changed = derived != tasks_;
+    if (changed) {
+        useCases_->saveResumeData().prunePendingRefreshRevisions(derived);
+        tasks_.swap(publicationBuffer_);
+        Q_EMIT tasksChanged();
+    }
+
+    for (auto it = missingDownloadedFileIDs_.begin(); it != missingDownloadedFileIDs_.end();)
+        it = listed.contains(*it) ? std::next(it) : missingDownloadedFileIDs_.erase(it);
+    for (auto it = unavailableDownloadLocationIDs_.begin(); it != unavailableDownloadLocationIDs_.end();)
+        it = listed.contains(*it) ? std::next(it) : unavailableDownloadLocationIDs_.erase(it);
+    for (auto it = pendingFileDetailsByID_.begin(); it != pendingFileDetailsByID_.end();)
+        it = listed.contains(it.key()) ? std::next(it) : pendingFileDetailsByID_.erase(it);
+    const qsizetype limitCount = torrentRateLimits_.size();
+    for (auto it = torrentRateLimits_.begin(); it != torrentRateLimits_.end();)
+        it = listed.contains(it.key()) ? std::next(it) : torrentRateLimits_.erase(it);
+    if (torrentRateLimits_.size() != limitCount)
+        Q_EMIT torrentRateLimitsChanged();
+
+    if (dependencies_.securityScanCoordinator)
+        dependencies_.securityScanCoordinator->scheduleAutomaticScans(before, tasks_);
+    if (dependencies_.memoryMonitor) {
+        dependencies_.memoryMonitor->setLatestTorrentContext(
+            TorrentRuntimeContext::make(now(), isSessionRunning_, libtorrentVersion_, tasks_));
+    }
+}
+
+void TorrentStore::applyTorrentRateLimits(const QHash<TorrentTaskID, TorrentRateLimits>& limits)
+{
+    if (limits.isEmpty())
+        return;
+    QSet<QString> listed;
+    listed.reserve(tasks_.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks_))
+        listed.insert(task.id);
+    QHash<TorrentTaskID, TorrentRateLimits> updated = torrentRateLimits_;
+    for (auto it = limits.cbegin(); it != limits.cend(); ++it) {
+        if (listed.contains(it.key().rawValue))
+            updated.insert(it.key(), it.value());
+    }
+    if (updated == torrentRateLimits_)
+        return;
+    torrentRateLimits_ = std::move(updated);
+    Q_EMIT torrentRateLimitsChanged();
+}
+
+// --- checkpoints ----------------------------------------------------------------------------
+
+void TorrentStore::rememberCheckpointMode(SaveTorrentResumeDataUseCase::Mode mode)
+{
+    // An explicit request is never downgraded to a periodic one.
+    if (mode == SaveTorrentResumeDataUseCase::Mode::Explicit || !pendingResumeDataMode_)
+        pendingResumeDataMode_ = mode;
+}
+
+void TorrentStore::scheduleResumeDataCheckpoint(TorrentTaskViewStates tasks, SaveTorrentResumeDataUseCase::Mode mode)
+{
+    if (tasks.isEmpty())
+        return;
+    if (isMutatingTasks_) {
+        rememberCheckpointMode(mode);
+        return;
+    }
+    if (running(saveResumeDataTask_)) {
+        rememberCheckpointMode(mode);
+        LogManager::debug(
+            kPersistenceTag + QStringLiteral(" Skipped overlapping torrent checkpoint"), LogCategory::Persistence);
+        return;
+    }
+    LogManager::info(kPersistenceTag + QStringLiteral(" Saving checkpoint for ") + QString::number(tasks.size())
+            + QStringLiteral(" torrent(s)"),
+        LogCategory::Persistence);
+    const quint64 runID = ++nextRunID_;
+    saveResumeDataRunID_ = runID;
+    saveResumeDataCancellation_ = CancellationSource();
+    CancellationSource source = saveResumeDataCancellation_;
+    SharedTask<void> job(
+        runCheckpoint(std::move(tasks), mode, refreshTask_, scheduledStartTask_, runID, source.token()), source);
+    if (saveResumeDataRunID_ == runID && !job.isFinished())
+        saveResumeDataTask_ = job;
+}
+
+QCoro::Task<> TorrentStore::runCheckpoint(TorrentTaskViewStates tasks, SaveTorrentResumeDataUseCase::Mode mode,
+    SharedTask<void> refresh, SharedTask<void> scheduledStart, quint64 runID, CancellationToken cancellation)
+{
+    QPointer<TorrentStore> self(this);
+    const bool tookRefresh = refresh.isValid();
+    if (tookRefresh && !refresh.isFinished()) {
+        co_await refresh;
+        if (!self)
+            co_return;
+    }
+    if (scheduledStart.isValid() && !scheduledStart.isFinished()) {
+        co_await scheduledStart;
+        if (!self)
+            co_return;
+    }
+    if (!cancellation.isCancelled()) {
+        // A refresh that ran first has replaced the list: save what it published.
+        TorrentTaskViewStates toSave = tookRefresh ? tasks_ : std::move(tasks);
+        auto save = useCases_->saveResumeData().run(std::move(toSave), mode, cancellation);
+        co_await save;
+        if (!self)
+            co_return;
+        if (!cancellation.isCancelled())
+            republishStatisticsSummary();
+    }
+    finishResumeDataCheckpoint(runID);
+}
+
+void TorrentStore::finishResumeDataCheckpoint(quint64 runID)
+{
+    if (saveResumeDataRunID_ == runID) {
+        saveResumeDataRunID_ = 0;
+        saveResumeDataTask_ = {};
+    }
+    if (auto pending = std::exchange(pendingRefreshRequest_, std::nullopt))
+        requestStatusRefresh(*pending, false);
+    if (pendingResumeDataMode_ && !isMutatingTasks_) {
+        const auto mode = *std::exchange(pendingResumeDataMode_, std::nullopt);
+        scheduleResumeDataCheckpoint(tasks_, mode);
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,152 @@
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+
+#include "Shared/Diagnostics/MemoryMonitor.h"
+#include "Shared/Logging/LogManager.h"
+
+namespace vx {
+
+namespace {
+    const QString kTorrentTag = QStringLiteral("[TorrentStore]");
+    const QString kPersistenceTag = QStringLiteral("[Persistence][TorrentStore]");
+} // namespace
+
+std::chrono::seconds TorrentStore::sessionStartRetryDelay(int failures)
+{
+    // 2, 4, 8, 16 s, then every 30 s.
+    if (failures < 1)
+        failures = 1;
+    if (failures > 4)
+        return std::chrono::seconds(30);
+    return std::chrono::seconds(1LL << failures);
+}
+
+void TorrentStore::initializeSession()
+{
+    if (isPreparingForApplicationTermination_)
+        return;
+    if (isSessionRunning_ || running(sessionStartupTask_)) {
+        LogManager::debug(
+            kTorrentTag + QStringLiteral(" Session initialization skipped because the session is already running"),
+            LogCategory::Torrent);
+        return;
+    }
+    LogManager::info(kTorrentTag + QStringLiteral(" Starting libtorrent session"), LogCategory::Torrent);
+    const quint64 runID = ++nextRunID_;
+    sessionStartupRunID_ = runID;
+    SharedTask<void> job(runStartup(runID));
+    // A start-up that ended without suspending has cleared nothing yet; keep
+    // the handle only while it runs.
+    if (!job.isFinished() && sessionStartupRunID_ == runID)
+        sessionStartupTask_ = job;
+}
+
+QCoro::Task<> TorrentStore::waitForStartup()
+{
+    if (!running(sessionStartupTask_))
+        co_return;
+    SharedTask<void> job = sessionStartupTask_;
+    co_await job;
+}
+
+void TorrentStore::finishStartup(quint64 runID)
+{
+    if (sessionStartupRunID_ != runID)
+        return;
+    sessionStartupRunID_ = 0;
+    sessionStartupTask_ = {};
+}
+
+void TorrentStore::scheduleSessionStartRetry()
+{
+    ++sessionStartFailures_;
+    const std::chrono::seconds delay = sessionStartRetryDelay(sessionStartFailures_);
+    const quint64 generation = ++sessionStartRetryGeneration_;
+    LogManager::info(kTorrentTag + QStringLiteral(" Retrying libtorrent session start in ")
+            + QString::number(delay.count()) + QStringLiteral(" s attempt=")
+            + QString::number(sessionStartFailures_ + 1),
+        LogCategory::Torrent);
+    QPointer<TorrentStore> self(this);
+    schedule(delay, [self, generation] {
+        // A newer retry, a start that succeeded meanwhile or the beginning of
+        // termination makes this one stale.
+        if (!self || self->sessionStartRetryGeneration_ != generation || self->isPreparingForApplicationTermination_
+            || self->isSessionRunning_)
+            return;
+        self->initializeSession();
+    });
+}
+
+QCoro::Task<> TorrentStore::runStartup(quint64 runID)
+{
+    QPointer<TorrentStore> self(this);
+    // The engine builds its session on its own queue; the main thread stays free.
+    auto start = useCases_->engine().startSession();
+    const bool started = co_await start;
+    if (!self)
+        co_return;
+    if (!started) {
+        LogManager::error(kTorrentTag + QStringLiteral(" Failed to start libtorrent session"), LogCategory::Torrent);
+        finishStartup(runID);
+        if (!isPreparingForApplicationTermination_)
+            scheduleSessionStartRetry();
+        co_return;
+    }
+    sessionStartFailures_ = 0;
+    ++sessionStartRetryGeneration_;
+    setSessionRunning(true);
+    setLibtorrentVersion(useCases_->engine().version());
+    setGlobalRateLimits(useCases_->rateLimit().applyStoredLimits());
+
+    auto restore = useCases_->restore().run();
+    std::optional<TorrentRestoreResult> restored = co_await restore;
+    if (!self)
+        co_return;
+    if (!isSessionRunning_) {
+        finishStartup(runID);
+        co_return;
+    }
+    if (!restored) {
+        LogManager::error(
+            kPersistenceTag + QStringLiteral(" Session startup aborted because persisted torrents could not be loaded"),
+            LogCategory::Persistence);
+        // Marked stopped before the engine stops, so nothing new reaches the
+        // engine while it shuts down.
+        setSessionRunning(false);
+        auto stop = useCases_->engine().stopSession();
+        co_await stop;
+        if (!self)
+            co_return;
+        if (dependencies_.memoryMonitor)
+            dependencies_.memoryMonitor->resetSessionState();
+        finishStartup(runID);
+        co_return;
+    }
+    if (!restored->issues.isEmpty()) {
+        LogManager::warning(kPersistenceTag + QStringLiteral(" Session restored with issues count=")
+                + QString::number(restored->issues.size()),
+            LogCategory::Persistence);
+    }
+    // The check of downloaded files against the disk is not wired yet: the
+    // restored list is published as it stands.
+    publishTasks(std::move(restored->tasks));
+    applyTorrentRateLimits(restored->rateLimits);
+    startDueScheduledTorrents();
+    requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, false, false }, false);
+    startRefreshTimer();
+    useCases_->analytics().trackSessionStarted();
+    if (dependencies_.runtimeBreadcrumb) {
+        dependencies_.runtimeBreadcrumb(QStringLiteral("session_started"),
+            { { QStringLiteral("active_torrents"), static_cast<qlonglong>(tasks_.size()) },
+                { QStringLiteral("libtorrent_version"), libtorrentVersion_ } });
+    }
+    LogManager::info(kTorrentTag + QStringLiteral(" Session started successfully version=") + libtorrentVersion_,
+        LogCategory::Torrent);
+    finishStartup(runID);
+}
+
+void TorrentStore::startDueScheduledTorrents()
+{
+    // Scheduled starts are not wired to the store yet.
+}
+
+} // namespace vx
