@@ -59,14 +59,16 @@ std::optional<int> settleSingleInstance(
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Read without building the runtime environment, which would empty a test
     // run's settings under the running instance.
-    const QString dataRoot = vx::AppRuntimeEnvironment::dataRootPathBeforeStart(environment, vx::InfoBundle::main())
-                                 .value_or(vx::AppRuntimeEnvironment::shared().dataRootPath.value_or(QString()));
+    std::optional<QString> dataRoot
+        = vx::AppRuntimeEnvironment::dataRootPathBeforeStart(environment, vx::InfoBundle::main());
+    if (!dataRoot) // a root of its own for every process: nobody to forward to
+        dataRoot = vx::AppRuntimeEnvironment::shared().dataRootPath.value_or(QString());
     const QString folder = vx::SingleInstance::folderPath(bundleIdentifier, environment);
     if (const auto fault = vx::SingleInstance::prepareFolder(folder)) {
         std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
         return 1;
     }
-    instance = new vx::SingleInstance(folder, dataRoot, qApp);
+    instance = new vx::SingleInstance(folder, *dataRoot, qApp);
     switch (instance->claimOrForward(vx::ForwardedLaunch { arguments, QDir::currentPath() })) {
     case vx::SingleInstance::Role::Running:
         return std::nullopt;

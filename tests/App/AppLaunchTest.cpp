@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,10 @@ TEST(AppSingleInstance, SecondLaunchForwardsItsLinkToTheRunningInstance)
     AppRun first(sandbox);
     ASSERT_TRUE(waitForLaunches(sandbox, 1)) << first.errors().constData();
 
+    // The running instance's settings survive the second launch.
+    const QString suite = sandbox.path(QStringLiteral("root/Preferences/com.vendrel.client-macOS.tests.root.ini"));
+    QSettings(suite, QSettings::IniFormat).setValue(QStringLiteral("probe"), 7);
+
     AppRun second(sandbox, { QString::fromLatin1(kMagnet) });
     EXPECT_TRUE(second.endedWith(0)) << second.errors().constData();
     const QByteArray delivered = " - [App] Forwarded launch source=external_open targets=[\"" + kMagnet + "\"]\n";
@@ -154,6 +160,7 @@ TEST(AppSingleInstance, SecondLaunchForwardsItsLinkToTheRunningInstance)
         [&] { return countInLogs(sandbox, " - [App] Forwarded launch source=reopen targets=[]\n") == 1; }, 10s));
 
     EXPECT_EQ(countInLogs(sandbox, "[App] Forwarded launch "), 2);
+    EXPECT_EQ(QSettings(suite, QSettings::IniFormat).value(QStringLiteral("probe")).toInt(), 7);
     EXPECT_EQ(countInLogs(sandbox, " - [App] Application launching\n"), 1);
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }
