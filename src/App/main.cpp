@@ -1,4 +1,7 @@
+#include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
+#include "Shared/Analytics/AppLaunchSource.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
@@ -8,6 +11,9 @@
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -15,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -42,13 +49,68 @@ void showDatabaseFailureAlert(const vx::PersistenceController::FailureAlert& ale
     box.exec();
 }
 
+// Decides whether this process is the one instance on its data root. A second
+// launch hands its arguments to the running instance and ends with status 0;
+// when neither works it ends with status 1, never opening the database twice.
+// Runs before logging is configured, so it reports to stderr.
+std::optional<int> settleSingleInstance(
+    vx::SingleInstance*& instance, const QString& bundleIdentifier, const QStringList& arguments)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Read without building the runtime environment, which would empty a test
+    // run's settings under the running instance.
+    std::optional<QString> dataRoot
+        = vx::AppRuntimeEnvironment::dataRootPathBeforeStart(environment, vx::InfoBundle::main());
+    if (!dataRoot) // a root of its own for every process: nobody to forward to
+        dataRoot = vx::AppRuntimeEnvironment::shared().dataRootPath.value_or(QString());
+    const QString folder = vx::SingleInstance::folderPath(bundleIdentifier, environment);
+    if (const auto fault = vx::SingleInstance::prepareFolder(folder)) {
+        std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
+        return 1;
+    }
+    instance = new vx::SingleInstance(folder, *dataRoot, qApp);
+    switch (instance->claimOrForward(vx::ForwardedLaunch { arguments, QDir::currentPath() })) {
+    case vx::SingleInstance::Role::Running:
+        return std::nullopt;
+    case vx::SingleInstance::Role::Forwarded:
+        return 0;
+    case vx::SingleInstance::Role::Failed:
+        break;
+    }
+    std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(instance->errorString()));
+    return 1;
+}
+
+// Routes a launch that a second start forwarded here.
+void receiveForwardedLaunch(const vx::ForwardedLaunch& launch)
+{
+    const vx::LaunchRequest request
+        = vx::LaunchRequest::fromArguments(launch.arguments, /*forwardedBySecondLaunch=*/true, false);
+    const QByteArray targets
+        = QJsonDocument(QJsonArray::fromStringList(request.openTargets)).toJson(QJsonDocument::Compact);
+    vx::LogManager::info(QStringLiteral("[App] Forwarded launch source=") + vx::toString(vx::classifyLaunch(request))
+            + QStringLiteral(" targets=") + QString::fromUtf8(targets),
+        vx::LogCategory::App);
+}
+
+// The one way out of the process for every quit request. Leaves through
+// _exit: static destructors would race the engine's threads.
+void requestTermination()
+{
+    static bool requested = false;
+    if (requested)
+        return;
+    requested = true;
+    vx::LogManager::info(QStringLiteral("[App] Application will terminate"), vx::LogCategory::App);
+    vx::LogManager::shared().flush();
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Before any text is built: the task model's texts take the chosen language through it.
-    vx::installLocalizationTranslator();
 
     // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
     // same folders as the runtime environment: ~/.local/share/<bundle id>/...
@@ -59,6 +121,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(bundle.string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QGuiApplication::setApplicationDisplayName(vx::AppBrand::displayName());
     QGuiApplication::setDesktopFileName(bundleIdentifier);
+
+    vx::SingleInstance* instance = nullptr;
+    if (const std::optional<int> status = settleSingleInstance(instance, bundleIdentifier, app.arguments().mid(1)))
+        return *status;
+    instance->setLaunchHandler(&receiveForwardedLaunch);
+    vx::TerminationSignals terminationSignals(&requestTermination);
+
+    // Before any text is built: the task model's texts take the chosen language through it.
+    vx::installLocalizationTranslator();
 
     const vx::AppRuntimeEnvironment& environment = vx::AppRuntimeEnvironment::shared();
 

@@ -1,10 +1,18 @@
+#include "Shared/Config/InfoBundle.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -19,6 +27,12 @@ QProcessEnvironment launchEnvironment(const vx::test::TestSandbox& sandbox)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), sandbox.path(QStringLiteral("root")));
+    const QString runtime = sandbox.makeDir(QStringLiteral("run"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
     return env;
 }
 
@@ -32,6 +46,66 @@ QByteArray logText(const QString& folder)
     }
     return all;
 }
+
+// Without network when the system lets us make a namespace of our own: the
+// application then cannot reach anything but itself.
+QStringList isolatedCommand(const QStringList& arguments)
+{
+    static const bool canUnshare = [] {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty())
+            return false;
+        QProcess probe;
+        probe.start(unshare, { QStringLiteral("-n"), QStringLiteral("true") });
+        return probe.waitForFinished(5'000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    const QStringList command = QStringList { QStringLiteral(VX_APP_EXECUTABLE) } + arguments;
+    return canUnshare ? QStringList { QStringLiteral("unshare"), QStringLiteral("-n") } + command : command;
+}
+
+// One run of the application, killed if a test leaves it running.
+struct AppRun {
+    QProcess process;
+
+    AppRun(const vx::test::TestSandbox& sandbox, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(launchEnvironment(sandbox));
+        const QStringList command = isolatedCommand(arguments);
+        process.start(command.first(), command.mid(1)); // unshare execs the application: same process
+    }
+    ~AppRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+    bool endedWith(int status, int timeoutMs = 20'000)
+    {
+        // waitForFinished() is false for a process that has already ended.
+        const bool finished = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == status;
+    }
+    QByteArray errors() { return process.readAllStandardError(); }
+};
+
+QString logsOf(const vx::test::TestSandbox& sandbox)
+{
+    return sandbox.path(QStringLiteral("root/Logs"));
+}
+
+int countInLogs(const vx::test::TestSandbox& sandbox, const QByteArray& text)
+{
+    return int(logText(logsOf(sandbox)).count(text));
+}
+
+bool waitForLaunches(const vx::test::TestSandbox& sandbox, int count)
+{
+    return vx::test::waitUntil([&] { return countInLogs(sandbox, " - [App] Application launching\n") >= count; }, 30s);
+}
+
+const QByteArray kMagnet
+    = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=a%20b&tr=udp://127.0.0.1:1/x";
 
 } // namespace
 
@@ -58,5 +132,116 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
     if (!app.waitForFinished(10'000)) {
         app.kill();
         app.waitForFinished(5'000);
+    }
+}
+
+// A second launch hands its link to the running instance and ends with status 0
+// before it logs anything; the first receives exactly that link. A launch with
+// no link is the reopen.
+TEST(AppSingleInstance, SecondLaunchForwardsItsLinkToTheRunningInstance)
+{
+    vx::test::TestSandbox sandbox;
+    AppRun first(sandbox);
+    ASSERT_TRUE(waitForLaunches(sandbox, 1)) << first.errors().constData();
+
+    // The running instance's settings survive the second launch.
+    const QString suite = sandbox.path(QStringLiteral("root/Preferences/com.vendrel.client-macOS.tests.root.ini"));
+    QSettings(suite, QSettings::IniFormat).setValue(QStringLiteral("probe"), 7);
+
+    AppRun second(sandbox, { QString::fromLatin1(kMagnet) });
+    EXPECT_TRUE(second.endedWith(0)) << second.errors().constData();
+    const QByteArray delivered = " - [App] Forwarded launch source=external_open targets=[\"" + kMagnet + "\"]\n";
+    EXPECT_TRUE(vx::test::waitUntil([&] { return countInLogs(sandbox, delivered) == 1; }, 10s))
+        << logText(logsOf(sandbox)).constData();
+
+    AppRun reopen(sandbox);
+    EXPECT_TRUE(reopen.endedWith(0)) << reopen.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] Forwarded launch source=reopen targets=[]\n") == 1; }, 10s));
+
+    EXPECT_EQ(countInLogs(sandbox, "[App] Forwarded launch "), 2);
+    EXPECT_EQ(QSettings(suite, QSettings::IniFormat).value(QStringLiteral("probe")).toInt(), 7);
+    EXPECT_EQ(countInLogs(sandbox, " - [App] Application launching\n"), 1);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// The socket of a killed instance answers nobody; the next launch replaces it
+// and becomes the instance that later launches forward to.
+TEST(AppSingleInstance, KilledInstanceDoesNotBlockTheNextLaunch)
+{
+    vx::test::TestSandbox sandbox;
+    {
+        AppRun killed(sandbox);
+        ASSERT_TRUE(waitForLaunches(sandbox, 1)) << killed.errors().constData();
+        ::kill(pid_t(killed.process.processId()), SIGKILL);
+        ASSERT_TRUE(killed.process.waitForFinished(10'000));
+    }
+    const QString folder
+        = sandbox.path(QStringLiteral("run/")) + vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+    ASSERT_EQ(QDir(folder).entryList({ QStringLiteral("instance-*.sock") }, QDir::System).size(), 1);
+
+    AppRun next(sandbox);
+    ASSERT_TRUE(waitForLaunches(sandbox, 2)) << next.errors().constData();
+    EXPECT_EQ(next.process.state(), QProcess::Running);
+
+    AppRun forwarding(sandbox, { QString::fromLatin1(kMagnet) });
+    EXPECT_TRUE(forwarding.endedWith(0)) << forwarding.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, "[App] Forwarded launch source=external_open") == 1; }, 10s));
+}
+
+TEST(AppSingleInstance, TwoLaunchesAtOnceLeaveOneInstance)
+{
+    vx::test::TestSandbox sandbox;
+    AppRun a(sandbox);
+    AppRun b(sandbox);
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return a.process.state() == QProcess::NotRunning || b.process.state() == QProcess::NotRunning; }, 30s));
+    AppRun& ended = a.process.state() == QProcess::NotRunning ? a : b;
+    AppRun& running = &ended == &a ? b : a;
+    EXPECT_TRUE(ended.endedWith(0)) << ended.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] Forwarded launch source=reopen targets=[]\n") == 1; }, 10s));
+    EXPECT_EQ(running.process.state(), QProcess::Running) << running.errors().constData();
+    EXPECT_EQ(countInLogs(sandbox, " - [App] Application launching\n"), 1);
+}
+
+// A socket folder someone else chose (a link) or owns is refused before
+// anything is logged or opened, with status 1.
+TEST(AppSingleInstance, RefusesAnInstanceFolderThatIsALinkOrNotOurs)
+{
+    const QString identifier = vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+    for (const bool link : { true, false }) {
+        vx::test::TestSandbox sandbox;
+        const QString folder = sandbox.makeDir(QStringLiteral("run")) + QLatin1Char('/') + identifier;
+        if (link) {
+            ASSERT_TRUE(QFile::link(sandbox.makeDir(QStringLiteral("elsewhere")), folder));
+        } else {
+            if (::getuid() != 0)
+                continue; // giving a folder to another user needs root
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
+        AppRun app(sandbox);
+        EXPECT_TRUE(app.endedWith(1)) << link;
+        EXPECT_TRUE(app.errors().contains(link ? "symbolic link" : "another user")) << link;
+        EXPECT_FALSE(QDir(logsOf(sandbox)).exists()) << "logging started before the instance was settled";
+    }
+}
+
+// Every termination signal goes through the one termination hook and ends the
+// process with status 0.
+TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
+{
+    const std::pair<int, QByteArray> cases[] = { { SIGTERM, "SIGTERM" }, { SIGINT, "SIGINT" }, { SIGHUP, "SIGHUP" } };
+    for (const auto& [signal, name] : cases) {
+        SCOPED_TRACE(name.constData());
+        vx::test::TestSandbox sandbox;
+        AppRun app(sandbox);
+        ASSERT_TRUE(waitForLaunches(sandbox, 1)) << app.errors().constData();
+        ::kill(pid_t(app.process.processId()), signal);
+        EXPECT_TRUE(app.endedWith(0, 10'000)) << app.errors().constData();
+        EXPECT_EQ(countInLogs(sandbox, " - [App] Termination requested by signal=" + name + "\n"), 1);
+        EXPECT_EQ(countInLogs(sandbox, " - [App] Application will terminate\n"), 1);
     }
 }

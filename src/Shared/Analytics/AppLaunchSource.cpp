@@ -1,5 +1,7 @@
 #include "Shared/Analytics/AppLaunchSource.h"
 
+#include "Shared/Config/AppRuntimeEnvironment.h"
+
 #include <QVariant>
 
 #include <array>
@@ -46,11 +48,20 @@ LaunchRequest LaunchRequest::fromArguments(
     LaunchRequest request;
     request.forwardedBySecondLaunch = forwardedBySecondLaunch;
     request.sessionRestored = sessionRestored;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String(kAutostartArgument))
-            request.autostart = true;
-        else if (!argument.startsWith(QLatin1Char('-')) && !argument.isEmpty())
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.isEmpty())
+            continue;
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-'))) {
             request.openTargets.append(argument);
+        } else if (argument == QLatin1String(kEndOfOptionsArgument)) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String(kAutostartArgument)) {
+            request.autostart = true;
+        } else if (argument == QLatin1String(kLaunchImportTorrentArgument)) {
+            ++i; // its file belongs to the isolated import
+        }
     }
     return request;
 }

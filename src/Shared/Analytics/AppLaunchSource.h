@@ -37,8 +37,11 @@ struct LaunchRequest {
     bool sessionRestored = false; // the session manager restarted us (QGuiApplication::isSessionRestored())
 
     // Splits command-line arguments (without the program name): kAutostartArgument
-    // sets `autostart`, other arguments starting with "-" are options and ignored,
-    // everything else is a file or link to open.
+    // sets `autostart`; other arguments starting with "-" are options and ignored,
+    // an option that takes a value (kLaunchImportTorrentArgument) consuming the next
+    // argument, so the isolated-import file is not opened a second time; after
+    // kEndOfOptionsArgument no argument is an option. Every other non-empty argument
+    // is a file or link to open.
     static LaunchRequest fromArguments(
         const QStringList& arguments, bool forwardedBySecondLaunch, bool sessionRestored);
 };

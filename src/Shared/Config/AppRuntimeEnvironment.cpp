@@ -17,7 +17,6 @@ namespace {
     const QString kUiTestingVariable = QStringLiteral("VENDREL_UI_TESTING");
     const QString kIsolatedSuiteVariable = QStringLiteral("VENDREL_ISOLATED_USER_DEFAULTS_SUITE");
     const QString kDisableExternalServicesVariable = QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES");
-    const QString kImportArgument = QStringLiteral("--vendrel-import-torrent");
 
     QString trimmedValue(const QProcessEnvironment& environment, const QString& name)
     {
@@ -78,6 +77,11 @@ namespace {
         return *identifier;
     }
 
+    QString normalDataRoot(const QString& bundleIdentifier)
+    {
+        return join(userFolder(QStandardPaths::GenericDataLocation), bundleIdentifier);
+    }
+
 } // namespace
 
 const AppRuntimeEnvironment& AppRuntimeEnvironment::shared()
@@ -85,6 +89,17 @@ const AppRuntimeEnvironment& AppRuntimeEnvironment::shared()
     // Function-local statics are initialised once; concurrent first readers wait.
     static const AppRuntimeEnvironment environment = make(QProcessEnvironment::systemEnvironment());
     return environment;
+}
+
+std::optional<QString> AppRuntimeEnvironment::dataRootPathBeforeStart(
+    const QProcessEnvironment& environment, const InfoBundle& bundle)
+{
+    const QString testRoot = trimmedValue(environment, kTestDataRootVariable);
+    if (!testRoot.isEmpty())
+        return standardizedFolder(testRoot);
+    if (isRunningTests(environment))
+        return std::nullopt;
+    return normalDataRoot(validBundleIdentifier(bundle));
 }
 
 AppRuntimeEnvironment AppRuntimeEnvironment::make(const QProcessEnvironment& environment)
@@ -114,7 +129,7 @@ AppRuntimeEnvironment AppRuntimeEnvironment::make(const QProcessEnvironment& env
     const QString caches = userFolder(QStandardPaths::GenericCacheLocation);
 
     AppRuntimeEnvironment env;
-    const QString root = join(applicationSupport, bundleIdentifier);
+    const QString root = normalDataRoot(bundleIdentifier);
     env.dataRootPath = root;
     env.coreDataDirectoryPath = join(root, QStringLiteral("CoreData"));
     env.legacyCoreDataDirectoryPath = applicationSupport;
@@ -132,8 +147,14 @@ std::optional<QString> AppRuntimeEnvironment::launchImportTorrentPath(
 {
     if (!externalServicesDisabled(environment))
         return std::nullopt;
-    const qsizetype index = arguments.indexOf(kImportArgument);
-    if (index < 0 || index + 1 >= arguments.size())
+    qsizetype index = 0;
+    for (; index < arguments.size(); ++index) {
+        if (arguments.at(index) == QLatin1String(kLaunchImportTorrentArgument))
+            break;
+        if (arguments.at(index) == QLatin1String(kEndOfOptionsArgument))
+            return std::nullopt;
+    }
+    if (index + 1 >= arguments.size())
         return std::nullopt;
     const QString path = arguments.at(index + 1).trimmed();
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))

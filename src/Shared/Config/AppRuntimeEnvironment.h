@@ -12,6 +12,13 @@
 
 namespace vx {
 
+// The launch option followed by the one ".torrent" file that a test run imports
+// on its own at start (launchImportTorrentPath); the option takes that value.
+inline constexpr const char* kLaunchImportTorrentArgument = "--vendrel-import-torrent";
+
+// The argument after which every argument is a file or link, even one starting with "-".
+inline constexpr const char* kEndOfOptionsArgument = "--";
+
 // Where every service keeps its files, which settings store it uses and which
 // test and diagnostic switches are on. Computed once per process from the
 // environment and never changed afterwards; safe to read from any thread.
@@ -50,6 +57,15 @@ struct AppRuntimeEnvironment {
     // The same with the Info entries of a given bundle in place of the application's own.
     static AppRuntimeEnvironment make(const QProcessEnvironment& environment, const InfoBundle& bundle);
 
+    // The data root that make() chooses, found without opening, creating or
+    // emptying anything, so that a launch can ask before it touches any file;
+    // none in the test-host mode, whose data root is new for every process.
+    static std::optional<QString> dataRootPathBeforeStart(
+        const QProcessEnvironment& environment, const InfoBundle& bundle);
+
+    // The file named after the first kLaunchImportTorrentArgument when external
+    // services are disabled: absolute, ".torrent" in any case, cleaned. An option
+    // that stands after kEndOfOptionsArgument is a file name, not the option.
     static std::optional<QString> launchImportTorrentPath(
         const QStringList& arguments, const QProcessEnvironment& environment);
     static QString testUserDefaultsSuiteName(const QString& name);

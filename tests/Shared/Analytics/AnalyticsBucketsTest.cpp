@@ -188,6 +188,38 @@ TEST(AppLaunchSource, ClassifiesLinuxLaunches)
     EXPECT_EQ(split.openTargets, QStringList({ "a.torrent", "b" }));
 }
 
+// Options consume their values and "--" ends them: the isolated-import file is
+// never also an opened file, and a file named like an option can still be opened.
+TEST(AppLaunchSource, OptionsConsumeTheirValuesAndDoubleDashEndsThem)
+{
+    const QString import = QStringLiteral("--vendrel-import-torrent");
+    struct Case {
+        QStringList arguments;
+        QStringList targets;
+        bool autostart;
+    };
+    const Case cases[] = {
+        { { import, "/data/a.torrent" }, {}, false },
+        { { import, "/data/a.torrent", "/data/b.torrent" }, { "/data/b.torrent" }, false },
+        { { "magnet:?xt=urn:btih:abc", import, "/data/a.torrent", "--autostart" }, { "magnet:?xt=urn:btih:abc" },
+            true },
+        { { import }, {}, false },
+        // A relative value is not imported, yet it still is the option's value.
+        { { import, "relative.torrent" }, {}, false },
+        { { "--", "-odd name.torrent", "--autostart", import, "/x.torrent" },
+            { "-odd name.torrent", "--autostart", import, "/x.torrent" }, false },
+        { { "--autostart", "--", "" }, {}, true },
+        // The option takes "--" as its value; what follows is an ordinary argument.
+        { { import, "--", "/data/a.torrent" }, { "/data/a.torrent" }, false },
+        { { "-v", "--new-task", "a.torrent", "", "b" }, { "a.torrent", "b" }, false },
+    };
+    for (const Case& c : cases) {
+        const LaunchRequest request = LaunchRequest::fromArguments(c.arguments, false, false);
+        EXPECT_EQ(request.openTargets, c.targets) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.autostart, c.autostart) << c.arguments.join(' ').toStdString();
+    }
+}
+
 TEST(AppLaunchSource, ResolvesTheTwoReadingsAndTheUpdaterMarker)
 {
     using S = AppLaunchSource;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using vx::AppRuntimeEnvironment;
@@ -256,6 +257,11 @@ TEST(RuntimeEnvironment, LaunchImportNeedsExternalServicesOffAndAnAbsoluteTorren
         { { QStringLiteral("app"), flag, QStringLiteral("/data/a.mkv") }, std::nullopt },
         { { QStringLiteral("app"), flag }, std::nullopt },
         { { QStringLiteral("app"), QStringLiteral("/data/a.torrent") }, std::nullopt },
+        // After "--" the option is a file name, as the launch request reads it.
+        { { QStringLiteral("app"), QStringLiteral("--"), flag, QStringLiteral("/data/a.torrent") }, std::nullopt },
+        { { QStringLiteral("app"), QStringLiteral("--autostart"), flag, QStringLiteral("/data/a.torrent"),
+              QStringLiteral("--") },
+            QStringLiteral("/data/a.torrent") },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AppRuntimeEnvironment::launchImportTorrentPath(c.arguments, off), c.expected)
@@ -283,4 +289,31 @@ TEST(RuntimeEnvironment, OnlyUiTestingMarksATestHost)
     EXPECT_TRUE(AppRuntimeEnvironment::isRunningTests(env));
     env.insert(QStringLiteral("VENDREL_UI_TESTING"), QStringLiteral("1 "));
     EXPECT_FALSE(AppRuntimeEnvironment::isRunningTests(env));
+}
+
+// A launch learns its data root before it may touch any file: a second launch
+// must not empty the test suite of the instance it forwards to.
+TEST(RuntimeEnvironment, DataRootBeforeStartIsTheRootMakeChoosesAndLeavesTheSuiteAlone)
+{
+    vx::test::TestSandbox sandbox;
+    const vx::InfoBundle bundle(
+        QVariantMap { { QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.probe") } });
+    const QString root = sandbox.path(QStringLiteral("run"));
+    const QString suiteFile = root + QStringLiteral("/Preferences/com.vendrel.client-macOS.tests.run.ini");
+    QDir().mkpath(root + QStringLiteral("/Preferences"));
+    QSettings(suiteFile, QSettings::IniFormat).setValue(QStringLiteral("kept"), 1);
+
+    QProcessEnvironment testRoot;
+    testRoot.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), QStringLiteral(" ") + root + QStringLiteral("/./\n"));
+    EXPECT_EQ(AppRuntimeEnvironment::dataRootPathBeforeStart(testRoot, bundle), root);
+    EXPECT_EQ(QSettings(suiteFile, QSettings::IniFormat).value(QStringLiteral("kept")).toInt(), 1);
+    EXPECT_EQ(AppRuntimeEnvironment::make(testRoot, bundle).dataRootPath, root);
+
+    QProcessEnvironment testHost;
+    testHost.insert(QStringLiteral("VENDREL_UI_TESTING"), QStringLiteral("1"));
+    EXPECT_EQ(AppRuntimeEnvironment::dataRootPathBeforeStart(testHost, bundle), std::nullopt);
+
+    EXPECT_EQ(AppRuntimeEnvironment::dataRootPathBeforeStart(QProcessEnvironment(), bundle),
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/com.example.probe")));
 }
