@@ -83,6 +83,7 @@ std::optional<QStringList> resolveFileRenames(
             const bool isFile = entries->size() == 1 && !first.path.contains(u'/');
             const QString freeName = firstFreeName(top, isFile, saveFolder, exists);
             QStringList renames;
+            bool renamedAny = false;
             for (const TorrentImportFileEntry& entry : *entries) {
                 if (!isPlainRelativePath(entry.path)) {
                     renames << QString();
@@ -91,7 +92,10 @@ std::optional<QStringList> resolveFileRenames(
                 QStringList segments = entry.path.split(u'/');
                 segments.first() = freeName;
                 renames << segments.join(u'/');
+                renamedAny = true;
             }
+            if (!renamedAny)
+                return std::nullopt;
             return renames;
         }
     }

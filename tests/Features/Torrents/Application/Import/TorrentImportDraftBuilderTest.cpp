@@ -264,6 +264,8 @@ TEST(ImportDraftBuilderRenames, RealFoldersWithSymbolicLinks)
         { "odd segments beside a renamed folder", { { "Show", Kind::Folder } },
             { "Show/a", "Show//b", "Show/./c", "Show/../d", "Show/" },
             QStringList { "Show (2)/a", QString(), QString(), QString(), QString() } },
+        { "only odd segments under a taken folder", { { "Show", Kind::Folder } }, { "Show//a", "Show/./b" },
+            std::nullopt },
         { "odd segments per file", { { "B", Kind::Folder }, { "B/y", Kind::File } }, { "A/x", "/B/y", "B//y" },
             std::nullopt },
         { "a dot folder is no top item", { { ".", Kind::Folder } }, { "./a" }, std::nullopt },
