@@ -2,19 +2,42 @@
 // the runs:
 // - picking magnet links out of 1 MiB of pasted text (goal: under 20 ms), as
 //   prose with links, bare hashes and web-page escapes on some lines, and as
-//   the same text without line breaks.
+//   the same text without line breaks;
+// - the renames of a 10,000-file torrent whose every file is already in the
+//   save folder (goal: under 150 ms), looked up on the file manager's I/O
+//   queue while the main thread's longest stall is measured (goal: never over
+//   5 ms), and the same rule on the calling thread for reference;
+// - a draft from a 10,000-file `.torrent` through the engine client's preview
+//   (goal: under 300 ms).
 //
 //   import_flow [--runs=15]
 
+#include "EngineBridge/LibtorrentWrapper.h"
+#include "Features/Torrents/Application/Import/TorrentImportDraftBuilder.h"
+#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
+#include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 
+#include <libtorrent/bencode.hpp>
+#include <libtorrent/create_torrent.hpp>
+#include <libtorrent/file_storage.hpp>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -83,10 +106,164 @@ template <class Work> double medianMilliseconds(int runs, Work work)
     return median(times);
 }
 
+constexpr int kFileCount = 10'000;
+
+// File i of the big torrents: 100 folders of 100 files, so the top items differ
+// and every file is looked up on its own.
+QString filePath(int i)
+{
+    return QStringLiteral("d%1/f%2.bin").arg(i % 100).arg(i);
+}
+
+// The longest time the main thread went without running its event loop,
+// sampled by a 1 ms timer: as wall time, and as the main thread's own CPU time
+// between two ticks. On a loaded machine the wall figure also counts time the
+// scheduler gave other threads; the CPU figure is the work that held the loop.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        worst_ = 0;
+        worstCPU_ = 0;
+        clock_.start();
+        last_ = 0;
+        lastCPU_ = threadCPUNanoseconds();
+        timer_.start();
+    }
+    double stopMilliseconds()
+    {
+        tick();
+        timer_.stop();
+        return double(worst_) / 1e6;
+    }
+    double worstCPUMilliseconds() const { return double(worstCPU_) / 1e6; }
+
+private:
+    static qint64 threadCPUNanoseconds()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 cpu = threadCPUNanoseconds();
+        worst_ = std::max(worst_, now - last_);
+        worstCPU_ = std::max(worstCPU_, cpu - lastCPU_);
+        last_ = now;
+        lastCPU_ = cpu;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+    qint64 lastCPU_ = 0;
+    qint64 worstCPU_ = 0;
+};
+
+// A v1 `.torrent` of kFileCount small files with made-up piece hashes: the
+// preview reads metadata only, never the payload.
+QString writeBigTorrent(const QString& folder)
+{
+    lt::file_storage files;
+    for (int i = 0; i < kFileCount; ++i)
+        files.add_file("big/" + filePath(i).toStdString(), 1000 + i);
+    lt::create_torrent maker(files, 256 * 1024, lt::create_torrent::v1_only);
+    for (const lt::piece_index_t piece : maker.piece_range())
+        maker.set_hash(piece, lt::sha1_hash("0123456789abcdefghij"));
+    std::vector<char> bytes;
+    lt::bencode(std::back_inserter(bytes), maker.generate());
+    const QString path = folder + QStringLiteral("/big.torrent");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return path;
+}
+
+void renameFigures(int runs)
+{
+    QTemporaryDir work;
+    const QString save = work.path() + QStringLiteral("/save");
+    vx::TorrentImportFileEntries entries;
+    for (int i = 0; i < kFileCount; ++i) {
+        const QString path = filePath(i);
+        QDir().mkpath(save + u'/' + path.section(u'/', 0, 0));
+        QFile(save + u'/' + path).open(QIODevice::WriteOnly);
+        entries << vx::TorrentImportFileEntry { path, vx::TorrentImportFileEntry::nameForPath(path), 1000 };
+    }
+
+    vx::LocalTorrentFileManager files;
+    vx::LibtorrentWrapper wrapper(vx::LibtorrentSessionProfile::loopbackTesting());
+    vx::LibtorrentEngineClient client(wrapper);
+    const vx::TorrentImportDraftBuilder builder(client, files);
+
+    std::optional<QStringList> renames;
+    StallMeter meter;
+    std::vector<double> stalls;
+    double worstCPU = 0;
+    const double onWorker = medianMilliseconds(runs, [&] {
+        renames.reset(); // the last run's list is freed outside the measured span
+        meter.start();
+        auto resolving = builder.resolveFileRenamesOffMainThread(entries, save);
+        renames = QCoro::waitFor(resolving);
+        stalls.push_back(meter.stopMilliseconds());
+        worstCPU = std::max(worstCPU, meter.worstCPUMilliseconds());
+    });
+    const int renamed = renames ? int(std::count_if(renames->cbegin(), renames->cend(),
+                                      [](const QString& r) { return !r.isEmpty(); }))
+                                : 0;
+    std::printf("renames of %d files against %d existing entries on the I/O queue (%d renamed): %.2f ms (median of "
+                "%d; goal < 150 ms); main thread held by its own work at most %.2f ms (worst of %d; goal <= 5 ms)\n",
+        kFileCount, kFileCount, renamed, onWorker, runs, worstCPU, runs);
+
+    const double direct
+        = medianMilliseconds(runs, [&] { renames = vx::TorrentImportDraftBuilder::resolveFileRenames(entries, save); });
+    std::sort(stalls.begin(), stalls.end());
+    std::printf("  longest gaps between main-loop turns in wall time (scheduler included): median %.2f ms, worst "
+                "%.2f ms\n",
+        stalls[stalls.size() / 2], stalls.back());
+    std::printf("the same renames on the calling thread: %.2f ms (median of %d)\n", direct, runs);
+}
+
+void draftFigure(int runs)
+{
+    QTemporaryDir work;
+    const QString torrent = writeBigTorrent(work.path());
+    vx::LocalTorrentFileManager files;
+    vx::LibtorrentWrapper wrapper(vx::LibtorrentSessionProfile::loopbackTesting());
+    vx::LibtorrentEngineClient client(wrapper);
+    vx::TorrentImportDraftBuilder builder(client, files);
+
+    std::optional<vx::TorrentImportDraft> draft;
+    StallMeter meter;
+    double worstCPU = 0;
+    const double drafting = medianMilliseconds(runs, [&] {
+        draft.reset();
+        meter.start();
+        auto making = builder.makeDraftFromTorrentFile(
+            QUrl::fromLocalFile(torrent), work.path(), vx::TorrentFinderLabel::None);
+        draft = QCoro::waitFor(making);
+        meter.stopMilliseconds();
+        worstCPU = std::max(worstCPU, meter.worstCPUMilliseconds());
+    });
+    std::printf("draft from a %d-file .torrent (%lld files listed): %.2f ms (median of %d; goal < 300 ms); main "
+                "thread held by its own work at most %.2f ms\n",
+        kFileCount, draft && draft->files ? static_cast<long long>(draft->files->size()) : -1LL, drafting, runs,
+        worstCPU);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     const int runs = std::max(1, intArgument(argc, argv, "runs", 15));
     const QString text = pastedText(1 << 20);
     QString oneLine = text;
@@ -103,5 +280,8 @@ int main(int argc, char** argv)
     std::printf(
         "extraction from the same 1 MiB as one line (%d links kept, %d over the limit): %.2f ms (median of %d)\n",
         int(extraction.links.size()), extraction.overflowCount, single, runs);
+
+    renameFigures(runs);
+    draftFigure(runs);
     return 0;
 }

@@ -105,6 +105,10 @@ TorrentUseCaseContainer::TorrentUseCaseContainer(Services services, Environment 
     , verifyDownloadedFiles_(std::make_unique<VerifyDownloadedFilesUseCase>(*services_.engine, *services_.taskLogStore))
     , editDownload_(std::make_unique<EditDownloadUseCase>(*services_.engine, *services_.repository,
           *services_.fileManager, *services_.taskLogStore, *services_.analytics, clockOf(environment_)))
+    // A draft's default start is the next whole hour in local time, whatever
+    // zone the container's clock reports in.
+    , importCoordinator_(
+          std::make_unique<TorrentImportCoordinator>(*services_.engine, *services_.fileManager, clockOf(environment_)))
 {
 }
 

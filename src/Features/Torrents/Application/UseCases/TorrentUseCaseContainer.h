@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Torrents/Application/Import/TorrentImportCoordinator.h"
 #include "Features/Torrents/Application/UseCases/AddTorrentUseCase.h"
 #include "Features/Torrents/Application/UseCases/EditDownloadUseCase.h"
 #include "Features/Torrents/Application/UseCases/PauseTorrentUseCase.h"
@@ -37,8 +38,9 @@ class TorrentTaskLogStore;
 // and keeps it for the whole run, so the use cases' state (the refresh's
 // caches) lives as long as the process.
 //
-// Main thread only. The import and playback coordinators belong to targets
-// above this one; the application's composition root builds them.
+// Main thread only. The import coordinator (draft builder and remote
+// downloader) lives here too; the playback coordinator belongs to a target
+// above this one, and the application's composition root builds it.
 class TorrentUseCaseContainer final {
 public:
     // The services, each as its interface; the container shares ownership.
@@ -103,6 +105,7 @@ public:
     RetryTorrentConnectionUseCase& retryConnection() const { return *retryConnection_; }
     VerifyDownloadedFilesUseCase& verifyDownloadedFiles() const { return *verifyDownloadedFiles_; }
     EditDownloadUseCase& editDownload() const { return *editDownload_; }
+    TorrentImportCoordinator& importCoordinator() const { return *importCoordinator_; }
 
 private:
     const Services services_;
@@ -125,6 +128,7 @@ private:
     const std::unique_ptr<RetryTorrentConnectionUseCase> retryConnection_;
     const std::unique_ptr<VerifyDownloadedFilesUseCase> verifyDownloadedFiles_;
     const std::unique_ptr<EditDownloadUseCase> editDownload_;
+    const std::unique_ptr<TorrentImportCoordinator> importCoordinator_;
 };
 
 } // namespace vx

@@ -24,15 +24,18 @@ namespace {
         return std::nullopt;
     }
 
-    // A path that names something strictly inside the save folder when joined
-    // to it: relative, and no segment climbs or stays in place.
-    bool staysInside(const QString& path)
+    // A path that names exactly one item strictly inside the save folder when
+    // joined to it: not empty, relative, and every segment a plain name (no
+    // empty segment, none that stays in place or climbs). Only such paths are
+    // looked up or renamed, so no check and no new name can leave the folder.
+    bool isPlainRelativePath(const QString& path)
     {
-        if (path.startsWith(u'/'))
+        if (path.isEmpty())
             return false;
         const QStringList segments = path.split(u'/');
-        return std::none_of(segments.cbegin(), segments.cend(),
-            [](const QString& s) { return s == QLatin1String(".") || s == QLatin1String(".."); });
+        return std::none_of(segments.cbegin(), segments.cend(), [](const QString& s) {
+            return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..");
+        });
     }
 
 } // namespace
@@ -75,22 +78,24 @@ std::optional<QStringList> resolveFileRenames(
     const bool oneTop = std::all_of(tops.cbegin(), tops.cend(), [&](const auto& top) { return top == tops.first(); });
     if (oneTop) {
         const QString top = *tops.first();
-        if (staysInside(top) && exists(joined(saveFolder, top))) {
+        if (isPlainRelativePath(top) && exists(joined(saveFolder, top))) {
             const TorrentImportFileEntry& first = entries->first();
             const bool isFile = entries->size() == 1 && !first.path.contains(u'/');
             const QString freeName = firstFreeName(top, isFile, saveFolder, exists);
             QStringList renames;
+            bool renamedAny = false;
             for (const TorrentImportFileEntry& entry : *entries) {
-                QStringList segments = entry.path.split(u'/');
-                const auto firstNonEmpty
-                    = std::find_if(segments.begin(), segments.end(), [](const QString& s) { return !s.isEmpty(); });
-                if (firstNonEmpty == segments.end()) {
-                    renames << entry.path;
+                if (!isPlainRelativePath(entry.path)) {
+                    renames << QString();
                     continue;
                 }
-                *firstNonEmpty = freeName;
+                QStringList segments = entry.path.split(u'/');
+                segments.first() = freeName;
                 renames << segments.join(u'/');
+                renamedAny = true;
             }
+            if (!renamedAny)
+                return std::nullopt;
             return renames;
         }
     }
@@ -98,15 +103,13 @@ std::optional<QStringList> resolveFileRenames(
     QStringList renames;
     bool renamedAny = false;
     for (const TorrentImportFileEntry& entry : *entries) {
-        if (entry.path.isEmpty() || !staysInside(entry.path) || !exists(joined(saveFolder, entry.path))) {
+        if (!isPlainRelativePath(entry.path) || !exists(joined(saveFolder, entry.path))) {
             renames << QString();
             continue;
         }
         const qsizetype slash = entry.path.lastIndexOf(u'/');
-        QString parent = slash < 0 ? QString() : entry.path.left(slash);
+        const QString parent = slash < 0 ? QString() : entry.path.left(slash);
         const QString last = slash < 0 ? entry.path : entry.path.mid(slash + 1);
-        if (parent == QLatin1String("."))
-            parent.clear();
         const QString folder = parent.isEmpty() ? saveFolder : joined(saveFolder, parent);
         const QString freeName = firstFreeName(last, true, folder, exists);
         renames << (parent.isEmpty() ? freeName : parent + u'/' + freeName);

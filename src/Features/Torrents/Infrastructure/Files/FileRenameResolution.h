@@ -22,9 +22,10 @@ using ItemExists = std::function<bool(const QString& path)>;
 // When every entry shares one top item that exists, that item is renamed
 // (a file when the torrent is one file at its root, else a folder) to the first
 // free "base (n)ext", n = 2, 3, …; otherwise each entry whose own path exists
-// gets the first free name in its folder. A path with a "." or ".." segment is
-// never looked up nor renamed: existence checks and new names stay inside the
-// save folder.
+// gets the first free name in its folder. A path with an empty, "." or ".."
+// segment (a leading or doubled "/" included) is never looked up nor renamed:
+// its text is "", so existence checks and new names stay inside the save
+// folder. Existence is lstat's: a symbolic link, even a dangling one, is taken.
 std::optional<QStringList> resolveFileRenames(
     const std::optional<TorrentImportFileEntries>& entries, const QString& savePath, const ItemExists& exists = {});
 
