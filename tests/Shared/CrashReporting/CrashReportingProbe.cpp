@@ -13,8 +13,10 @@
 // Read at run time, so the compiler cannot see that the store below faults.
 volatile std::uintptr_t crashProbeTargetAddress = 0;
 
-// Exported (the probe is linked with -rdynamic) so the report can name it.
-__attribute__((noinline)) void crashProbeWriteThroughNull(int value)
+// Exported (the probe is linked with -rdynamic) so the report can name it. Left
+// out of sanitizer builds' checks: the fault itself is what the test wants, and a
+// sanitizer report would end the process before the crash handler sees it.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void crashProbeWriteThroughNull(int value)
 {
     *reinterpret_cast<volatile int*>(crashProbeTargetAddress) = value;
 }
