@@ -1,6 +1,7 @@
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Analytics/AppLaunchSource.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <unistd.h>
@@ -86,8 +88,19 @@ void receiveForwardedLaunch(const vx::ForwardedLaunch& launch)
 {
     const vx::LaunchRequest request
         = vx::LaunchRequest::fromArguments(launch.arguments, /*forwardedBySecondLaunch=*/true, false);
-    const QByteArray targets
-        = QJsonDocument(QJsonArray::fromStringList(request.openTargets)).toJson(QJsonDocument::Compact);
+    // Links can carry tracker passkeys: a magnet link is logged as its summary,
+    // any other URL as its scheme and host; local paths as they are.
+    QStringList shown;
+    for (const QString& target : request.openTargets) {
+        const QUrl url(target);
+        if (target.startsWith(QStringLiteral("magnet:"), Qt::CaseInsensitive))
+            shown.append(vx::magnetLinkLogSummary(target));
+        else if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile() && !target.startsWith(u'/'))
+            shown.append(url.scheme() + QStringLiteral("://") + url.host());
+        else
+            shown.append(target);
+    }
+    const QByteArray targets = QJsonDocument(QJsonArray::fromStringList(shown)).toJson(QJsonDocument::Compact);
     vx::LogManager::info(QStringLiteral("[App] Forwarded launch source=") + vx::toString(vx::classifyLaunch(request))
             + QStringLiteral(" targets=") + QString::fromUtf8(targets),
         vx::LogCategory::App);

@@ -1,3 +1,4 @@
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/TestSandbox.h"
 
@@ -150,9 +151,12 @@ TEST(AppSingleInstance, SecondLaunchForwardsItsLinkToTheRunningInstance)
 
     AppRun second(sandbox, { QString::fromLatin1(kMagnet) });
     EXPECT_TRUE(second.endedWith(0)) << second.errors().constData();
-    const QByteArray delivered = " - [App] Forwarded launch source=external_open targets=[\"" + kMagnet + "\"]\n";
+    // The link arrives once, logged as its summary: a tracker URL can carry a passkey.
+    const QByteArray delivered = " - [App] Forwarded launch source=external_open targets=[\""
+        + vx::magnetLinkLogSummary(QString::fromLatin1(kMagnet)).toUtf8() + "\"]\n";
     EXPECT_TRUE(vx::test::waitUntil([&] { return countInLogs(sandbox, delivered) == 1; }, 10s))
         << logText(logsOf(sandbox)).constData();
+    EXPECT_EQ(countInLogs(sandbox, "udp://127.0.0.1:1/x"), 0);
 
     AppRun reopen(sandbox);
     EXPECT_TRUE(reopen.endedWith(0)) << reopen.errors().constData();
