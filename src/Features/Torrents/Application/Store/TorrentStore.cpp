@@ -1,6 +1,7 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Application/UseCases/UseCaseSupport.h"
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
 #include "Shared/CrashReporting/CrashReportingManager.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
@@ -356,23 +357,8 @@ TorrentEngineStatus TorrentStore::pausedEngineStatus(const TorrentTaskViewState&
 
 TorrentTaskRecord TorrentStore::fallbackRecord(const TorrentTaskViewState& task)
 {
-    TorrentTaskRecord record;
-    record.id = TorrentTaskID(task.id);
-    record.name = task.name;
-    record.source = task.source;
-    record.savePath = task.savePath;
-    record.addedDate = task.addedDate;
-    record.completedDate = task.completedDate;
-    record.seedingDate = task.seedingDate;
-    record.downloadTargetBookmarkData = task.downloadTargetBookmarkData;
-    record.verificationStartedAt = task.verificationStartedAt;
-    record.verificationShouldPauseAfterCompletion = task.verificationShouldPauseAfterCompletion;
-    record.totalDownloaded = task.totalDownloaded;
-    record.totalUploaded = task.totalUploaded;
-    record.totalSize = task.totalSize;
+    TorrentTaskRecord record = usecases::recordFromViewState(task);
     record.guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (record.guid.isEmpty())
-        record.guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return record;
 }
 

@@ -1,12 +1,12 @@
 #include "Features/Torrents/Application/UseCases/StopSeedingUseCase.h"
 
 #include "Features/Torrents/Application/UseCases/TorrentControlStateLoading.h"
+#include "Features/Torrents/Application/UseCases/UseCaseSupport.h"
 #include "Features/Torrents/Model/TorrentRestoreSnapshot.h"
 #include "Features/Torrents/Model/TorrentStateReducer.h"
 #include "Features/Torrents/Model/TorrentTaskPresentationOverlay.h"
 #include "Shared/Logging/LogManager.h"
 
-#include <QUuid>
 
 #include <algorithm>
 
@@ -52,18 +52,9 @@ TorrentTaskRecord StopSeedingUseCase::completedProgressRecord(
     if (stored) {
         record = std::move(*stored);
     } else {
+        record = usecases::recordFromViewState(task);
         record.id = id;
-        record.guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        record.name = task.name;
-        record.source = task.source;
-        record.savePath = task.savePath;
-        record.addedDate = task.addedDate;
-        record.completedDate = task.completedDate;
-        record.seedingDate = task.seedingDate;
-        record.downloadTargetBookmarkData = task.downloadTargetBookmarkData;
-        record.verificationStartedAt = task.verificationStartedAt;
-        record.verificationShouldPauseAfterCompletion = task.verificationShouldPauseAfterCompletion;
-        record.totalUploaded = task.totalUploaded;
+        record.guid = usecases::newTaskGUID();
     }
     record.name = task.name;
     record.completedDate = record.completedDate ? record.completedDate : task.completedDate ? task.completedDate : now;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Features/Torrents/Model/TorrentTaskRecord.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -26,6 +29,28 @@ inline qint64 secondsUntil(const QDateTime& from, const std::optional<QDateTime>
 inline QString newTaskGUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The stored fields a published task still carries, for when its row cannot
+// be read: identity, source, folder, dates, bookmark, verification and byte
+// totals. The guid is left to the caller.
+inline TorrentTaskRecord recordFromViewState(const TorrentTaskViewState& task)
+{
+    TorrentTaskRecord record;
+    record.id = TorrentTaskID(task.id);
+    record.name = task.name;
+    record.source = task.source;
+    record.savePath = task.savePath;
+    record.addedDate = task.addedDate;
+    record.completedDate = task.completedDate;
+    record.seedingDate = task.seedingDate;
+    record.downloadTargetBookmarkData = task.downloadTargetBookmarkData;
+    record.verificationStartedAt = task.verificationStartedAt;
+    record.verificationShouldPauseAfterCompletion = task.verificationShouldPauseAfterCompletion;
+    record.totalDownloaded = task.totalDownloaded;
+    record.totalUploaded = task.totalUploaded;
+    record.totalSize = task.totalSize;
+    return record;
 }
 
 } // namespace vx::usecases
