@@ -4,9 +4,17 @@
 #include "Features/Torrents/Application/Store/TorrentStatusRefreshRequest.h"
 #include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
 #include "Features/Torrents/Application/UseCases/TorrentAction.h"
+#include "Features/Torrents/Application/UseCases/AddTorrentUseCase.h"
+#include "Features/Torrents/Application/UseCases/TorrentRemoveResult.h"
 #include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsSummary.h"
+#include "Features/Torrents/Model/TorrentDeleteFilesSummary.h"
+#include "Features/Torrents/Model/TorrentEditDownloadDraft.h"
 #include "Features/Torrents/Model/TorrentEngineStatus.h"
+#include "Features/Torrents/Model/TorrentFileVerificationResult.h"
+#include "Features/Torrents/Model/TorrentImportDraft.h"
+#include "Features/Torrents/Model/TorrentPreviewValues.h"
+#include "Features/Torrents/Model/TorrentTaskInfo.h"
 #include "Features/Torrents/Model/TorrentRateLimits.h"
 #include "Features/Torrents/Model/TorrentTaskRecord.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
@@ -19,6 +27,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <coroutine>
@@ -162,6 +171,51 @@ public:
     static TorrentEngineStatus pausedEngineStatus(const TorrentTaskViewState& task);
     static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
     void republishStatisticsSummary();
+
+    // --- removal, termination, reveal, retry ----------------------------------------------
+    QCoro::Task<TorrentRemoveResult> removeTorrent(TorrentTaskID id, bool deleteFiles);
+    QCoro::Task<std::optional<TorrentDeleteFilesSummary>> deleteFilesSummary(TorrentTaskID id);
+    // Saves what must survive the quit without stopping the engine; refuses
+    // later adds. Safe to await more than once.
+    QCoro::Task<> prepareForApplicationTermination();
+    // True when a reveal job was started.
+    bool revealInFinder(const TorrentTaskID& id);
+    // True when the retry was started.
+    bool retryConnection(const TorrentTaskID& id);
+    bool canRetryConnection(const TorrentTaskID& id) const;
+    qint64 totalDownloadRate() const;
+    qint64 totalUploadRate() const;
+    TorrentStatisticsSummary refreshStatisticsSummary();
+
+    // --- adds and previews -----------------------------------------------------------------
+    QCoro::Task<TorrentAddResult> addTorrent(QString torrentFilePath, QString savePath,
+        TorrentTaskCreationSource creationSource, TorrentFinderLabels finderLabels,
+        std::optional<TorrentImportFileEntries> fileEntries, TorrentImportStartMode startMode,
+        std::optional<QDateTime> scheduledStartDate, CancellationToken cancellation = {});
+    QCoro::Task<TorrentAddResult> addMagnet(QString magnetLink, QString savePath, TorrentFinderLabels finderLabels,
+        std::optional<TorrentImportFileEntries> fileEntries, QString displayName, TorrentImportStartMode startMode,
+        std::optional<QDateTime> scheduledStartDate, CancellationToken cancellation = {});
+    QCoro::Task<std::optional<TorrentPreviewDetails>> previewMagnetLink(QString magnetLink, double timeoutSeconds);
+    QCoro::Task<TorrentSwarmDetails> previewTorrentSwarm(QString torrentFilePath, double timeoutSeconds);
+    std::optional<TorrentTaskViewState> existingTask(const TorrentImportDraft& draft) const;
+
+    // --- share links, details, verification ------------------------------------------------
+    std::optional<QString> magnetLink(const TorrentTaskID& id) const;
+    std::optional<QUrl> shareURL(const TorrentTaskID& id) const;
+    QCoro::Task<TorrentImportFileEntries> loadFileDetails(TorrentTaskID id, bool force);
+    // Returns the function that ends the observation.
+    std::function<void()> observeFileDetails(const TorrentTaskID& id, std::chrono::milliseconds interval);
+    std::optional<TorrentTaskInfo> taskInfo(const TorrentTaskID& id) const;
+    std::optional<TorrentEditDownloadDraft> editDownloadDraft(const TorrentTaskID& id) const;
+    void trackEditDownloadOpened(const TorrentTaskID& id);
+    QCoro::Task<> applyEditDownload(
+        TorrentEditDownloadDraft draft, std::function<void(TorrentEditDownloadApplyResult)> completion);
+    // `context` true: asked for from the task-info window, which may verify a seeding task.
+    bool canVerifyDownloadedFiles(const TorrentTaskID& id, bool context) const;
+    // The completion is called exactly once; true when a session was opened.
+    QCoro::Task<bool> verifyDownloadedFiles(TorrentTaskID id, std::optional<QString> preferredSavePath,
+        bool requiresResolvedDownloadTarget, bool context,
+        std::function<void(TorrentFileVerificationResult)> completion);
 
 Q_SIGNALS:
     void tasksChanged();
