@@ -84,10 +84,21 @@ int main(int argc, char** argv)
     TorrentListSelectionGesture gesture(
         { [&](qsizetype i) { return rows.frames[size_t(i)]; }, metrics, [] { return std::int64_t(0); }, 400 });
 
+    // New rows each time (a reorder), then the same rows again (a refresh).
     Figures setItems;
-    for (int run = 0; run < 30; ++run)
-        setItems.add(timed([&] { gesture.setItems(rows.items); }));
-    setItems.print("setItems (10,000 rows)");
+    Figures sameItems;
+    TorrentSelectionItems reversed(rows.items.rbegin(), rows.items.rend());
+    for (int run = 0; run < 30; ++run) {
+        setItems.add(timed([&] { gesture.setItems(run % 2 ? rows.items : reversed); }));
+        // A list built afresh from the tasks, equal but sharing nothing.
+        TorrentSelectionItems copy;
+        for (const TorrentSelectionItem& item : run % 2 ? rows.items : reversed)
+            copy.append({ QString(item.id.constData(), item.id.size()), item.isBulkSelectable });
+        sameItems.add(timed([&] { gesture.setItems(copy); }));
+    }
+    setItems.print("setItems, changed order (10,000 rows)");
+    sameItems.print("setItems, same rows (10,000 rows)");
+    gesture.setItems(rows.items);
 
     // A press in the middle of the list, on a row of a 5,000-row selection.
     TorrentMultiSelectionState half;

@@ -14,6 +14,10 @@ TorrentListSelectionGesture::TorrentListSelectionGesture(Environment environment
 
 void TorrentListSelectionGesture::setItems(const TorrentSelectionItems& items)
 {
+    // Every refresh tick hands the rows over again, mostly unchanged; the
+    // lookups are rebuilt only when ids, order or bulk flags differ.
+    if (items == items_)
+        return;
     items_ = items;
     indexByID_.clear();
     bulkSelectableIDs_.clear();

@@ -395,6 +395,25 @@ TEST(TorrentListSelectionGesture, moveWithoutTheLeftButtonCancelsThePress)
     EXPECT_EQ(selection, swept);
 }
 
+TEST(TorrentListSelectionGesture, rowsHandedOverAgainTakeNewBulkFlags)
+{
+    Harness h;
+    TorrentSelectionItems items = h.items();
+    items[3].isBulkSelectable = false; // t3 started checking
+    h.gesture().setItems(items);
+    h.gesture().setItems(items); // the next refresh, unchanged
+
+    TorrentMultiSelectionState selection;
+    h.gesture().press({ h.rowPoint(1), Qt::NoModifier }, selection);
+    h.gesture().move(h.rowPoint(4), Qt::LeftButton, selection);
+    h.gesture().release(h.rowPoint(4), selection);
+    EXPECT_EQ(sortedIDs(selection.selectedIDs), (QStringList { "t1", "t2", "t4" }));
+
+    h.gesture().press({ h.rowPoint(3), Qt::NoModifier }, selection);
+    h.gesture().release(h.rowPoint(3), selection);
+    EXPECT_EQ(selection, selectionOf({}, std::nullopt, "t3"));
+}
+
 // --- right press -------------------------------------------------------------
 
 struct ContextCase {
