@@ -5,6 +5,7 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
+#include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -62,6 +64,36 @@ bool renderEmptyView(const QString& folder, const QString& appearance)
     return ok;
 }
 
+// Plain cards at the list's spacing with a marquee dragged across two and a
+// half of them: the marquee's fill and inner border against the cards.
+class MarqueeSample : public QWidget {
+public:
+    MarqueeSample(bool dark)
+        : dark_(dark)
+    {
+        resize(640, 420);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), vx::assetColor(vx::ColorResource::Background));
+        for (int i = 0; i < 4; ++i) {
+            QPainterPath card;
+            card.addRoundedRect(QRectF(16.5, 12.5 + 96 * i, width() - 33, 79), 20, 20);
+            painter.fillPath(card, vx::assetColor(vx::ColorResource::Card));
+            painter.setPen(QPen(vx::assetColor(vx::ColorResource::CardStroke), 1));
+            painter.drawPath(card);
+        }
+        vx::TorrentListSelectionGestureDriver::paintMarquee(painter, QRectF(120, 60, 380, 230), dark_);
+    }
+
+private:
+    bool dark_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +108,9 @@ int main(int argc, char** argv)
     for (const char* appearance : { "light", "dark" }) {
         vx::AppearanceManager::apply(QString::fromLatin1(appearance));
         ok &= renderEmptyView(folder, QString::fromLatin1(appearance));
+        MarqueeSample marquee(vx::AppearanceManager::isDark());
+        marquee.show();
+        ok &= save(&marquee, folder, QStringLiteral("marquee_") + QString::fromLatin1(appearance));
     }
     return ok ? 0 : 1;
 }
