@@ -314,6 +314,7 @@ void TorrentEmptyView::retranslate()
     subtitle_->setText(localizedText(QStringLiteral("Drop a .torrent file or paste a magnet link to start")));
     lineEdit_->setPlaceholderText(localizedText(QStringLiteral("Magnet link here")));
     addButton_->setAccessibleName(localizedText(QStringLiteral("Add Torrent")));
+    submitButton_->setAccessibleName(localizedText(QStringLiteral("Add Magnet Link")));
 }
 
 void TorrentEmptyView::applyAppearance()

@@ -1,9 +1,11 @@
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 
+#include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -178,6 +180,25 @@ namespace {
                 const QRect placed(part->mapTo(ui.view, QPoint(0, 0)), part->size());
                 EXPECT_TRUE(card.contains(placed)) << placed.x() << "," << placed.y();
             }
+        }
+    }
+
+    TEST(TorrentEmptyView, textsFollowTheAppearance)
+    {
+        EmptyWindow ui;
+        auto* title = ui.view->findChild<QLabel*>("emptyStateTitle");
+        auto* subtitle = ui.view->findChild<QLabel*>("emptyStateSubtitle");
+        ui.view->setMagnetLink(link);
+        for (const bool dark : { true, false }) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            AppearanceManager::apply(dark ? "dark" : "light");
+            // The title stays readable on the card: the palette's text, not the
+            // near-black named grey, in the dark appearance.
+            const QColor text = AppearanceManager::palette(dark).color(QPalette::Text);
+            EXPECT_EQ(title->palette().color(QPalette::WindowText), text);
+            EXPECT_EQ(ui.field()->palette().color(QPalette::Text), text);
+            EXPECT_EQ(
+                subtitle->palette().color(QPalette::WindowText), colorValue(ColorResource::CardSubtitleColor, dark));
         }
     }
 
