@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <ostream>
 #include <variant>
 #include <vector>
 
@@ -148,6 +149,12 @@ struct Script {
     QStringList reveals = {};
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const Script& script, std::ostream* os)
+{
+    *os << script.name;
+}
+
 constexpr auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
 constexpr auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
 constexpr auto shiftCtrl = Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier);
@@ -286,6 +293,8 @@ const std::vector<Script>& scripts()
             t2, std::nullopt, { t2 } },
         { "repeatFartherThanSixPixelsNeedsTheClickCount", {}, { Click { row(2) }, Click { row(2, { 7, 0 }) } }, { t2 },
             t2 },
+        { "farRepeatWithTheClickCountReveals", {}, { Click { row(2) }, Click { row(2, { 40, 0 }), {}, 2 } }, { t2 }, t2,
+            std::nullopt, { t2 } },
         { "tooSlowIsNoDoubleClick", {}, { Click { row(2) }, Wait { 400 }, Click { row(2), {}, 2 } }, { t2 }, t2 },
         { "clicksOnTwoRowsNeverPair", {}, { Click { row(2) }, Click { row(3), {}, 2 } }, { t3 }, t3 },
         { "doubleClickOnMultiSelectionMemberCollapsesThenReveals", selectionOf({ t1, t2, t3 }, t1),
@@ -423,6 +432,11 @@ struct ContextCase {
     std::optional<QString> hit;
     TorrentMultiSelectionState after;
 };
+
+void PrintTo(const ContextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ContextPress : public testing::TestWithParam<ContextCase> { };
 
