@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -34,6 +35,7 @@ namespace {
         {
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu); // as the task list has it
             TorrentSelectionItems items;
             for (int i = 0; i < rows; ++i)
                 items.append({ id(i), !checking.contains(i) });
@@ -194,6 +196,32 @@ namespace {
         EXPECT_EQ(ui.selected(), QStringList { "t6" });
         EXPECT_EQ(ui.list->backgroundTaps, 3);
         EXPECT_TRUE(ui.list->reveals.isEmpty());
+    }
+
+    TEST(TorrentListSelectionGestureDriver, scrollBarAndBlockedWindowTakeNoContextPress)
+    {
+        ListWindow ui;
+        ui.list->selection.selectedIDs = { "t1" };
+        ui.list->selection.anchorID = "t1";
+        const TorrentMultiSelectionState before = ui.list->selection;
+
+        QScrollBar* bar = ui.list->verticalScrollBar();
+        const QPoint onBar = ui.viewport()->mapFrom(&ui.window, bar->mapTo(&ui.window, bar->rect().center()));
+        ui.click(onBar, Qt::RightButton);
+        EXPECT_EQ(ui.list->selection, before);
+        EXPECT_EQ(ui.list->backgroundTaps, 0);
+
+        // A window-modal alert over the window blocks it.
+        QDialog alert(&ui.window);
+        alert.setWindowModality(Qt::WindowModal);
+        alert.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        ui.click(ui.list->rowPoint(4), Qt::RightButton);
+        ui.click(ui.list->rowPoint(4));
+        EXPECT_EQ(ui.list->selection, before);
+        EXPECT_EQ(ui.list->backgroundTaps, 0);
+        EXPECT_EQ(ui.list->contextMenus, 0);
+        alert.close();
     }
 
     // Presses at row 1, drags 40 px below the list and lets auto-scroll run.
