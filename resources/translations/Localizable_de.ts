@@ -4,6 +4,126 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Add New Task</source>
+        <translation>Neue Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>Herunterladen nach</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>verfügbar</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Peers</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Seeds</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Torrent-Zustand:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Gut</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Schlecht</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Tot</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Sofort starten</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Pausiert hinzufügen</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>Download planen</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Bitte wähle einen Zeitpunkt in der Zukunft.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Mehrere Links eingeben, einer pro Zeile.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Ungültiger Magnet-Link oder Hash</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>Magnet-Link oder Hash einfügen/hierher ziehen, um den Download zu starten.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>Ziehe eine .torrent-Datei auf %@, um den Download zu starten</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Nicht genügend Speicherplatz. Bitte ändere den Pfad oder gib Speicher frei.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>Dateidetails werden abgerufen …</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation>Exportieren</translation>
     </message>

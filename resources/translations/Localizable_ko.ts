@@ -4,6 +4,126 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Add New Task</source>
+        <translation>새 작업 추가</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>추가</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>찾아보기</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>토렌트</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>마그넷</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>다운로드 위치</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>시작</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>태그</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>파일</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>사용 가능</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>피어</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>시드</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>토렌트 상태:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>좋음</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>보통</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>나쁨</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>지금 시작</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>일시 정지 상태로 추가</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>다운로드 예약</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>미래의 시간을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>파일 이름</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>크기</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>여러 링크를 한 줄에 하나씩 입력하세요.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>잘못된 마그넷 링크 또는 해시</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>마그넷 링크나 해시를 붙여 넣거나 끌어다 놓아 다운로드를 시작하세요.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>.torrent 파일을 %@(으)로 끌어다 놓아 다운로드를 시작하세요</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>디스크 공간이 부족합니다. 경로를 변경하거나 공간을 확보하세요.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>파일 정보를 가져오는 중...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>

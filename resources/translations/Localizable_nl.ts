@@ -4,6 +4,126 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Add New Task</source>
+        <translation>Nieuwe taak toevoegen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Toevoegen</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Bladeren</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>Downloaden naar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>beschikbaar</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Peers</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Seeds</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Torrentstatus:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Goed</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Redelijk</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Slecht</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Dood</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Nu starten</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Gepauzeerd toevoegen</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>Download plannen</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Kies een tijdstip in de toekomst.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Bestandsnaam</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grootte</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Voer meerdere links in, één per regel.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Ongeldige magnetlink of hash</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>Plak/sleep een magnetlink of hash om te beginnen met downloaden.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>Sleep een .torrent-bestand naar %@ om te beginnen met downloaden</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Onvoldoende schijfruimte. Wijzig het pad of maak ruimte vrij.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>Bestandsgegevens ophalen...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>

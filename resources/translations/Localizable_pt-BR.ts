@@ -4,6 +4,126 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Add New Task</source>
+        <translation>Adicionar nova tarefa</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Procurar</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>Baixar em</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Início</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Arquivos</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>disponíveis</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Pares</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Seeds</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Saúde do torrent:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Boa</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Razoável</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Fraca</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Morto</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Iniciar agora</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Adicionar pausado</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>Agendar download</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Escolha um horário futuro.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nome do arquivo</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Insira vários links, um por linha.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Link magnet ou hash inválido</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>Cole/arraste um link magnet ou um hash para começar a baixar.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>Arraste um arquivo .torrent para o %@ para começar a baixar</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Espaço em disco insuficiente. Altere o caminho ou libere espaço.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>Obtendo detalhes dos arquivos...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>
