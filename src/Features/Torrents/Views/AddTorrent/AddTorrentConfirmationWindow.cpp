@@ -46,8 +46,11 @@ void AddTorrentConfirmationWindow::setSheet(AddTorrentConfirmationSheet* sheet)
 {
     auto* row = static_cast<QHBoxLayout*>(root_->layout());
     if (sheet_) {
+        // Later: the new root view may be asked for from one of the old
+        // sheet's own callbacks.
         row->removeWidget(sheet_);
-        delete sheet_.data();
+        sheet_->hide();
+        sheet_->deleteLater();
     }
     sheet_ = sheet;
     if (!sheet)

@@ -94,6 +94,16 @@ AddTorrentConfirmationWindowPresenter::~AddTorrentConfirmationWindowPresenter()
     delete groupPicker_.popup.data();
 }
 
+TorrentStartModePickerPopupContent* AddTorrentConfirmationWindowPresenter::startPickerPopup() const
+{
+    return startPicker_.popup;
+}
+
+GroupPickerPopupContent* AddTorrentConfirmationWindowPresenter::groupPickerPopup() const
+{
+    return groupPicker_.popup;
+}
+
 // --- presentations -------------------------------------------------------------
 
 AddTorrentConfirmationWindowPresenter::Presentation* AddTorrentConfirmationWindowPresenter::presentationFor(

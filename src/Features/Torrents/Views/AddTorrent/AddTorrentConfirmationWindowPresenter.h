@@ -62,8 +62,8 @@ public:
     // For tests and the gallery.
     qsizetype presentationCount() const { return qsizetype(presentations_.size()); }
     bool filtersApplicationEvents() const { return filteringEvents_; }
-    TorrentStartModePickerPopupContent* startPickerPopup() const { return startPicker_.popup; }
-    GroupPickerPopupContent* groupPickerPopup() const { return groupPicker_.popup; }
+    TorrentStartModePickerPopupContent* startPickerPopup() const;
+    GroupPickerPopupContent* groupPickerPopup() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -214,6 +214,37 @@ namespace {
         EXPECT_EQ(laterCloses, 0);
     }
 
+    TEST_F(PresenterTest, PresentingAgainFromTheSheetsOwnGestureIsSafe)
+    {
+        Session& session = open(QStringLiteral("again"));
+        AddTorrentConfirmationWindowModel* model = session.model.get();
+        AddTorrentConfirmationWindowPresenter* p = presenter.get();
+        model->onConfirm = [p, model] { p->present(model, [] {}); };
+        AddTorrentConfirmationSheet* before = sheetOf(session);
+        QTest::mouseClick(before->addButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(sheetOf(session));
+        EXPECT_NE(sheetOf(session), before);
+        EXPECT_TRUE(sheetOf(session)->isVisible());
+        EXPECT_EQ(presenter->presentationCount(), 1);
+    }
+
+    TEST(AddTorrentConfirmationWindowPresenterShared, IsOneInstanceForTheRun)
+    {
+        AddTorrentConfirmationWindowPresenter& shared = AddTorrentConfirmationWindowPresenter::shared();
+        EXPECT_EQ(&shared, &AddTorrentConfirmationWindowPresenter::shared());
+        // Left with a popup made; it goes with the application at the end of the run.
+        AddTorrentConfirmationWindowModel model;
+        model.setDraft(readyDraft(QStringLiteral("shared")));
+        int closes = 0;
+        shared.present(&model, [&closes] { ++closes; });
+        shared.showGroupPicker(QRect(shared.panel(&model)->mapToGlobal(QPoint(52, 300)), QSize(360, 30)), &model);
+        EXPECT_TRUE(model.isShowingGroupPicker());
+        shared.close(&model);
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(shared.filtersApplicationEvents());
+    }
+
     TEST_F(PresenterTest, ContentHeightsAreClampedMergedAndKeepTheTopEdge)
     {
         Session& session = open(QStringLiteral("heights"));
