@@ -1,6 +1,7 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheet.h"
 #include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 
 #include <QAbstractButton>
@@ -10,9 +11,11 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace vx {
@@ -70,6 +73,18 @@ namespace {
         }
     };
 
+    // The colour of the magnet box's outline, halfway down its left edge.
+    QColor outlineColor(QWidget* box)
+    {
+        return box->grab().toImage().pixelColor(0, box->height() / 2);
+    }
+
+    bool near(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+            && std::abs(a.blue() - b.blue()) < 24;
+    }
+
     class AddTorrentSheetTest : public ::testing::Test {
     protected:
         void make(Mode mode = Mode::Torrent, const QString& text = {})
@@ -125,6 +140,8 @@ namespace {
             EXPECT_EQ(sheet->shownMagnetMessage(), c.message);
             EXPECT_EQ(sheet->primaryButton()->isEnabled(), c.enabled);
             EXPECT_EQ(sheet->isMagnetPlaceholderShown(), c.placeholder);
+            EXPECT_TRUE(near(outlineColor(sheet->magnetBox()),
+                assetColor(c.invalid ? ColorResource::PaletteSystemRed : ColorResource::Gray20)));
             QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
             EXPECT_EQ(owner.addedLinks, c.added);
             EXPECT_TRUE(owner.continuations.isEmpty());
@@ -135,6 +152,7 @@ namespace {
         sheet->setMagnetLink(lines(11));
         EXPECT_FALSE(sheet->isMagnetInputInvalid());
         EXPECT_EQ(sheet->shownMagnetMessage(), tooMany);
+        EXPECT_TRUE(near(outlineColor(sheet->magnetBox()), assetColor(ColorResource::Gray20)));
         EXPECT_TRUE(sheet->primaryButton()->isEnabled());
         QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
         EXPECT_TRUE(owner.addedLinks.isEmpty());
@@ -179,6 +197,20 @@ namespace {
         QTest::keyClick(editor, Qt::Key_Escape, Qt::ControlModifier);
         EXPECT_EQ(owner.cancels, 2);
         EXPECT_EQ(chooserShown, 1);
+    }
+
+    TEST_F(AddTorrentSheetTest, AWindowSystemCloseIsCancelAndTheOwnerDismisses)
+    {
+        make(Mode::Magnet, link(1));
+        QCloseEvent fromWindowSystem;
+        QSpontaneKeyEvent::setSpontaneous(&fromWindowSystem);
+        QApplication::instance()->notify(sheet.get(), &fromWindowSystem);
+        EXPECT_EQ(owner.cancels, 1);
+        EXPECT_TRUE(sheet->isVisible());
+
+        sheet->close();
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(owner.cancels, 1);
     }
 
     TEST_F(AddTorrentSheetTest, SwitchingModesKeepsTheTextAndFocusesTheEditor)
