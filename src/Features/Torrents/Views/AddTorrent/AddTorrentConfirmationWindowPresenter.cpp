@@ -104,6 +104,14 @@ GroupPickerPopupContent* AddTorrentConfirmationWindowPresenter::groupPickerPopup
     return groupPicker_.popup;
 }
 
+template <typename Popup>
+QRect AddTorrentConfirmationWindowPresenter::PickerSlot<Popup>::currentAnchorRect() const
+{
+    if (!parentWindow)
+        return anchorRect;
+    return QRect(parentWindow->mapToGlobal(anchorInParent), anchorRect.size());
+}
+
 // --- presentations -------------------------------------------------------------
 
 AddTorrentConfirmationWindowPresenter::Presentation* AddTorrentConfirmationWindowPresenter::presentationFor(
@@ -393,6 +401,8 @@ void AddTorrentConfirmationWindowPresenter::showStartPicker(
 
     Presentation* open = presentationFor(model->id());
     startPicker_.parentWindow = open ? open->window : nullptr;
+    if (startPicker_.parentWindow)
+        startPicker_.anchorInParent = startPicker_.parentWindow->mapFromGlobal(anchorRectInScreen.topLeft());
     placePopup(popup, anchorRectInScreen, startPicker_.parentWindow, AddTorrentPopupMetrics::startModeHeight,
         AddTorrentPopupMetrics::startModeGap);
     logDebug(QStringLiteral(" start picker visible=") + boolText(popup->isVisible()));
@@ -417,6 +427,8 @@ void AddTorrentConfirmationWindowPresenter::showGroupPicker(
 
     Presentation* open = presentationFor(model->id());
     groupPicker_.parentWindow = open ? open->window : nullptr;
+    if (groupPicker_.parentWindow)
+        groupPicker_.anchorInParent = groupPicker_.parentWindow->mapFromGlobal(anchorRectInScreen.topLeft());
     placePopup(popup, anchorRectInScreen, groupPicker_.parentWindow, AddTorrentPopupMetrics::groupHeight,
         AddTorrentPopupMetrics::groupGap);
     logDebug(QStringLiteral(" group picker visible=") + boolText(popup->isVisible()));
@@ -516,9 +528,9 @@ bool AddTorrentConfirmationWindowPresenter::handleMousePress(QEvent* event)
             return true;
         return popup && popup->isVisible() && QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()).contains(at);
     };
-    if (startPicker_.showing && !keeps(startPicker_.anchorRect, startPicker_.popup))
+    if (startPicker_.showing && !keeps(startPicker_.currentAnchorRect(), startPicker_.popup))
         closeStartPicker();
-    if (groupPicker_.showing && !keeps(groupPicker_.anchorRect, groupPicker_.popup))
+    if (groupPicker_.showing && !keeps(groupPicker_.currentAnchorRect(), groupPicker_.popup))
         closeGroupPicker();
     // The press still reaches what it was aimed at.
     return false;

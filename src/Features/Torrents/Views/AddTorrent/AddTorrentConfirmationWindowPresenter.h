@@ -81,8 +81,11 @@ private:
         QPointer<Popup> popup;
         QPointer<AddTorrentConfirmationWindowModel> model;
         QPointer<AddTorrentConfirmationWindow> parentWindow;
-        QRect anchorRect; // screen coordinates
+        QPoint anchorInParent; // the field's top-left in the panel
+        QRect anchorRect; // screen coordinates, as given
         bool showing = false;
+        // Where the field is now: the panel may have moved since the popup opened.
+        QRect currentAnchorRect() const;
         QMetaObject::Connection draftConnection;
     };
     struct PendingHeight {

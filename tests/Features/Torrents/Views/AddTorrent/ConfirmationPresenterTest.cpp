@@ -329,6 +329,17 @@ namespace {
         QTest::mouseRelease(sheet->startField(), Qt::LeftButton);
         EXPECT_FALSE(popup->isVisible());
 
+        // The panel moved since the popup opened: the field is where it is now.
+        QTest::mouseClick(sheet->startField(), Qt::LeftButton);
+        ASSERT_TRUE(popup->isVisible());
+        AddTorrentConfirmationWindow* panel = panelOf(session);
+        panel->move(panel->pos() + QPoint(60, 40));
+        QApplication::processEvents();
+        QTest::mousePress(sheet->startField(), Qt::LeftButton);
+        EXPECT_TRUE(popup->isVisible());
+        QTest::mouseRelease(sheet->startField(), Qt::LeftButton);
+        EXPECT_FALSE(popup->isVisible());
+
         QTest::mouseClick(sheet->startField(), Qt::LeftButton);
         ASSERT_TRUE(popup->isVisible());
         QTest::mouseClick(sheet->folderField(), Qt::RightButton);
