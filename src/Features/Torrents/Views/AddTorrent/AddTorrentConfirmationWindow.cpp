@@ -24,8 +24,8 @@ namespace {
 
 AddTorrentConfirmationWindow::AddTorrentConfirmationWindow(QWidget* parent)
     : EscapeClosablePanel(parent,
-          Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-              | Qt::WindowCloseButtonHint)
+        Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
     , root_(new QWidget)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -24,8 +24,8 @@ namespace vx {
 namespace {
 
     const QString logTag = QStringLiteral("[AddTorrent][Window]");
-    const QSize initialContentSize(AddTorrentConfirmationWindow::contentWidth,
-        AddTorrentConfirmationWindow::minimumContentHeight);
+    const QSize initialContentSize(
+        AddTorrentConfirmationWindow::contentWidth, AddTorrentConfirmationWindow::minimumContentHeight);
 
     void logDebug(const QString& text)
     {
@@ -104,8 +104,7 @@ GroupPickerPopupContent* AddTorrentConfirmationWindowPresenter::groupPickerPopup
     return groupPicker_.popup;
 }
 
-template <typename Popup>
-QRect AddTorrentConfirmationWindowPresenter::PickerSlot<Popup>::currentAnchorRect() const
+template <typename Popup> QRect AddTorrentConfirmationWindowPresenter::PickerSlot<Popup>::currentAnchorRect() const
 {
     if (!parentWindow)
         return anchorRect;
@@ -274,8 +273,7 @@ void AddTorrentConfirmationWindowPresenter::windowWillClose(AddTorrentConfirmati
         closeGroupPicker();
     pendingContentHeights_.erase(presentation.id);
     if (latestModelID_ == presentation.id)
-        latestModelID_ = presentations_.empty() ? std::nullopt
-                                                : std::optional(presentations_.front().id);
+        latestModelID_ = presentations_.empty() ? std::nullopt : std::optional(presentations_.front().id);
     if (presentations_.empty())
         removeEscapeKeyMonitor();
     window->onWillClose = nullptr;
@@ -305,9 +303,8 @@ void AddTorrentConfirmationWindowPresenter::scheduleContentHeightUpdate(
     }
     const QUuid token = QUuid::createUuid();
     pendingContentHeights_[id] = PendingHeight { token, clamped };
-    QTimer::singleShot(0, this, [this, token, window = QPointer(open->window), id] {
-        applyPendingContentHeight(token, window, id);
-    });
+    QTimer::singleShot(
+        0, this, [this, token, window = QPointer(open->window), id] { applyPendingContentHeight(token, window, id); });
 }
 
 void AddTorrentConfirmationWindowPresenter::applyPendingContentHeight(
@@ -353,8 +350,8 @@ GroupPickerPopupContent* AddTorrentConfirmationWindowPresenter::makeGroupPickerP
     return groupPicker_.popup;
 }
 
-bool AddTorrentConfirmationWindowPresenter::placePopup(QWidget* popup, const QRect& anchorRectInScreen,
-    AddTorrentConfirmationWindow* parent, int height, int gap)
+bool AddTorrentConfirmationWindowPresenter::placePopup(
+    QWidget* popup, const QRect& anchorRectInScreen, AddTorrentConfirmationWindow* parent, int height, int gap)
 {
     if (!parent) {
         // An overlay needs a panel to live in; without one nothing shows.

@@ -76,8 +76,7 @@ private:
         std::function<void()> onClose;
         QMetaObject::Connection modelGone;
     };
-    template <typename Popup>
-    struct PickerSlot {
+    template <typename Popup> struct PickerSlot {
         QPointer<Popup> popup;
         QPointer<AddTorrentConfirmationWindowModel> model;
         QPointer<AddTorrentConfirmationWindow> parentWindow;
@@ -99,8 +98,8 @@ private:
     AddTorrentConfirmationSheet* makeRootView(AddTorrentConfirmationWindowModel* model);
     void installEscapeKeyMonitorIfNeeded();
     void removeEscapeKeyMonitor();
-    void applyPendingContentHeight(QUuid token, QPointer<AddTorrentConfirmationWindow> window,
-        AddTorrentConfirmationWindowModel::ID id);
+    void applyPendingContentHeight(
+        QUuid token, QPointer<AddTorrentConfirmationWindow> window, AddTorrentConfirmationWindowModel::ID id);
     void refreshPanelTitles();
     void windowWillClose(AddTorrentConfirmationWindow* window);
     AddTorrentConfirmationWindow* keyConfirmationPanel() const;
@@ -109,8 +108,8 @@ private:
     void selectStartMode(AddTorrentConfirmationWindowModel* model, TorrentImportStartMode mode);
     // Places `popup` in the model's panel under (or over) the field; false
     // when the model has no open panel to hold it.
-    bool placePopup(QWidget* popup, const QRect& anchorRectInScreen, AddTorrentConfirmationWindow* parent, int height,
-        int gap);
+    bool placePopup(
+        QWidget* popup, const QRect& anchorRectInScreen, AddTorrentConfirmationWindow* parent, int height, int gap);
     bool handleMousePress(QEvent* event);
     bool handleEscape(QEvent* event);
 

@@ -155,7 +155,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
         painter.fillPath(shape, assetColor(ColorResource::Background));
-        painter.setPen(QPen(assetColor(sheet_->isDropTargeted() ? ColorResource::Primary400 : ColorResource::Gray20), 1));
+        painter.setPen(
+            QPen(assetColor(sheet_->isDropTargeted() ? ColorResource::Primary400 : ColorResource::Gray20), 1));
         painter.drawPath(shape);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -248,8 +249,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
         painter.fillPath(shape, assetColor(ColorResource::Background));
-        painter.setPen(
-            QPen(assetColor(invalid_ ? ColorResource::PaletteSystemRed : ColorResource::Gray20), 1));
+        painter.setPen(QPen(assetColor(invalid_ ? ColorResource::PaletteSystemRed : ColorResource::Gray20), 1));
         painter.drawPath(shape);
     }
     void changeEvent(QEvent* event) override
@@ -433,7 +433,8 @@ AddTorrentSheet::~AddTorrentSheet() = default;
 
 QStringList AddTorrentSheet::torrentFileMimeTypeFilters()
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.torrent"), QMimeDatabase::MatchExtension);
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.torrent"), QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
     return { type.name() };
@@ -499,7 +500,8 @@ void AddTorrentSheet::build()
         if (isPrimaryActionEnabled())
             performPrimaryAction();
     };
-    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, primaryIfEnabled);
@@ -594,14 +596,14 @@ void AddTorrentSheet::retranslate()
     torrentSegment_->setText(localizedText(QStringLiteral("Torrent"), locale));
     magnetSegment_->setText(localizedText(QStringLiteral("Magnet"), locale));
     hint_->setText(mode_ == Mode::Torrent
-            ? localizedFormat(QStringLiteral("Drag a .torrent file to %@ to start downloading"),
-                  { AppBrand::displayName() }, locale)
+            ? localizedFormat(
+                QStringLiteral("Drag a .torrent file to %@ to start downloading"), { AppBrand::displayName() }, locale)
             : localizedText(QStringLiteral("Paste/drag a magnet link or a hash to start downloading."), locale));
     if (magnetBox_)
         magnetBox_->setHintText(localizedText(QStringLiteral("Enter multiple links, one per line."), locale));
     cancelButton_->setText(localizedText(QStringLiteral("Cancel"), locale));
-    primaryButton_->setText(localizedText(
-        mode_ == Mode::Torrent ? QStringLiteral("Browse") : QStringLiteral("Add"), locale));
+    primaryButton_->setText(
+        localizedText(mode_ == Mode::Torrent ? QStringLiteral("Browse") : QStringLiteral("Add"), locale));
     setTextColor(hint_, assetColor(ColorResource::Gray50));
     refresh();
 }
@@ -707,8 +709,8 @@ void AddTorrentSheet::presentTorrentFileImporter()
 void AddTorrentSheet::handleTorrentFileImporterResult(const TorrentFileImporterResult& result)
 {
     if (result.error) {
-        LogManager::warning(QStringLiteral("[AddTorrent][UI] Torrent file importer failed error=") + *result.error,
-            LogCategory::Ui);
+        LogManager::warning(
+            QStringLiteral("[AddTorrent][UI] Torrent file importer failed error=") + *result.error, LogCategory::Ui);
         return;
     }
     if (result.urls.isEmpty())

@@ -133,8 +133,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
         galleryFile("ubuntu/ubuntu-24.04.1-desktop-amd64.iso", 5900 * MiB),
         galleryFile("ubuntu/SHA256SUMS", 2 * 1024),
         galleryFile("ubuntu/SHA256SUMS.gpg", 833, false),
-        galleryFile("ubuntu/release-notes/a very long file name that does not fit on one line of the list.txt",
-            12 * 1024),
+        galleryFile(
+            "ubuntu/release-notes/a very long file name that does not fit on one line of the list.txt", 12 * 1024),
         galleryFile("ubuntu/README", 4 * 1024),
         galleryFile("ubuntu/extras/wallpaper.png", 3 * MiB),
     };
@@ -164,7 +164,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
     tight.healthText = "Poor";
     tight.startMode = Mode::ScheduleDownload;
     tight.scheduledStartDate = QDateTime(QDate(2025, 3, 10), QTime(14, 0));
-    for (const auto label : { vx::TorrentFinderLabel::Red, vx::TorrentFinderLabel::Blue, vx::TorrentFinderLabel::Green })
+    for (const auto label :
+        { vx::TorrentFinderLabel::Red, vx::TorrentFinderLabel::Blue, vx::TorrentFinderLabel::Green })
         tight.toggleFinderLabel(label);
     ok &= saveSheet(tight, folder, "sheet_no_space_past_schedule_" + suffix);
 
@@ -176,9 +177,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
     scheduled.toggleFinderLabel(vx::TorrentFinderLabel::Orange);
     for (auto& file : *scheduled.files)
         file.isSelected = false;
-    ok &= saveSheet(scheduled, folder, "sheet_scheduled_nothing_selected_" + suffix, [](auto& model, auto&) {
-        model.setShowingGroupPicker(true);
-    });
+    ok &= saveSheet(scheduled, folder, "sheet_scheduled_nothing_selected_" + suffix,
+        [](auto& model, auto&) { model.setShowingGroupPicker(true); });
     ok &= saveSheet(ready, folder, "sheet_submitting_help_" + suffix, [](auto& model, auto& sheet) {
         model.setSubmitting(true);
         sheet.setShowingHealthHelp(true);
@@ -189,7 +189,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
 // A whole panel as the presenter shows it, optionally with a popup open.
 bool savePanel(const vx::TorrentImportDraft& draft, const QString& folder, const QString& name,
     const std::function<void(vx::AddTorrentConfirmationWindowPresenter&, vx::AddTorrentConfirmationWindowModel&,
-        vx::AddTorrentConfirmationSheet&)>& setUp = {})
+        vx::AddTorrentConfirmationSheet&)>& setUp
+    = {})
 {
     const QDateTime now(QDate(2025, 3, 10), QTime(14, 37, 52));
     vx::AddTorrentConfirmationWindowPresenter presenter([now] { return now; });
@@ -217,16 +218,17 @@ bool savePanel(const vx::TorrentImportDraft& draft, const QString& folder, const
 bool renderPanels(const QString& folder, const QString& suffix, const vx::TorrentImportDraft& ready)
 {
     bool ok = savePanel(ready, folder, "panel_" + suffix);
-    ok &= savePanel(ready, folder, "panel_start_popup_" + suffix, [](auto&, auto&, auto& sheet) {
-        sheet.startField()->click();
-    });
+    ok &= savePanel(
+        ready, folder, "panel_start_popup_" + suffix, [](auto&, auto&, auto& sheet) { sheet.startField()->click(); });
     vx::TorrentImportDraft scheduled = ready;
     scheduled.startMode = vx::TorrentImportStartMode::ScheduleDownload;
     scheduled.scheduledStartDate = QDateTime(QDate(2025, 3, 10), QTime(14, 0));
-    ok &= savePanel(scheduled, folder, "panel_past_schedule_group_popup_" + suffix, [](auto&, auto& model, auto& sheet) {
-        model.updateDraft([](vx::TorrentImportDraft& draft) { draft.toggleFinderLabel(vx::TorrentFinderLabel::Green); });
-        sheet.groupField()->click();
-    });
+    ok &= savePanel(
+        scheduled, folder, "panel_past_schedule_group_popup_" + suffix, [](auto&, auto& model, auto& sheet) {
+            model.updateDraft(
+                [](vx::TorrentImportDraft& draft) { draft.toggleFinderLabel(vx::TorrentFinderLabel::Green); });
+            sheet.groupField()->click();
+        });
     return ok;
 }
 

@@ -1,8 +1,8 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheet.h"
 #include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
-#include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/AppLanguageSwitching.h"
+#include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -286,7 +286,8 @@ namespace {
     {
         Session& session = open(QStringLiteral("placement"));
         AddTorrentConfirmationWindow* panel = panelOf(session);
-        const auto global = [panel](const QRect& local) { return QRect(panel->mapToGlobal(local.topLeft()), local.size()); };
+        const auto global
+            = [panel](const QRect& local) { return QRect(panel->mapToGlobal(local.topLeft()), local.size()); };
 
         // A field whose right edge is 10 from the panel's: the popup ends 8 inside.
         presenter->showStartPicker(global(QRect(94, 100, 360, 30)), session.model.get());
