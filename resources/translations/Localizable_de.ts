@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Tracker und Schwarm werden auf Verfügbarkeit geprüft.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Mehrere Seeder mit vollständigen Kopien dieser Datei sind online. Der Download sollte schnell und zuverlässig sein.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Wenige Seeder oder keine vollständigen Kopien verfügbar. Der Download kann langsam sein und wird möglicherweise nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Sehr wenige Peers und keine Seeder gefunden. Der Download ist wahrscheinlich sehr langsam oder bleibt vor dem Abschluss stehen.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Keine Peers oder Seeder gefunden. Dieser Torrent scheint tot zu sein. Du kannst es trotzdem versuchen — später können Peers auftauchen.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Der Tracker war nicht erreichbar. Der Torrent-Zustand ist unbekannt. Der Download beginnt, sobald Peers über DHT oder andere Tracker gefunden werden.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Geplantes Startdatum</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Geplante Startzeit</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Neue Aufgabe hinzufügen</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Comprobando los trackers y el enjambre para ver la disponibilidad.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Hay varias semillas en línea con copias completas de este archivo. La descarga debería ser rápida y fiable.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Pocas semillas o ninguna copia completa disponible. La descarga puede ser lenta y podría no completarse.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Se han encontrado muy pocos pares y ninguna semilla. Es probable que la descarga sea muy lenta o se detenga antes de terminar.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>No se han encontrado pares ni semillas. Este torrent parece muerto. Puedes intentarlo igualmente — puede que aparezcan pares más tarde.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>No se pudo contactar con el tracker. El estado del torrent es desconocido. La descarga empezará cuando se encuentren pares mediante DHT u otros trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Fecha de inicio programada</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Hora de inicio programada</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Añadir nueva tarea</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Sinusuri ang mga tracker at ang swarm para sa kasalukuyang availability.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Maraming seeder ang online na may kumpletong kopya ng file na ito. Dapat mabilis at maaasahan ang pag-download.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Kaunti ang seeder o walang kumpletong kopya. Maaaring mabagal ang pag-download at posibleng hindi ito matapos.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Napakakaunting peer at walang seeder. Malamang na napakabagal ng pag-download o titigil ito bago matapos.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Walang nahanap na peer o seeder. Mukhang patay na ang torrent na ito. Maaari mo pa ring subukan — maaaring may lumabas na peer mamaya.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Hindi maabot ang tracker. Hindi alam ang kalusugan ng torrent. Magsisimula ang pag-download kapag may nahanap na peer sa DHT o ibang tracker.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Nakaiskedyul na petsa ng pagsisimula</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Nakaiskedyul na oras ng pagsisimula</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Magdagdag ng Bagong Gawain</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Vérification des trackers et de l’essaim pour connaître la disponibilité.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Plusieurs sources en ligne disposent de copies complètes de ce fichier. Le téléchargement devrait être rapide et fiable.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Peu de sources ou aucune copie complète disponible. Le téléchargement peut être lent et risque de ne pas aboutir.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Très peu de pairs et aucune source trouvés. Le téléchargement sera sans doute très lent ou s’arrêtera avant la fin.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Aucun pair ni aucune source trouvés. Ce torrent semble mort. Vous pouvez quand même essayer — des pairs peuvent apparaître plus tard.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Impossible de joindre le tracker. La santé du torrent est inconnue. Le téléchargement commencera dès que des pairs seront trouvés via le DHT ou d’autres trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Date de démarrage planifiée</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Heure de démarrage planifiée</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Ajouter une nouvelle tâche</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>उपलब्धता के लिए ट्रैकर और स्वार्म की जाँच हो रही है।</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>इस फ़ाइल की पूरी प्रतियों वाले कई सीडर ऑनलाइन हैं। डाउनलोड तेज़ और भरोसेमंद होना चाहिए।</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>कम सीडर हैं या कोई पूरी प्रति उपलब्ध नहीं है। डाउनलोड धीमा हो सकता है और इसके पूरा न होने का जोखिम है।</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>बहुत कम पीयर मिले और कोई सीडर नहीं मिला। डाउनलोड बहुत धीमा हो सकता है या पूरा होने से पहले रुक सकता है।</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>कोई पीयर या सीडर नहीं मिला। यह टोरेंट मृत लगता है। आप फिर भी कोशिश कर सकते हैं — बाद में पीयर मिल सकते हैं।</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>ट्रैकर तक नहीं पहुँचा जा सका। टोरेंट की स्थिति अज्ञात है। DHT या अन्य ट्रैकरों से पीयर मिलते ही डाउनलोड शुरू होगा।</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>निर्धारित प्रारंभ तिथि</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>निर्धारित प्रारंभ समय</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>नया कार्य जोड़ें</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Controllo dei tracker e dello swarm per la disponibilità.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Sono online più seeder con copie complete di questo file. Il download dovrebbe essere veloce e affidabile.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Pochi seeder o nessuna copia completa disponibile. Il download potrebbe essere lento e rischia di non completarsi.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Trovati pochissimi peer e nessun seeder. Il download sarà probabilmente molto lento o si fermerà prima di finire.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Nessun peer o seeder trovato. Questo torrent sembra morto. Puoi comunque provare — i peer potrebbero comparire più tardi.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Impossibile raggiungere il tracker. Lo stato del torrent è sconosciuto. Il download inizierà quando verranno trovati peer tramite DHT o altri tracker.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Data di avvio pianificata</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Ora di avvio pianificata</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Aggiungi nuova attività</translation>
     </message>

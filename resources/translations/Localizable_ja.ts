@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>トラッカーとスウォームで現在の入手可能性を確認しています。</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>このファイルの完全なコピーを持つシーダーが複数オンラインです。高速で安定したダウンロードが期待できます。</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>シーダーが少ないか、完全なコピーがありません。ダウンロードが遅く、完了しない可能性があります。</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>ピアがごくわずかで、シーダーが見つかりません。ダウンロードは非常に遅いか、完了前に止まる可能性があります。</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>ピアもシーダーも見つかりません。このTorrentは停止しているようです。試すことはできます — 後でピアが現れるかもしれません。</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>トラッカーに接続できませんでした。Torrentの状態は不明です。DHTや他のトラッカーでピアが見つかるとダウンロードが始まります。</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>予約開始日</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>予約開始時刻</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>新しいタスクを追加</translation>
     </message>

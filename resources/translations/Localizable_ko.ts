@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>트래커와 스웜에서 현재 사용 가능 여부를 확인하는 중입니다.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>이 파일의 전체 사본을 가진 시더가 여러 명 온라인입니다. 다운로드가 빠르고 안정적일 것입니다.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>시더가 적거나 전체 사본이 없습니다. 다운로드가 느릴 수 있으며 완료되지 않을 수도 있습니다.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>피어가 매우 적고 시더가 없습니다. 다운로드가 매우 느리거나 완료 전에 멈출 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>피어나 시더가 없습니다. 이 토렌트는 사용할 수 없는 것 같습니다. 그래도 시도할 수 있습니다 — 나중에 피어가 나타날 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>트래커에 연결할 수 없습니다. 토렌트 상태를 알 수 없습니다. DHT나 다른 트래커에서 피어를 찾으면 다운로드가 시작됩니다.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>예약 시작 날짜</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>예약 시작 시간</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>새 작업 추가</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Trackers en swarm worden gecontroleerd op beschikbaarheid.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Meerdere seeders met volledige kopieën van dit bestand zijn online. De download zou snel en betrouwbaar moeten zijn.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Weinig seeders of geen volledige kopieën beschikbaar. De download kan traag zijn en wordt mogelijk niet voltooid.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Zeer weinig peers en geen seeders gevonden. De download is waarschijnlijk erg traag of stopt voordat hij klaar is.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Geen peers of seeders gevonden. Deze torrent lijkt dood. Je kunt het toch proberen — er kunnen later peers verschijnen.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>De tracker is niet bereikbaar. De torrentstatus is onbekend. De download begint zodra er peers via DHT of andere trackers zijn gevonden.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Geplande startdatum</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Geplande starttijd</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Nieuwe taak toevoegen</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Sprawdzanie trackerów i roju pod kątem dostępności.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Online jest wielu seederów z pełnymi kopiami tego pliku. Pobieranie powinno być szybkie i niezawodne.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Mało seederów lub brak pełnych kopii. Pobieranie może być wolne i może się nie zakończyć.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Znaleziono bardzo mało peerów i żadnego seedera. Pobieranie będzie prawdopodobnie bardzo wolne lub zatrzyma się przed końcem.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Nie znaleziono peerów ani seederów. Ten torrent wygląda na martwy. Nadal możesz spróbować — peery mogą pojawić się później.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Nie udało się połączyć z trackerem. Kondycja torrenta jest nieznana. Pobieranie rozpocznie się, gdy peery zostaną znalezione przez DHT lub inne trackery.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Zaplanowana data rozpoczęcia</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Zaplanowana godzina rozpoczęcia</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Dodaj nowe zadanie</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Verificando os trackers e o enxame para ver a disponibilidade.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Várias fontes estão online com cópias completas deste arquivo. O download deve ser rápido e confiável.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Poucas fontes ou nenhuma cópia completa disponível. O download pode ser lento e há o risco de não terminar.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Pouquíssimos pares e nenhuma fonte encontrados. O download provavelmente será muito lento ou vai parar antes de terminar.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Nenhum par ou fonte encontrado. Este torrent parece morto. Você ainda pode tentar — pares podem aparecer mais tarde.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Não foi possível contatar o tracker. A saúde do torrent é desconhecida. O download começará quando pares forem encontrados via DHT ou outros trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Data de início agendada</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Hora de início agendada</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Adicionar nova tarefa</translation>
     </message>

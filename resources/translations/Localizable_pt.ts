@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>A verificar os trackers e o enxame para ver a disponibilidade.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Várias fontes estão online com cópias completas deste ficheiro. A transferência deverá ser rápida e fiável.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Poucas fontes ou nenhuma cópia completa disponível. A transferência pode ser lenta e pode não terminar.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Muito poucos pares e nenhuma fonte encontrados. A transferência será provavelmente muito lenta ou parará antes de terminar.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Nenhum par ou fonte encontrado. Este torrent parece morto. Pode tentar na mesma — podem surgir pares mais tarde.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Não foi possível contactar o tracker. A saúde do torrent é desconhecida. A transferência começará quando forem encontrados pares via DHT ou outros trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Data de início agendada</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Hora de início agendada</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Adicionar nova tarefa</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Проверка трекеров и роя на доступность.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>В сети несколько сидов с полными копиями этого файла. Загрузка должна быть быстрой и надёжной.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Мало сидов или нет полных копий. Загрузка может быть медленной и может не завершиться.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Найдено очень мало пиров и ни одного сида. Загрузка, вероятно, будет очень медленной или остановится до завершения.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Пиры и сиды не найдены. Похоже, этот торрент мёртв. Вы всё равно можете попробовать — пиры могут появиться позже.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Не удалось связаться с трекером. Состояние торрента неизвестно. Загрузка начнётся, когда пиры будут найдены через DHT или другие трекеры.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Запланированная дата начала</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Запланированное время начала</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Добавить новую задачу</translation>
     </message>

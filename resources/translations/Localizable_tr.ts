@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Kullanılabilirlik için izleyiciler ve sürü denetleniyor.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Bu dosyanın tam kopyalarına sahip birden çok kaynak çevrim içi. İndirme hızlı ve güvenilir olmalı.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Az sayıda kaynak var ya da tam kopya yok. İndirme yavaş olabilir ve tamamlanmama riski var.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Çok az eş bulundu ve hiç kaynak yok. İndirme büyük olasılıkla çok yavaş olacak ya da tamamlanmadan duracak.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Hiç eş veya kaynak bulunamadı. Bu torrent ölü görünüyor. Yine de deneyebilirsiniz — eşler daha sonra görünebilir.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>İzleyiciye ulaşılamadı. Torrent durumu bilinmiyor. DHT veya diğer izleyiciler üzerinden eş bulunduğunda indirme başlayacak.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Zamanlanmış başlangıç tarihi</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Zamanlanmış başlangıç saati</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>Yeni Görev Ekle</translation>
     </message>

@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>正在检查 Tracker 和节点群的实时可用性。</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>多个做种者在线且拥有此文件的完整副本。下载应当快速稳定。</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>做种者很少或没有完整副本。下载可能较慢，且有无法完成的风险。</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>节点极少且没有做种者。下载可能非常缓慢，或在完成前停滞。</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>没有找到节点或做种者。此种子似乎已失效。你仍可尝试 — 稍后可能会出现节点。</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>无法连接 Tracker。种子健康度未知。通过 DHT 或其他 Tracker 找到节点后将开始下载。</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>计划开始日期</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>计划开始时间</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>添加新任务</translation>
     </message>

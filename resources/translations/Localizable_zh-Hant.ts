@@ -4,6 +4,38 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>正在檢查 Tracker 和節點群的即時可用性。</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>多個做種者在線且擁有此檔案的完整副本。下載應會快速穩定。</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>做種者很少或沒有完整副本。下載可能較慢，且有無法完成的風險。</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>節點極少且沒有做種者。下載可能非常緩慢，或在完成前停滯。</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>找不到節點或做種者。此種子似乎已失效。你仍可嘗試 — 稍後可能會出現節點。</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>無法連線至 Tracker。種子健康度未知。透過 DHT 或其他 Tracker 找到節點後將開始下載。</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>排程開始日期</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>排程開始時間</translation>
+    </message>
+    <message>
         <source>Add New Task</source>
         <translation>新增任務</translation>
     </message>

@@ -429,7 +429,26 @@ AddTorrentSheet::AddTorrentSheet(Callbacks callbacks, QWidget* parent)
     refresh();
 }
 
-AddTorrentSheet::~AddTorrentSheet() = default;
+AddTorrentSheet::~AddTorrentSheet()
+{
+    // Before the base classes go: the box's teardown would otherwise reach
+    // this sheet's filter and slots half destroyed.
+    deleteMagnetBox();
+}
+
+void AddTorrentSheet::deleteMagnetBox()
+{
+    MagnetBox* box = magnetBox_.data();
+    if (!box)
+        return;
+    magnetBox_ = nullptr;
+    box->removeEventFilter(this);
+    if (magnetEditor_)
+        magnetEditor_->disconnect(this);
+    magnetEditor_ = nullptr;
+    contentArea_->layout()->removeWidget(box);
+    delete box;
+}
 
 QStringList AddTorrentSheet::torrentFileMimeTypeFilters()
 {
@@ -548,10 +567,7 @@ void AddTorrentSheet::showContentForMode()
     (mode_ == Mode::Torrent ? torrentSegment_ : magnetSegment_)->setChecked(true);
     auto* layout = static_cast<QVBoxLayout*>(contentArea_->layout());
     if (mode_ == Mode::Torrent) {
-        if (magnetBox_) {
-            layout->removeWidget(magnetBox_);
-            delete magnetBox_.data();
-        }
+        deleteMagnetBox();
         dropZone_->show();
         contentArea_->setFixedHeight(torrentContentAreaHeight);
         setFixedSize(width, torrentModeHeight);

@@ -121,6 +121,7 @@ private:
     void retranslate();
     void refresh();
     void showContentForMode();
+    void deleteMagnetBox();
     void applyFocusForMode();
     void placeMagnetMessage();
     void setDropTargeted(bool targeted);

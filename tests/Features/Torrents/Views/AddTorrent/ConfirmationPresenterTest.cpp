@@ -404,6 +404,10 @@ namespace {
         EXPECT_EQ(panelOf(first)->windowTitle(), "Neue Aufgabe hinzufügen");
         EXPECT_EQ(panelOf(second)->windowTitle(), "Neue Aufgabe hinzufügen");
         EXPECT_EQ(sheetOf(second)->cancelButton()->text(), "Abbrechen");
+        const auto good = AddTorrentConfirmationSheet::health(
+            QStringLiteral("Good"), false, AppLanguagePreference(AppLanguagePreference::German).locale());
+        EXPECT_EQ(good.title, "Gut");
+        EXPECT_TRUE(good.helpText.startsWith("Mehrere Seeder")) << good.helpText.toStdString();
 
         applyLanguagePreference(AppLanguagePreference::English, defaults);
         EXPECT_EQ(panelOf(second)->windowTitle(), "Add New Task");
