@@ -132,6 +132,10 @@ namespace {
         Session& second = open(QStringLiteral("second"));
         ASSERT_EQ(presenter->presentationCount(), 2);
         EXPECT_EQ(presenter->activePanel(), panelOf(second));
+        // The key panel comes before the one presented last.
+        settle(first);
+        EXPECT_EQ(presenter->activePanel(), panelOf(first));
+        settle(second);
 
         QTest::mouseClick(sheetOf(second)->startField(), Qt::LeftButton);
         ASSERT_TRUE(second.model->isShowingStartPicker());
@@ -145,8 +149,9 @@ namespace {
         EXPECT_TRUE(panelOf(second) && panelOf(second)->isVisible());
         EXPECT_EQ(second.closes, 0);
 
+        // Shift does not turn Escape into anything else.
         QWidget* secondPanel = panelOf(second);
-        QTest::keyClick(secondPanel, Qt::Key_Escape);
+        QTest::keyClick(secondPanel, Qt::Key_Escape, Qt::ShiftModifier);
         EXPECT_EQ(second.closes, 1);
         EXPECT_EQ(first.closes, 0);
         EXPECT_EQ(presenter->panel(second.model.get()), nullptr);
