@@ -505,7 +505,7 @@ bool AddTorrentConfirmationWindowPresenter::eventFilter(QObject* watched, QEvent
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        return handleMousePress(event);
+        return handleMousePress(static_cast<QWidget*>(watched), event);
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
         return handleEscape(event);
@@ -514,20 +514,24 @@ bool AddTorrentConfirmationWindowPresenter::eventFilter(QObject* watched, QEvent
     }
 }
 
-bool AddTorrentConfirmationWindowPresenter::handleMousePress(QEvent* event)
+bool AddTorrentConfirmationWindowPresenter::handleMousePress(QWidget* target, QEvent* event)
 {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
         return false;
     const QPoint at = mouse->globalPosition().toPoint();
-    const auto keeps = [at](const QRect& anchor, const QWidget* popup) {
+    const auto keeps = [target, at](const QRect& anchor, const QWidget* popup, const QWidget* panel) {
+        // A press in another window never keeps it: on Wayland every window
+        // believes it sits at the screen's origin, so positions alone could match.
+        if (panel && target->window() != panel)
+            return false;
         if (anchor.contains(at))
             return true;
         return popup && popup->isVisible() && QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()).contains(at);
     };
-    if (startPicker_.showing && !keeps(startPicker_.currentAnchorRect(), startPicker_.popup))
+    if (startPicker_.showing && !keeps(startPicker_.currentAnchorRect(), startPicker_.popup, startPicker_.parentWindow))
         closeStartPicker();
-    if (groupPicker_.showing && !keeps(groupPicker_.currentAnchorRect(), groupPicker_.popup))
+    if (groupPicker_.showing && !keeps(groupPicker_.currentAnchorRect(), groupPicker_.popup, groupPicker_.parentWindow))
         closeGroupPicker();
     // The press still reaches what it was aimed at.
     return false;

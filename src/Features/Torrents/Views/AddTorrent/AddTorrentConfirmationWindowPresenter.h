@@ -110,7 +110,7 @@ private:
     // when the model has no open panel to hold it.
     bool placePopup(
         QWidget* popup, const QRect& anchorRectInScreen, AddTorrentConfirmationWindow* parent, int height, int gap);
-    bool handleMousePress(QEvent* event);
+    bool handleMousePress(QWidget* target, QEvent* event);
     bool handleEscape(QEvent* event);
 
     Clock clock_;

@@ -352,6 +352,16 @@ namespace {
         EXPECT_FALSE(popup->isVisible()) << "a right press closes it too";
         EXPECT_FALSE(session.model->isShowingStartPicker());
 
+        // Another window, right where the popup's card would be on its screen.
+        QTest::mouseClick(sheet->startField(), Qt::LeftButton);
+        ASSERT_TRUE(popup->isVisible());
+        QWidget other;
+        other.setGeometry(QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()));
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(popup->width() / 2, 14));
+        EXPECT_FALSE(popup->isVisible());
+
         QTest::mouseClick(sheet->startField(), Qt::LeftButton);
         ASSERT_TRUE(popup->isVisible());
         QTest::mouseClick(sheet->folderField(), Qt::LeftButton);
