@@ -1,6 +1,7 @@
 // How the add-torrent confirmation sheet copes with a large torrent, one line
 // per figure, medians of the runs:
 // - a sheet for a 10,000-file draft built, laid out and painted (goal: within 150 ms);
+// - the same as a whole panel opened by the presenter, window included;
 // - the header's toggle-all over those files, with the repaint (goal: under 30 ms);
 // - a validation tick that changes nothing: layout requests and repaints it
 //   causes (goal: none).
@@ -9,6 +10,7 @@
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationSheet.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
     const vx::TorrentImportDraft draft = largeDraft();
 
     std::vector<double> openTimes;
+    std::vector<double> panelTimes;
     std::vector<double> toggleTimes;
     int idleLayoutRequests = 0;
     int idlePaints = 0;
@@ -138,8 +141,17 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         idleLayoutRequests = std::max(idleLayoutRequests, counter.layoutRequests);
         idlePaints = std::max(idlePaints, counter.paints);
+
+        vx::AddTorrentConfirmationWindowPresenter presenter;
+        start = Clock::now();
+        presenter.present(&model, [] {});
+        presenter.panel(&model)->grab();
+        panelTimes.push_back(millisecondsSince(start));
+        presenter.close(&model);
+        QApplication::processEvents();
     }
     std::printf("sheet_open_10000_files_ms %.2f (goal < 150)\n", median(openTimes));
+    std::printf("panel_open_10000_files_ms %.2f (goal < 150)\n", median(panelTimes));
     std::printf("toggle_all_10000_files_ms %.2f (goal < 30)\n", median(toggleTimes));
     std::printf("idle_tick_layout_requests %d (goal 0)\n", idleLayoutRequests);
     std::printf("idle_tick_paints %d\n", idlePaints);

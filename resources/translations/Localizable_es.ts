@@ -4,6 +4,158 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Comprobando los trackers y el enjambre para ver la disponibilidad.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Hay varias semillas en línea con copias completas de este archivo. La descarga debería ser rápida y fiable.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Pocas semillas o ninguna copia completa disponible. La descarga puede ser lenta y podría no completarse.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Se han encontrado muy pocos pares y ninguna semilla. Es probable que la descarga sea muy lenta o se detenga antes de terminar.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>No se han encontrado pares ni semillas. Este torrent parece muerto. Puedes intentarlo igualmente — puede que aparezcan pares más tarde.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>No se pudo contactar con el tracker. El estado del torrent es desconocido. La descarga empezará cuando se encuentren pares mediante DHT u otros trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Fecha de inicio programada</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Hora de inicio programada</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>Añadir nueva tarea</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Examinar</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>Descargar en</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Archivos</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>disponibles</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Pares</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Semillas</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Estado del torrent:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Bueno</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Malo</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Muerto</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Iniciar ahora</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Añadir en pausa</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>Programar descarga</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Elige una hora futura.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nombre del archivo</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Introduce varios enlaces, uno por línea.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Enlace magnet o hash no válido</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>Pega o arrastra un enlace magnet o un hash para empezar a descargar.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>Arrastra un archivo .torrent a %@ para empezar a descargar</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Espacio en disco insuficiente. Cambia la ruta o libera espacio.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>Obteniendo los detalles de los archivos...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>

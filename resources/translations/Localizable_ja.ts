@@ -4,6 +4,158 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>トラッカーとスウォームで現在の入手可能性を確認しています。</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>このファイルの完全なコピーを持つシーダーが複数オンラインです。高速で安定したダウンロードが期待できます。</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>シーダーが少ないか、完全なコピーがありません。ダウンロードが遅く、完了しない可能性があります。</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>ピアがごくわずかで、シーダーが見つかりません。ダウンロードは非常に遅いか、完了前に止まる可能性があります。</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>ピアもシーダーも見つかりません。このTorrentは停止しているようです。試すことはできます — 後でピアが現れるかもしれません。</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>トラッカーに接続できませんでした。Torrentの状態は不明です。DHTや他のトラッカーでピアが見つかるとダウンロードが始まります。</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>予約開始日</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>予約開始時刻</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>新しいタスクを追加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>ブラウズ</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>マグネット</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>保存先</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>タグ</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>空き</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>ピア</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>シード</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Torrentの状態:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>不良</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>今すぐ開始</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>一時停止で追加</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>ダウンロードを予約</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>未来の時刻を選択してください。</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>ファイル名</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>複数のリンクを1行に1つずつ入力してください。</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>無効なマグネットリンクまたはハッシュ</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>マグネットリンクまたはハッシュを貼り付け/ドラッグしてダウンロードを開始します。</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>.torrentファイルを%@にドラッグしてダウンロードを開始します</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>ディスクの空き容量が不足しています。保存先を変更するか、空き容量を確保してください。</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>ファイルの詳細を取得中...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation>書き出す</translation>
     </message>

@@ -4,6 +4,158 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>A verificar os trackers e o enxame para ver a disponibilidade.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Várias fontes estão online com cópias completas deste ficheiro. A transferência deverá ser rápida e fiável.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Poucas fontes ou nenhuma cópia completa disponível. A transferência pode ser lenta e pode não terminar.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Muito poucos pares e nenhuma fonte encontrados. A transferência será provavelmente muito lenta ou parará antes de terminar.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Nenhum par ou fonte encontrado. Este torrent parece morto. Pode tentar na mesma — podem surgir pares mais tarde.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>Não foi possível contactar o tracker. A saúde do torrent é desconhecida. A transferência começará quando forem encontrados pares via DHT ou outros trackers.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Data de início agendada</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Hora de início agendada</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>Adicionar nova tarefa</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Procurar</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>Transferir para</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Início</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Ficheiros</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>disponíveis</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Pares</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Seeds</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Saúde do torrent:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Boa</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Razoável</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Fraca</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Morto</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Iniciar agora</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Adicionar em pausa</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>Agendar transferência</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Escolha uma hora futura.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nome do ficheiro</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Introduza vários links, um por linha.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Link magnet ou hash inválido</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>Cole/arraste um link magnet ou um hash para começar a transferir.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>Arraste um ficheiro .torrent para o %@ para começar a transferir</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Espaço em disco insuficiente. Altere o caminho ou liberte espaço.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>A obter os detalhes dos ficheiros...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>

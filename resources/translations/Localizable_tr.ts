@@ -4,6 +4,158 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>Kullanılabilirlik için izleyiciler ve sürü denetleniyor.</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>Bu dosyanın tam kopyalarına sahip birden çok kaynak çevrim içi. İndirme hızlı ve güvenilir olmalı.</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>Az sayıda kaynak var ya da tam kopya yok. İndirme yavaş olabilir ve tamamlanmama riski var.</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>Çok az eş bulundu ve hiç kaynak yok. İndirme büyük olasılıkla çok yavaş olacak ya da tamamlanmadan duracak.</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>Hiç eş veya kaynak bulunamadı. Bu torrent ölü görünüyor. Yine de deneyebilirsiniz — eşler daha sonra görünebilir.</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>İzleyiciye ulaşılamadı. Torrent durumu bilinmiyor. DHT veya diğer izleyiciler üzerinden eş bulunduğunda indirme başlayacak.</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>Zamanlanmış başlangıç tarihi</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>Zamanlanmış başlangıç saati</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>Yeni Görev Ekle</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ekle</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Gözat</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>Torrent</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>Magnet</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>İndirme konumu</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Başlatma</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiketler</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dosya</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>kullanılabilir</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>Eşler</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>Kaynaklar</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>Torrent durumu:</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>İyi</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Orta</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>Zayıf</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Ölü</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>Hemen başlat</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>Duraklatılmış ekle</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>İndirmeyi zamanla</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>Lütfen ileri bir zaman seçin.</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dosya Adı</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Boyut</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>Birden fazla bağlantıyı her satıra bir tane olacak şekilde girin.</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>Geçersiz magnet bağlantısı veya hash</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>İndirmeyi başlatmak için bir magnet bağlantısı veya hash yapıştırın/sürükleyin.</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>İndirmeyi başlatmak için bir .torrent dosyasını %@ üzerine sürükleyin</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>Yetersiz disk alanı. Lütfen konumu değiştirin veya yer açın.</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>Dosya ayrıntıları alınıyor...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>

@@ -4,6 +4,158 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Checking trackers and the swarm for live availability.</source>
+        <translation>正在检查 Tracker 和节点群的实时可用性。</translation>
+    </message>
+    <message>
+        <source>Multiple seeders are online with complete copies of this file. Download should be fast and reliable.</source>
+        <translation>多个做种者在线且拥有此文件的完整副本。下载应当快速稳定。</translation>
+    </message>
+    <message>
+        <source>Limited seeders or no complete copies available. Download may be slow, and there's a risk it won't complete.</source>
+        <translation>做种者很少或没有完整副本。下载可能较慢，且有无法完成的风险。</translation>
+    </message>
+    <message>
+        <source>Very few peers and no seeders found. Download is likely to be very slow or stall before completing.</source>
+        <translation>节点极少且没有做种者。下载可能非常缓慢，或在完成前停滞。</translation>
+    </message>
+    <message>
+        <source>No peers or seeders found. This torrent appears to be dead. You can still try — peers may appear later.</source>
+        <translation>没有找到节点或做种者。此种子似乎已失效。你仍可尝试 — 稍后可能会出现节点。</translation>
+    </message>
+    <message>
+        <source>Could not reach the tracker. Torrent health is unknown. Download will begin once peers are found via DHT or other trackers.</source>
+        <translation>无法连接 Tracker。种子健康度未知。通过 DHT 或其他 Tracker 找到节点后将开始下载。</translation>
+    </message>
+    <message>
+        <source>Scheduled start date</source>
+        <translation>计划开始日期</translation>
+    </message>
+    <message>
+        <source>Scheduled start time</source>
+        <translation>计划开始时间</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>添加新任务</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Torrent</source>
+        <translation>种子</translation>
+    </message>
+    <message>
+        <source>Magnet</source>
+        <translation>磁力链接</translation>
+    </message>
+    <message>
+        <source>Download to</source>
+        <translation>下载到</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>个文件</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>Peers</source>
+        <translation>节点</translation>
+    </message>
+    <message>
+        <source>Seeds</source>
+        <translation>做种</translation>
+    </message>
+    <message>
+        <source>Torrent Health:</source>
+        <translation>种子健康度：</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>较差</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>失效</translation>
+    </message>
+    <message>
+        <source>Start now</source>
+        <translation>立即开始</translation>
+    </message>
+    <message>
+        <source>Add paused</source>
+        <translation>添加后暂停</translation>
+    </message>
+    <message>
+        <source>Schedule download</source>
+        <translation>计划下载</translation>
+    </message>
+    <message>
+        <source>Please choose a future time.</source>
+        <translation>请选择一个未来的时间。</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Enter multiple links, one per line.</source>
+        <translation>可输入多个链接，每行一个。</translation>
+    </message>
+    <message>
+        <source>Invalid magnet link or hash</source>
+        <translation>无效的磁力链接或哈希</translation>
+    </message>
+    <message>
+        <source>Paste/drag a magnet link or a hash to start downloading.</source>
+        <translation>粘贴或拖入磁力链接或哈希即可开始下载。</translation>
+    </message>
+    <message>
+        <source>Drag a .torrent file to %@ to start downloading</source>
+        <translation>将 .torrent 文件拖到 %@ 即可开始下载</translation>
+    </message>
+    <message>
+        <source>Insufficient disk space. Please change the path or free up space.</source>
+        <translation>磁盘空间不足。请更改路径或释放空间。</translation>
+    </message>
+    <message>
+        <source>Retrieving file details...</source>
+        <translation>正在获取文件详情...</translation>
+    </message>
+    <message>
         <source>Export</source>
         <translation>导出</translation>
     </message>

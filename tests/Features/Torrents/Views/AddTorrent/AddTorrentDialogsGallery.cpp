@@ -5,6 +5,9 @@
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationSheet.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindow.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentSheet.h"
 #include "Features/Torrents/Views/AddTorrent/GroupPickerPopupContent.h"
 #include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
@@ -117,6 +120,8 @@ bool saveSheet(const vx::TorrentImportDraft& draft, const QString& folder, const
     return ok;
 }
 
+bool renderPanels(const QString& folder, const QString& suffix, const vx::TorrentImportDraft& ready);
+
 bool renderSheets(const QString& folder, const QString& suffix)
 {
     using Mode = vx::TorrentImportStartMode;
@@ -128,8 +133,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
         galleryFile("ubuntu/ubuntu-24.04.1-desktop-amd64.iso", 5900 * MiB),
         galleryFile("ubuntu/SHA256SUMS", 2 * 1024),
         galleryFile("ubuntu/SHA256SUMS.gpg", 833, false),
-        galleryFile("ubuntu/release-notes/a very long file name that does not fit on one line of the list.txt",
-            12 * 1024),
+        galleryFile(
+            "ubuntu/release-notes/a very long file name that does not fit on one line of the list.txt", 12 * 1024),
         galleryFile("ubuntu/README", 4 * 1024),
         galleryFile("ubuntu/extras/wallpaper.png", 3 * MiB),
     };
@@ -140,6 +145,7 @@ bool renderSheets(const QString& folder, const QString& suffix)
     ready.healthText = "Good";
 
     bool ok = saveSheet(ready, folder, "sheet_ready_" + suffix);
+    ok &= renderPanels(folder, suffix, ready);
 
     vx::TorrentImportDraft resolving = vx::TorrentImportDraft::makeEmpty(QDir::homePath() + "/Downloads");
     resolving.source = vx::TorrentImportSource::magnet("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
@@ -158,7 +164,8 @@ bool renderSheets(const QString& folder, const QString& suffix)
     tight.healthText = "Poor";
     tight.startMode = Mode::ScheduleDownload;
     tight.scheduledStartDate = QDateTime(QDate(2025, 3, 10), QTime(14, 0));
-    for (const auto label : { vx::TorrentFinderLabel::Red, vx::TorrentFinderLabel::Blue, vx::TorrentFinderLabel::Green })
+    for (const auto label :
+        { vx::TorrentFinderLabel::Red, vx::TorrentFinderLabel::Blue, vx::TorrentFinderLabel::Green })
         tight.toggleFinderLabel(label);
     ok &= saveSheet(tight, folder, "sheet_no_space_past_schedule_" + suffix);
 
@@ -170,13 +177,87 @@ bool renderSheets(const QString& folder, const QString& suffix)
     scheduled.toggleFinderLabel(vx::TorrentFinderLabel::Orange);
     for (auto& file : *scheduled.files)
         file.isSelected = false;
-    ok &= saveSheet(scheduled, folder, "sheet_scheduled_nothing_selected_" + suffix, [](auto& model, auto&) {
-        model.setShowingGroupPicker(true);
-    });
+    ok &= saveSheet(scheduled, folder, "sheet_scheduled_nothing_selected_" + suffix,
+        [](auto& model, auto&) { model.setShowingGroupPicker(true); });
     ok &= saveSheet(ready, folder, "sheet_submitting_help_" + suffix, [](auto& model, auto& sheet) {
         model.setSubmitting(true);
         sheet.setShowingHealthHelp(true);
     });
+    return ok;
+}
+
+// A whole panel as the presenter shows it, optionally with a popup open.
+bool savePanel(const vx::TorrentImportDraft& draft, const QString& folder, const QString& name,
+    const std::function<void(vx::AddTorrentConfirmationWindowPresenter&, vx::AddTorrentConfirmationWindowModel&,
+        vx::AddTorrentConfirmationSheet&)>& setUp
+    = {})
+{
+    const QDateTime now(QDate(2025, 3, 10), QTime(14, 37, 52));
+    vx::AddTorrentConfirmationWindowPresenter presenter([now] { return now; });
+    vx::AddTorrentConfirmationWindowModel model;
+    model.setDraft(draft);
+    model.onShowStartPicker = [&](const QRect& rect) { presenter.showStartPicker(rect, &model); };
+    model.onHideStartPicker = [&] { presenter.closeStartPicker(); };
+    model.onShowGroupPicker = [&](const QRect& rect) { presenter.showGroupPicker(rect, &model); };
+    model.onHideGroupPicker = [&] { presenter.closeGroupPicker(); };
+    presenter.present(&model, [] {});
+    auto* panel = static_cast<vx::AddTorrentConfirmationWindow*>(presenter.panel(&model));
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    if (setUp)
+        setUp(presenter, model, *panel->sheet());
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + ".png");
+    const bool ok = panel->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    presenter.close(&model);
+    return ok;
+}
+
+bool renderPanels(const QString& folder, const QString& suffix, const vx::TorrentImportDraft& ready)
+{
+    bool ok = savePanel(ready, folder, "panel_" + suffix);
+    ok &= savePanel(
+        ready, folder, "panel_start_popup_" + suffix, [](auto&, auto&, auto& sheet) { sheet.startField()->click(); });
+    vx::TorrentImportDraft scheduled = ready;
+    scheduled.startMode = vx::TorrentImportStartMode::ScheduleDownload;
+    scheduled.scheduledStartDate = QDateTime(QDate(2025, 3, 10), QTime(14, 0));
+    ok &= savePanel(
+        scheduled, folder, "panel_past_schedule_group_popup_" + suffix, [](auto&, auto& model, auto& sheet) {
+            model.updateDraft(
+                [](vx::TorrentImportDraft& draft) { draft.toggleFinderLabel(vx::TorrentFinderLabel::Green); });
+            sheet.groupField()->click();
+        });
+    return ok;
+}
+
+bool saveAddSheet(const QString& folder, const QString& name, vx::AddTorrentSheet::Mode mode, const QString& text)
+{
+    vx::AddTorrentSheet sheet({});
+    sheet.setMode(mode);
+    sheet.setMagnetLink(text);
+    sheet.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + ".png");
+    const bool ok = sheet.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+bool renderAddSheets(const QString& folder, const QString& suffix)
+{
+    using Mode = vx::AddTorrentSheet::Mode;
+    QStringList eleven;
+    for (int i = 1; i <= 11; ++i)
+        eleven << QStringLiteral("magnet:?xt=urn:btih:%1").arg(i, 40, 16, QLatin1Char('0'));
+    bool ok = saveAddSheet(folder, "add_sheet_torrent_" + suffix, Mode::Torrent, {});
+    ok &= saveAddSheet(folder, "add_sheet_magnet_empty_" + suffix, Mode::Magnet, {});
+    ok &= saveAddSheet(folder, "add_sheet_magnet_valid_" + suffix, Mode::Magnet,
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=ubuntu-24.04-desktop-amd64.iso");
+    ok &= saveAddSheet(folder, "add_sheet_magnet_invalid_" + suffix, Mode::Magnet, "not a link at all");
+    ok &= saveAddSheet(folder, "add_sheet_magnet_eleven_" + suffix, Mode::Magnet, eleven.join('\n'));
     return ok;
 }
 
@@ -254,6 +335,7 @@ int main(int argc, char** argv)
         vx::AppearanceManager::apply(QString::fromLatin1(appearance));
         ok &= renderAll(folder, QString::fromLatin1(appearance));
         ok &= renderSheets(folder, QString::fromLatin1(appearance));
+        ok &= renderAddSheets(folder, QString::fromLatin1(appearance));
     }
     return ok ? 0 : 1;
 }

@@ -501,7 +501,7 @@ namespace {
         make(readyDraft());
         EXPECT_EQ(sheet->shownStatistics().healthLine, "Torrent Health: Unknown");
         applyLanguagePreference(AppLanguagePreference::German, defaults);
-        EXPECT_EQ(sheet->shownStatistics().healthLine, "Torrent Health: Unbekannt");
+        EXPECT_EQ(sheet->shownStatistics().healthLine, "Torrent-Zustand: Unbekannt");
         applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
     }
 
