@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/MainWindow/TorrentDropProvider.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -80,6 +81,9 @@ public:
     // not in `referencedPaths` (the sources of the tasks in the list). Returns
     // how many were deleted.
     int sweepStaleCopies(const QSet<QString>& referencedPaths, const QDateTime& now) const;
+    // The same with the `.torrent` sources of the published task list; meant
+    // to run once after the first publication.
+    int sweepStaleCopies(const QList<TorrentTaskViewState>& tasks, const QDateTime& now) const;
 
     // Text of a dropped item: UTF-8, else UTF-16, else ASCII; none when all fail.
     static std::optional<QString> droppedText(const QByteArray& bytes);
