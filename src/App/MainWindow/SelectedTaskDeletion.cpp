@@ -182,8 +182,7 @@ void SelectedTaskDeletion::confirmDeleteSelectedTasks(bool deleteFiles)
     LogManager::info(kTag + QStringLiteral(" Deleting selected tasks count=") + QString::number(count)
             + QStringLiteral(" deleteFiles=") + (deleteFiles ? QStringLiteral("true") : QStringLiteral("false")),
         LogCategory::Ui);
-    const QString actionType
-        = deleteFiles ? QStringLiteral("delete_task_and_files") : QStringLiteral("delete_task");
+    const QString actionType = deleteFiles ? QStringLiteral("delete_task_and_files") : QStringLiteral("delete_task");
     if (count >= 2) {
         if (services_->batchStarted)
             services_->batchStarted(actionType, count);

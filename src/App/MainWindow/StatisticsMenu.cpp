@@ -102,9 +102,7 @@ std::unique_ptr<StatisticsMenu> StatisticsMenu::forStore(
     TorrentStore& store, std::function<void()> showStatistics, QWidget* window, QObject* parent)
 {
     QPointer<TorrentStore> guarded(&store);
-    auto state = [guarded] {
-        return guarded ? State { guarded->tasks(), guarded->globalRateLimits() } : State {};
-    };
+    auto state = [guarded] { return guarded ? State { guarded->tasks(), guarded->globalRateLimits() } : State {}; };
     Commands commands;
     commands.startAll = [guarded] {
         LogManager::info(kTag + QStringLiteral(" Start all tasks requested from statistics menu"), LogCategory::Ui);
@@ -153,7 +151,8 @@ QMenu* StatisticsMenu::makeRateLimitMenu(
 {
     const bool download = kind == TorrentRateLimitKind::Download;
     auto* menu = new QMenu(
-        localizedText(download ? QStringLiteral("Download Speed Limit") : QStringLiteral("Upload Speed Limit")), parent);
+        localizedText(download ? QStringLiteral("Download Speed Limit") : QStringLiteral("Upload Speed Limit")),
+        parent);
     menu->setIcon(QIcon::fromTheme(download ? QStringLiteral("go-bottom") : QStringLiteral("go-top")));
     for (const GlobalRateLimitOption option : allGlobalRateLimitOptions()) {
         QAction* action = menu->addAction(title(option));
@@ -202,8 +201,7 @@ void StatisticsMenu::presentStatisticsMenu()
     if (!window && window_)
         window = window_->window();
     if (!window) {
-        LogManager::warning(
-            kTag + QStringLiteral(" Unable to present statistics menu because no window is available"),
+        LogManager::warning(kTag + QStringLiteral(" Unable to present statistics menu because no window is available"),
             LogCategory::Ui);
         return;
     }

@@ -26,8 +26,14 @@ namespace {
         = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-    bool hasFileURL(const TorrentDropProvider& provider) { return provider.url && provider.url->isLocalFile(); }
-    bool hasURL(const TorrentDropProvider& provider) { return provider.url.has_value(); }
+    bool hasFileURL(const TorrentDropProvider& provider)
+    {
+        return provider.url && provider.url->isLocalFile();
+    }
+    bool hasURL(const TorrentDropProvider& provider)
+    {
+        return provider.url.has_value();
+    }
 
     std::optional<QString> firstType(const TorrentDropProvider& provider, bool (*matches)(const QString&))
     {
@@ -122,8 +128,7 @@ std::optional<QString> TorrentDropImport::droppedTorrentTypeIdentifier(const Tor
         if (type.toLower().contains(QLatin1String("torrent")))
             return type;
     }
-    if (endsWithTorrentExtension(provider.suggestedName)
-        && provider.typeIdentifiers.contains(TorrentDropTypes::data))
+    if (endsWithTorrentExtension(provider.suggestedName) && provider.typeIdentifiers.contains(TorrentDropTypes::data))
         return TorrentDropTypes::data;
     return std::nullopt;
 }
@@ -152,8 +157,8 @@ bool TorrentDropImport::processDroppedProviders(
         QStringList identifiers;
         for (const TorrentDropProvider& provider : providers)
             identifiers += provider.typeIdentifiers;
-        LogManager::warning(
-            kTag + QStringLiteral(" dropped providers did not include a supported torrent import type identifiers=")
+        LogManager::warning(kTag
+                + QStringLiteral(" dropped providers did not include a supported torrent import type identifiers=")
                 + identifiers.join(QLatin1Char(',')),
             LogCategory::Ui);
         showUnsupportedFile();
@@ -168,8 +173,8 @@ void TorrentDropImport::loadDroppedTorrentData(
 {
     const std::optional<QByteArray> bytes = provider.dataFor(typeIdentifier);
     if (!bytes) {
-        LogManager::warning(kTag + QStringLiteral(" could not resolve dropped torrent file representation"),
-            LogCategory::Ui);
+        LogManager::warning(
+            kTag + QStringLiteral(" could not resolve dropped torrent file representation"), LogCategory::Ui);
         showUnreadableTorrent();
         return;
     }
@@ -271,7 +276,8 @@ int TorrentDropImport::sweepStaleCopies(const QSet<QString>& referencedPaths, co
             ++removed;
     }
     if (removed > 0) {
-        LogManager::info(kTag + QStringLiteral(" removed stale dropped torrent copies count=") + QString::number(removed),
+        LogManager::info(
+            kTag + QStringLiteral(" removed stale dropped torrent copies count=") + QString::number(removed),
             LogCategory::Torrent);
     }
     return removed;
@@ -345,8 +351,7 @@ void TorrentDropImport::handleDroppedURL(const QUrl& url, bool forceDeferredPres
         handleDroppedFileURL(url, forceDeferredPresentation);
         return;
     }
-    const MagnetLinkExtraction extraction
-        = extractMagnetLinks(QString::fromUtf8(url.toEncoded()), batchLimit);
+    const MagnetLinkExtraction extraction = extractMagnetLinks(QString::fromUtf8(url.toEncoded()), batchLimit);
     if (!extraction.links.isEmpty()) {
         handleDroppedMagnetLinks(extraction.links, forceDeferredPresentation);
         return;
@@ -398,8 +403,7 @@ void TorrentDropImport::handleDroppedMagnetLinks(const QStringList& links, bool 
 
 void TorrentDropImport::submitDroppedMagnetLinks(const QStringList& links, bool forceDeferredPresentation)
 {
-    LogManager::info(
-        kTag + QStringLiteral(" preparing dropped magnet links count=") + QString::number(links.size()),
+    LogManager::info(kTag + QStringLiteral(" preparing dropped magnet links count=") + QString::number(links.size()),
         LogCategory::Torrent);
     recordTorrentDrop();
     if (links.size() >= 2) {

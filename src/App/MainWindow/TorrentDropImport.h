@@ -34,7 +34,8 @@ public:
         // Whether the add sheet is open: a draft then opens deferred.
         std::function<bool()> isAddSheetShowing;
         // The import-limit question; `onConfirm` goes on with the first 10 items,
-        // "Cancel All" simply drops it.
+        // "Cancel All" simply drops it. `onConfirm` refers to this object: the
+        // window that owns both drops it together with this object.
         std::function<void(std::function<void()> onConfirm)> presentImportLimitAlert;
         // The main alert "Unsupported file".
         std::function<void()> showUnsupportedFile;
@@ -92,8 +93,8 @@ private:
     bool processDroppedProviders(const QList<TorrentDropProvider>& providers, bool forceDeferredPresentation);
     void loadDroppedTorrentData(
         const TorrentDropProvider& provider, const QString& typeIdentifier, bool forceDeferredPresentation);
-    void loadDroppedText(const TorrentDropProvider& provider, const QString& typeIdentifier,
-        bool forceDeferredPresentation);
+    void loadDroppedText(
+        const TorrentDropProvider& provider, const QString& typeIdentifier, bool forceDeferredPresentation);
     void handleDroppedFileURL(const QUrl& url, bool forceDeferredPresentation);
     void handleDroppedURL(const QUrl& url, bool forceDeferredPresentation);
     void handleDroppedText(const QString& text, bool forceDeferredPresentation);

@@ -13,9 +13,15 @@ namespace TorrentDropTypes {
         }
     } // namespace
 
-    bool isPlainText(const QString& typeIdentifier) { return baseType(typeIdentifier) == plainText; }
+    bool isPlainText(const QString& typeIdentifier)
+    {
+        return baseType(typeIdentifier) == plainText;
+    }
 
-    bool isHTML(const QString& typeIdentifier) { return baseType(typeIdentifier) == html; }
+    bool isHTML(const QString& typeIdentifier)
+    {
+        return baseType(typeIdentifier) == html;
+    }
 
     bool isOtherText(const QString& typeIdentifier)
     {

@@ -23,9 +23,9 @@ namespace {
     {
         const QList<RoleButton> highRisk = { { QStringLiteral("Delete Task and Files"), Role::Destructive },
             { QStringLiteral("Continue Anyway"), Role::Cancel }, { QStringLiteral("Pause Download"), Role::None } };
-        const QList<RoleButton> unknown = { { QStringLiteral("Retry Scan"), Role::None },
-            { QStringLiteral("Continue Download"), Role::Cancel },
-            { QStringLiteral("Delete Task and Files"), Role::Destructive } };
+        const QList<RoleButton> unknown
+            = { { QStringLiteral("Retry Scan"), Role::None }, { QStringLiteral("Continue Download"), Role::Cancel },
+                  { QStringLiteral("Delete Task and Files"), Role::Destructive } };
         const QList<RoleButton> noSafeButton = { { QStringLiteral("Delete Task and Files"), Role::Destructive },
             { QStringLiteral("Retry Scan"), Role::None } };
         struct Case {

@@ -109,7 +109,8 @@ namespace {
         const TorrentTaskViewStates targets = { task("a", TorrentState::Seeding, 1024 * 1024), downloaded };
         const auto withFiles = SelectedTaskDeletion::confirmationTexts(targets, true);
         EXPECT_EQ(withFiles.title, QStringLiteral("Delete 2 Tasks and Files?"));
-        EXPECT_EQ(withFiles.message, QStringLiteral("Downloaded files will be moved to Trash.\n\nTotal size to delete: 1.0 MB"));
+        EXPECT_EQ(withFiles.message,
+            QStringLiteral("Downloaded files will be moved to Trash.\n\nTotal size to delete: 1.0 MB"));
         EXPECT_EQ(withFiles.confirmButton, QStringLiteral("Delete Files"));
         const auto recordsOnly = SelectedTaskDeletion::confirmationTexts(targets, false);
         EXPECT_EQ(recordsOnly.title, QStringLiteral("Delete 2 Tasks?"));
@@ -141,8 +142,8 @@ namespace {
                 co_await sleepFor(std::chrono::milliseconds(5));
                 events.append(QStringLiteral("end ") + raw);
                 if (failing.contains(raw))
-                    co_return TorrentRemoveResult::failed(TorrentRemoveFailure::fileTrashFailed(
-                        TorrentCompensationResult::NotRequired));
+                    co_return TorrentRemoveResult::failed(
+                        TorrentRemoveFailure::fileTrashFailed(TorrentCompensationResult::NotRequired));
                 co_return TorrentRemoveResult::removed();
             };
             services.batchStarted = [this](const QString& type, qint64 count) {
@@ -188,9 +189,8 @@ namespace {
         RecordingBreadcrumbs crumbs;
         QWidget* window = nullptr;
         SelectedTaskDeletion* deletion = nullptr;
-        TorrentTaskViewStates visible
-            = { task("t1", TorrentState::Seeding, 1024), task("t2"), task("t3", TorrentState::Paused),
-                  task("chk", TorrentState::Checking) };
+        TorrentTaskViewStates visible = { task("t1", TorrentState::Seeding, 1024), task("t2"),
+            task("t3", TorrentState::Paused), task("chk", TorrentState::Checking) };
         TorrentMultiSelectionState selection = selectionOf({ "t1", "t2", "t3", "chk" }, "t1");
         QSet<QString> failing;
         QStringList events;

@@ -2,8 +2,8 @@
 // check marks from the store's global limits (a real store over the loopback
 // engine), and the handler's lifetime tied to the open menu.
 
-#include "App/MainWindow/StatisticsButton.h"
 #include "App/MainWindow/StatisticsMenu.h"
+#include "App/MainWindow/StatisticsButton.h"
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 
@@ -63,7 +63,10 @@ namespace {
         return titles;
     }
 
-    StatisticsMenuActionHandler inertHandler() { return StatisticsMenuActionHandler({}, {}, {}, {}, {}); }
+    StatisticsMenuActionHandler inertHandler()
+    {
+        return StatisticsMenuActionHandler({}, {}, {}, {}, {});
+    }
 
     TEST(StatisticsMenuTest, EnabledStatesFollowTheWholeTaskList)
     {
@@ -123,8 +126,8 @@ namespace {
             values.append(action->data().toLongLong());
             EXPECT_TRUE(action->isEnabled());
         }
-        EXPECT_EQ(titles,
-            QStringList({ "No Limit", "64KB/s", "128KB/s", "256KB/s", "512KB/s", "1MB/s", "2MB/s", "5MB/s" }));
+        EXPECT_EQ(
+            titles, QStringList({ "No Limit", "64KB/s", "128KB/s", "256KB/s", "512KB/s", "1MB/s", "2MB/s", "5MB/s" }));
         EXPECT_EQ(values, QList<qint64>({ 0, 65536, 131072, 262144, 524288, 1048576, 2097152, 5242880 }));
         EXPECT_EQ(checkedTitles(download), QStringList({ "No Limit" }));
         // A stored limit no option stands for checks nothing.
@@ -134,9 +137,14 @@ namespace {
     TEST(StatisticsMenuTest, LimitItemsPassOnlyIntegerData)
     {
         QList<std::pair<QString, qint64>> calls;
-        StatisticsMenuActionHandler handler({}, {}, {},
-            [&](qint64 v) { calls.append({ QStringLiteral("down"), v }); },
-            [&](qint64 v) { calls.append({ QStringLiteral("up"), v }); });
+        StatisticsMenuActionHandler handler(
+            {}, {}, {},
+            [&](qint64 v) {
+                calls.append({ QStringLiteral("down"), v });
+            },
+            [&](qint64 v) {
+                calls.append({ QStringLiteral("up"), v });
+            });
         struct Case {
             const char* label;
             QVariant data;
@@ -224,7 +232,8 @@ namespace {
         auto store = makeStore();
         QWidget window;
         int statisticsShown = 0;
-        auto menu = StatisticsMenu::forStore(*store, [&] { ++statisticsShown; }, &window);
+        auto menu = StatisticsMenu::forStore(
+            *store, [&] { ++statisticsShown; }, &window);
         QList<QPoint> positions;
         menu->setPopup([&](QMenu*, QPoint at) { positions.append(at); });
 

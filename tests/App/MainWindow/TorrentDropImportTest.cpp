@@ -85,10 +85,12 @@ namespace {
             };
             actions.showUnsupportedFile = [this] { ++recorded.unsupported; };
             actions.showUnreadableTorrent = [this] { ++recorded.unreadable; };
-            actions.enqueueFilePreparation
-                = [this](const QString& path, bool deferred) { recorded.preparedFiles.append({ path, deferred }); };
-            actions.importLink
-                = [this](const QString& link, bool deferred) { recorded.importedLinks.append({ link, deferred }); };
+            actions.enqueueFilePreparation = [this](const QString& path, bool deferred) {
+                recorded.preparedFiles.append({ path, deferred });
+            };
+            actions.importLink = [this](const QString& link, bool deferred) {
+                recorded.importedLinks.append({ link, deferred });
+            };
             actions.recordTorrentDrop = [this] { ++recorded.torrentDrops; };
             actions.recordMagnetBatchStarted = [this](qint64 count) { recorded.magnetBatches.append(count); };
             return actions;
@@ -110,10 +112,7 @@ namespace {
             return sandbox.writeFile(QStringLiteral("downloads/") + name, QByteArrayLiteral("d4:infod4:name1:xee"));
         }
 
-        QStringList copies() const
-        {
-            return QDir(import.importedTorrentsFolder()).entryList(QDir::Files);
-        }
+        QStringList copies() const { return QDir(import.importedTorrentsFolder()).entryList(QDir::Files); }
 
         TestSandbox sandbox;
         bool sheetShowing = false;
@@ -155,8 +154,8 @@ namespace {
                 QStringLiteral("notes.txt"), QStringLiteral("-Dropped Torrent.torrent") },
             { "custom format naming torrent", QStringLiteral("application/vnd.example.TORRENT-data"),
                 QStringLiteral("Show.torrent"), QStringLiteral("-Show.torrent") },
-            { "plain data named .torrent", QStringLiteral("application/octet-stream"),
-                QStringLiteral("Data.Torrent"), QStringLiteral("-Data.Torrent") },
+            { "plain data named .torrent", QStringLiteral("application/octet-stream"), QStringLiteral("Data.Torrent"),
+                QStringLiteral("-Data.Torrent") },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.label);
@@ -199,8 +198,7 @@ namespace {
             { "web address without a link logs only its scheme",
                 [](QMimeData& m) { m.setUrls({ QUrl(QStringLiteral("https://example.org/files?key=secret")) }); },
                 QStringLiteral("dropped URL rejected scheme=https") },
-            { "text without a link",
-                [](QMimeData& m) { m.setText(QStringLiteral("nothing to see here")); },
+            { "text without a link", [](QMimeData& m) { m.setText(QStringLiteral("nothing to see here")); },
                 QStringLiteral("dropped text did not contain a supported torrent link") },
             { "only an image",
                 [](QMimeData& m) { m.setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG")); },
@@ -236,8 +234,8 @@ namespace {
         const QString magnet = QStringLiteral("magnet:?xt=urn:btih:") + kHash;
         const QList<Case> cases = {
             { "URL holding a bare info-hash",
-                [](QMimeData& m) { m.setUrls({ QUrl(QStringLiteral("https://example.org/t/") + kHash) }); },
-                { magnet }, false },
+                [](QMimeData& m) { m.setUrls({ QUrl(QStringLiteral("https://example.org/t/") + kHash) }); }, { magnet },
+                false },
             { "magnet URL", [&](QMimeData& m) { m.setUrls({ QUrl(magnet) }); }, { magnet }, false },
             { "one link in text presents without deferral",
                 [&](QMimeData& m) { m.setText(QStringLiteral("see ") + magnet + QStringLiteral(" now")); }, { magnet },
@@ -266,7 +264,8 @@ namespace {
             }
             EXPECT_EQ(links, c.links);
             EXPECT_EQ(recorded.torrentDrops, 1);
-            EXPECT_EQ(recorded.magnetBatches, c.links.size() >= 2 ? QList<qint64> { c.links.size() } : QList<qint64> {});
+            EXPECT_EQ(
+                recorded.magnetBatches, c.links.size() >= 2 ? QList<qint64> { c.links.size() } : QList<qint64> {});
             EXPECT_EQ(recorded.unsupported, 0);
         }
     }
@@ -315,8 +314,7 @@ namespace {
             recorded.pendingLimitConfirmation();
             ASSERT_EQ(recorded.preparedFiles.size(), 10);
             for (int i = 0; i < 10; ++i) {
-                EXPECT_EQ(recorded.preparedFiles[i],
-                    std::make_pair(urls[i].toLocalFile(), true));
+                EXPECT_EQ(recorded.preparedFiles[i], std::make_pair(urls[i].toLocalFile(), true));
             }
         }
     }
@@ -366,8 +364,8 @@ namespace {
     TEST_F(TorrentDropImportTest, OversizedTorrentDataIsRefusedBeforeWriting)
     {
         QMimeData mime;
-        mime.setData(QStringLiteral("application/x-bittorrent"),
-            QByteArray(TorrentDropImport::maximumTorrentDataSize + 1, 'd'));
+        mime.setData(
+            QStringLiteral("application/x-bittorrent"), QByteArray(TorrentDropImport::maximumTorrentDataSize + 1, 'd'));
         mime.setData(QStringLiteral("application/x-kde-suggestedfilename"), "big.torrent");
         drop(&mime);
         EXPECT_EQ(recorded.unreadable, 1);
@@ -377,8 +375,8 @@ namespace {
         // The limit itself is still accepted.
         recorded = {};
         QMimeData atLimit;
-        atLimit.setData(QStringLiteral("application/x-bittorrent"),
-            QByteArray(TorrentDropImport::maximumTorrentDataSize, 'd'));
+        atLimit.setData(
+            QStringLiteral("application/x-bittorrent"), QByteArray(TorrentDropImport::maximumTorrentDataSize, 'd'));
         drop(&atLimit);
         EXPECT_EQ(recorded.unreadable, 0);
         EXPECT_EQ(recorded.preparedFiles.size(), 1);
