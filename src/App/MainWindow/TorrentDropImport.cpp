@@ -202,7 +202,19 @@ QString TorrentDropImport::copyFileName(const QString& suggestedName)
 {
     QString name = endsWithTorrentExtension(suggestedName) ? suggestedName : kDroppedTorrentName;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return name;
+    // File names stop at 255 bytes; with the UUID prefix a long suggested name
+    // would make the copy fail, so its stem is shortened and the extension kept.
+    constexpr qsizetype kMaximumBytes = 255 - 37;
+    if (name.toUtf8().size() <= kMaximumBytes)
+        return name;
+    const QString extension = name.right(8); // ".torrent" in any case
+    QString stem = name.chopped(8);
+    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaximumBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + extension;
 }
 
 std::optional<QString> TorrentDropImport::copyDroppedTorrentData(

@@ -70,7 +70,8 @@ public:
     // "<data root>/ImportedTorrents".
     QString importedTorrentsFolder() const;
     // The copy's name after its UUID prefix: the suggested name when it ends in
-    // ".torrent" (any case), else "Dropped Torrent.torrent"; "/" becomes "-".
+    // ".torrent" (any case), else "Dropped Torrent.torrent"; "/" becomes "-";
+    // a stem too long for a file name after the prefix is shortened.
     static QString copyFileName(const QString& suggestedName);
     // Writes torrent data to a new copy; the copy's path, or none with `error` set.
     std::optional<QString> copyDroppedTorrentData(

@@ -154,6 +154,9 @@ namespace {
                 QStringLiteral("notes.txt"), QStringLiteral("-Dropped Torrent.torrent") },
             { "custom format naming torrent", QStringLiteral("application/vnd.example.TORRENT-data"),
                 QStringLiteral("Show.torrent"), QStringLiteral("-Show.torrent") },
+            { "overlong name shortened, extension kept", QStringLiteral("application/x-bittorrent"),
+                QString(300, QChar(u'\u00e9')) + QStringLiteral(".Torrent"),
+                QStringLiteral("-") + QString(105, QChar(u'\u00e9')) + QStringLiteral(".Torrent") },
             { "plain data named .torrent", QStringLiteral("application/octet-stream"), QStringLiteral("Data.Torrent"),
                 QStringLiteral("-Data.Torrent") },
         };
