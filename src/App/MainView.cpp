@@ -174,6 +174,7 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
     connect(&store_, &TorrentStore::tasksChanged, this, &MainView::update);
     connect(&store_, &TorrentStore::hasInsufficientDiskSpaceChanged, this, &MainView::update);
 
+    // Keys, the task column's resizes (the width probe) and the window's state.
     qApp->installEventFilter(this);
     update();
 }
@@ -202,7 +203,6 @@ void MainView::buildLayout()
     detailColumn_ = new QWidget(splitter);
     detailColumn_->setObjectName(QStringLiteral("taskColumn"));
     detailColumn_->setMinimumSize(450, 400);
-    detailColumn_->installEventFilter(this); // the width probe
     splitter->addWidget(detailColumn_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
@@ -889,11 +889,8 @@ void MainView::watchWindow()
     QWidget* top = window();
     if (top == watchedWindow_)
         return;
-    if (watchedWindow_)
-        watchedWindow_->removeEventFilter(this);
+    // The application-wide filter sees its state changes and its closing.
     watchedWindow_ = top;
-    if (top != this)
-        top->installEventFilter(this);
 }
 
 void MainView::handleAppear()
