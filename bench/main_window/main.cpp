@@ -19,6 +19,7 @@
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Platform/Notifications/TorrentNotificationing.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,13 +88,44 @@ void print(const char* what, const Figure& f)
     std::printf("%-52s median %7.3f ms  (min %7.3f, max %7.3f)\n", what, f.median, f.min, f.max);
 }
 
+// Grabs the window at 1000 x 700 and at its minimum width with the search
+// expanded, in the light and the dark appearance, into `folder`.
+void takeScreenshots(QMainWindow& window, MainView& view, TorrentStore& store, const QString& folder)
+{
+    TorrentTaskViewStates tasks = makeTasks(24, 3);
+    store.publishTasks(tasks);
+    for (const char* mode : { "light", "dark" }) {
+        AppearanceManager::apply(QString::fromLatin1(mode));
+        view.setTorrentSearchText(QString());
+        view.handleSearchCollapseRequest();
+        window.resize(1000, 700);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        window.grab().save(folder + QStringLiteral("/main_window_1000x700_%1.png").arg(QLatin1String(mode)));
+
+        view.expandSearchField();
+        view.setTorrentSearchText(QStringLiteral("part"));
+        view.updateSortDimension(TorrentSortDimension::FileSize);
+        view.selectFileTypeFilter(TorrentFileTypeFilter::Video);
+        window.resize(window.minimumSizeHint().width(), 700);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        window.grab().save(folder + QStringLiteral("/main_window_minimum_search_%1.png").arg(QLatin1String(mode)));
+        std::printf("%s: minimum width %d, titles %s, field %.0f\n", mode, window.width(),
+            view.currentToolbarLayout().showsMenuTitles ? "shown" : "hidden",
+            view.currentToolbarLayout().searchFieldWidth);
+        view.selectFileTypeFilter(TorrentFileTypeFilter::AllTypes);
+        view.updateSortDimension(TorrentSortDimension::Default);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    const int runs = argc > 1 && argv[1][0] != '-' ? std::max(3, std::atoi(argv[1])) : 41;
     constexpr int taskCount = 1000;
     constexpr int filesPerTask = 20;
 
@@ -126,6 +158,7 @@ int main(int argc, char** argv)
     MainView::Dependencies dependencies;
     dependencies.store = &store;
     dependencies.disablesTorrentSession = true;
+    dependencies.reduceMotion = true;
     dependencies.dispatch = [](const TorrentAction&) {};
     QMainWindow window;
     auto* view = new MainView(std::move(dependencies), &window);
@@ -133,6 +166,11 @@ int main(int argc, char** argv)
     window.resize(1000, 700);
     window.show();
     QApplication::processEvents();
+
+    if (argc > 2 && QByteArray(argv[1]) == "--screenshots") {
+        takeScreenshots(window, *view, store, QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
 
     TorrentTaskViewStates tasks = makeTasks(taskCount, filesPerTask);
     store.publishTasks(tasks);

@@ -9,6 +9,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/Appearance/ImageResource.h"
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "Shared/UI/Toasts/ToastPresenter.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -104,9 +106,12 @@ namespace {
         CrashReporting::breadcrumbs().addBreadcrumb(message, category, data, CrashReportLevel::Info);
     }
 
-    QIcon themedIcon(const char* name, QStyle::StandardPixmap fallback)
+    // A toolbar symbol drawn in the palette's text colour, sharp on high-density screens.
+    QIcon symbolIcon(const QWidget* widget, const char* name)
     {
-        return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+        const qreal ratio = widget->devicePixelRatioF();
+        return QIcon(ImageResource::render(QString::fromLatin1(name), QSize(18, 18),
+            widget->palette().color(QPalette::ButtonText), ratio));
     }
 
     QSet<QString> idsOf(const TorrentTaskViewStates& tasks)
@@ -124,6 +129,7 @@ namespace {
         auto* list = new QListWidget(parent);
         list->setObjectName(QStringLiteral("sidebarPlaceholder"));
         list->setFrameShape(QFrame::NoFrame);
+        list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 10px; }"));
         for (SidebarItem item : allSidebarItems()) {
             auto* row = new QListWidgetItem(localizedTitle(item), list);
             row->setData(Qt::UserRole, int(item));
@@ -217,6 +223,7 @@ void MainView::buildLayout()
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
     buildToolbar(row);
+    updateToolbarIcons();
     column->addWidget(toolbar_);
 
     // The task area: one of the list, the empty view and the empty-search
@@ -325,7 +332,6 @@ void MainView::buildToolbar(QHBoxLayout* row)
     sortButton_->setObjectName(QStringLiteral("sortMenuButton"));
     sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortButton_->setAutoRaise(true);
-    sortButton_->setIcon(themedIcon("view-sort", QStyle::SP_ArrowUp));
     sortButton_->setToolTip(tr("Sort torrents"));
     sortMenu_ = new QMenu(sortButton_);
     sortButton_->setMenu(sortMenu_);
@@ -335,7 +341,6 @@ void MainView::buildToolbar(QHBoxLayout* row)
     filterButton_->setObjectName(QStringLiteral("fileTypeFilterButton"));
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     filterButton_->setAutoRaise(true);
-    filterButton_->setIcon(themedIcon("view-filter", QStyle::SP_FileDialogListView));
     filterButton_->setToolTip(tr("Filter by file type"));
     filterMenu_ = new QMenu(filterButton_);
     filterButton_->setMenu(filterMenu_);
@@ -348,7 +353,6 @@ void MainView::buildToolbar(QHBoxLayout* row)
     searchButton_ = new QToolButton(toolbar_);
     searchButton_->setObjectName(QStringLiteral("torrentSearchButton"));
     searchButton_->setAutoRaise(true);
-    searchButton_->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
     searchButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     searchButton_->setText(tr("Search torrents"));
     searchButton_->setToolTip(tr("Search torrents"));
@@ -368,7 +372,6 @@ void MainView::buildToolbar(QHBoxLayout* row)
     addButton_ = new QToolButton(toolbar_);
     addButton_->setObjectName(QStringLiteral("addTorrentButton"));
     addButton_->setAutoRaise(true);
-    addButton_->setIcon(themedIcon("list-add", QStyle::SP_FileDialogNewFolder));
     addButton_->setText(tr("Add"));
     addButton_->setToolTip(tr("Add torrent file or magnet link"));
     addButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -504,6 +507,21 @@ void MainView::updateTaskArea()
     bannerRow_->setVisible(store_.hasInsufficientDiskSpace());
 }
 
+void MainView::updateToolbarIcons()
+{
+    sortButton_->setIcon(symbolIcon(this, "symbol_arrow_up_arrow_down_circle"));
+    filterButton_->setIcon(symbolIcon(this, "symbol_line_3_horizontal_decrease_circle"));
+    searchButton_->setIcon(symbolIcon(this, "symbol_magnifyingglass"));
+    addButton_->setIcon(symbolIcon(this, "symbol_plus"));
+}
+
+void MainView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateToolbarIcons();
+}
+
 void MainView::updateToolbar()
 {
     const ToolbarLayout layout = currentToolbarLayout();
@@ -527,6 +545,20 @@ void MainView::updateToolbar()
         searchSlot_->addWidget(searchField_);
         searchButton_->hide();
         searchField_->show();
+        // The field grows out of the button's place unless the desktop asks for less motion.
+        if (!dependencies_.reduceMotion) {
+            auto* grow = new QPropertyAnimation(searchField_, "maximumWidth", searchField_);
+            grow->setDuration(160);
+            grow->setEasingCurve(QEasingCurve::InOutQuad);
+            grow->setStartValue(searchButton_->sizeHint().width());
+            grow->setEndValue(int(layout.searchFieldWidth));
+            searchFieldAnimation_ = grow;
+            connect(grow, &QPropertyAnimation::finished, this, [this] {
+                searchFieldAnimation_.clear();
+                updateToolbar();
+            });
+            grow->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     } else if (!isTorrentSearchExpanded_ && searchField_) {
         ToolbarSearchField* field = std::exchange(searchField_, nullptr);
         field->hide();
@@ -536,8 +568,12 @@ void MainView::updateToolbar()
     if (searchField_) {
         searchField_->setSearchText(torrentSearchText_);
         searchField_->setPlaceholder(searchFieldPlaceholder());
-        searchField_->setMinimumWidth(int(toolbar_metrics::kMinimumSearchField));
-        searchField_->setFixedWidth(int(layout.searchFieldWidth));
+        if (searchFieldAnimation_) {
+            searchFieldAnimation_->setEndValue(int(layout.searchFieldWidth));
+        } else {
+            searchField_->setMinimumWidth(int(toolbar_metrics::kMinimumSearchField));
+            searchField_->setFixedWidth(int(layout.searchFieldWidth));
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 
 class QLabel;
 class QMenu;
+class QPropertyAnimation;
 class QMessageBox;
 class QMimeData;
 class QStackedWidget;
@@ -200,12 +201,14 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void buildLayout();
     void buildToolbar(QHBoxLayout* row);
     void updateToolbar();
+    void updateToolbarIcons();
     void rebuildSortMenu();
     void rebuildFilterMenu();
     void updateTaskArea();
@@ -271,6 +274,7 @@ private:
     QMenu* filterMenu_ = nullptr;
     QToolButton* searchButton_ = nullptr;
     ToolbarSearchField* searchField_ = nullptr;
+    QPointer<QPropertyAnimation> searchFieldAnimation_;
     QHBoxLayout* searchSlot_ = nullptr;
     QToolButton* addButton_ = nullptr;
     QStackedWidget* taskArea_ = nullptr;

@@ -1,5 +1,7 @@
 #include "App/ToolbarSearchField.h"
 
+#include "Shared/UI/Appearance/ImageResource.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,10 +19,9 @@
 namespace vx {
 namespace {
 
-    QIcon searchIcon()
+    QIcon searchIcon(const QColor& color = QColor(0x80, 0x80, 0x80))
     {
-        return QIcon::fromTheme(QStringLiteral("edit-find"),
-            QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        return QIcon(ImageResource::render(QStringLiteral("symbol_magnifyingglass"), QSize(14, 14), color, 2.0));
     }
 
 } // namespace
@@ -30,7 +31,7 @@ ToolbarSearchField::ToolbarSearchField(const QString& placeholder, QWidget* pare
 {
     setObjectName(QStringLiteral("torrentSearchField"));
     setPlaceholder(placeholder);
-    addAction(searchIcon(), QLineEdit::LeadingPosition);
+    addAction(searchIcon(palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
     setClearButtonEnabled(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -104,6 +104,7 @@ protected:
         d.dispatch = [this](const TorrentAction& action) { dispatched.push_back(action); };
         d.takePendingAppCommands = [this] { return std::exchange(pendingCommands, {}); };
         d.disablesTorrentSession = true;
+        d.reduceMotion = true; // the field takes its width at once
         d.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
         return d;
     }
