@@ -100,7 +100,8 @@ public:
         std::function<QWidget*(MainView& view, QWidget* parent)> makeSidebar;
         bool disablesTorrentSession = false;
         QString downloadPath;
-        // The desktop asks for less motion: the search field's width is not animated.
+        // The desktop asks for less motion (DesktopReducedMotion): the search
+        // field's width is not animated.
         bool reduceMotion = false;
     };
 

@@ -310,6 +310,40 @@ namespace {
         EXPECT_TRUE(v.isTorrentSearchExpanded());
     }
 
+    TEST_F(MainViewTest, CtrlFOpensAFocusedFieldThatAClickElsewhereClosesWhileBlank)
+    {
+        MainView& v = open();
+        publishEveryState();
+        v.handleSidebarSelectionChanged(SidebarItem::Seeding);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(v.isTorrentSearchExpanded());
+        const auto opened = analyticsClient->named(QStringLiteral("task_search_opened"));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].parameters.value("current_filter"), "Seeding");
+        ToolbarSearchField* field = v.searchField();
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, std::chrono::seconds(5)));
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        QApplication::processEvents();
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(v.isTorrentSearchExpanded());
+
+        // With a query the field stays when the click lands elsewhere.
+        QTest::keyClicks(field, QStringLiteral("al"));
+        QTest::mouseClick(v.listView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_TRUE(v.isTorrentSearchExpanded());
+
+        v.setTorrentSearchText(QString());
+        field->setFocus();
+        QTest::mouseClick(v.listView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_FALSE(v.isTorrentSearchExpanded());
+    }
+
     TEST_F(MainViewTest, OnlyTheLastSearchTextWithinTheDelayIsReported)
     {
         MainView& v = open();
@@ -403,6 +437,8 @@ namespace {
             AddTorrentSheet::Mode::Torrent };
         MainView::Dependencies d = dependencies();
         d.disablesTorrentSession = false;
+        int cancelledPreparations = 0;
+        d.import.cancelFilePreparations = [&] { ++cancelledPreparations; };
         MainView& v = open(std::move(d));
         QApplication::processEvents();
         EXPECT_TRUE(pendingCommands.isEmpty());
@@ -413,6 +449,7 @@ namespace {
         v.closeAddTorrentSheet();
 
         window->hide();
+        EXPECT_EQ(cancelledPreparations, 1) << "file preparations end with the window";
         window->show();
         QApplication::processEvents();
         EXPECT_EQ(logs.count(QStringLiteral("Main view appeared; preparing initial session")), 2);
