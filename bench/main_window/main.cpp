@@ -198,7 +198,7 @@ int main(int argc, char** argv)
         compose.push_back(timer.nsecsElapsed() / 1e6);
 
         timer.restart();
-        view->update();
+        view->refresh();
         update.push_back(timer.nsecsElapsed() / 1e6);
 
         // A publication as a live refresh makes it: rates and progress move.
@@ -212,7 +212,18 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     }
     print("visibleTorrents (search, filter, sort)", summarize(compose));
-    print("window update (MainView::update)", summarize(update));
+
+    // The worst search: no name matches, so every file name of every task is compared.
+    view->setTorrentSearchText(QStringLiteral("no such words"));
+    std::vector<double> scan;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        sink += size_t(view->visibleTorrents().size());
+        scan.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    print("visibleTorrents (search matching nothing)", summarize(scan));
+    print("window update (MainView::refresh)", summarize(update));
     print("store publication including the window update", summarize(publication));
     std::printf("targets: visibleTorrents under 3 ms, window update under 8 ms (checksum %zu)\n", sink);
     return 0;

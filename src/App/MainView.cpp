@@ -177,12 +177,12 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
     ToastHost::install(this, toastPresenter_);
 
     connect(&toolbarContentWidth_, &DeferredToolbarWidth::valueChanged, this, &MainView::updateToolbar);
-    connect(&store_, &TorrentStore::tasksChanged, this, &MainView::update);
-    connect(&store_, &TorrentStore::hasInsufficientDiskSpaceChanged, this, &MainView::update);
+    connect(&store_, &TorrentStore::tasksChanged, this, &MainView::refresh);
+    connect(&store_, &TorrentStore::hasInsufficientDiskSpaceChanged, this, &MainView::refresh);
 
     // Keys, the task column's resizes (the width probe) and the window's state.
     qApp->installEventFilter(this);
-    update();
+    refresh();
 }
 
 MainView::~MainView()
@@ -473,22 +473,21 @@ ToolbarLayout MainView::currentToolbarLayout() const
 
 // --- updates -------------------------------------------------------------------------------
 
-void MainView::update()
+void MainView::refresh()
 {
     if (isUpdating_)
         return;
     isUpdating_ = true;
     reconcileTorrentSelection();
-    updateTaskArea();
+    updateTaskArea(visibleTorrents());
     updateToolbar();
     updateFileDetailsPreparation();
     isUpdating_ = false;
     Q_EMIT stateChanged();
 }
 
-void MainView::updateTaskArea()
+void MainView::updateTaskArea(const TorrentTaskViewStates& visible)
 {
-    const TorrentTaskViewStates visible = visibleTorrents();
     if (isSearchActive() && visible.isEmpty()) {
         searchEmptyLabel_->setText(noMatchingTasksMessage());
         QPalette palette = searchEmptyLabel_->palette();
@@ -520,6 +519,11 @@ void MainView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateToolbarIcons();
+    if (event->type() == QEvent::LanguageChange) {
+        builtSortMenuFor_.reset();
+        builtFilterMenuFor_.reset();
+        refresh();
+    }
 }
 
 void MainView::updateToolbar()
@@ -579,8 +583,12 @@ void MainView::updateToolbar()
 
 void MainView::rebuildSortMenu()
 {
-    sortMenu_->clear();
+    // Publications arrive every second; an open menu is left alone unless its choices changed.
     const TorrentSortConfiguration current = currentSortConfiguration();
+    if (builtSortMenuFor_ == current)
+        return;
+    builtSortMenuFor_ = current;
+    sortMenu_->clear();
     sortMenu_->addSection(tr("Sort By"));
     auto* dimensions = new QActionGroup(sortMenu_);
     for (TorrentSortDimension dimension : allTorrentSortDimensions()) {
@@ -607,6 +615,9 @@ void MainView::rebuildSortMenu()
 
 void MainView::rebuildFilterMenu()
 {
+    if (builtFilterMenuFor_ == selectedFileTypeFilter_)
+        return;
+    builtFilterMenuFor_ = selectedFileTypeFilter_;
     filterMenu_->clear();
     auto* filters = new QActionGroup(filterMenu_);
     for (TorrentFileTypeFilter filter : allTorrentFileTypeFilters()) {
@@ -631,7 +642,7 @@ void MainView::setTorrentSearchText(const QString& text)
     searchReportTimer_->stop();
     if (!text.trimmed().isEmpty())
         searchReportTimer_->start();
-    update();
+    refresh();
 }
 
 void MainView::handleTorrentSearchTextChange(const QString& from, const QString& to)
@@ -659,7 +670,7 @@ void MainView::expandSearchField()
             { { QStringLiteral("current_filter"), englishTitle(selection_.value_or(SidebarItem::All)) } });
     }
     isTorrentSearchExpanded_ = true;
-    update();
+    refresh();
 }
 
 void MainView::handleSearchCollapseRequest()
@@ -667,7 +678,7 @@ void MainView::handleSearchCollapseRequest()
     if (isSearchActive() || !isTorrentSearchExpanded_)
         return;
     isTorrentSearchExpanded_ = false;
-    update();
+    refresh();
 }
 
 void MainView::selectFileTypeFilter(TorrentFileTypeFilter filter)
@@ -681,7 +692,7 @@ void MainView::selectFileTypeFilter(TorrentFileTypeFilter filter)
             AnalyticsEvent::TaskFileFilterChanged, { { QStringLiteral("filter_type"), value } });
     }
     selectedFileTypeFilter_ = filter;
-    update();
+    refresh();
 }
 
 void MainView::updateSortDimension(TorrentSortDimension dimension)
@@ -696,7 +707,7 @@ void MainView::updateSortDimension(TorrentSortDimension dimension)
         dependencies_.analytics->logListControlChanged(
             QStringLiteral("sort_dimension"), toString(dimension), englishTitle(item));
     }
-    update();
+    refresh();
 }
 
 void MainView::updateSortOrder(TorrentSortOrder order)
@@ -709,7 +720,7 @@ void MainView::updateSortOrder(TorrentSortOrder order)
         LogCategory::Ui);
     if (dependencies_.analytics)
         dependencies_.analytics->logListControlChanged(QStringLiteral("sort_order"), toString(order), englishTitle(item));
-    update();
+    refresh();
 }
 
 void MainView::handleSidebarSelectionChanged(std::optional<SidebarItem> item)
@@ -724,7 +735,7 @@ void MainView::handleSidebarSelectionChanged(std::optional<SidebarItem> item)
             LogCategory::Ui);
         multiSelection_ = {};
     }
-    update();
+    refresh();
 }
 
 // --- selection and batch actions -------------------------------------------------------------
@@ -734,7 +745,7 @@ void MainView::setMultiSelection(const TorrentMultiSelectionState& selection)
     if (multiSelection_ == selection)
         return;
     multiSelection_ = selection;
-    update();
+    refresh();
 }
 
 void MainView::reconcileTorrentSelection()
@@ -766,7 +777,7 @@ void MainView::selectAllVisibleTorrents()
     const TorrentTaskViewStates selectable = bulkSelectableVisibleTorrents();
     if (selectable.isEmpty()) {
         clearSelectionAnimated();
-        update();
+        refresh();
         return;
     }
     LogManager::info(
@@ -776,7 +787,7 @@ void MainView::selectAllVisibleTorrents()
     selection.selectedIDs = idsOf(selectable);
     selection.anchorID = selectable.first().id;
     multiSelection_ = selection;
-    update();
+    refresh();
 }
 
 bool MainView::cancelTorrentSelectionIfNeeded()
@@ -788,7 +799,7 @@ bool MainView::cancelTorrentSelectionIfNeeded()
             + QString::number(multiSelection_.selectedIDs.size()),
         LogCategory::Ui);
     clearSelectionAnimated();
-    update();
+    refresh();
     return true;
 }
 
@@ -821,7 +832,7 @@ void MainView::startSelectedTorrents()
     }
     clearSelectionAnimated();
     showBatchResultToast(int(eligible.size()), n - int(eligible.size()));
-    update();
+    refresh();
 }
 
 void MainView::stopSelectedTorrents()
@@ -848,7 +859,7 @@ void MainView::stopSelectedTorrents()
     }
     clearSelectionAnimated();
     showBatchResultToast(int(eligible.size()), n - int(eligible.size()));
-    update();
+    refresh();
 }
 
 void MainView::showBatchResultToast(int updated, int skipped)
@@ -915,7 +926,6 @@ void MainView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    toastPresenter_->cancelPendingHide();
     if (dependencies_.import.cancelFilePreparations)
         dependencies_.import.cancelFilePreparations();
 }

@@ -193,8 +193,9 @@ public:
     QToolButton* fileTypeFilterButton() const;
     // An empty container at the bottom of the task area for the statistics layer.
     QWidget* bottomSlot() const { return bottomSlot_; }
-    // Recomputes the list and the toolbar from the state; runs on every change.
-    void update();
+    // Recomputes the list and the toolbar from the state; runs after every
+    // change of the state and every publication of the store.
+    void refresh();
 
 Q_SIGNALS:
     void stateChanged();
@@ -212,7 +213,7 @@ private:
     void updateToolbarIcons();
     void rebuildSortMenu();
     void rebuildFilterMenu();
-    void updateTaskArea();
+    void updateTaskArea(const TorrentTaskViewStates& visible);
     void updateFileDetailsPreparation();
     QCoro::Task<> prepareFileDetails(QStringList ids, CancellationToken cancellation);
     void handleTorrentSearchTextChange(const QString& from, const QString& to);
@@ -271,8 +272,10 @@ private:
     QWidget* toolbar_ = nullptr;
     QToolButton* sortButton_ = nullptr;
     QMenu* sortMenu_ = nullptr;
+    std::optional<TorrentSortConfiguration> builtSortMenuFor_;
     MainViewFilterButton* filterButton_ = nullptr;
     QMenu* filterMenu_ = nullptr;
+    std::optional<TorrentFileTypeFilter> builtFilterMenuFor_;
     QToolButton* searchButton_ = nullptr;
     ToolbarSearchField* searchField_ = nullptr;
     QPointer<QPropertyAnimation> searchFieldAnimation_;

@@ -212,7 +212,7 @@ void MainView::focusTorrentInAllTab(const QString& id)
     }
     multiSelection_ = selection;
     scrollRequest_ = TorrentListScrollRequest { TorrentTaskID(task->id) };
-    update();
+    refresh();
 }
 
 } // namespace vx
