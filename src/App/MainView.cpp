@@ -7,6 +7,7 @@
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
+#include "Shared/Platform/AppNotificationNames.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/Appearance/ImageResource.h"
@@ -973,6 +974,16 @@ void MainView::drainPendingAppCommands()
     const QList<AddTorrentSheet::Mode> commands = dependencies_.takePendingAppCommands();
     for (AddTorrentSheet::Mode mode : commands)
         presentAddTorrentSheet(mode);
+}
+
+void MainView::handleAppNotification(const QString& name)
+{
+    if (name == AppNotificationNames::addTorrent())
+        presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent);
+    else if (name == AppNotificationNames::addMagnet())
+        presentAddTorrentSheet(AddTorrentSheet::Mode::Magnet);
+    else if (name == AppNotificationNames::appCommandQueueDidChange())
+        drainPendingAppCommands();
 }
 
 void MainView::handleBackgroundPhase()

@@ -157,6 +157,9 @@ public:
     // --- appearance, background, notifications ------------------------------------------
     void handleAppear();
     void drainPendingAppCommands();
+    // The in-process notifications the window listens to (AppNotificationNames):
+    // the two add requests open the sheet, a queue change drains the app commands.
+    void handleAppNotification(const QString& name);
     void handleBackgroundPhase();
     void handleDownloadPathChange(const QString& path);
 

@@ -457,6 +457,33 @@ namespace {
         runToEnd(store->waitForIdle());
     }
 
+    TEST_F(MainViewTest, TheAppNotificationsOpenTheSheetOrDrainTheQueue)
+    {
+        MainView& v = open();
+        struct Case {
+            QString name;
+            QList<AddTorrentSheet::Mode> queued;
+            std::optional<AddTorrentSheet::Mode> opens;
+        };
+        const Case cases[] = {
+            { QStringLiteral("com.vendrel-macos.addTorrent"), {}, AddTorrentSheet::Mode::Torrent },
+            { QStringLiteral("com.vendrel-macos.addMagnet"), {}, AddTorrentSheet::Mode::Magnet },
+            { QStringLiteral("com.vendrel-macos.appCommandQueueDidChange"),
+                { AddTorrentSheet::Mode::Torrent, AddTorrentSheet::Mode::Magnet }, AddTorrentSheet::Mode::Magnet },
+            { QStringLiteral("com.vendrel-macos.appCommandQueueDidChange"), {}, std::nullopt },
+            { QStringLiteral("com.vendrel-macos.somethingElse"), { AddTorrentSheet::Mode::Magnet }, std::nullopt },
+        };
+        for (const Case& c : cases) {
+            pendingCommands = c.queued;
+            v.handleAppNotification(c.name);
+            EXPECT_EQ(v.isShowingAddTorrentSheet(), c.opens.has_value()) << c.name.toStdString();
+            if (c.opens)
+                EXPECT_EQ(v.addTorrentSheetMode(), *c.opens) << c.name.toStdString();
+            v.closeAddTorrentSheet();
+        }
+        EXPECT_EQ(pendingCommands.size(), 1) << "an unknown notification drains nothing";
+    }
+
     TEST_F(MainViewTest, WithTheSessionDisabledTheWindowStartsNothing)
     {
         MainView& v = open();
