@@ -169,10 +169,6 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
 {
     setObjectName(QStringLiteral("mainView"));
     toastPresenter_ = new ToastPresenter(this);
-    searchReportTimer_ = new QTimer(this);
-    searchReportTimer_->setSingleShot(true);
-    searchReportTimer_->setInterval(kSearchReportDelay);
-    connect(searchReportTimer_, &QTimer::timeout, this, &MainView::reportSearchSubmitted);
 
     buildLayout();
     ToastHost::install(this, toastPresenter_);
@@ -639,10 +635,7 @@ void MainView::setTorrentSearchText(const QString& text)
         return;
     const QString previous = std::exchange(torrentSearchText_, text);
     handleTorrentSearchTextChange(previous, text);
-    // The report waits for the text to stay unchanged; every edit restarts it.
-    searchReportTimer_->stop();
-    if (!text.trimmed().isEmpty())
-        searchReportTimer_->start();
+    scheduleSearchReport();
     refresh();
 }
 
@@ -653,6 +646,24 @@ void MainView::handleTorrentSearchTextChange(const QString& from, const QString&
     selection_ = SidebarItem::All;
     selectedFileTypeFilter_ = TorrentFileTypeFilter::AllTypes;
     cancelTorrentSelectionIfNeeded();
+}
+
+void MainView::scheduleSearchReport()
+{
+    // The report waits for the text to stay unchanged; every change makes the
+    // waiting one stale, so only the last text of a burst is reported.
+    const quint64 generation = ++searchReportGeneration_;
+    if (torrentSearchText_.trimmed().isEmpty())
+        return;
+    QPointer<MainView> self(this);
+    auto fire = [self, generation] {
+        if (self && self->searchReportGeneration_ == generation)
+            self->reportSearchSubmitted();
+    };
+    if (dependencies_.delayScheduler)
+        dependencies_.delayScheduler(this, kSearchReportDelay, std::move(fire));
+    else
+        QTimer::singleShot(kSearchReportDelay, this, std::move(fire));
 }
 
 void MainView::reportSearchSubmitted()

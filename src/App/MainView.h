@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -98,6 +99,10 @@ public:
         std::function<void(bool deleteFiles)> requestDeleteSelectedTasks;
         // The sidebar column; none: a plain list of the sidebar items.
         std::function<QWidget*(MainView& view, QWidget* parent)> makeSidebar;
+        // Runs `callback` once after `delay` on the main thread unless `context`
+        // is gone; none: a single-shot QTimer.
+        std::function<void(QObject* context, std::chrono::milliseconds delay, std::function<void()> callback)>
+            delayScheduler;
         bool disablesTorrentSession = false;
         QString downloadPath;
         // The desktop asks for less motion (DesktopReducedMotion): the search
@@ -220,6 +225,7 @@ private:
     void updateFileDetailsPreparation();
     QCoro::Task<> prepareFileDetails(QStringList ids, CancellationToken cancellation);
     void handleTorrentSearchTextChange(const QString& from, const QString& to);
+    void scheduleSearchReport();
     void reportSearchSubmitted();
     void clearSelectionAnimated();
     void showBatchResultToast(int updated, int skipped);
@@ -262,7 +268,7 @@ private:
     // Keyed background work.
     std::optional<QStringList> fileDetailsRequest_;
     CancellationSource fileDetailsCancellation_;
-    QTimer* searchReportTimer_ = nullptr;
+    quint64 searchReportGeneration_ = 0;
 
     DeferredToolbarWidth toolbarContentWidth_;
     ToastPresenter* toastPresenter_ = nullptr;

@@ -199,7 +199,7 @@ void MainView::focusTorrentInAllTab(const QString& id)
         return;
     }
     torrentSearchText_.clear();
-    searchReportTimer_->stop();
+    ++searchReportGeneration_; // a report waiting for the old text is dropped
     isTorrentSearchExpanded_ = false;
     selection_ = SidebarItem::All;
     selectedFileTypeFilter_ = TorrentFileTypeFilter::AllTypes;

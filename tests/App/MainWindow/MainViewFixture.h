@@ -105,6 +105,9 @@ protected:
         d.takePendingAppCommands = [this] { return std::exchange(pendingCommands, {}); };
         d.disablesTorrentSession = true;
         d.reduceMotion = true; // the field takes its width at once
+        d.delayScheduler = [this](QObject*, std::chrono::milliseconds delay, std::function<void()> callback) {
+            delayed.push_back({ delay, std::move(callback) });
+        };
         d.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
         return d;
     }
@@ -192,6 +195,17 @@ protected:
     std::shared_ptr<RecordedAnalytics> analyticsClient = std::make_shared<RecordedAnalytics>();
     std::unique_ptr<AnalyticsService> analyticsService;
     std::vector<TorrentAction> dispatched;
+    // Delayed work the window asked for, run when the test says so.
+    struct Delayed {
+        std::chrono::milliseconds delay;
+        std::function<void()> callback;
+    };
+    std::vector<Delayed> delayed;
+    void runDelayed()
+    {
+        for (Delayed& item : std::exchange(delayed, {}))
+            item.callback();
+    }
     QList<AddTorrentSheet::Mode> pendingCommands;
     std::unique_ptr<QMainWindow> window;
     MainView* view = nullptr;

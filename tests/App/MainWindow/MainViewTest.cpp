@@ -350,19 +350,20 @@ namespace {
         publishEveryState();
         v.setTorrentSearchText(QStringLiteral("alp"));
         v.setTorrentSearchText(QStringLiteral(" alpha "));
-        ASSERT_TRUE(waitUntil(
-            [&] { return !analyticsClient->named(QStringLiteral("task_search_submitted")).empty(); },
-            std::chrono::seconds(10)));
-        QTest::qWait(700); // a second report, if one were pending, would have arrived by now
+        ASSERT_EQ(delayed.size(), 2u);
+        EXPECT_EQ(delayed[0].delay, std::chrono::milliseconds(600));
+        runDelayed();
         const auto reports = analyticsClient->named(QStringLiteral("task_search_submitted"));
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].parameters.value("query_length").toInt(), 5);
         EXPECT_EQ(reports[0].parameters.value("result_count").toInt(), 1);
         EXPECT_EQ(reports[0].parameters.value("search_scope"), "task_and_file_names");
 
+        // Cleared before the delay ran out: nothing; a blank text waits for nothing.
         v.setTorrentSearchText(QStringLiteral("x"));
         v.setTorrentSearchText(QString());
-        QTest::qWait(700);
+        v.setTorrentSearchText(QStringLiteral("   "));
+        runDelayed();
         EXPECT_EQ(analyticsClient->named(QStringLiteral("task_search_submitted")).size(), 1u);
     }
 
