@@ -25,7 +25,10 @@ QDateTime ActiveOpenTracking::now() const
     return environment_.now ? environment_.now() : QDateTime::currentDateTimeUtc();
 }
 
-QString ActiveOpenTracking::today() const { return activityDateString(now()); }
+QString ActiveOpenTracking::today() const
+{
+    return activityDateString(now());
+}
 
 void ActiveOpenTracking::reportActiveOpen(AppLaunchSource source)
 {
@@ -67,9 +70,8 @@ void ActiveOpenTracking::applicationDidBecomeActive()
         return;
 
     const qint64 awayMs = resignedAt->msecsTo(current);
-    const double sinceKey = environment_.secondsSinceLastKeyboardEvent
-        ? environment_.secondsSinceLastKeyboardEvent()
-        : std::numeric_limits<double>::infinity();
+    const double sinceKey = environment_.secondsSinceLastKeyboardEvent ? environment_.secondsSinceLastKeyboardEvent()
+                                                                       : std::numeric_limits<double>::infinity();
     if (awayMs >= kMinimumAwayMs && sinceKey >= 0 && sinceKey <= kKeyboardEvidenceSeconds) {
         reportActiveOpen(AppLaunchSource::ForegroundKeyboard);
         return;
@@ -78,9 +80,15 @@ void ActiveOpenTracking::applicationDidBecomeActive()
         environment_.logForegroundReturn(current);
 }
 
-void ActiveOpenTracking::noteSystemActivation() { foregroundInferenceAllowedAt_ = now().addMSecs(kInferencePauseMs); }
+void ActiveOpenTracking::noteSystemActivation()
+{
+    foregroundInferenceAllowedAt_ = now().addMSecs(kInferencePauseMs);
+}
 
-void ActiveOpenTracking::noteForwardedLaunch() { lastForwardedLaunchAt_ = now(); }
+void ActiveOpenTracking::noteForwardedLaunch()
+{
+    lastForwardedLaunchAt_ = now();
+}
 
 void ActiveOpenTracking::handleUserEvent(bool isRepeatedKey)
 {

@@ -114,19 +114,27 @@ void MainView::showMainAlert(MainAlertContent content)
         box->setEscapeButton(confirm);
     }
     box->setDefaultButton(confirm);
-    connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-        finishMainAlert(button == confirm);
-    });
+    connect(box, &QMessageBox::buttonClicked, this,
+        [this, confirm](QAbstractButton* button) { finishMainAlert(button == confirm); });
     currentAlert_ = std::move(content);
     mainAlertBox_ = box;
     box->open();
 }
 
-QMessageBox* MainView::mainAlert() const { return mainAlertBox_.data(); }
+QMessageBox* MainView::mainAlert() const
+{
+    return mainAlertBox_.data();
+}
 
-void MainView::confirmMainAlert() { finishMainAlert(true); }
+void MainView::confirmMainAlert()
+{
+    finishMainAlert(true);
+}
 
-void MainView::cancelMainAlert() { finishMainAlert(false); }
+void MainView::cancelMainAlert()
+{
+    finishMainAlert(false);
+}
 
 void MainView::finishMainAlert(bool confirmed)
 {

@@ -53,8 +53,8 @@ namespace {
             // Too late for the deadline: the first click reports instead.
             h.tracking.handleUserEvent(false);
             ASSERT_EQ(h.activeOpens.size(), 1u);
-            EXPECT_EQ(h.activeOpens.back(),
-                c.reported ? AppLaunchSource::OpenApplication : AppLaunchSource::UserInteraction);
+            EXPECT_EQ(
+                h.activeOpens.back(), c.reported ? AppLaunchSource::OpenApplication : AppLaunchSource::UserInteraction);
         }
     }
 

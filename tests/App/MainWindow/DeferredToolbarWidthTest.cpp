@@ -11,7 +11,10 @@
 namespace vx {
 namespace {
 
-    void nextTurn() { QCoreApplication::processEvents(); }
+    void nextTurn()
+    {
+        QCoreApplication::processEvents();
+    }
 
     TEST(DeferredToolbarWidthTest, WidthsThatAreNotFinitePositiveNumbersAreIgnored)
     {

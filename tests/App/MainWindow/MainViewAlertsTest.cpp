@@ -161,7 +161,8 @@ namespace {
         v.presentDuplicateTorrentAlert(makeTask(hashOf('z'), QStringLiteral("Gone"), TorrentState::Paused));
         v.confirmMainAlert();
         EXPECT_EQ(v.selection(), SidebarItem::Seeding);
-        EXPECT_TRUE(logs.contains(QStringLiteral("Duplicate torrent focus skipped because task is no longer available")));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("Duplicate torrent focus skipped because task is no longer available")));
     }
 
 } // namespace

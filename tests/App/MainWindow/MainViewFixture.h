@@ -61,7 +61,10 @@ inline TorrentTaskViewState makeTask(const QString& id, const QString& name, Tor
     return task;
 }
 
-inline QString hashOf(char c) { return QString(40, QLatin1Char(c)); }
+inline QString hashOf(char c)
+{
+    return QString(40, QLatin1Char(c));
+}
 
 // The main window over the real task store: the use-case container runs on
 // the fixture's loopback engine session and SQLite sandbox; the test publishes

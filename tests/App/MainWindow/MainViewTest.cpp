@@ -111,9 +111,8 @@ namespace {
         for (const TorrentTaskViewState& task : v.visibleTorrents())
             names.append(task.name);
         QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         EXPECT_EQ(names, sorted);
 
         v.setTorrentSearchText(QString());
@@ -384,7 +383,8 @@ namespace {
         v.setMultiSelection(selecting({ 'b', 'd' }));
         v.handleSidebarSelectionChanged(SidebarItem::Seeding);
         EXPECT_TRUE(v.multiSelection().selectedIDs.isEmpty());
-        EXPECT_TRUE(logs.contains(QStringLiteral("Clearing selected torrent tasks on tab switch from=All to=Seeding count=2")));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("Clearing selected torrent tasks on tab switch from=All to=Seeding count=2")));
         TorrentMultiSelectionState anchorOnly;
         anchorOnly.anchorID = hashOf('b');
         v.setMultiSelection(anchorOnly);
@@ -434,8 +434,8 @@ namespace {
 
     TEST_F(MainViewTest, QueuedCommandsOpenOneSheetInTheLastModeAndTheSessionStartsOncePerView)
     {
-        pendingCommands = { AddTorrentSheet::Mode::Torrent, AddTorrentSheet::Mode::Magnet,
-            AddTorrentSheet::Mode::Torrent };
+        pendingCommands
+            = { AddTorrentSheet::Mode::Torrent, AddTorrentSheet::Mode::Magnet, AddTorrentSheet::Mode::Torrent };
         MainView::Dependencies d = dependencies();
         d.disablesTorrentSession = false;
         int cancelledPreparations = 0;
@@ -520,8 +520,8 @@ namespace {
         v.closeAddTorrentSheet();
         EXPECT_FALSE(v.addTorrentSheet()->isVisible());
         EXPECT_EQ(breadcrumbMessages(),
-            (QStringList { QStringLiteral("add_torrent_sheet_close_requested"),
-                QStringLiteral("add_torrent_sheet_dismissed") }));
+            (QStringList {
+                QStringLiteral("add_torrent_sheet_close_requested"), QStringLiteral("add_torrent_sheet_dismissed") }));
         EXPECT_EQ(crumbs.breadcrumbs()[0].data.value("mode"), "magnet");
         EXPECT_EQ(crumbs.breadcrumbs()[1].data.value("had_pending_alert"), false);
         EXPECT_TRUE(v.magnetLink().isEmpty());
