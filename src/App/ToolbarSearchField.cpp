@@ -103,8 +103,9 @@ void ToolbarSearchField::keyPressEvent(QKeyEvent* event)
 void ToolbarSearchField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Focus moving into a menu or popup of our own is not the end of editing.
-    if (event->reason() == Qt::PopupFocusReason)
+    // A popup of our own or another application taking the front is not the
+    // end of editing: the field has the focus again when the window comes back.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     Q_EMIT collapseRequested();
 }

@@ -50,6 +50,25 @@ namespace {
         EXPECT_EQ(v.currentTaskAreaContent(), v.emptyView());
     }
 
+    TEST_F(MainViewTest, TheDiskSpaceBannerFollowsTheStoreAndTakesNoRoomWhileHidden)
+    {
+        MainView& v = open();
+        publishEveryState();
+        const int listHeight = v.listView()->height();
+        EXPECT_EQ(v.diskSpaceBanner(), nullptr);
+
+        store->dispatch(TorrentAction::toggleDebugInsufficientDiskSpaceBanner());
+        QApplication::processEvents();
+        ASSERT_NE(v.diskSpaceBanner(), nullptr);
+        EXPECT_TRUE(v.diskSpaceBanner()->isVisible());
+        EXPECT_LT(v.listView()->height(), listHeight);
+
+        store->dispatch(TorrentAction::toggleDebugInsufficientDiskSpaceBanner());
+        QApplication::processEvents();
+        EXPECT_EQ(v.diskSpaceBanner(), nullptr);
+        EXPECT_EQ(v.listView()->height(), listHeight);
+    }
+
     TEST_F(MainViewTest, BeginningASearchResetsSidebarFilterAndSelectionButLaterEditsDoNot)
     {
         MainView& v = open();
