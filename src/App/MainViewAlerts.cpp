@@ -116,6 +116,12 @@ void MainView::showMainAlert(MainAlertContent content)
     box->setDefaultButton(confirm);
     connect(box, &QMessageBox::buttonClicked, this,
         [this, confirm](QAbstractButton* button) { finishMainAlert(button == confirm); });
+    // Closed some other way (the window manager's close button takes the
+    // escape button's part): the alert still completes, so the next can follow.
+    connect(box, &QDialog::finished, this, [this, box, confirm] {
+        if (mainAlertBox_ == box)
+            finishMainAlert(box->clickedButton() == confirm);
+    });
     currentAlert_ = std::move(content);
     mainAlertBox_ = box;
     box->open();

@@ -119,6 +119,21 @@ namespace {
         EXPECT_EQ(crumbs.inCategory(QStringLiteral("ui.alert")).back().data.value("confirmed"), true);
     }
 
+    TEST_F(MainViewAlertsTest, AnAlertClosedByTheWindowManagerCompletesAndLetsTheNextOneIn)
+    {
+        MainView& v = open();
+        int continued = 0;
+        v.presentImportLimitAlert([&] { ++continued; });
+        v.presentMainAlert(alert(QStringLiteral("next")));
+        ASSERT_NE(v.mainAlert(), nullptr);
+        v.mainAlert()->close();
+        QApplication::processEvents();
+        EXPECT_EQ(continued, 0) << "closing is cancelling when there is a cancel button";
+        EXPECT_EQ(logs.count(QStringLiteral("limited batch import cancelled")), 1);
+        ASSERT_NE(v.mainAlert(), nullptr);
+        EXPECT_EQ(shownTitle(), QStringLiteral("next"));
+    }
+
     TEST_F(MainViewAlertsTest, ConfirmingTheDuplicateAlertBringsTheTaskIntoViewOnAll)
     {
         MainView& v = open();
