@@ -1,6 +1,9 @@
 #include "App/ActiveOpenTracking.h"
 
 #include <QDateTime>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,28 @@ namespace {
         EXPECT_FALSE(h.tracking.foregroundLaunchDeadline().has_value());
         h.tracking.install();
         EXPECT_FALSE(h.tracking.isInstalled());
+    }
+
+    TEST(ActiveOpenTrackingTest, InstalledItCountsPressesInTheApplicationOncePerPress)
+    {
+        Harness h;
+        h.tracking.install();
+        ASSERT_TRUE(h.tracking.isInstalled());
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        ASSERT_EQ(h.activeOpens.size(), 1u) << "a click reaches the filter once, not once per widget";
+        EXPECT_EQ(h.activeOpens[0], AppLaunchSource::UserInteraction);
+
+        h.tracking.applicationDidResignActive(); // a new foreground period
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+        QCoreApplication::sendEvent(window.windowHandle(), &repeat);
+        EXPECT_EQ(h.activeOpens.size(), 1u) << "a held key is no new interaction";
+        QTest::keyClick(window.windowHandle(), Qt::Key_A);
+        EXPECT_EQ(h.activeOpens.size(), 2u);
     }
 
 } // namespace
