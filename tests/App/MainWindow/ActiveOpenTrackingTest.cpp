@@ -169,7 +169,7 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
-        ASSERT_EQ(h.activeOpens.size(), 1u) << "a click reaches the filter once, not once per widget";
+        ASSERT_EQ(h.activeOpens.size(), 1u) << "a click in a window of the application is a user interaction";
         EXPECT_EQ(h.activeOpens[0], AppLaunchSource::UserInteraction);
 
         h.tracking.applicationDidResignActive(); // a new foreground period
