@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinkExtraction.h"
+#include "Features/Torrents/Views/AddTorrent/MagnetLinkTextEditor.h"
 
 #include <QDialog>
 #include <QList>
@@ -17,7 +18,6 @@ class QMimeData;
 
 namespace vx {
 
-class MagnetLinkTextEditor;
 
 // The main window's sheet for adding torrent files or magnet links. The
 // window shows it window-modal with open() and hides it with close(); the
