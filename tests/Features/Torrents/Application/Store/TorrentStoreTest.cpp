@@ -30,8 +30,8 @@ namespace {
 
     class RecordingAlerts final : public TorrentAlertPresenting {
     public:
-        QList<QStringList> alerts;
-        void presentAlert(const QString& title, const QString& message) override { alerts.append({ title, message }); }
+        QList<TorrentStoreAlert> alerts;
+        void presentAlert(const TorrentStoreAlert& alert) override { alerts.append(alert); }
     };
 
     struct ScheduledCall {
