@@ -118,6 +118,9 @@ public:
     bool isPreparingForApplicationTermination() const { return isPreparingForApplicationTermination_; }
 
     TorrentUseCaseContainer& useCases() const { return *useCases_; }
+    // The views layer hands its presenter in once it exists; until then the
+    // store's alerts are dropped.
+    void setAlertPresenter(std::shared_ptr<TorrentAlertPresenting> alerts) { dependencies_.alerts = std::move(alerts); }
 
     // --- actions -----------------------------------------------------------------------
     // The one entry for menus, toolbars, the task list and the main window.
