@@ -3,6 +3,8 @@
 #include "Features/Torrents/Model/TorrentStateReducer.h"
 #include "Shared/Logging/LogManager.h"
 
+#include <deque>
+
 // The check of finished tasks' downloaded files against the disk, and the
 // scheduled starts the refresh timer launches.
 
@@ -45,51 +47,98 @@ std::optional<TorrentTaskRecord> TorrentStore::relocatedRecordForReconciliation(
     return std::nullopt;
 }
 
+namespace {
+    // How many tasks' disk checks run ahead of the one being handled. Each
+    // check is two hops (engine thread, file I/O queue); in a row they cost a
+    // round trip per task, overlapped they cost about one per window.
+    constexpr qsizetype kReconciliationLookAhead = 32;
+
+    // The targets of one task that exist on disk, from the engine's file paths.
+    QCoro::Task<QList<QUrl>> probeDownloadTargets(
+        QPointer<TorrentStore> store, TorrentTaskID id, TorrentFileTargetSnapshot snapshot, QString displayName)
+    {
+        if (!store)
+            co_return {};
+        auto paths = store->useCases().engine().downloadFilePaths(id);
+        const QStringList enginePaths = co_await paths;
+        if (!store)
+            co_return {};
+        auto existing = store->useCases().fileManager().existingDownloadTargetURLs(
+            std::move(snapshot), enginePaths, std::move(displayName));
+        co_return co_await existing;
+    }
+} // namespace
+
 QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailability(
     TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs, CancellationToken cancellation)
 {
     QPointer<TorrentStore> self(this);
+
+    // One task prepared ahead: its record read, its relocation looked for and
+    // its disk check started. Results are applied strictly in list order, so
+    // a cancellation still leaves every later task as it came in.
+    struct Prepared {
+        qsizetype index = 0;
+        bool checked = false;
+        TorrentTaskRecord record;
+        std::optional<TorrentTaskRecord> relocated;
+        SharedTask<QList<QUrl>> probe;
+    };
+    std::deque<Prepared> window;
+    qsizetype nextToPrepare = 0;
+    auto fillWindow = [&] {
+        while (nextToPrepare < tasks.size() && qsizetype(window.size()) < kReconciliationLookAhead) {
+            Prepared prepared;
+            prepared.index = nextToPrepare++;
+            const TorrentTaskViewState& task = tasks.at(prepared.index);
+            const TorrentTaskID id(task.id);
+            prepared.checked = isChecked(task, forceCheckIDs.contains(id));
+            if (prepared.checked) {
+                prepared.record = storedRecord(id).value_or(fallbackRecord(task));
+                prepared.relocated = relocatedRecordForReconciliation(prepared.record, task);
+                if (!prepared.relocated) {
+                    const QString displayName = prepared.record.name.isEmpty() ? task.name : prepared.record.name;
+                    prepared.probe = SharedTask<QList<QUrl>>(probeDownloadTargets(
+                        self, id, TorrentFileTargetSnapshot::from(prepared.record), displayName));
+                }
+            }
+            window.push_back(std::move(prepared));
+        }
+    };
+
     for (qsizetype index = 0; index < tasks.size(); ++index) {
         if (cancellation.isCancelled())
             co_return tasks;
+        fillWindow();
+        Prepared prepared = std::move(window.front());
+        window.pop_front();
+        Q_ASSERT(prepared.index == index);
         const TorrentTaskViewState task = tasks.at(index);
         const TorrentTaskID id(task.id);
-        if (!isChecked(task, forceCheckIDs.contains(id))) {
+        if (!prepared.checked) {
             missingDownloadedFileIDs_.remove(id);
             tasks[index] = rederive(task, std::nullopt, false, false);
             continue;
         }
-
-        TorrentTaskRecord record = storedRecord(id).value_or(fallbackRecord(task));
-        const QString displayName = record.name.isEmpty() ? task.name : record.name;
-
-        if (std::optional<TorrentTaskRecord> relocated = relocatedRecordForReconciliation(record, task)) {
+        if (prepared.relocated) {
             missingDownloadedFileIDs_.remove(id);
-            tasks[index] = rederive(task, relocated, false, false);
+            tasks[index] = rederive(task, prepared.relocated, false, false);
             continue;
         }
 
-        auto paths = useCases_->engine().downloadFilePaths(id);
-        const QStringList enginePaths = co_await paths;
+        const QList<QUrl> targets = co_await prepared.probe;
         if (!self)
             co_return tasks;
-        auto existing = useCases_->fileManager().existingDownloadTargetURLs(
-            TorrentFileTargetSnapshot::from(record), enginePaths, displayName);
-        const QList<QUrl> targets = co_await existing;
-        if (!self)
-            co_return tasks;
-
-        const TorrentTaskViewState& current = task;
         if (!targets.isEmpty()) {
             missingDownloadedFileIDs_.remove(id);
-            tasks[index] = rederive(current, record, false, false);
+            tasks[index] = rederive(task, prepared.record, false, false);
             continue;
         }
         missingDownloadedFileIDs_.insert(id);
         // A finished task whose files are gone must not write a fresh, empty
         // download in their place.
-        const bool restoresCompleted = hasCompletedDownload(record, current)
-            && current.state != TorrentState::Seeding && current.state != TorrentState::Completed;
+        const bool restoresCompleted = hasCompletedDownload(prepared.record, task)
+            && task.state != TorrentState::Seeding && task.state != TorrentState::Completed;
         if (restoresCompleted) {
             auto pause = useCases_->engine().pauseTorrent(id);
             co_await pause;
@@ -98,7 +147,7 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
         }
         LogManager::warning(
             kTorrentTag + QStringLiteral("Downloaded file is missing infoHash=") + id.toString(), LogCategory::Torrent);
-        tasks[index] = rederive(task, record, true, restoresCompleted);
+        tasks[index] = rederive(task, prepared.record, true, restoresCompleted);
     }
     co_return tasks;
 }

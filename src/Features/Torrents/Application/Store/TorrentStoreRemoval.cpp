@@ -69,7 +69,8 @@ QCoro::Task<TaskMutationHold> TorrentStore::beginTaskMutationForTermination()
             gate->timedOut = true;
             gate->settle();
         });
-        co_await TerminationGate::Awaiter { gate };
+        TerminationGate::Awaiter settled { gate };
+        co_await settled;
     }
     if (gate->timedOut) {
         LogManager::warning(kTorrentTag

@@ -695,5 +695,38 @@ namespace {
         EXPECT_EQ(runToEnd(std::move(stopped)), store->tasks());
     }
 
+    TEST_F(StoreOperations, ALongListIsCheckedInItsOwnOrderWithEveryMissingTaskMarked)
+    {
+        // More tasks than the checks run ahead, half of them without their folder.
+        auto store = makeStore();
+        const QString save = savePath(QStringLiteral("many"));
+        TorrentTaskViewStates rows;
+        for (int n = 0; n < 75; ++n) {
+            TorrentTaskViewState row;
+            row.id = QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0'));
+            row.name = QStringLiteral("item-%1").arg(n);
+            row.savePath = save;
+            row.addedDate = now().addSecs(n);
+            row.isFinished = true;
+            row.isPaused = true;
+            row.progress = 1;
+            row.totalSize = row.totalDownloaded = 10;
+            row.state = TorrentState::Completed;
+            if (n % 2 == 0)
+                sandbox.makeDir(QStringLiteral("downloads/many/") + row.name);
+            rows.append(row);
+        }
+        auto check = store->reconcileDownloadedFileAvailability(rows, {});
+        const TorrentTaskViewStates checked = runToEnd(std::move(check));
+        ASSERT_EQ(checked.size(), rows.size());
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(checked[n].id, rows[n].id);
+            EXPECT_EQ(checked[n].downloadedFileMissing, n % 2 == 1);
+            EXPECT_EQ(store->isDownloadedFileMissing(TorrentTaskID(rows[n].id)), n % 2 == 1);
+        }
+        EXPECT_EQ(logs.count(QStringLiteral("[TorrentStore] Downloaded file is missing infoHash=")), 37);
+    }
+
 } // namespace
 } // namespace vx::test
