@@ -198,7 +198,9 @@ public:
     bool isScheduledStartRunning() const { return running(scheduledStartTask_); }
 
     // --- removal, termination, reveal, retry ----------------------------------------------
-    QCoro::Task<TorrentRemoveResult> removeTorrent(TorrentTaskID id, bool deleteFiles);
+    // A caller cancelled before its turn at the store gets `cancelled` and changes nothing.
+    QCoro::Task<TorrentRemoveResult> removeTorrent(
+        TorrentTaskID id, bool deleteFiles, CancellationToken cancellation = {});
     QCoro::Task<std::optional<TorrentDeleteFilesSummary>> deleteFilesSummary(TorrentTaskID id);
     // Saves what must survive the quit without stopping the engine; refuses
     // later adds. Safe to await more than once.

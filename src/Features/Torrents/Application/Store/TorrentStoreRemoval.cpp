@@ -82,11 +82,12 @@ QCoro::Task<TaskMutationHold> TorrentStore::beginTaskMutationForTermination()
     co_return std::move(*gate->hold);
 }
 
-QCoro::Task<TorrentRemoveResult> TorrentStore::removeTorrent(TorrentTaskID id, bool deleteFiles)
+QCoro::Task<TorrentRemoveResult> TorrentStore::removeTorrent(
+    TorrentTaskID id, bool deleteFiles, CancellationToken cancellation)
 {
     QPointer<TorrentStore> self(this);
     TaskMutationHold hold = co_await beginTaskMutation();
-    if (!self)
+    if (!self || cancellation.isCancelled())
         co_return TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled());
     LogManager::info(kTorrentTag + QStringLiteral("Removing torrent infoHash=") + id.toString()
             + QStringLiteral(" deleteFiles=") + (deleteFiles ? QStringLiteral("true") : QStringLiteral("false")),

@@ -84,11 +84,12 @@ namespace {
             runToEnd(store.performTaskMutation(action));
             settle(store);
         }
-        TorrentRemoveResult remove(TorrentStore& store, const TorrentTaskID& id, bool deleteFiles)
+        TorrentRemoveResult remove(
+            TorrentStore& store, const TorrentTaskID& id, bool deleteFiles, CancellationToken cancellation = {})
         {
             std::optional<TorrentRemoveResult> result;
             auto driver = [&]() -> QCoro::Task<> {
-                auto removal = store.removeTorrent(id, deleteFiles);
+                auto removal = store.removeTorrent(id, deleteFiles, cancellation);
                 result = co_await removal;
             };
             runToEnd(driver());
@@ -359,6 +360,15 @@ namespace {
         EXPECT_EQ(summary->totalSizeText, formatByteCount(120'000));
         EXPECT_FALSE(runToEnd(store->deleteFilesSummary(TorrentTaskID(QStringLiteral("ffff")))));
 
+        // A caller that gave up before its turn changes nothing.
+        CancellationSource gaveUp;
+        gaveUp.cancel();
+        EXPECT_EQ(remove(*store, id, true, gaveUp.token()),
+            TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
+        EXPECT_TRUE(row(*store, id));
+        EXPECT_TRUE(QFileInfo::exists(payloadFolders.value(id)));
+        EXPECT_FALSE(logs.contains(QStringLiteral("Removing torrent")));
+
         const TorrentRemoveResult result = remove(*store, id, true);
         EXPECT_TRUE(result.isRemoved()) << qPrintable(result.description());
         settle(*store);
@@ -554,6 +564,28 @@ namespace {
             std::chrono::seconds(30)));
         EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
         settle(*store);
+
+        // The id names another task by the time the reveal gets the store: it ends without a trace.
+        analytics.clear();
+        std::optional<TaskMutationHold> hold;
+        auto holdIt = [&]() -> QCoro::Task<> { hold = co_await store->beginTaskMutation(); };
+        auto holder = holdIt();
+        ASSERT_TRUE(waitUntil([&] { return hold.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(store->revealInFinder(present));
+        TorrentTaskRecord readded = *storedRecord(present);
+        readded.addedDate = readded.addedDate.addSecs(5);
+        ASSERT_TRUE(repository.updateRecord(readded).ok());
+        TorrentTaskViewState shown = *row(*store, present);
+        shown.addedDate = readded.addedDate;
+        store->replaceTask(present, shown);
+        const int revealsNow = countingFileManager->count(QStringLiteral("revealDownloadTarget"));
+        hold->end();
+        settle(*store);
+        spinEventLoop(std::chrono::milliseconds(50));
+        EXPECT_FALSE(store->isMutatingTasks());
+        EXPECT_EQ(analytics.count(QStringLiteral("reveal_in_finder")), 0);
+        EXPECT_EQ(countingFileManager->count(QStringLiteral("revealDownloadTarget")), revealsNow);
+        EXPECT_EQ(alerts->alerts.size(), 2);
     }
 
     TEST_F(StoreOperations, RetryNeedsARunningSessionAndADownloadingTaskAndNamesItsHealth)
