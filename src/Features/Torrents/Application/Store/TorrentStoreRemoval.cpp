@@ -92,7 +92,6 @@ QCoro::Task<TorrentRemoveResult> TorrentStore::removeTorrent(
     LogManager::info(kTorrentTag + QStringLiteral("Removing torrent infoHash=") + id.toString()
             + QStringLiteral(" deleteFiles=") + (deleteFiles ? QStringLiteral("true") : QStringLiteral("false")),
         LogCategory::Torrent);
-    pendingFileDetailsByID_.remove(id);
     const TorrentTaskViewStates snapshot = tasks_;
 
     auto stopPlayback = useCases_->playback().stop(id, TorrentPlaybackStopReason::TaskRemoved);

@@ -35,6 +35,21 @@ public:
     void presentAlert(const TorrentStoreAlert& alert) override { alerts.append(alert); }
 };
 
+// Playback stops the store asked for, with what the store showed at the time.
+class RecordingPlayback final : public TorrentPlaybackStopping {
+public:
+    struct Stop {
+        std::optional<TorrentTaskID> task;
+        TorrentPlaybackStopReason reason;
+    };
+    QList<Stop> stops;
+    QCoro::Task<bool> stop(std::optional<TorrentTaskID> task, TorrentPlaybackStopReason reason) override
+    {
+        stops.append({ std::move(task), reason });
+        co_return false;
+    }
+};
+
 struct ScheduledCall {
     std::chrono::milliseconds delay;
     std::function<void()> callback;
@@ -59,7 +74,7 @@ protected:
                   scheduled.append({ delay, std::move(callback) });
               };
         dependencies.runsRefreshTimer = false;
-        return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
+        return std::make_unique<TorrentStore>(makeContainer(playback), std::move(dependencies));
     }
 
     // Starts the session and waits until the start-up and everything it
@@ -124,6 +139,7 @@ protected:
     MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
         QStringLiteral("vendrel") };
     std::shared_ptr<RecordingAlerts> alerts = std::make_shared<RecordingAlerts>();
+    std::shared_ptr<RecordingPlayback> playback = std::make_shared<RecordingPlayback>();
     QList<std::pair<QString, QVariantMap>> breadcrumbs;
     QList<ScheduledCall> scheduled;
 };

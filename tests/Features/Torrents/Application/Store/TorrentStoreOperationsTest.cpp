@@ -384,6 +384,10 @@ namespace {
         EXPECT_EQ(removed->second.value(QStringLiteral("active_torrents")).toInt(), 0);
         EXPECT_TRUE(removed->second.value(QStringLiteral("delete_files")).toBool());
         EXPECT_FALSE(store->isMutatingTasks());
+        // Its playback ended first: once for the attempt that was let through.
+        ASSERT_EQ(playback->stops.size(), 1);
+        EXPECT_EQ(playback->stops[0].task, id);
+        EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::TaskRemoved);
     }
 
     TEST_F(StoreOperations, AFailedTrashMoveKeepsTheTaskAndItsFiles)
@@ -445,6 +449,9 @@ namespace {
         EXPECT_EQ(analytics.count(QStringLiteral("session_stopped")), 1);
         EXPECT_TRUE(memoryMonitor.sessionState().latestTorrentContext == TorrentRuntimeContext::empty());
         EXPECT_TRUE(engineStatus(id)) << "termination stopped the engine";
+        ASSERT_EQ(playback->stops.size(), 1);
+        EXPECT_FALSE(playback->stops[0].task) << "termination stops every playback";
+        EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::ApplicationTerminating);
         // The time-out that fires later finds the gate settled and changes nothing.
         scheduled.takeFirst().callback();
         EXPECT_FALSE(logs.contains(QStringLiteral("continues without the task mutation")));
