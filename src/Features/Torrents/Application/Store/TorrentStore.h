@@ -118,6 +118,9 @@ public:
     bool isPreparingForApplicationTermination() const { return isPreparingForApplicationTermination_; }
 
     TorrentUseCaseContainer& useCases() const { return *useCases_; }
+    // The views layer hands its presenter in once it exists; until then the
+    // store's alerts are dropped.
+    void setAlertPresenter(std::shared_ptr<TorrentAlertPresenting> alerts) { dependencies_.alerts = std::move(alerts); }
 
     // --- actions -----------------------------------------------------------------------
     // The one entry for menus, toolbars, the task list and the main window.
@@ -172,8 +175,32 @@ public:
     static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
     void republishStatisticsSummary();
 
+    // --- task controls -------------------------------------------------------------------
+    // The guid of the task's stored row; none when it cannot be read, is missing or empty.
+    std::optional<QString> persistedGUID(const TorrentTaskID& id) const;
+    // The row a task shows right after it was paused, without asking the engine.
+    TorrentTaskViewState pausedViewState(
+        const TorrentTaskViewState& task, const std::optional<TorrentTaskControlState>& controlState) const;
+    // Whether a finished, not seeding task starts again under its new
+    // stop-seeding ratio (none: no automatic stop).
+    bool shouldRestartAfterStopSeedingRatioChange(std::optional<double> effectiveRatio, const TorrentTaskID& id) const;
+    qint64 torrentRateLimitRevision() const { return torrentRateLimitRevision_; }
+
+    // --- downloaded-file reconciliation -------------------------------------------------------
+    // Looks whether each task's downloaded files still exist, marks the missing
+    // ones, pauses a finished torrent whose files are gone, and returns the list
+    // re-derived. Stops at the next task boundary once `cancellation` fires.
+    QCoro::Task<TorrentTaskViewStates> reconcileDownloadedFileAvailability(
+        TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs, CancellationToken cancellation = {});
+    bool isDownloadedFileMissing(const TorrentTaskID& id) const { return missingDownloadedFileIDs_.contains(id); }
+
+    // --- scheduled starts ---------------------------------------------------------------------
+    bool isScheduledStartRunning() const { return running(scheduledStartTask_); }
+
     // --- removal, termination, reveal, retry ----------------------------------------------
-    QCoro::Task<TorrentRemoveResult> removeTorrent(TorrentTaskID id, bool deleteFiles);
+    // A caller cancelled before its turn at the store gets `cancelled` and changes nothing.
+    QCoro::Task<TorrentRemoveResult> removeTorrent(
+        TorrentTaskID id, bool deleteFiles, CancellationToken cancellation = {});
     QCoro::Task<std::optional<TorrentDeleteFilesSummary>> deleteFilesSummary(TorrentTaskID id);
     // Saves what must survive the quit without stopping the engine; refuses
     // later adds. Safe to await more than once.
@@ -238,7 +265,6 @@ private:
     void endTaskMutation();
     void runOperationAtOnce(const TorrentAction& action);
     void setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond);
-    void logUnbuiltAction(const TorrentAction& action) const;
 
     // Session start-up.
     QCoro::Task<> runStartup(quint64 runID);
@@ -260,6 +286,34 @@ private:
         SharedTask<void> refresh, SharedTask<void> scheduledStart, quint64 runID, CancellationToken cancellation);
     void finishResumeDataCheckpoint(quint64 runID);
     void rememberCheckpointMode(SaveTorrentResumeDataUseCase::Mode mode);
+
+    // --- task controls, removal, termination, reveal and reconciliation (private) ---
+    QCoro::Task<> pause(TorrentTaskID id);
+    QCoro::Task<> resume(TorrentTaskID id);
+    QCoro::Task<> startAll();
+    QCoro::Task<> stopAll();
+    QCoro::Task<> stopSeeding(TorrentTaskID id);
+    void setStopSeedingRatio(std::optional<double> ratio, const TorrentTaskID& id);
+    QCoro::Task<> resumeAfterStopSeedingRatioChange(TorrentTaskID id);
+    void setTorrentRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond, const TorrentTaskID& id);
+    void requestMaintenanceRefresh();
+    void addRuntimeBreadcrumb(const QString& message, const QVariantMap& data) const;
+    std::optional<TorrentTaskRecord> storedRecord(const TorrentTaskID& id) const;
+    QCoro::Task<TaskMutationHold> beginTaskMutationForTermination();
+    QCoro::Task<> runReveal(TorrentTaskID id, TorrentTaskViewState captured, CancellationToken cancellation);
+    bool isStillListed(const TorrentTaskID& id, const QDateTime& addedDate) const;
+    QCoro::Task<> runRetryConnection(TorrentTaskID id, QString healthState);
+    void presentMissingDownloadedFileAlert(const QString& fileName);
+    void presentDownloadTargetUnavailableAlert(const QString& fileName);
+    QCoro::Task<> runScheduledStart(SharedTask<void> refresh, quint64 runID, CancellationToken cancellation);
+    // Where a finished task's folder went when the user moved it; none until
+    // file verification brings the search for moved folders.
+    std::optional<TorrentTaskRecord> relocatedRecordForReconciliation(
+        const TorrentTaskRecord& record, const TorrentTaskViewState& task);
+
+    quint64 scheduledStartRunID_ = 0;
+    CancellationSource scheduledStartCancellation_;
+    CancellationSource revealCancellation_;
 
     void setSessionRunning(bool running);
     void setLibtorrentVersion(const QString& version);
