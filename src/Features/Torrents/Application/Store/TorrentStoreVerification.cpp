@@ -200,7 +200,9 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
     }
 
     missingDownloadedFileIDs_.remove(id);
-    const bool pausesAfterwards = requestedState == TorrentState::Paused;
+    // A completed task is held stopped just as a paused one is: the recheck
+    // resumes the torrent, and it must not go on seeding by itself afterwards.
+    const bool pausesAfterwards = requestedState == TorrentState::Paused || requestedState == TorrentState::Completed;
     persistVerificationSession(id, startedAt, pausesAfterwards);
     FileVerificationSession session;
     session.startedAt = startedAt;
@@ -208,6 +210,8 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
     session.shouldCheckDownloadedTargetAfterCompletion = checksTargetAfterwards;
     session.hasObservedChecking = observedChecking;
     session.pauseReasonBeforeVerification = task->pauseReason;
+    if (auto control = useCases_->repository().loadControlState(id.rawValue); control.ok() && control->has_value())
+        session.pauseReasonBeforeVerification = (*control)->pauseReason;
     verificationSessions_.insert(id, session);
     if (completion)
         verificationCompletionHandlers_.insert(id, std::exchange(completion, nullptr));
