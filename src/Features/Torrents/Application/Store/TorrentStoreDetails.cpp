@@ -106,8 +106,8 @@ QCoro::Task<TorrentImportFileEntries> TorrentStore::loadFileDetails(TorrentTaskI
     // The wait may have outlived the task: a task re-added under the same id
     // (another added date, source or folder) must not get this list.
     current = findTask(id);
-    if (!isSessionRunning_ || !current || current->addedDate != before->addedDate
-        || current->source != before->source || current->savePath != before->savePath)
+    if (!isSessionRunning_ || !current || current->addedDate != before->addedDate || current->source != before->source
+        || current->savePath != before->savePath)
         co_return TorrentImportFileEntries {};
 
     // A newer list that arrived meanwhile wins over the one loaded before it.
@@ -127,7 +127,7 @@ std::function<void()> TorrentStore::observeFileDetails(const TorrentTaskID& id, 
         cancellation.cancel();
     }
     if (!isSessionRunning_ || !findTask(id))
-        return [] { };
+        return [] {};
 
     FileDetailsObservation observation { QUuid::createUuid(), CancellationSource() };
     fileDetailsObservations_.insert(id, observation);
@@ -207,9 +207,8 @@ QCoro::Task<> TorrentStore::applyEditDownload(
     if (isSessionRunning_ && findTask(draft.id)) {
         // Playback lives in a layer above the store and is not attached to it,
         // so there is no player to stop before the files change.
-        EditDownloadUseCase::CurrentTasksProvider currentTasks = [self]() -> QList<TorrentTaskViewState> {
-            return self ? self->tasks_ : TorrentTaskViewStates {};
-        };
+        EditDownloadUseCase::CurrentTasksProvider currentTasks
+            = [self]() -> QList<TorrentTaskViewState> { return self ? self->tasks_ : TorrentTaskViewStates {}; };
         auto editing = useCases_->editDownload().run(draft, std::move(currentTasks));
         result = co_await editing;
         if (!self) {

@@ -110,8 +110,8 @@ std::optional<QUrl> TorrentStore::webPlayerShareURL(
     const QUrl url(text, QUrl::StrictMode);
     // A host entry holding a port, a path or anything but a host name must not
     // turn into a different page.
-    if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0
-        || url.path() != QLatin1String("/player") || url.port() != -1 || !url.userInfo().isEmpty())
+    if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0 || url.path() != QLatin1String("/player")
+        || url.port() != -1 || !url.userInfo().isEmpty())
         return std::nullopt;
     return url;
 }

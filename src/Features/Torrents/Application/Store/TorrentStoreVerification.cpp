@@ -148,8 +148,8 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
     preparingVerificationIDs_.insert(id);
     CancellationSource cancellation;
     SharedTask<bool> preparation(
-        runVerificationPreparation(id, relocation ? std::optional<QString>(relocation->savePath) : std::nullopt,
-            cancellation.token()),
+        runVerificationPreparation(
+            id, relocation ? std::optional<QString>(relocation->savePath) : std::nullopt, cancellation.token()),
         cancellation);
     verificationPreparationTasks_.insert(id, preparation);
     const bool started = co_await preparation;
@@ -231,8 +231,8 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
                 TorrentStateReducer::draftFromViewState(*current, relocatedRecord), relocatedRecord, overlay));
     }
 
-    LogManager::info(kTorrentTag + QStringLiteral(" File verification started infoHash=") + id.rawValue,
-        LogCategory::Torrent);
+    LogManager::info(
+        kTorrentTag + QStringLiteral(" File verification started infoHash=") + id.rawValue, LogCategory::Torrent);
     requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, false }, false);
     endPreparation();
     hold.end();
@@ -312,7 +312,8 @@ QCoro::Task<std::optional<TorrentStore::DownloadLocationRelocation>> TorrentStor
     co_return DownloadLocationRelocation { parentPath, bookmark ? bookmark : record.downloadTargetBookmarkData };
 }
 
-void TorrentStore::persistDownloadLocationRelocation(const DownloadLocationRelocation& relocation, const TorrentTaskID& id)
+void TorrentStore::persistDownloadLocationRelocation(
+    const DownloadLocationRelocation& relocation, const TorrentTaskID& id)
 {
     const StoreResult<void> stored = useCases_->repository().updateDownloadLocation(
         id.rawValue, relocation.savePath, relocation.downloadTargetBookmarkData);
@@ -353,8 +354,8 @@ void TorrentStore::completeVerification(
     useCases_->taskLogStore().append(lines.taskLog, id, now());
     const qint64 duration = qMax<qint64>(0, durationSeconds);
     useCases_->analytics().trackVerifyFilesCompleted(lines.analytics, duration);
-    const QString line = kTorrentTag + lines.logText + id.rawValue + QStringLiteral(" durationSeconds=")
-        + QString::number(duration);
+    const QString line
+        = kTorrentTag + lines.logText + id.rawValue + QStringLiteral(" durationSeconds=") + QString::number(duration);
     if (result == TorrentFileVerificationResult::Completed)
         LogManager::info(line, LogCategory::Torrent);
     else
@@ -366,7 +367,8 @@ void TorrentStore::completeVerification(
 void TorrentStore::clearPersistedVerificationSession(const TorrentTaskID& id)
 {
     useCases_->refresh().updateCachedVerificationSession(id, std::nullopt, false);
-    const StoreResult<void> cleared = useCases_->repository().updateVerificationSession(id.rawValue, std::nullopt, false);
+    const StoreResult<void> cleared
+        = useCases_->repository().updateVerificationSession(id.rawValue, std::nullopt, false);
     if (!cleared.ok()) {
         LogManager::error(kPersistenceTag + QStringLiteral(" Failed to clear file verification session infoHash=")
                 + id.rawValue + QStringLiteral(" error=") + cleared.error().localizedDescription(),

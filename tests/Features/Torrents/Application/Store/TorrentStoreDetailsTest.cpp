@@ -35,7 +35,8 @@ namespace {
         const QString query = url.toString(QUrl::FullyEncoded).section(QLatin1Char('?'), 1);
         for (const QString& item : query.split(QLatin1Char('&'))) {
             if (item.startsWith(QLatin1String("m=")))
-                return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromPercentEncoding(item.mid(2).toLatin1())));
+                return QString::fromUtf8(
+                    QByteArray::fromBase64(QByteArray::fromPercentEncoding(item.mid(2).toLatin1())));
         }
         return {};
     }
@@ -134,8 +135,8 @@ namespace {
         QList<Result> verify(TorrentStore& store, const TorrentTaskID& id, bool context, CompletionLog& log,
             std::optional<QString> preferred = std::nullopt, bool requiresResolved = false)
         {
-            const bool opened
-                = runToEnd(store.verifyDownloadedFiles(id, std::move(preferred), requiresResolved, context, log.recorder()));
+            const bool opened = runToEnd(
+                store.verifyDownloadedFiles(id, std::move(preferred), requiresResolved, context, log.recorder()));
             lastVerificationOpened = opened;
             return log.results;
         }
@@ -195,8 +196,8 @@ namespace {
 
         EXPECT_FALSE(store->magnetLink(TorrentTaskID()));
         EXPECT_FALSE(store->shareURL(TorrentTaskID()));
-        EXPECT_TRUE(logs.contains(QStringLiteral(
-            "[TorrentStore] Share URL unavailable because required torrent data is missing infoHash=")));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Share URL unavailable because required torrent data is missing infoHash=")));
         EXPECT_FALSE(store->shareMessage().isEmpty());
     }
 
@@ -226,9 +227,9 @@ namespace {
         }
 
         // No host, or one that is not a plain host name: no link.
-        for (const QString& host : { QString(), QStringLiteral("  "), QStringLiteral("evil.example/x?"),
-                 QStringLiteral("user@evil.example"), QStringLiteral("a b.example"),
-                 QStringLiteral("h.example:8080") }) {
+        for (const QString& host :
+            { QString(), QStringLiteral("  "), QStringLiteral("evil.example/x?"), QStringLiteral("user@evil.example"),
+                QStringLiteral("a b.example"), QStringLiteral("h.example:8080") }) {
             SCOPED_TRACE(host.toStdString());
             const InfoBundle bundle(QVariantMap { { QStringLiteral("VXWebPlayerHost"), host } });
             EXPECT_FALSE(TorrentStore::webPlayerShareURL(QStringLiteral("QQ=="), std::nullopt, bundle));
@@ -256,8 +257,7 @@ namespace {
             SCOPED_TRACE(c.tracker.toStdString());
             const QString link = head + QStringLiteral("&tr=") + c.tracker + QStringLiteral("&x.pe=127.0.0.1:1");
             const QString shared = TorrentStore::shareableMagnetLink(link);
-            EXPECT_EQ(shared,
-                c.kept ? link : head + QStringLiteral("&x.pe=127.0.0.1:1"));
+            EXPECT_EQ(shared, c.kept ? link : head + QStringLiteral("&x.pe=127.0.0.1:1"));
         }
 
         // "Copy Magnet Link" stays the user's own link; only the shared page drops it.
@@ -285,6 +285,11 @@ namespace {
 
         startAndSettle(*store);
         ASSERT_TRUE(find(store->tasks(), stored.id));
+        // Quiet: no refresh asks the engine while the loads are counted.
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        settle(*store);
+        ASSERT_FALSE(store->isRefreshRunning());
 
         // Two windows at once: one engine query, both get the list, and the task shows it.
         const int before = countingEngine.count(QStringLiteral("status"));
@@ -384,7 +389,8 @@ namespace {
         auto store = makeStore();
         startAndSettle(*store);
         // The engine may still be looking at the restored files.
-        ASSERT_TRUE(refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
         const TorrentTaskViewState before = *find(store->tasks(), stored.id);
         ASSERT_TRUE(before.isPaused) << toString(before.state).toStdString();
         ASSERT_TRUE(store->canVerifyDownloadedFiles(stored.id, true));
@@ -424,14 +430,15 @@ namespace {
         // Sessions stay open for an hour of the test's clock, however fast the recheck.
         auto store = makeStore(3600);
         startAndSettle(*store);
-        ASSERT_TRUE(refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state == TorrentState::Seeding; }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state == TorrentState::Seeding; }));
 
         CompletionLog refused;
         verify(*store, stored.id, false, refused);
         EXPECT_FALSE(lastVerificationOpened);
         EXPECT_EQ(refused.results, QList<Result> { Result::Failed });
-        EXPECT_TRUE(logs.contains(QStringLiteral(
-            "[TorrentStore] File verification skipped because task state is not eligible infoHash=")
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] File verification skipped because task state is not eligible infoHash=")
             + stored.id.rawValue + QStringLiteral(" state=Seeding")));
         EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt);
 
@@ -472,7 +479,8 @@ namespace {
         const StoredTask stored = storeFinishedTask("corrupt", std::nullopt, true, 600'000);
         auto store = makeStore();
         startAndSettle(*store);
-        ASSERT_TRUE(refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state == TorrentState::Seeding; }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state == TorrentState::Seeding; }));
 
         {
             std::fstream file(QString(stored.save + QStringLiteral("/corrupt/a.bin")).toStdString(),
@@ -508,7 +516,8 @@ namespace {
         const StoredTask stored = storeFinishedTask("moved", TorrentPauseReason::Manual);
         auto store = makeStore();
         startAndSettle(*store);
-        ASSERT_TRUE(refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
 
         const QString elsewhere = savePath(QStringLiteral("elsewhere"));
         fs::rename(QString(stored.save + QStringLiteral("/moved")).toStdString(),
@@ -519,8 +528,8 @@ namespace {
         verify(*store, stored.id, true, refused, savePath(QStringLiteral("empty")), true);
         EXPECT_FALSE(lastVerificationOpened);
         EXPECT_EQ(refused.results, QList<Result> { Result::Failed });
-        EXPECT_TRUE(logs.contains(QStringLiteral(
-            "File verification skipped because no relocated download target was found infoHash=")));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("File verification skipped because no relocated download target was found infoHash=")));
         EXPECT_EQ(storedRecord(stored.id)->savePath, stored.save);
 
         // The folder the user points at, written with a trailing slash and spaces.
@@ -549,11 +558,12 @@ namespace {
         const StoredTask stored = storeFinishedTask("interrupted", TorrentPauseReason::Manual);
         auto store = makeStore();
         startAndSettle(*store);
-        ASSERT_TRUE(refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
         ASSERT_TRUE(repository.updateVerificationSession(stored.id.rawValue, now().addSecs(-40), true).ok());
 
-        ASSERT_TRUE(refreshUntil(
-            *store, [&] { return !analytics.named(QStringLiteral("verify_files_completed")).isEmpty(); }));
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return !analytics.named(QStringLiteral("verify_files_completed")).isEmpty(); }));
         EXPECT_FALSE(store->hasOpenVerificationSession(stored.id));
         EXPECT_FALSE(logs.contains(QStringLiteral("Resumed interrupted file verification")));
         EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt);
