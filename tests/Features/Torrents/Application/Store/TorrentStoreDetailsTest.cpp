@@ -10,6 +10,8 @@
 #include "UseCaseFixture.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,36 @@ namespace {
         }
         return {};
     }
+
+    // Occupies every thread of the global pool, where the engine client runs its
+    // calls, until released: a load started meanwhile is sure to wait for its
+    // engine answer, so what happens during that wait is up to the test.
+    class EngineCallHold {
+    public:
+        EngineCallHold()
+            : threads_(QThreadPool::globalInstance()->maxThreadCount())
+        {
+            for (int i = 0; i < threads_; ++i) {
+                QThreadPool::globalInstance()->start([this] {
+                    started_.release();
+                    gate_.acquire();
+                });
+            }
+            EXPECT_TRUE(started_.tryAcquire(threads_, 30'000)) << "the pool stayed busy";
+        }
+        ~EngineCallHold() { release(); }
+        void release()
+        {
+            if (!std::exchange(released_, true))
+                gate_.release(threads_);
+        }
+
+    private:
+        int threads_;
+        bool released_ = false;
+        QSemaphore started_;
+        QSemaphore gate_;
+    };
 
     // Completions handed to the store, with what each received.
     struct CompletionLog {
@@ -293,10 +325,17 @@ namespace {
 
         // Two windows at once: one engine query, both get the list, and the task shows it.
         const int before = countingEngine.count(QStringLiteral("status"));
-        auto first = store->loadFileDetails(stored.id, true);
-        auto second = store->loadFileDetails(stored.id, true);
-        const TorrentImportFileEntries a = runToEnd(std::move(first));
-        const TorrentImportFileEntries b = runToEnd(std::move(second));
+        TorrentImportFileEntries a;
+        TorrentImportFileEntries b;
+        {
+            EngineCallHold hold;
+            auto first = store->loadFileDetails(stored.id, true);
+            auto second = store->loadFileDetails(stored.id, true);
+            EXPECT_FALSE(first.isReady());
+            hold.release();
+            a = runToEnd(std::move(first));
+            b = runToEnd(std::move(second));
+        }
         EXPECT_EQ(countingEngine.count(QStringLiteral("status")) - before, 1);
         ASSERT_EQ(a.size(), 1);
         EXPECT_EQ(a, b);
@@ -311,11 +350,15 @@ namespace {
             task.files.clear();
             task.addedDate = task.addedDate.addSecs(5);
         }
-        auto late = store->loadFileDetails(stored.id, true);
-        store->publishTasks(readded);
-        const TorrentTaskViewState replacement = *find(store->tasks(), stored.id);
-        EXPECT_TRUE(runToEnd(std::move(late)).isEmpty());
-        EXPECT_EQ(*find(store->tasks(), stored.id), replacement);
+        {
+            EngineCallHold hold;
+            auto late = store->loadFileDetails(stored.id, true);
+            store->publishTasks(readded);
+            const TorrentTaskViewState replacement = *find(store->tasks(), stored.id);
+            hold.release();
+            EXPECT_TRUE(runToEnd(std::move(late)).isEmpty());
+            EXPECT_EQ(*find(store->tasks(), stored.id), replacement);
+        }
 
         // An observation loads at once and keeps the list fresh until ended.
         int changes = 0;
