@@ -43,34 +43,30 @@ namespace {
         return {};
     }
 
-    // Occupies every thread of the global pool, where the engine client runs its
-    // calls, until released: a load started meanwhile is sure to wait for its
-    // engine answer, so what happens during that wait is up to the test.
+    // Puts a blocking job on every thread of the global pool, where the engine
+    // client runs its calls, until released: an engine call made meanwhile is
+    // queued behind them, so a load started now is sure to wait for its answer
+    // and what happens during that wait is up to the test. Jobs that find their
+    // thread still busy with earlier work are queued first all the same.
     class EngineCallHold {
     public:
         EngineCallHold()
             : threads_(QThreadPool::globalInstance()->maxThreadCount())
         {
-            for (int i = 0; i < threads_; ++i) {
-                QThreadPool::globalInstance()->start([this] {
-                    started_.release();
-                    gate_.acquire();
-                });
-            }
-            EXPECT_TRUE(started_.tryAcquire(threads_, 30'000)) << "the pool stayed busy";
+            for (int i = 0; i < threads_; ++i)
+                QThreadPool::globalInstance()->start([gate = gate_] { gate->acquire(); });
         }
         ~EngineCallHold() { release(); }
         void release()
         {
             if (!std::exchange(released_, true))
-                gate_.release(threads_);
+                gate_->release(threads_);
         }
 
     private:
         int threads_;
         bool released_ = false;
-        QSemaphore started_;
-        QSemaphore gate_;
+        std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
     };
 
     // Completions handed to the store, with what each received.
@@ -515,6 +511,62 @@ namespace {
         EXPECT_EQ(quitting.results, QList<Result> { Result::Failed });
         EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt);
         EXPECT_FALSE(store->hasOpenVerificationSession(stored.id));
+    }
+
+    // What happens while the engine is asked to recheck: a pause (or stop,
+    // removal) cancels the preparation; a task that left the list meanwhile
+    // gets no session either. Both end failed with nothing stored.
+    TEST_F(TorrentStoreDetailsTest, APreparationCutShortOpensNoSession)
+    {
+        struct Case {
+            std::string name;
+            bool cancels; // else the task leaves the list
+            bool storeWarns;
+        };
+        const std::vector<Case> cases {
+            { "cancelled", true, false },
+            { "task-gone", false, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            logs.clear();
+            const StoredTask stored = storeFinishedTask("cut-" + c.name, TorrentPauseReason::Manual);
+            auto store = makeStore();
+            startAndSettle(*store);
+            ASSERT_TRUE(
+                refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+
+            CompletionLog completions;
+            std::optional<bool> opened;
+            {
+                EngineCallHold hold;
+                auto request
+                    = store->verifyDownloadedFiles(stored.id, std::nullopt, false, true, completions.recorder());
+                // Preparing: refused to others, no session yet.
+                ASSERT_TRUE(waitUntil([&] {
+                    return !store->canVerifyDownloadedFiles(stored.id, true) && completions.results.isEmpty();
+                }));
+                EXPECT_FALSE(store->hasOpenVerificationSession(stored.id));
+                if (c.cancels)
+                    store->cancelVerificationPreparation(stored.id);
+                else
+                    store->publishTasks({});
+                hold.release();
+                opened = runToEnd(std::move(request));
+            }
+            EXPECT_EQ(opened, false);
+            EXPECT_EQ(completions.results, QList<Result> { Result::Failed });
+            EXPECT_FALSE(store->hasOpenVerificationSession(stored.id));
+            EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt);
+            EXPECT_EQ(logs.contains(QStringLiteral(
+                          "[TorrentStore] File verification preparation finished after the task or session stopped")),
+                c.storeWarns);
+            EXPECT_TRUE(analytics.named(QStringLiteral("verify_files_completed")).isEmpty());
+            // A store destroyed under a running refresh takes the refresh's use case with it.
+            settle(*store);
+            store.reset();
+            runToEnd(engine.removeTorrent(stored.id, false));
+        }
     }
 
     TEST_F(TorrentStoreDetailsTest, ACorruptedPieceClearsTheCompletedStateAndDownloadsAgain)
