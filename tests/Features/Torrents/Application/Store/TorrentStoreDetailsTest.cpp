@@ -10,6 +10,7 @@
 #include "UseCaseFixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -643,6 +644,47 @@ namespace {
         EXPECT_FALSE(QFile::exists(stored.save + QStringLiteral("/moved")));
         EXPECT_TRUE(filesEqual(stored.torrent.payloadRoot / "moved" / "a.bin",
             QString(elsewhere + QStringLiteral("/moved/a.bin")).toStdString()));
+    }
+
+    TEST_F(TorrentStoreDetailsTest, ATargetFoundInTheTrashIsNoRelocation)
+    {
+        // The user's trash lives in the sandbox for this test.
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home/.local/share"))));
+        const auto restoreDataHome = qScopeGuard([&] {
+            if (hadDataHome)
+                qputenv("XDG_DATA_HOME", oldDataHome);
+            else
+                qunsetenv("XDG_DATA_HOME");
+        });
+
+        const StoredTask stored = storeFinishedTask("trashed", TorrentPauseReason::Manual);
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+
+        // Moved to the Trash; the stored bookmark leads there.
+        const QString trashed
+            = sandbox.makeDir(QStringLiteral("home/.local/share/Trash/files")) + QStringLiteral("/trashed");
+        fs::rename(QString(stored.save + QStringLiteral("/trashed")).toStdString(), trashed.toStdString());
+        const auto bookmark
+            = runToEnd(fileManager->createBookmark(QUrl::fromLocalFile(trashed + QStringLiteral("/")), stored.id));
+        ASSERT_TRUE(bookmark);
+        ASSERT_TRUE(repository.updateDownloadLocation(stored.id.rawValue, stored.save, bookmark).ok());
+
+        CompletionLog completions;
+        verify(*store, stored.id, true, completions, std::nullopt, true);
+        EXPECT_FALSE(lastVerificationOpened);
+        EXPECT_EQ(completions.results, QList<Result> { Result::Failed });
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("File verification skipped because no relocated download target was found infoHash=")));
+        const auto row = storedRecord(stored.id);
+        EXPECT_EQ(row->savePath, stored.save);
+        EXPECT_EQ(row->downloadTargetBookmarkData, bookmark);
+        EXPECT_FALSE(row->verificationStartedAt);
+        settle(*store);
     }
 
     // A row that still carries a verification start, as a process killed during
