@@ -226,7 +226,8 @@ public:
     void trackEditDownloadOpened(const TorrentTaskID& id);
     QCoro::Task<> applyEditDownload(
         TorrentEditDownloadDraft draft, std::function<void(TorrentEditDownloadApplyResult)> completion);
-    // `context` true: asked for from the task-info window, which may verify a seeding task.
+    // `context` true: asked for from the edit-download window, which also admits
+    // seeding and completed tasks; false: the task-info window and the task list.
     bool canVerifyDownloadedFiles(const TorrentTaskID& id, bool context) const;
     // The completion is called exactly once; true when a session was opened.
     QCoro::Task<bool> verifyDownloadedFiles(TorrentTaskID id, std::optional<QString> preferredSavePath,
