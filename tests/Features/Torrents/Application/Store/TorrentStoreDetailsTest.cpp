@@ -646,6 +646,35 @@ namespace {
             QString(elsewhere + QStringLiteral("/moved/a.bin")).toStdString()));
     }
 
+    // A stored bookmark that no longer resolves, without the requirement: the
+    // task keeps its folder, loses the dead bookmark, and is rechecked through
+    // the engine's save-path reset.
+    TEST_F(TorrentStoreDetailsTest, ADeadBookmarkIsDroppedAndTheFolderRecheckedAsItIs)
+    {
+        const StoredTask stored = storeFinishedTask("dead-bookmark", TorrentPauseReason::Manual);
+        const QString gone = sandbox.makeDir(QStringLiteral("gone"));
+        const auto bookmark
+            = runToEnd(fileManager->createBookmark(QUrl::fromLocalFile(gone + QStringLiteral("/")), stored.id));
+        ASSERT_TRUE(bookmark);
+        fs::remove_all(gone.toStdString());
+        ASSERT_TRUE(repository.updateDownloadLocation(stored.id.rawValue, stored.save, bookmark).ok());
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+
+        CompletionLog completions;
+        verify(*store, stored.id, true, completions);
+        ASSERT_TRUE(lastVerificationOpened);
+        const auto row = storedRecord(stored.id);
+        EXPECT_EQ(row->savePath, stored.save);
+        EXPECT_FALSE(row->downloadTargetBookmarkData);
+        ASSERT_TRUE(refreshUntil(*store, [&] { return !completions.results.isEmpty(); }));
+        EXPECT_EQ(completions.results, QList<Result> { Result::Completed });
+        EXPECT_TRUE(waitForEngine(stored.id, [](const TorrentEngineStatus& s) { return s.isFinished && s.isPaused; }));
+        settle(*store);
+    }
+
     TEST_F(TorrentStoreDetailsTest, ATargetFoundInTheTrashIsNoRelocation)
     {
         // The user's trash lives in the sandbox for this test.
