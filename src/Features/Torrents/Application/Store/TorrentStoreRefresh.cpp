@@ -143,14 +143,6 @@ void TorrentStore::finishRefresh(quint64 runID)
         requestStatusRefresh(*pending, false);
 }
 
-QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
-    TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs)
-{
-    // File verification sessions are not kept by the store yet: nothing to advance.
-    Q_UNUSED(storageUnavailableIDs);
-    co_return tasks;
-}
-
 // --- publication ------------------------------------------------------------------------------
 
 void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
@@ -177,6 +169,7 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
         listed.insert(id);
         TorrentTaskPresentationOverlay overlay;
         std::optional<TorrentTaskRecord> record;
+        overlay.verification = verificationOverlay(id);
         overlay.downloadedFileMissing = missingDownloadedFileIDs_.contains(id);
         if (overlay.downloadedFileMissing)
             record = fallbackRecord(task);
