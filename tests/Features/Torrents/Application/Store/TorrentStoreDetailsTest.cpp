@@ -79,13 +79,24 @@ namespace {
         }
     };
 
+    // A refresh still running when its store goes would resume into the store's
+    // destroyed use cases: every store of these tests is let go only once idle.
+    struct SettlingDelete {
+        void operator()(TorrentStore* store) const
+        {
+            runToEnd(store->waitForIdle());
+            delete store;
+        }
+    };
+    using StoreHandle = std::unique_ptr<TorrentStore, SettlingDelete>;
+
     class TorrentStoreDetailsTest : public UseCaseFixture {
     protected:
         // The store starts the engine session itself.
         void SetUp() override { }
 
         // `minimumVerificationSeconds`: how long a session shows at least, on the test's clock.
-        std::unique_ptr<TorrentStore> makeStore(double minimumVerificationSeconds = 0)
+        StoreHandle makeStore(double minimumVerificationSeconds = 0)
         {
             TorrentStore::Dependencies dependencies;
             dependencies.minimumVerificationPresentationDuration = minimumVerificationSeconds;
@@ -93,7 +104,7 @@ namespace {
             dependencies.clock = [this] { return now(); };
             dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
             dependencies.runsRefreshTimer = false;
-            return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
+            return StoreHandle(new TorrentStore(makeContainer(), std::move(dependencies)));
         }
 
         void startAndSettle(TorrentStore& store)
@@ -563,8 +574,6 @@ namespace {
                           "[TorrentStore] File verification preparation finished after the task or session stopped")),
                 c.storeWarns);
             EXPECT_TRUE(analytics.named(QStringLiteral("verify_files_completed")).isEmpty());
-            // A store destroyed under a running refresh takes the refresh's use case with it.
-            settle(*store);
             store.reset();
             runToEnd(engine.removeTorrent(stored.id, false));
         }
