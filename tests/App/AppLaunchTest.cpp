@@ -121,7 +121,7 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
     ASSERT_TRUE(app.waitForStarted(10'000));
 
     const QString logs = sandbox.path(QStringLiteral("root/Logs"));
-    const bool logged = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [main.cpp:"); }, 30s);
+    const bool logged = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [VendrelApp.cpp:"); }, 30s);
     EXPECT_TRUE(logged) << app.readAllStandardError().constData();
     EXPECT_TRUE(logText(logs).contains(" - [App] Application launching\n"));
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
