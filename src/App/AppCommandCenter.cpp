@@ -262,7 +262,12 @@ bool AppCommandCenter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    return handlePasteKeyEvent(*static_cast<QKeyEvent*>(event), widget->window());
+    if (!handlePasteKeyEvent(*static_cast<QKeyEvent*>(event), widget->window()))
+        return false;
+    // An unaccepted key press travels on to the parent widgets, which would
+    // hand the same links over again.
+    event->accept();
+    return true;
 }
 
 bool AppCommandCenter::handlePasteKeyEvent(const QKeyEvent& event, QWidget* eventWindow)

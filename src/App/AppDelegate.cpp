@@ -375,9 +375,10 @@ QCoro::Task<> AppDelegate::runTerminationSequence()
     if (ClipboardMonitor::hasShared())
         ClipboardMonitor::shared().disableMonitoring();
 
-    if (TorrentStore* store = deps_.store) {
+    if (deps_.prepareStoreForTermination || deps_.store) {
         const std::chrono::milliseconds deadline = deps_.storeTerminationDeadline;
-        SharedTask<void> preparation(store->prepareForApplicationTermination());
+        SharedTask<void> preparation(deps_.prepareStoreForTermination ? deps_.prepareStoreForTermination()
+                                                                      : deps_.store->prepareForApplicationTermination());
         // The quit must end even when the store hangs: the desktop would kill
         // us anyway, and the log then says why.
         const bool finished = co_await DeadlineAwaiter(preparation, deadline);

@@ -45,6 +45,9 @@ public:
     struct Dependencies {
         // None in the database failure case.
         TorrentStore* store = nullptr;
+        // The store's part of the quit (TorrentStore::prepareForApplicationTermination
+        // of `store` when none).
+        std::function<QCoro::Task<>()> prepareStoreForTermination;
         // Takes opened files and links; none: they are logged and dropped.
         ExternalImportHandling* importCoordinator = nullptr;
         AppCommandCenter* commandCenter = nullptr; // the shared one when none
