@@ -109,16 +109,18 @@ LaunchTargets LaunchTargets::fromOpenTargets(const QStringList& targets, const Q
     const QDir base(workingDirectoryPath);
     for (const QString& target : targets) {
         const QUrl url(target);
-        // A one-letter scheme would be a drive letter elsewhere; here any scheme of
-        // two or more letters names a URL, and a path never has one.
-        if (url.isValid() && url.scheme().size() > 1 && !target.startsWith(u'/')) {
+        // A scheme names a URL unless a file of that very name is there: a
+        // relative path may hold a colon ("a:b.torrent").
+        const QString resolved = QDir::cleanPath(base.absoluteFilePath(target));
+        if (url.isValid() && url.scheme().size() > 1 && !target.startsWith(u'/')
+            && (url.isLocalFile() || !QFileInfo::exists(resolved))) {
             if (url.isLocalFile())
                 result.filePaths.append(QDir::cleanPath(url.toLocalFile()));
             else
                 result.urls.append(url);
             continue;
         }
-        result.filePaths.append(QDir::cleanPath(base.absoluteFilePath(target)));
+        result.filePaths.append(resolved);
     }
     return result;
 }
@@ -303,13 +305,15 @@ void AppDelegate::scheduleIsolatedTorrentImportIfRequested()
 {
     const std::optional<QString> path
         = AppRuntimeEnvironment::launchImportTorrentPath(deps_.arguments, deps_.environment);
-    if (!path || !deps_.store)
+    if (!path)
         return;
     if (!QFileInfo(*path).isFile()) {
         LogManager::error(kTag + QStringLiteral(" Isolated torrent import skipped because the file does not exist"),
             LogCategory::App);
         return;
     }
+    if (!deps_.store)
+        return;
     LogManager::info(kTag + QStringLiteral(" Scheduling isolated torrent import"), LogCategory::App);
     deps_.store->initializeSession();
     runIsolatedImport(*path);
