@@ -233,14 +233,8 @@ void AppDelegate::routeLaunch(const ForwardedLaunch& launch, bool forwarded)
 {
     const LaunchRequest request = LaunchRequest::fromArguments(launch.arguments, forwarded, false);
     if (request.openTargets.isEmpty()) {
-        if (forwarded) {
-            // A second launch with nothing to open is the reopen; a window is
-            // "visible" only when one of ours is shown.
-            bool anyVisible = false;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                anyVisible = anyVisible || (top->isVisible() && !top->isMinimized() && top->isWindow());
-            shouldHandleReopen(anyVisible);
-        }
+        if (forwarded) // a second launch with nothing to open is the reopen
+            reopen();
         return;
     }
     const LaunchTargets targets = LaunchTargets::fromOpenTargets(request.openTargets, launch.workingDirectoryPath);
@@ -292,6 +286,14 @@ void AppDelegate::openFiles(const QStringList& paths)
         LogManager::warning(kTag + QStringLiteral(" Opened files dropped because no import coordinator is installed count=")
                 + QString::number(urls.size()),
             LogCategory::App);
+}
+
+void AppDelegate::reopen()
+{
+    bool anyVisible = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        anyVisible = anyVisible || (top->isWindow() && top->isVisible() && !top->isMinimized());
+    shouldHandleReopen(anyVisible);
 }
 
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)

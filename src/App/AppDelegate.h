@@ -91,6 +91,8 @@ public:
     void openFiles(const QStringList& paths);
     // Always false: nothing more is to be done by whoever asked.
     bool shouldHandleReopen(bool hasVisibleWindows);
+    // The reopen of a second launch without targets or a click on the tray icon.
+    void reopen();
 
     // Adds the ".torrent" file named by the launch option on its own, when the
     // option is allowed (see AppRuntimeEnvironment::launchImportTorrentPath).

@@ -1,6 +1,7 @@
 #include "App/VendrelApp.h"
 
 #include "App/AppCommandCenter.h"
+#include "App/AppQuickMenuController.h"
 #include "App/AppScene.h"
 #include "App/DatabaseFailureAlert.h"
 #include "App/TerminationSignals.h"
@@ -176,6 +177,17 @@ VendrelApp::VendrelApp(Options options)
     delegate.disablesExternalServices = environment.disablesExternalServices;
     delegate.arguments = options_.arguments;
     delegate.environment = QProcessEnvironment::systemEnvironment();
+    if (dependencies_) {
+        TorrentStore* store = dependencies_->torrentStore;
+        delegate.prepareStoreForTermination = [store] { return store->prepareForApplicationTermination(); };
+        AppQuickMenuController::Dependencies quickMenu;
+        quickMenu.store = store;
+        quickMenu.requestTermination = [this] { delegate_->requestTermination(); };
+        quickMenu.reopen = [this] { delegate_->reopen(); };
+        quickMenu_ = std::make_unique<AppQuickMenuController>(std::move(quickMenu));
+        AppQuickMenuController* controller = quickMenu_.get();
+        delegate.configureStatusItem = [controller] { controller->configureStatusItem(); };
+    }
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
 
     AppDelegate* appDelegate = delegate_.get();

@@ -78,6 +78,7 @@ private:
     QString languagePreferenceRawValue_;
     std::optional<AppDependencies> dependencies_;
     std::optional<QString> databaseStartupFailureMessage_;
+    std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
