@@ -181,6 +181,9 @@ void AppDelegate::applicationDidFinishLaunching()
     CrashReportingManager::shared().configure();
     MemoryMonitor::shared().start();
     AppearanceManager::applyStoredPreference();
+    // The default-client association names our desktop entry: it has to exist first.
+    if (deps_.ensureDesktopEntry)
+        deps_.ensureDesktopEntry();
     DefaultTorrentClientManager::shared().syncStoredPreference();
     LaunchAtLoginManager::shared().syncStoredPreference();
     if (ClipboardMonitor::hasShared()) {
@@ -232,6 +235,12 @@ void AppDelegate::receiveForwardedLaunch(const ForwardedLaunch& launch)
 void AppDelegate::routeLaunch(const ForwardedLaunch& launch, bool forwarded)
 {
     const LaunchRequest request = LaunchRequest::fromArguments(launch.arguments, forwarded, false);
+    if (requestsNewTask(launch.arguments)) {
+        LogManager::info(kTag + QStringLiteral(" New task requested from desktop action"), LogCategory::App);
+        commandCenter().perform(AppCommandCenter::Command::AddTorrent);
+        if (request.openTargets.isEmpty())
+            return; // the command brings the main window already
+    }
     if (request.openTargets.isEmpty()) {
         if (forwarded) // a second launch with nothing to open is the reopen
             reopen();
@@ -242,6 +251,17 @@ void AppDelegate::routeLaunch(const ForwardedLaunch& launch, bool forwarded)
         openURLs(targets.urls);
     if (!targets.filePaths.isEmpty())
         openFiles(targets.filePaths);
+}
+
+bool AppDelegate::requestsNewTask(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String(kEndOfOptionsArgument))
+            return false;
+        if (argument == QLatin1String(kNewTaskArgument))
+            return true;
+    }
+    return false;
 }
 
 void AppDelegate::openURLs(const QList<QUrl>& urls)

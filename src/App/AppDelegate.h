@@ -59,6 +59,8 @@ public:
         std::function<void(AppLaunchSource source)> reportActiveOpen;
         // Installs the tray item (normal runs only).
         std::function<void()> configureStatusItem;
+        // Makes sure the desktop knows an entry of our id (normal runs only).
+        std::function<void()> ensureDesktopEntry;
         // Ends the process; _exit by default (static destructors would race the engine's threads).
         std::function<void(int status)> exitProcess;
         // How long the quit waits for the store to save what must survive it.
@@ -86,6 +88,10 @@ public:
     void setInitialLaunch(const ForwardedLaunch& launch) { initialLaunch_ = launch; }
     // A second launch's arguments: its targets are opened, none is a reopen.
     void receiveForwardedLaunch(const ForwardedLaunch& launch);
+
+    // The desktop entry's "New Task" action: launched or forwarded with this option.
+    static constexpr const char* kNewTaskArgument = "--new-task";
+    static bool requestsNewTask(const QStringList& arguments);
 
     void openURLs(const QList<QUrl>& urls);
     void openFiles(const QStringList& paths);

@@ -5,6 +5,7 @@
 #include "App/AppScene.h"
 #include "App/DatabaseFailureAlert.h"
 #include "App/TerminationSignals.h"
+#include "App/UserDesktopEntry.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
@@ -187,6 +188,10 @@ VendrelApp::VendrelApp(Options options)
         quickMenu_ = std::make_unique<AppQuickMenuController>(std::move(quickMenu));
         AppQuickMenuController* controller = quickMenu_.get();
         delegate.configureStatusItem = [controller] { controller->configureStatusItem(); };
+        delegate.ensureDesktopEntry = [identifier = delegate.bundleIdentifier] {
+            UserDesktopEntry::writeIfMissing(
+                identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
+        };
     }
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
 

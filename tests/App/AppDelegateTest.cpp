@@ -191,6 +191,22 @@ TEST(AppDelegateRouting, ForwardWithoutTargetsIsTheReopen)
     EXPECT_FALSE(f.delegate->shouldHandleReopen(false));
 }
 
+// The desktop entry's "New Task" action queues the add-torrent command; after
+// "--" the same text is a file name.
+TEST(AppDelegateRouting, NewTaskActionQueuesTheAddCommand)
+{
+    DelegateFixture f;
+    f.delegate->applicationDidFinishLaunching();
+    f.delegate->receiveForwardedLaunch({ { QStringLiteral("--new-task") }, QStringLiteral("/tmp") });
+    EXPECT_EQ(f.center.takePendingCommands(), QList<vx::AppCommandCenter::Command> { vx::AppCommandCenter::Command::AddTorrent });
+    EXPECT_EQ(f.opened, 1);
+    EXPECT_TRUE(f.coordinator.handled.isEmpty());
+
+    f.delegate->receiveForwardedLaunch({ { QStringLiteral("--"), QStringLiteral("--new-task") }, QStringLiteral("/d") });
+    EXPECT_TRUE(f.center.takePendingCommands().isEmpty());
+    EXPECT_EQ(f.handedURLs(), QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/d/--new-task")) });
+}
+
 // The launch's own targets are opened one turn after launching finished and
 // make the launch an external open.
 TEST(AppDelegateRouting, OwnTargetsAreOpenedOneTurnAfterLaunching)
