@@ -1,7 +1,10 @@
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Config/InfoBundle.h"
+#include "Shared/Persistence/DatabaseCompatibility.h"
+#include "StorageTestSupport.h"
 #include "support/TestSandbox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -248,4 +251,172 @@ TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
         EXPECT_EQ(countInLogs(sandbox, " - [App] Termination requested by signal=" + name + "\n"), 1);
         EXPECT_EQ(countInLogs(sandbox, " - [App] Application will terminate\n"), 1);
     }
+}
+
+namespace {
+
+// A run without a test data root: data under the sandbox's XDG folders, the
+// full start-up and termination sequences, external services off.
+QProcessEnvironment normalEnvironment(const vx::test::TestSandbox& sandbox)
+{
+    QProcessEnvironment env = launchEnvironment(sandbox);
+    env.remove(QStringLiteral("VENDREL_TEST_DATA_ROOT"));
+    return env;
+}
+
+QString identifier()
+{
+    return vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+}
+
+QString normalLogs(const vx::test::TestSandbox& sandbox)
+{
+    return sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
+}
+
+struct NormalRun {
+    QProcess process;
+
+    NormalRun(const vx::test::TestSandbox& sandbox, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(normalEnvironment(sandbox));
+        const QStringList command = isolatedCommand(arguments);
+        process.start(command.first(), command.mid(1));
+    }
+    ~NormalRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+};
+
+int countInNormalLogs(const vx::test::TestSandbox& sandbox, const QByteArray& text)
+{
+    return int(logText(normalLogs(sandbox)).count(text));
+}
+
+// The smallest valid single-file torrent: one piece of `content`.
+QByteArray torrentFile(const QByteArray& content)
+{
+    const QByteArray pieces = QCryptographicHash::hash(content, QCryptographicHash::Sha1);
+    QByteArray info = "d6:lengthi" + QByteArray::number(content.size()) + "e4:name8:data.bin12:piece lengthi16384e6:pieces"
+        + QByteArray::number(pieces.size()) + ":" + pieces + "e";
+    return "d4:info" + info + "e";
+}
+
+} // namespace
+
+// A quit by signal in a normal run goes through the whole termination sequence
+// once and leaves with status 0; the same data opens again afterwards.
+TEST(AppTermination, ANormalRunEndsThroughTheWholeSequence)
+{
+    const std::pair<int, QByteArray> cases[] = { { SIGTERM, "SIGTERM" }, { SIGINT, "SIGINT" } };
+    for (const auto& [signal, name] : cases) {
+        SCOPED_TRACE(name.constData());
+        vx::test::TestSandbox sandbox;
+        {
+            NormalRun app(sandbox);
+            ASSERT_TRUE(vx::test::waitUntil(
+                [&] { return countInNormalLogs(sandbox, " - [App] Menu bar status item configured\n") == 1; }, 30s))
+                << app.process.readAllStandardError().constData();
+            ::kill(pid_t(app.process.processId()), signal);
+            ASSERT_TRUE(app.process.waitForFinished(10'000));
+            EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.process.exitCode(), 0);
+        }
+        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Application will terminate\n"), 1);
+        // The steps after the store's part ran: the store did not hold the quit up.
+        EXPECT_EQ(countInNormalLogs(sandbox, "[App] Memory monitor stopped"), 1);
+        EXPECT_EQ(countInNormalLogs(sandbox, "did not finish within deadline"), 0);
+        // A build run from its folder named itself to the desktop.
+        EXPECT_TRUE(QFile::exists(sandbox.path(QStringLiteral("home/.local/share/applications/")) + identifier()
+            + QStringLiteral(".desktop")));
+
+        NormalRun again(sandbox);
+        EXPECT_TRUE(vx::test::waitUntil(
+            [&] { return countInNormalLogs(sandbox, " - [App] Application launching\n") == 2; }, 30s));
+        EXPECT_EQ(again.process.state(), QProcess::Running);
+    }
+}
+
+// The launch option adds one ".torrent" file on its own, only in its allowed
+// form: an absolute path, any case of the extension, external services off.
+TEST(AppIsolatedImport, HonouredOnlyInItsAllowedForm)
+{
+    const QString option = QStringLiteral("--vendrel-import-torrent");
+    struct Case {
+        const char* name;
+        std::function<QStringList(const vx::test::TestSandbox&)> arguments;
+        int scheduled;
+        int missing;
+    };
+    const auto existing = [](const vx::test::TestSandbox& s) {
+        return s.writeFile(QStringLiteral("in/Seeded.TORRENT"), torrentFile(QByteArray(1000, 'x')));
+    };
+    const Case cases[] = {
+        { "absolute path in capitals", [&](const auto& s) { return QStringList { option, existing(s) }; }, 1, 0 },
+        { "missing file",
+            [&](const auto& s) { return QStringList { option, s.path(QStringLiteral("in/gone.torrent")) }; }, 0, 1 },
+        { "relative path",
+            [&](const auto& s) {
+                existing(s);
+                return QStringList { option, QStringLiteral("in/Seeded.TORRENT") };
+            },
+            0, 0 },
+        { "option last", [&](const auto&) { return QStringList { option }; }, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::test::TestSandbox sandbox;
+        NormalRun app(sandbox, c.arguments(sandbox));
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] { return countInNormalLogs(sandbox, " - [App] Menu bar status item configured\n") == 1; }, 30s))
+            << app.process.readAllStandardError().constData();
+        vx::test::spinEventLoop(300ms);
+        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Scheduling isolated torrent import\n"), c.scheduled);
+        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Isolated torrent import skipped because the file does not exist\n"),
+            c.missing);
+        if (c.scheduled) {
+            // The add itself is the store's; either outcome is logged once.
+            EXPECT_TRUE(vx::test::waitUntil(
+                [&] {
+                    return countInNormalLogs(sandbox, "[AddTorrent][Store] Isolated torrent import added task")
+                        + countInNormalLogs(sandbox, "[AddTorrent][Store] Isolated torrent import failed reason=")
+                        == 1;
+                },
+                30s))
+                << logText(normalLogs(sandbox)).constData();
+        }
+        // Never also opened as a file.
+        EXPECT_EQ(countInNormalLogs(sandbox, "Opened files dropped"), 0);
+    }
+}
+
+// A store written by a newer version: the alert shows once although both the
+// window and the delegate ask for it, the store is never opened, status 1.
+TEST(AppLaunch, ANewerStoreShowsOneAlertAndEndsWithStatusOne)
+{
+    vx::test::TestSandbox sandbox;
+    const QString store = sandbox.path(QStringLiteral("root/CoreData/VendrelStore.sqlite"));
+    vx::test::writeStore(store,
+        { { vx::DatabaseMetadataKey::version, QVariant::fromValue<qint64>(5) },
+            { vx::DatabaseMetadataKey::lastWriterMarketingVersion, QStringLiteral("1.0.0") },
+            { vx::DatabaseMetadataKey::lastWriterBuild, QStringLiteral("1") } });
+    const QByteArray before = vx::test::fileDigest(store);
+
+    QProcess app;
+    QProcessEnvironment env = launchEnvironment(sandbox);
+    env.insert(QStringLiteral("VENDREL_TEST_ANSWER_ALERTS"), QStringLiteral("1"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(VX_APP_EXECUTABLE), QStringList {});
+    ASSERT_TRUE(app.waitForFinished(30'000));
+    const QByteArray errors = app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_EQ(errors.count("[TestSeam] alert answered: This version cannot open your database\n"), 1) << errors.constData();
+    EXPECT_TRUE(errors.contains("Database version 5 is newer than supported version 4.")) << errors.constData();
+    EXPECT_EQ(vx::test::fileDigest(store), before);
+    EXPECT_EQ(countInLogs(sandbox, "Database metadata stamped"), 0);
 }
