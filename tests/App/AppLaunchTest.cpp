@@ -1,11 +1,15 @@
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Shared/Config/AppBrand.h"
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Persistence/DatabaseCompatibility.h"
 #include "StorageTestSupport.h"
 #include "support/TestSandbox.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QImage>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -419,4 +423,104 @@ TEST(AppLaunch, ANewerStoreShowsOneAlertAndEndsWithStatusOne)
     EXPECT_TRUE(errors.contains("Database version 5 is newer than supported version 4.")) << errors.constData();
     EXPECT_EQ(vx::test::fileDigest(store), before);
     EXPECT_EQ(countInLogs(sandbox, "Database metadata stamped"), 0);
+}
+
+namespace {
+
+// A private X server for one test; empty when Xvfb is not installed.
+struct VirtualScreen {
+    QProcess server;
+    QString display;
+
+    VirtualScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        for (int number = 60 + int(::getpid() % 200); number < 400; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            server.start(xvfb, { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (vx::test::waitUntil([&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
+                && server.state() == QProcess::Running) {
+                display = QStringLiteral(":%1").arg(number);
+                return;
+            }
+            server.kill();
+            server.waitForFinished(5'000);
+        }
+    }
+    ~VirtualScreen()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5'000)) {
+                server.kill();
+                server.waitForFinished(5'000);
+            }
+        }
+    }
+    QByteArray run(const QString& program, const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+        tool.start(program, arguments);
+        tool.waitForFinished(20'000);
+        return tool.readAllStandardOutput();
+    }
+};
+
+} // namespace
+
+// On a real X screen the main window comes up titled with the display name at
+// its default size; the screen is saved next to the test for a look.
+TEST(AppLaunch, TheMainWindowComesUpOnAnXScreen)
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    VirtualScreen screen;
+    if (screen.display.isEmpty() || xwininfo.isEmpty())
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    vx::test::TestSandbox sandbox;
+    QProcess app;
+    QProcessEnvironment env = normalEnvironment(sandbox);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display);
+    app.setProcessEnvironment(env);
+    const QStringList command = isolatedCommand({});
+    app.start(command.first(), command.mid(1));
+
+    const QByteArray title = "\"" + vx::AppBrand::displayName().toUtf8() + "\": (\"vendrel\"";
+    QByteArray tree;
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] {
+            tree = screen.run(xwininfo, { QStringLiteral("-root"), QStringLiteral("-tree") });
+            return tree.contains(title);
+        },
+        30s))
+        << tree.constData() << app.readAllStandardError().constData();
+    const QByteArray line = tree.mid(tree.indexOf(title), 200);
+    EXPECT_TRUE(line.left(line.indexOf('\n')).contains(" 1000x700+")) << line.constData();
+
+    const QString shot = QCoreApplication::applicationDirPath() + QStringLiteral("/app-main-window.png");
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (!import.isEmpty()) {
+        // Mapped comes before painted: shoot until the window's area is drawn.
+        const bool painted = vx::test::waitUntil(
+            [&] {
+                QFile::remove(shot);
+                screen.run(import, { QStringLiteral("-window"), QStringLiteral("root"), shot });
+                const QImage image(shot);
+                return !image.isNull() && image.pixelColor(500, 350) != QColor(Qt::black);
+            },
+            20s);
+        EXPECT_TRUE(painted) << qPrintable(shot);
+    }
+    ::kill(pid_t(app.processId()), SIGTERM);
+    EXPECT_TRUE(app.waitForFinished(10'000));
+    EXPECT_EQ(app.exitCode(), 0);
 }
