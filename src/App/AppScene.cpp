@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace vx {
 
@@ -53,6 +54,33 @@ namespace {
     private:
         QString message_;
     };
+
+    // Notes once per process when the first main window reached the screen:
+    // the figure launch times are judged by.
+    class FirstExposeLog final : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+                LogManager::info(kTag + QStringLiteral(" Main window first exposed"), LogCategory::App);
+                watched->removeEventFilter(this);
+                deleteLater();
+            }
+            return false;
+        }
+    };
+
+    void logFirstExpose(QMainWindow* window)
+    {
+        static bool logged = false;
+        if (logged || !window->windowHandle())
+            return;
+        logged = true;
+        window->windowHandle()->installEventFilter(new FirstExposeLog(window));
+    }
 
 } // namespace
 
@@ -98,6 +126,7 @@ QMainWindow* AppScene::openMainWindow()
     }
     mainWindow_ = window;
     window->show();
+    logFirstExpose(window);
     if (options_.hasDependencies) {
         // Registered once it is on screen, one turn later, as the command center expects.
         QPointer<QMainWindow> shown(window);
