@@ -9,6 +9,7 @@
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 
 #include <QApplication>
@@ -79,9 +80,10 @@ void AppQuickMenuController::configureStatusItem()
     if (statusItem_)
         return;
     statusItem_ = new QSystemTrayIcon(this);
-    const QColor tint = QApplication::palette().color(QPalette::WindowText);
-    const QPixmap image = ImageResource::render(QStringLiteral("menu_icon"), QSize(18, 18), tint, qApp->devicePixelRatio());
-    statusItem_->setIcon(QIcon(image));
+    tintStatusIcon();
+    // A template image: drawn in the text colour of the palette in force.
+    connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this,
+        &AppQuickMenuController::tintStatusIcon);
     statusItem_->setToolTip(AppBrand::displayName());
 
     statusMenu_ = new QMenu;
@@ -113,6 +115,16 @@ void AppQuickMenuController::configureStatusItem()
             kTag + QStringLiteral(" Menu bar status item has no tray host to show it"), LogCategory::App);
     statusItem_->show();
     LogManager::info(kTag + QStringLiteral(" Menu bar status item configured"), LogCategory::App);
+}
+
+void AppQuickMenuController::tintStatusIcon()
+{
+    if (!statusItem_)
+        return;
+    const QColor tint = QApplication::palette().color(QPalette::WindowText);
+    const QPixmap image
+        = ImageResource::render(QStringLiteral("menu_icon"), QSize(18, 18), tint, qApp->devicePixelRatio());
+    statusItem_->setIcon(QIcon(image));
 }
 
 void AppQuickMenuController::track(QMenu* menu)

@@ -68,6 +68,7 @@ public:
 
 private:
     void track(QMenu* menu);
+    void tintStatusIcon();
     AppCommandCenter& commandCenter() const;
     TorrentTaskViewStates tasks() const;
     void requestRefresh();

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -134,6 +135,12 @@ TEST_F(AppQuickMenuTest, TheMenuFollowsTheStoresTaskList)
 
     // A publication refreshes every tracked menu in place (one turn later).
     controller->configureStatusItem();
+    QSystemTrayIcon* item = controller->statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->icon().isNull());
+    EXPECT_EQ(item->toolTip(), AppBrand::displayName());
+    controller->configureStatusItem();
+    EXPECT_EQ(controller->statusItem(), item) << "a second item was installed";
     QAction* stopAll = tagged(menu, AppQuickMenuController::kStopAllTag);
     store->publishTasks({ task(TorrentState::Seeding) });
     ASSERT_TRUE(waitUntil([&] { return stopAll->isEnabled(); }, 5s));
