@@ -301,8 +301,9 @@ TEST(AppCommandCenterPaste, TakesMagnetLinksOnlyFromTheMainWindowOutsideTextInpu
         EXPECT_EQ(f.recorder.coordinator.limitConfirmations, c.confirmations);
         // What the monitor is told to pass over is exactly what was imported.
         EXPECT_EQ(f.recorder.suppressed, c.handed > 0 ? QStringList { c.clipboard } : QStringList {});
-        if (c.handed > 0)
+        if (c.handed > 0) {
             EXPECT_EQ(f.recorder.coordinator.handled.front().front().scheme(), QStringLiteral("magnet"));
+        }
     }
 }
 

@@ -44,13 +44,13 @@ QAction* actionNamed(QMenuBar& bar, const QString& name)
     return bar.findChild<QAction*>(name);
 }
 
-} // namespace
-
 void PrintTo(const MenuItem& item, std::ostream* os)
 {
     *os << item.menu.toStdString() << " / " << item.title.toStdString() << " ("
         << item.shortcut.toString().toStdString() << ")";
 }
+
+} // namespace
 
 TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
 {
