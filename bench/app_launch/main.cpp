@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         QDir().mkpath(other.path() + QStringLiteral("/elsewhere"));
         QFile::link(other.path() + QStringLiteral("/elsewhere"),
             other.path() + QStringLiteral("/run/com.vendrel.client-macOS"));
-        QFile::link(other.path() + QStringLiteral("/elsewhere"),
-            other.path() + QStringLiteral("/run/com.pallix.client-macOS"));
+        QFile::link(
+            other.path() + QStringLiteral("/elsewhere"), other.path() + QStringLiteral("/run/com.pallix.client-macOS"));
         QProcess floor;
         floor.setProcessEnvironment(environmentIn(other.path()));
         clock.restart();

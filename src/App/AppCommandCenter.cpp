@@ -169,7 +169,8 @@ void AppCommandCenter::registerOpenMainWindowHandler(std::function<void()> handl
 {
     openMainWindowHandler_ = std::move(handler);
     if (pendingMainWindowRequest_ && !mainWindow_ && openMainWindowHandler_) {
-        LogManager::debug(kTag + QStringLiteral(" Replaying pending main window request after open handler registration"),
+        LogManager::debug(
+            kTag + QStringLiteral(" Replaying pending main window request after open handler registration"),
             LogCategory::App);
         const auto replay = openMainWindowHandler_;
         replay();
@@ -317,8 +318,8 @@ void AppCommandCenter::importPastedLinks(const QString& text, const QList<QUrl>&
 {
     if (deps_.suppressClipboardText)
         deps_.suppressClipboardText(text);
-    LogManager::info(kTag + QStringLiteral(" Handling pasted magnet links from main window count=")
-            + QString::number(urls.size()),
+    LogManager::info(
+        kTag + QStringLiteral(" Handling pasted magnet links from main window count=") + QString::number(urls.size()),
         LogCategory::App);
     deps_.importCoordinator->handle(urls);
 }

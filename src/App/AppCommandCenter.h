@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <QWidget>
 #include <QVariantMap>
+#include <QWidget>
 
 #include <coroutine>
 #include <functional>

@@ -173,8 +173,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (deps_.isTesting) {
         AppearanceManager::applyStoredPreference();
-        LogManager::info(kTag + QStringLiteral(" Skipped external startup services in test environment"),
-            LogCategory::App);
+        LogManager::info(
+            kTag + QStringLiteral(" Skipped external startup services in test environment"), LogCategory::App);
         didFinishLaunch_ = true;
         return;
     }
@@ -187,9 +187,10 @@ void AppDelegate::applicationDidFinishLaunching()
     DefaultTorrentClientManager::shared().syncStoredPreference();
     LaunchAtLoginManager::shared().syncStoredPreference();
     if (ClipboardMonitor::hasShared()) {
-        const bool enabled = AppRuntimeEnvironment::shared()
-                                 .userDefaults->value(QString::fromLatin1(ClipboardMonitor::monitoringEnabledKey), false)
-                                 .toBool();
+        const bool enabled
+            = AppRuntimeEnvironment::shared()
+                  .userDefaults->value(QString::fromLatin1(ClipboardMonitor::monitoringEnabledKey), false)
+                  .toBool();
         ClipboardMonitor::shared().setMonitoringEnabled(enabled, true);
     }
     if (deps_.configureStatusItem)
@@ -198,8 +199,8 @@ void AppDelegate::applicationDidFinishLaunching()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const qint64 startTime = launchStartTimeMilliseconds(now, processStartDate(), appLaunchReferenceDate());
     UserDefaults& defaults = *AppRuntimeEnvironment::shared().userDefaults;
-    const AppLaunchSource source
-        = resolveLaunchSource(startupAppleEventSource_, AppLaunchSource::Unknown, consumeUpdaterRelaunchMarker(defaults));
+    const AppLaunchSource source = resolveLaunchSource(
+        startupAppleEventSource_, AppLaunchSource::Unknown, consumeUpdaterRelaunchMarker(defaults));
     AnalyticsService::shared().logAppLaunch(source, startTime);
     if (source == AppLaunchSource::OpenApplication && deps_.reportActiveOpen)
         deps_.reportActiveOpen(AppLaunchSource::OpenApplication);
@@ -225,7 +226,8 @@ void AppDelegate::markExternalOpen(AppLaunchSource source)
 
 void AppDelegate::receiveForwardedLaunch(const ForwardedLaunch& launch)
 {
-    const LaunchRequest request = LaunchRequest::fromArguments(launch.arguments, /*forwardedBySecondLaunch=*/true, false);
+    const LaunchRequest request
+        = LaunchRequest::fromArguments(launch.arguments, /*forwardedBySecondLaunch=*/true, false);
     LogManager::info(kTag + QStringLiteral(" Forwarded launch source=") + toString(classifyLaunch(request))
             + QStringLiteral(" targets=") + loggableTargets(request.openTargets),
         LogCategory::App);
@@ -286,7 +288,8 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
     if (deps_.importCoordinator)
         deps_.importCoordinator->handle(collected);
     else
-        LogManager::warning(kTag + QStringLiteral(" Opened links dropped because no import coordinator is installed count=")
+        LogManager::warning(kTag
+                + QStringLiteral(" Opened links dropped because no import coordinator is installed count=")
                 + QString::number(collected.size()),
             LogCategory::App);
 }
@@ -303,7 +306,8 @@ void AppDelegate::openFiles(const QStringList& paths)
     if (deps_.importCoordinator)
         deps_.importCoordinator->handle(urls);
     else if (!urls.isEmpty())
-        LogManager::warning(kTag + QStringLiteral(" Opened files dropped because no import coordinator is installed count=")
+        LogManager::warning(kTag
+                + QStringLiteral(" Opened files dropped because no import coordinator is installed count=")
                 + QString::number(urls.size()),
             LogCategory::App);
 }
@@ -403,8 +407,9 @@ QCoro::Task<> AppDelegate::runTerminationSequence()
 
     if (deps_.prepareStoreForTermination || deps_.store) {
         const std::chrono::milliseconds deadline = deps_.storeTerminationDeadline;
-        SharedTask<void> preparation(deps_.prepareStoreForTermination ? deps_.prepareStoreForTermination()
-                                                                      : deps_.store->prepareForApplicationTermination());
+        SharedTask<void> preparation(deps_.prepareStoreForTermination
+                ? deps_.prepareStoreForTermination()
+                : deps_.store->prepareForApplicationTermination());
         // The quit must end even when the store hangs: the desktop would kill
         // us anyway, and the log then says why.
         const bool finished = co_await DeadlineAwaiter(preparation, deadline);
@@ -434,12 +439,12 @@ void AppDelegate::presentDatabaseStartupFailureAlert(const QString& message)
             top->hide();
         const QVariantMap data { { QStringLiteral("reason"), QStringLiteral("database_startup_failure_alert_modal") } };
         auto& breadcrumbs = CrashReporting::breadcrumbs();
-        breadcrumbs.addBreadcrumb(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), data,
-            CrashReportLevel::Info);
-        showDatabaseFailureAlert({ QStringLiteral("This version cannot open your database"), message,
-            QStringLiteral("Quit") });
-        breadcrumbs.addBreadcrumb(QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), data,
-            CrashReportLevel::Info);
+        breadcrumbs.addBreadcrumb(
+            QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), data, CrashReportLevel::Info);
+        showDatabaseFailureAlert(
+            { QStringLiteral("This version cannot open your database"), message, QStringLiteral("Quit") });
+        breadcrumbs.addBreadcrumb(
+            QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), data, CrashReportLevel::Info);
         LogManager::shared().flush();
         ::_exit(1);
     });

@@ -204,8 +204,7 @@ void AppQuickMenuController::menuWillOpen(QMenu* menu)
     quickMenuUpdateTimer_ = new QTimer(this);
     quickMenuUpdateTimer_->setInterval(deps_.refreshInterval);
     timerTicks_ = 0;
-    const int longest = int(deps_.longestOpenRefresh.count()
-        / std::max<qint64>(1, deps_.refreshInterval.count()));
+    const int longest = int(deps_.longestOpenRefresh.count() / std::max<qint64>(1, deps_.refreshInterval.count()));
     QPointer<AppQuickMenuController> self(this);
     connect(quickMenuUpdateTimer_, &QTimer::timeout, this, [self, longest] {
         if (!self)

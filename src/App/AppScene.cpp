@@ -204,8 +204,8 @@ AppScene::AboutTexts AppScene::aboutTexts(const InfoBundle& bundle, AppEnvironme
 
 void AppScene::showAboutPanel(QWidget* parent)
 {
-    const AboutTexts texts = aboutTexts(
-        InfoBundle::main(), currentAppEnvironment(*AppRuntimeEnvironment::shared().userDefaults));
+    const AboutTexts texts
+        = aboutTexts(InfoBundle::main(), currentAppEnvironment(*AppRuntimeEnvironment::shared().userDefaults));
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("aboutPanel"));
@@ -239,7 +239,8 @@ void AppScene::openHelpLink(HelpLink link)
     if (vx::openHelpLink(link))
         LogManager::info(kTag + QStringLiteral(" Help link opened link=") + helpLinkName(link), LogCategory::App);
     else
-        LogManager::warning(kTag + QStringLiteral(" Help link open failed link=") + helpLinkName(link), LogCategory::App);
+        LogManager::warning(
+            kTag + QStringLiteral(" Help link open failed link=") + helpLinkName(link), LogCategory::App);
 }
 
 } // namespace vx

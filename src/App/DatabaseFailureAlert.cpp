@@ -26,7 +26,7 @@ void showDatabaseFailureAlert(const PersistenceController::FailureAlert& alert)
         && qEnvironmentVariable("VENDREL_TEST_ANSWER_ALERTS") == QLatin1String("1")) {
         QTimer::singleShot(0, &box, [&box, quit] {
             std::fprintf(stderr, "[TestSeam] alert answered: %s\n%s\n", qPrintable(box.text()),
-                         qPrintable(box.informativeText()));
+                qPrintable(box.informativeText()));
             quit->click();
         });
     }

@@ -39,8 +39,8 @@ QString text(const QString& bundleIdentifier, const QString& displayName, const 
     return entry;
 }
 
-std::optional<QString> writeIfMissing(const QString& bundleIdentifier, const QString& displayName,
-    const QString& executablePath, const XdgPaths& paths)
+std::optional<QString> writeIfMissing(
+    const QString& bundleIdentifier, const QString& displayName, const QString& executablePath, const XdgPaths& paths)
 {
     if (installedEntryPath(bundleIdentifier, paths))
         return std::nullopt;

@@ -111,10 +111,10 @@ VendrelApp::VendrelApp(Options options)
 
     // 1-2: the settings the scenes read, and the moment launch times count from.
     const AppRuntimeEnvironment& environment = AppRuntimeEnvironment::shared();
-    languagePreferenceRawValue_ = environment.userDefaults
-                                      ->value(QString::fromLatin1(AppLanguagePreference::settingsKey),
-                                          QStringLiteral("follow_system"))
-                                      .toString();
+    languagePreferenceRawValue_
+        = environment.userDefaults
+              ->value(QString::fromLatin1(AppLanguagePreference::settingsKey), QStringLiteral("follow_system"))
+              .toString();
     appLaunchReferenceDate();
 
     // 3-8: the update machinery joins here with its own issue.
@@ -197,9 +197,8 @@ VendrelApp::VendrelApp(Options options)
 
     AppDelegate* appDelegate = delegate_.get();
     if (options_.instance)
-        options_.instance->setLaunchHandler([appDelegate](const ForwardedLaunch& launch) {
-            appDelegate->receiveForwardedLaunch(launch);
-        });
+        options_.instance->setLaunchHandler(
+            [appDelegate](const ForwardedLaunch& launch) { appDelegate->receiveForwardedLaunch(launch); });
     terminationSignals_ = std::make_unique<TerminationSignals>([appDelegate] { appDelegate->requestTermination(); });
 
     AppScene::Options scene;
@@ -214,8 +213,7 @@ VendrelApp::~VendrelApp() = default;
 
 int VendrelApp::exec()
 {
-    const LaunchRequest request
-        = LaunchRequest::fromArguments(options_.arguments, false, qApp->isSessionRestored());
+    const LaunchRequest request = LaunchRequest::fromArguments(options_.arguments, false, qApp->isSessionRestored());
     delegate_->applicationWillFinishLaunching(request);
     delegate_->setInitialLaunch(ForwardedLaunch { options_.arguments, QDir::currentPath() });
     scene_->build();

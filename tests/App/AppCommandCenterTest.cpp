@@ -6,8 +6,8 @@
 #include "support/TestSandbox.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTask>
 #include <QClipboard>
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,7 +99,8 @@ TEST(AppCommandCenter, QueuesCommandsAndReplaysTheWindowRequestUntilAWindowRegis
     center->perform(Command::AddTorrent);
     center->perform(Command::AddMagnet);
 
-    EXPECT_EQ(center->pendingCommands(), (QList<Command> { Command::AddTorrent, Command::AddTorrent, Command::AddMagnet }));
+    EXPECT_EQ(
+        center->pendingCommands(), (QList<Command> { Command::AddTorrent, Command::AddTorrent, Command::AddMagnet }));
     EXPECT_EQ(recorder.commands, (QStringList { "add_torrent", "add_torrent", "add_magnet" }));
     EXPECT_EQ(recorder.notifications, QStringList(3, vx::AppNotificationNames::appCommandQueueDidChange()));
     EXPECT_TRUE(center->hasPendingMainWindowRequest());
@@ -272,8 +273,8 @@ TEST(AppCommandCenterPaste, TakesMagnetLinksOnlyFromTheMainWindowOutsideTextInpu
         { "eleven links, got it", magnetLinks(11), none, Qt::ControlModifier, true, true, 10, 1 },
         { "eleven links, cancel all", magnetLinks(11), none, Qt::ControlModifier, false, true, 0, 1 },
         { "bare info-hash", hash(7), none, Qt::ControlModifier, true, true, 1, 0 },
-        { "keypad flag is not looked at", magnetLinks(1), none, Qt::ControlModifier | Qt::KeypadModifier, true, true,
-            1, 0 },
+        { "keypad flag is not looked at", magnetLinks(1), none, Qt::ControlModifier | Qt::KeypadModifier, true, true, 1,
+            0 },
         { "read-only text view focused", magnetLinks(2), [](PasteFixture& f) { f.readOnlyText->setFocus(); },
             Qt::ControlModifier, true, true, 2, 0 },
         { "search field focused", magnetLinks(3), [](PasteFixture& f) { f.search->setFocus(); }, Qt::ControlModifier,

@@ -1,5 +1,5 @@
-#include "App/AppCommandCenter.h"
 #include "App/AppDelegate.h"
+#include "App/AppCommandCenter.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "support/LogCapture.h"
 #include "support/TestSandbox.h"
@@ -142,8 +142,8 @@ TEST(AppDelegateRouting, ForwardedLinksAndFilesReachTheImportCoordinator)
     {
         DelegateFixture f;
         f.delegate->applicationDidFinishLaunching();
-        const QString acquisition
-            = QStringLiteral("COM.VENDREL.CLIENT-MACOS://acquisition/v1?download_id=6F9619FF-8B86-D011-B42D-00C04FC964FF");
+        const QString acquisition = QStringLiteral(
+            "COM.VENDREL.CLIENT-MACOS://acquisition/v1?download_id=6F9619FF-8B86-D011-B42D-00C04FC964FF");
         f.delegate->receiveForwardedLaunch({ { acquisition, kMagnet }, QStringLiteral("/tmp") });
         EXPECT_EQ(f.handedURLs(), QList<QUrl> { QUrl(kMagnet) }) << "an acquisition link was imported";
         EXPECT_EQ(f.commands, QStringList { "external_open_url" });
@@ -198,11 +198,13 @@ TEST(AppDelegateRouting, NewTaskActionQueuesTheAddCommand)
     DelegateFixture f;
     f.delegate->applicationDidFinishLaunching();
     f.delegate->receiveForwardedLaunch({ { QStringLiteral("--new-task") }, QStringLiteral("/tmp") });
-    EXPECT_EQ(f.center.takePendingCommands(), QList<vx::AppCommandCenter::Command> { vx::AppCommandCenter::Command::AddTorrent });
+    EXPECT_EQ(f.center.takePendingCommands(),
+        QList<vx::AppCommandCenter::Command> { vx::AppCommandCenter::Command::AddTorrent });
     EXPECT_EQ(f.opened, 1);
     EXPECT_TRUE(f.coordinator.handled.isEmpty());
 
-    f.delegate->receiveForwardedLaunch({ { QStringLiteral("--"), QStringLiteral("--new-task") }, QStringLiteral("/d") });
+    f.delegate->receiveForwardedLaunch(
+        { { QStringLiteral("--"), QStringLiteral("--new-task") }, QStringLiteral("/d") });
     EXPECT_TRUE(f.center.takePendingCommands().isEmpty());
     EXPECT_EQ(f.handedURLs(), QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/d/--new-task")) });
 }

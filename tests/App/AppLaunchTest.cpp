@@ -5,13 +5,13 @@
 #include "StorageTestSupport.h"
 #include "support/TestSandbox.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QImage>
-#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -128,7 +128,8 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
     ASSERT_TRUE(app.waitForStarted(10'000));
 
     const QString logs = sandbox.path(QStringLiteral("root/Logs"));
-    const bool logged = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [VendrelApp.cpp:"); }, 30s);
+    const bool logged
+        = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [VendrelApp.cpp:"); }, 30s);
     EXPECT_TRUE(logged) << app.readAllStandardError().constData();
     EXPECT_TRUE(logText(logs).contains(" - [App] Application launching\n"));
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
@@ -305,8 +306,8 @@ int countInNormalLogs(const vx::test::TestSandbox& sandbox, const QByteArray& te
 QByteArray torrentFile(const QByteArray& content)
 {
     const QByteArray pieces = QCryptographicHash::hash(content, QCryptographicHash::Sha1);
-    QByteArray info = "d6:lengthi" + QByteArray::number(content.size()) + "e4:name8:data.bin12:piece lengthi16384e6:pieces"
-        + QByteArray::number(pieces.size()) + ":" + pieces + "e";
+    QByteArray info = "d6:lengthi" + QByteArray::number(content.size())
+        + "e4:name8:data.bin12:piece lengthi16384e6:pieces" + QByteArray::number(pieces.size()) + ":" + pieces + "e";
     return "d4:info" + info + "e";
 }
 
@@ -360,9 +361,16 @@ TEST(AppIsolatedImport, HonouredOnlyInItsAllowedForm)
         return s.writeFile(QStringLiteral("in/Seeded.TORRENT"), torrentFile(QByteArray(1000, 'x')));
     };
     const Case cases[] = {
-        { "absolute path in capitals", [&](const auto& s) { return QStringList { option, existing(s) }; }, 1, 0 },
+        { "absolute path in capitals",
+            [&](const auto& s) {
+                return QStringList { option, existing(s) };
+            },
+            1, 0 },
         { "missing file",
-            [&](const auto& s) { return QStringList { option, s.path(QStringLiteral("in/gone.torrent")) }; }, 0, 1 },
+            [&](const auto& s) {
+                return QStringList { option, s.path(QStringLiteral("in/gone.torrent")) };
+            },
+            0, 1 },
         { "relative path",
             [&](const auto& s) {
                 existing(s);
@@ -380,7 +388,8 @@ TEST(AppIsolatedImport, HonouredOnlyInItsAllowedForm)
             << app.process.readAllStandardError().constData();
         vx::test::spinEventLoop(300ms);
         EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Scheduling isolated torrent import\n"), c.scheduled);
-        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Isolated torrent import skipped because the file does not exist\n"),
+        EXPECT_EQ(
+            countInNormalLogs(sandbox, " - [App] Isolated torrent import skipped because the file does not exist\n"),
             c.missing);
         if (c.scheduled) {
             // The add itself is the store's; either outcome is logged once.
@@ -419,7 +428,8 @@ TEST(AppLaunch, ANewerStoreShowsOneAlertAndEndsWithStatusOne)
     const QByteArray errors = app.readAllStandardError();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
-    EXPECT_EQ(errors.count("[TestSeam] alert answered: This version cannot open your database\n"), 1) << errors.constData();
+    EXPECT_EQ(errors.count("[TestSeam] alert answered: This version cannot open your database\n"), 1)
+        << errors.constData();
     EXPECT_TRUE(errors.contains("Database version 5 is newer than supported version 4.")) << errors.constData();
     EXPECT_EQ(vx::test::fileDigest(store), before);
     EXPECT_EQ(countInLogs(sandbox, "Database metadata stamped"), 0);
@@ -441,10 +451,12 @@ struct VirtualScreen {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
                 || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
-            server.start(xvfb, { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            server.start(xvfb,
+                { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (vx::test::waitUntil([&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
+            if (vx::test::waitUntil(
+                    [&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
                 && server.state() == QProcess::Running) {
                 display = QStringLiteral(":%1").arg(number);
                 return;

@@ -20,7 +20,8 @@ namespace {
     TorrentTaskViewState task(TorrentState state, bool paused = false, bool scheduled = false)
     {
         TorrentTaskViewState t;
-        t.id = QStringLiteral("%1").arg(int(state) * 4 + int(paused) * 2 + int(scheduled) + 1, 40, 10, QLatin1Char('0'));
+        t.id
+            = QStringLiteral("%1").arg(int(state) * 4 + int(paused) * 2 + int(scheduled) + 1, 40, 10, QLatin1Char('0'));
         t.name = QStringLiteral("task");
         t.state = state;
         t.isPaused = paused;

@@ -1,5 +1,5 @@
-#include "App/AppCommandCenter.h"
 #include "App/AppScene.h"
+#include "App/AppCommandCenter.h"
 #include "Shared/Config/AppBrand.h"
 #include "support/TestSandbox.h"
 
@@ -89,7 +89,8 @@ TEST(AppScene, TheFailureCaseOffersOnlyQuit)
     QMenuBar bar;
     scene.buildMenus(&bar);
     EXPECT_EQ(itemsOf(bar),
-        (QList<MenuItem> { { "fileMenu", "Quit " + vx::AppBrand::displayName(), QKeySequence(Qt::CTRL | Qt::Key_Q) } }));
+        (QList<MenuItem> {
+            { "fileMenu", "Quit " + vx::AppBrand::displayName(), QKeySequence(Qt::CTRL | Qt::Key_Q) } }));
 }
 
 // Closing the main window deletes it and leaves the application running; a
@@ -141,8 +142,8 @@ TEST(AppScene, AboutTextsFallBackToZeroAndMarkStaging)
         QString build;
     };
     const Case cases[] = {
-        { { { "CFBundleShortVersionString", "2.3.1" }, { "CFBundleVersion", "231" } },
-            vx::AppEnvironment::Production, "2.3.1", "Build 231" },
+        { { { "CFBundleShortVersionString", "2.3.1" }, { "CFBundleVersion", "231" } }, vx::AppEnvironment::Production,
+            "2.3.1", "Build 231" },
         { { { "CFBundleShortVersionString", "2.3.1" }, { "CFBundleVersion", "231" } }, vx::AppEnvironment::Staging,
             "2.3.1 (staging)", "Build 231" },
         { { { "CFBundleShortVersionString", "2.3.1" } }, vx::AppEnvironment::Production, "2.3.1", "Build 0" },

@@ -29,15 +29,17 @@ TEST(UserDesktopEntry, WrittenOnlyWhenNoEntryOfOurIdIsOnTheDataPath)
     {
         vx::test::TestSandbox sandbox;
         sandbox.writeFile(QStringLiteral("usr/share/applications/") + kID + QStringLiteral(".desktop"), "x");
-        EXPECT_FALSE(vx::UserDesktopEntry::writeIfMissing(kID, QStringLiteral("Vendrel Qiv"), executable, pathsIn(sandbox)));
-        EXPECT_FALSE(QFile::exists(sandbox.path(QStringLiteral("home/.local/share/applications/")) + kID
-            + QStringLiteral(".desktop")));
+        EXPECT_FALSE(
+            vx::UserDesktopEntry::writeIfMissing(kID, QStringLiteral("Vendrel Qiv"), executable, pathsIn(sandbox)));
+        EXPECT_FALSE(QFile::exists(
+            sandbox.path(QStringLiteral("home/.local/share/applications/")) + kID + QStringLiteral(".desktop")));
     }
     vx::test::TestSandbox sandbox;
     const auto written
         = vx::UserDesktopEntry::writeIfMissing(kID, QStringLiteral("Vendrel Qiv"), executable, pathsIn(sandbox));
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, sandbox.path(QStringLiteral("home/.local/share/applications/")) + kID + QStringLiteral(".desktop"));
+    EXPECT_EQ(
+        *written, sandbox.path(QStringLiteral("home/.local/share/applications/")) + kID + QStringLiteral(".desktop"));
     EXPECT_FALSE(vx::UserDesktopEntry::writeIfMissing(kID, QStringLiteral("Vendrel Qiv"), executable, pathsIn(sandbox)))
         << "written again over the user's own";
 
