@@ -536,3 +536,19 @@ TEST(AppLaunch, TheMainWindowComesUpOnAnXScreen)
     EXPECT_TRUE(app.waitForFinished(10'000));
     EXPECT_EQ(app.exitCode(), 0);
 }
+
+// The desktop entry's "New Task" action run while the application runs: the
+// running instance queues the add-torrent command for its main window.
+TEST(AppSingleInstance, NewTaskActionReachesTheRunningInstance)
+{
+    vx::test::TestSandbox sandbox;
+    AppRun first(sandbox);
+    ASSERT_TRUE(waitForLaunches(sandbox, 1)) << first.errors().constData();
+    AppRun action(sandbox, { QStringLiteral("--new-task") });
+    EXPECT_TRUE(action.endedWith(0)) << action.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] App command queued command=add_torrent\n") == 1; }, 10s))
+        << logText(logsOf(sandbox)).constData();
+    EXPECT_EQ(countInLogs(sandbox, " - [App] New task requested from desktop action\n"), 1);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
