@@ -41,7 +41,6 @@ using namespace vx;
 
 namespace {
 
-constexpr int rounds = 5;
 constexpr int ticksPerRound = 20;
 constexpr qint64 payloadBytes = 16 * 1024;
 
@@ -288,7 +287,7 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
     co_return figures;
 }
 
-QCoro::Task<int> run(QString folder, int taskCount)
+QCoro::Task<int> run(QString folder, int taskCount, int rounds)
 {
     PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
     CoreDataTorrentTaskRepository repository(persistence);
@@ -342,6 +341,7 @@ int main(int argc, char** argv)
     if (!scratch.isValid())
         return 1;
     const int taskCount = argc > 2 ? std::max(2, atoi(argv[2])) : 1'000;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     // Logs and settings of the run stay in the scratch folder.
     qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
     qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
@@ -349,7 +349,7 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path(), taskCount);
+        auto task = run(scratch.path(), taskCount, rounds);
         task.then([&](int code) {
             exitCode = code;
             QCoreApplication::exit(code);
