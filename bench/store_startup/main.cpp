@@ -143,12 +143,15 @@ QCoro::Task<bool> prepare(const QString& folder, int taskCount, CoreDataTorrentT
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int n = 0; n < taskCount; ++n) {
         const std::string name = "s" + std::to_string(n);
-        const auto torrent = vx::test::makeTorrent(
-            work, { .name = name, .files = { { name, payloadBytes } }, .singleFile = true, .layout = vx::test::TorrentLayout::v1 });
+        const auto torrent = vx::test::makeTorrent(work,
+            { .name = name,
+                .files = { { name, payloadBytes } },
+                .singleFile = true,
+                .layout = vx::test::TorrentLayout::v1 });
         const bool finished = n % 2 == 0;
         if (finished)
-            fs::copy_file(torrent.payloadRoot / name, fs::path(save.toStdString()) / name,
-                fs::copy_options::overwrite_existing);
+            fs::copy_file(
+                torrent.payloadRoot / name, fs::path(save.toStdString()) / name, fs::copy_options::overwrite_existing);
         auto add = engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save);
         const auto added = co_await add;
         if (!added)
@@ -321,8 +324,8 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
         reconcile.push_back(figures->reconcileMs);
     }
     std::printf("median of %d, %d tasks:\n", rounds, taskCount);
-    std::printf("time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n",
-        median(firstList));
+    std::printf(
+        "time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n", median(firstList));
     std::printf("time to the end of the first refresh: %.0f ms\n", median(firstRefresh));
     std::printf("longest main-thread stall during start-up: %.1f ms (target <= 50 ms)\n", median(stall));
     std::printf("RssAnon after start-up: %.0f KiB (target <= 122880 KiB)\n", median(rss));

@@ -185,9 +185,9 @@ namespace {
                 row.pauseReason = TorrentPauseReason::Manual;
             return row;
         };
-        store->publishTasks({ task("done", TorrentState::Completed, 100, 200),
-            task("empty", TorrentState::Completed, 0, 50), task("busy", TorrentState::Downloading, 100, 0),
-            task("seeder", TorrentState::Seeding, 100, 10) });
+        store->publishTasks(
+            { task("done", TorrentState::Completed, 100, 200), task("empty", TorrentState::Completed, 0, 50),
+                task("busy", TorrentState::Downloading, 100, 0), task("seeder", TorrentState::Seeding, 100, 10) });
 
         struct Case {
             const char* id;
@@ -206,7 +206,8 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.id) + " " + (c.ratio ? std::to_string(*c.ratio) : "none"));
-            EXPECT_EQ(store->shouldRestartAfterStopSeedingRatioChange(c.ratio, TorrentTaskID(QString::fromLatin1(c.id))),
+            EXPECT_EQ(
+                store->shouldRestartAfterStopSeedingRatioChange(c.ratio, TorrentTaskID(QString::fromLatin1(c.id))),
                 c.restarts);
         }
     }
@@ -363,8 +364,8 @@ namespace {
         // A caller that gave up before its turn changes nothing.
         CancellationSource gaveUp;
         gaveUp.cancel();
-        EXPECT_EQ(remove(*store, id, true, gaveUp.token()),
-            TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
+        EXPECT_EQ(
+            remove(*store, id, true, gaveUp.token()), TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
         EXPECT_TRUE(row(*store, id));
         EXPECT_TRUE(QFileInfo::exists(payloadFolders.value(id)));
         EXPECT_FALSE(logs.contains(QStringLiteral("Removing torrent")));
@@ -556,10 +557,11 @@ namespace {
         // A finished task on disk is revealed.
         analytics.clear();
         EXPECT_TRUE(store->revealInFinder(present));
-        ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; },
-            std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
         EXPECT_TRUE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
 
         // A download with nothing on disk yet: the not-created-yet alert.
         analytics.clear();
@@ -567,8 +569,8 @@ namespace {
         ASSERT_TRUE(waitUntil([&] { return alerts->alerts.size() == 2; }, std::chrono::seconds(30)));
         EXPECT_EQ(alerts->alerts[1].presentedBreadcrumb, QStringLiteral("download_target_unavailable_alert_presented"));
         EXPECT_TRUE(alerts->alerts[1].message.contains(QStringLiteral("\"not-started-yet\" has not been created yet")));
-        ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; },
-            std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
         EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
         settle(*store);
 
@@ -609,7 +611,8 @@ namespace {
         ASSERT_EQ(row(*store, id)->state, TorrentState::Downloading);
         EXPECT_TRUE(store->canRetryConnection(id));
         EXPECT_FALSE(store->retryConnection(TorrentTaskID(QStringLiteral("abcdef"))));
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because the task was not found")));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because the task was not found")));
 
         struct Case {
             qint64 peers, seeds, rate;
@@ -633,18 +636,23 @@ namespace {
             EXPECT_TRUE(store->retryConnection(id));
             ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("task_retry_connection_clicked")) == 1; },
                 std::chrono::seconds(30)));
-            EXPECT_EQ(analytics.named(QStringLiteral("task_retry_connection_clicked"))[0].parameters.value("health_state"),
+            EXPECT_EQ(
+                analytics.named(QStringLiteral("task_retry_connection_clicked"))[0].parameters.value("health_state"),
                 QString::fromLatin1(c.health));
         }
         ASSERT_TRUE(waitUntil(
-            [&] { return logs.contains(QStringLiteral("[TorrentStore] Connection retry started infoHash=") + id.toString()); },
+            [&] {
+                return logs.contains(
+                    QStringLiteral("[TorrentStore] Connection retry started infoHash=") + id.toString());
+            },
             std::chrono::seconds(30)));
 
         settle(*store);
         perform(*store, TorrentAction::pause(id));
         EXPECT_FALSE(store->canRetryConnection(id));
         EXPECT_FALSE(store->retryConnection(id));
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because task state is not eligible infoHash=")
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Connection retry skipped because task state is not eligible infoHash=")
             + id.toString() + QStringLiteral(" state=Paused")));
     }
 
