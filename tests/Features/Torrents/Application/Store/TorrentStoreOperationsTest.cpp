@@ -166,6 +166,39 @@ namespace {
         EXPECT_EQ(row(*store, magnet)->state, TorrentState::Downloading);
     }
 
+    TEST_F(StoreOperations, StopSeedingStoresTheTaskCompleteAndPublishesItPausedAtOnce)
+    {
+        const TorrentTaskID id = storeCompletedTask("stop-seeding");
+        const TorrentTaskID other = storeMagnetTask("stop-seeding-other");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Seeding);
+
+        std::optional<TorrentTaskViewState> published;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
+            if (!published && store->isMutatingTasks() && !store->isRefreshRunning())
+                published = *find(store->tasks(), id);
+        });
+        runToEnd(store->performTaskMutation(TorrentAction::stopSeeding(id)));
+        ASSERT_TRUE(published) << "stop seeding published no list of its own";
+        EXPECT_EQ(published->state, TorrentState::Completed);
+        settle(*store);
+
+        EXPECT_TRUE(engineStatus(id)->isPaused);
+        EXPECT_FALSE(engineStatus(other)->isPaused);
+        EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::Manual);
+        const auto events = analytics.named(QStringLiteral("seeding_complete"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].parameters.value("stop_reason"), QStringLiteral("manual"));
+        const auto crumb = std::find_if(breadcrumbs.cbegin(), breadcrumbs.cend(),
+            [](const auto& entry) { return entry.first == QStringLiteral("torrent_stop_seeding"); });
+        ASSERT_NE(crumb, breadcrumbs.cend());
+        EXPECT_EQ(crumb->second.value(QStringLiteral("seeding_torrents")).toInt(), 1) << "counted after the stop";
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Stopping seeding infoHash=") + id.toString()));
+    }
+
     TEST_F(StoreOperations, StopSeedingRatioRestartsOnlyWhenTheNewRatioLetsTheTaskSeed)
     {
         auto store = makeStore();
