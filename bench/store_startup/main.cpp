@@ -41,7 +41,6 @@ using namespace vx;
 
 namespace {
 
-constexpr int rounds = 5;
 constexpr int ticksPerRound = 20;
 constexpr qint64 payloadBytes = 16 * 1024;
 
@@ -144,12 +143,15 @@ QCoro::Task<bool> prepare(const QString& folder, int taskCount, CoreDataTorrentT
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int n = 0; n < taskCount; ++n) {
         const std::string name = "s" + std::to_string(n);
-        const auto torrent = vx::test::makeTorrent(
-            work, { .name = name, .files = { { name, payloadBytes } }, .singleFile = true, .layout = vx::test::TorrentLayout::v1 });
+        const auto torrent = vx::test::makeTorrent(work,
+            { .name = name,
+                .files = { { name, payloadBytes } },
+                .singleFile = true,
+                .layout = vx::test::TorrentLayout::v1 });
         const bool finished = n % 2 == 0;
         if (finished)
-            fs::copy_file(torrent.payloadRoot / name, fs::path(save.toStdString()) / name,
-                fs::copy_options::overwrite_existing);
+            fs::copy_file(
+                torrent.payloadRoot / name, fs::path(save.toStdString()) / name, fs::copy_options::overwrite_existing);
         auto add = engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save);
         const auto added = co_await add;
         if (!added)
@@ -288,7 +290,7 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
     co_return figures;
 }
 
-QCoro::Task<int> run(QString folder, int taskCount)
+QCoro::Task<int> run(QString folder, int taskCount, int rounds)
 {
     PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
     CoreDataTorrentTaskRepository repository(persistence);
@@ -322,8 +324,8 @@ QCoro::Task<int> run(QString folder, int taskCount)
         reconcile.push_back(figures->reconcileMs);
     }
     std::printf("median of %d, %d tasks:\n", rounds, taskCount);
-    std::printf("time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n",
-        median(firstList));
+    std::printf(
+        "time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n", median(firstList));
     std::printf("time to the end of the first refresh: %.0f ms\n", median(firstRefresh));
     std::printf("longest main-thread stall during start-up: %.1f ms (target <= 50 ms)\n", median(stall));
     std::printf("RssAnon after start-up: %.0f KiB (target <= 122880 KiB)\n", median(rss));
@@ -342,6 +344,7 @@ int main(int argc, char** argv)
     if (!scratch.isValid())
         return 1;
     const int taskCount = argc > 2 ? std::max(2, atoi(argv[2])) : 1'000;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     // Logs and settings of the run stay in the scratch folder.
     qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
     qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
@@ -349,7 +352,7 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path(), taskCount);
+        auto task = run(scratch.path(), taskCount, rounds);
         task.then([&](int code) {
             exitCode = code;
             QCoreApplication::exit(code);

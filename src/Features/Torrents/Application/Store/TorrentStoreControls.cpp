@@ -193,13 +193,13 @@ void TorrentStore::setStopSeedingRatio(std::optional<double> ratio, const Torren
         useCases_->analytics().trackStopSeedingRatioChanged(QStringLiteral("manual"));
     } else {
         const QString text = QString::asprintf("%.2f", *effective);
-        logInfo(
-            QStringLiteral("Updated per-torrent stop seeding ratio infoHash=") + id.toString() + QStringLiteral(" ratio=")
-            + text);
+        logInfo(QStringLiteral("Updated per-torrent stop seeding ratio infoHash=") + id.toString()
+            + QStringLiteral(" ratio=") + text);
         useCases_->analytics().trackStopSeedingRatioChanged(text);
     }
     if (shouldRestartAfterStopSeedingRatioChange(effective, id)) {
-        logInfo(QStringLiteral("Restarting completed torrent after stop-seeding ratio change infoHash=") + id.toString());
+        logInfo(
+            QStringLiteral("Restarting completed torrent after stop-seeding ratio change infoHash=") + id.toString());
         // Waits for the mutation this call runs under; frees itself at its end.
         auto restart = resumeAfterStopSeedingRatioChange(id);
         Q_UNUSED(restart);
@@ -242,8 +242,8 @@ void TorrentStore::setTorrentRateLimit(TorrentRateLimitKind kind, qint64 bytesPe
 {
     const qint64 value = bytesPerSecond < 1 ? 0 : bytesPerSecond;
     const TorrentRateLimits previous = torrentRateLimits_.value(id, TorrentRateLimits {});
-    const qint64 old = kind == TorrentRateLimitKind::Download ? previous.downloadBytesPerSecond
-                                                              : previous.uploadBytesPerSecond;
+    const qint64 old
+        = kind == TorrentRateLimitKind::Download ? previous.downloadBytesPerSecond : previous.uploadBytesPerSecond;
     const bool accepted = useCases_->rateLimit().setTorrentLimit(id, kind, value);
     if (accepted && value != old) {
         // A limit lives in the resume data only: the next checkpoint must fetch it.

@@ -98,8 +98,8 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
                 prepared.relocated = relocatedRecordForReconciliation(prepared.record, task);
                 if (!prepared.relocated) {
                     const QString displayName = prepared.record.name.isEmpty() ? task.name : prepared.record.name;
-                    prepared.probe = SharedTask<QList<QUrl>>(probeDownloadTargets(
-                        self, id, TorrentFileTargetSnapshot::from(prepared.record), displayName));
+                    prepared.probe = SharedTask<QList<QUrl>>(
+                        probeDownloadTargets(self, id, TorrentFileTargetSnapshot::from(prepared.record), displayName));
                 }
             }
             window.push_back(std::move(prepared));

@@ -192,8 +192,7 @@ QCoro::Task<> TorrentStore::prepareForApplicationTermination()
     qlonglong seedingTorrents = 0;
     for (const TorrentTaskViewState& task : std::as_const(tasks_))
         seedingTorrents += (task.isSeeding || task.state == TorrentState::Seeding) ? 1 : 0;
-    LogManager::info(
-        kTorrentTag + QStringLiteral("Preparing fast application termination activeTorrents=")
+    LogManager::info(kTorrentTag + QStringLiteral("Preparing fast application termination activeTorrents=")
             + QString::number(activeTorrents),
         LogCategory::Torrent);
     addRuntimeBreadcrumb(QStringLiteral("session_terminating"),

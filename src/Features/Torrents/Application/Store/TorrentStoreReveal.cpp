@@ -77,15 +77,15 @@ QCoro::Task<> TorrentStore::runReveal(TorrentTaskID id, TorrentTaskViewState cap
     switch (outcome) {
     case TorrentRevealResult::Revealed:
         missingDownloadedFileIDs_.remove(id);
-        LogManager::info(kTorrentTag + QStringLiteral("Revealed target in Finder infoHash=") + id.toString(),
-            LogCategory::Torrent);
+        LogManager::info(
+            kTorrentTag + QStringLiteral("Revealed target in Finder infoHash=") + id.toString(), LogCategory::Torrent);
         success = true;
         break;
     case TorrentRevealResult::MissingDownloadedFile:
         missingDownloadedFileIDs_.insert(id);
         publishTasks(tasks_);
-        logWarning(
-            QStringLiteral("Reveal in Finder skipped because the downloaded file is missing infoHash=") + id.toString());
+        logWarning(QStringLiteral("Reveal in Finder skipped because the downloaded file is missing infoHash=")
+            + id.toString());
         presentMissingDownloadedFileAlert(row.name);
         break;
     case TorrentRevealResult::NotAvailableYet:
@@ -113,8 +113,8 @@ bool TorrentStore::canRetryConnection(const TorrentTaskID& id) const
 bool TorrentStore::retryConnection(const TorrentTaskID& id)
 {
     if (!isSessionRunning_) {
-        logWarning(QStringLiteral("Connection retry skipped because the session is not running infoHash=")
-            + id.toString());
+        logWarning(
+            QStringLiteral("Connection retry skipped because the session is not running infoHash=") + id.toString());
         return false;
     }
     const std::optional<TorrentTaskViewState> row = findTask(id);

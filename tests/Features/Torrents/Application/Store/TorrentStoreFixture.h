@@ -106,8 +106,7 @@ protected:
         const MadeTorrent torrent
             = makeTorrent({ .name = name, .files = { { "m.bin", 90'000 } }, .layout = TorrentLayout::v1 });
         const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
-        TorrentTaskRecord record
-            = recordFor(id, QString::fromStdString(name), savePath(QString::fromStdString(name)));
+        TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), savePath(QString::fromStdString(name)));
         record.source = TorrentTaskSource::magnet(QString::fromStdString(torrent.magnetLink()));
         TorrentTaskControlState control;
         control.id = id;
@@ -121,9 +120,8 @@ protected:
     {
         const QString name = QStringLiteral("store-test-aside");
         {
-            QSqlDatabase db = QSqlDatabase::contains(name)
-                ? QSqlDatabase::database(name)
-                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(sandbox.path(QStringLiteral("CoreData/VendrelStore.sqlite")));
             ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
             QSqlQuery query(db);

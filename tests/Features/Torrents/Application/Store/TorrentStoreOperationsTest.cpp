@@ -166,6 +166,39 @@ namespace {
         EXPECT_EQ(row(*store, magnet)->state, TorrentState::Downloading);
     }
 
+    TEST_F(StoreOperations, StopSeedingStoresTheTaskCompleteAndPublishesItPausedAtOnce)
+    {
+        const TorrentTaskID id = storeCompletedTask("stop-seeding");
+        const TorrentTaskID other = storeMagnetTask("stop-seeding-other");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Seeding);
+
+        std::optional<TorrentTaskViewState> published;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
+            if (!published && store->isMutatingTasks() && !store->isRefreshRunning())
+                published = *find(store->tasks(), id);
+        });
+        runToEnd(store->performTaskMutation(TorrentAction::stopSeeding(id)));
+        ASSERT_TRUE(published) << "stop seeding published no list of its own";
+        EXPECT_EQ(published->state, TorrentState::Completed);
+        settle(*store);
+
+        EXPECT_TRUE(engineStatus(id)->isPaused);
+        EXPECT_FALSE(engineStatus(other)->isPaused);
+        EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::Manual);
+        const auto events = analytics.named(QStringLiteral("seeding_complete"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].parameters.value("stop_reason"), QStringLiteral("manual"));
+        const auto crumb = std::find_if(breadcrumbs.cbegin(), breadcrumbs.cend(),
+            [](const auto& entry) { return entry.first == QStringLiteral("torrent_stop_seeding"); });
+        ASSERT_NE(crumb, breadcrumbs.cend());
+        EXPECT_EQ(crumb->second.value(QStringLiteral("seeding_torrents")).toInt(), 1) << "counted after the stop";
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Stopping seeding infoHash=") + id.toString()));
+    }
+
     TEST_F(StoreOperations, StopSeedingRatioRestartsOnlyWhenTheNewRatioLetsTheTaskSeed)
     {
         auto store = makeStore();
@@ -185,9 +218,9 @@ namespace {
                 row.pauseReason = TorrentPauseReason::Manual;
             return row;
         };
-        store->publishTasks({ task("done", TorrentState::Completed, 100, 200),
-            task("empty", TorrentState::Completed, 0, 50), task("busy", TorrentState::Downloading, 100, 0),
-            task("seeder", TorrentState::Seeding, 100, 10) });
+        store->publishTasks(
+            { task("done", TorrentState::Completed, 100, 200), task("empty", TorrentState::Completed, 0, 50),
+                task("busy", TorrentState::Downloading, 100, 0), task("seeder", TorrentState::Seeding, 100, 10) });
 
         struct Case {
             const char* id;
@@ -206,7 +239,8 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.id) + " " + (c.ratio ? std::to_string(*c.ratio) : "none"));
-            EXPECT_EQ(store->shouldRestartAfterStopSeedingRatioChange(c.ratio, TorrentTaskID(QString::fromLatin1(c.id))),
+            EXPECT_EQ(
+                store->shouldRestartAfterStopSeedingRatioChange(c.ratio, TorrentTaskID(QString::fromLatin1(c.id))),
                 c.restarts);
         }
     }
@@ -363,8 +397,8 @@ namespace {
         // A caller that gave up before its turn changes nothing.
         CancellationSource gaveUp;
         gaveUp.cancel();
-        EXPECT_EQ(remove(*store, id, true, gaveUp.token()),
-            TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
+        EXPECT_EQ(
+            remove(*store, id, true, gaveUp.token()), TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
         EXPECT_TRUE(row(*store, id));
         EXPECT_TRUE(QFileInfo::exists(payloadFolders.value(id)));
         EXPECT_FALSE(logs.contains(QStringLiteral("Removing torrent")));
@@ -556,10 +590,11 @@ namespace {
         // A finished task on disk is revealed.
         analytics.clear();
         EXPECT_TRUE(store->revealInFinder(present));
-        ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; },
-            std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
         EXPECT_TRUE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
 
         // A download with nothing on disk yet: the not-created-yet alert.
         analytics.clear();
@@ -567,8 +602,8 @@ namespace {
         ASSERT_TRUE(waitUntil([&] { return alerts->alerts.size() == 2; }, std::chrono::seconds(30)));
         EXPECT_EQ(alerts->alerts[1].presentedBreadcrumb, QStringLiteral("download_target_unavailable_alert_presented"));
         EXPECT_TRUE(alerts->alerts[1].message.contains(QStringLiteral("\"not-started-yet\" has not been created yet")));
-        ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; },
-            std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
         EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
         settle(*store);
 
@@ -609,7 +644,8 @@ namespace {
         ASSERT_EQ(row(*store, id)->state, TorrentState::Downloading);
         EXPECT_TRUE(store->canRetryConnection(id));
         EXPECT_FALSE(store->retryConnection(TorrentTaskID(QStringLiteral("abcdef"))));
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because the task was not found")));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because the task was not found")));
 
         struct Case {
             qint64 peers, seeds, rate;
@@ -633,18 +669,23 @@ namespace {
             EXPECT_TRUE(store->retryConnection(id));
             ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("task_retry_connection_clicked")) == 1; },
                 std::chrono::seconds(30)));
-            EXPECT_EQ(analytics.named(QStringLiteral("task_retry_connection_clicked"))[0].parameters.value("health_state"),
+            EXPECT_EQ(
+                analytics.named(QStringLiteral("task_retry_connection_clicked"))[0].parameters.value("health_state"),
                 QString::fromLatin1(c.health));
         }
         ASSERT_TRUE(waitUntil(
-            [&] { return logs.contains(QStringLiteral("[TorrentStore] Connection retry started infoHash=") + id.toString()); },
+            [&] {
+                return logs.contains(
+                    QStringLiteral("[TorrentStore] Connection retry started infoHash=") + id.toString());
+            },
             std::chrono::seconds(30)));
 
         settle(*store);
         perform(*store, TorrentAction::pause(id));
         EXPECT_FALSE(store->canRetryConnection(id));
         EXPECT_FALSE(store->retryConnection(id));
-        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because task state is not eligible infoHash=")
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Connection retry skipped because task state is not eligible infoHash=")
             + id.toString() + QStringLiteral(" state=Paused")));
     }
 

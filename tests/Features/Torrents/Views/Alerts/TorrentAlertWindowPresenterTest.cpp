@@ -16,8 +16,8 @@ namespace {
 
     const TorrentStoreAlert kAlert {
         .title = QStringLiteral("File Not Found"),
-        .message = QStringLiteral(
-            "The downloaded file \"<b>x</b>\" no longer exists. It may have been deleted or moved."),
+        .message
+        = QStringLiteral("The downloaded file \"<b>x</b>\" no longer exists. It may have been deleted or moved."),
         .presentedBreadcrumb = QStringLiteral("missing_downloaded_file_alert_presented"),
         .modalReason = QStringLiteral("missing_downloaded_file_alert_modal"),
     };
@@ -66,7 +66,8 @@ namespace {
         presenter.presentAlert(kAlert);
         ASSERT_TRUE(ran);
         EXPECT_EQ(seenWhileRunning,
-            (QStringList { QStringLiteral("missing_downloaded_file_alert_presented"), QStringLiteral("modal_presented") }));
+            (QStringList {
+                QStringLiteral("missing_downloaded_file_alert_presented"), QStringLiteral("modal_presented") }));
         const auto all = crumbs.breadcrumbs();
         ASSERT_EQ(all.size(), 3u);
         EXPECT_EQ(all[0].category, QStringLiteral("ui.alert"));
@@ -85,8 +86,8 @@ namespace {
         window.resize(640, 400);
         window.show();
         bool ranModally = false;
-        TorrentAlertWindowPresenter presenter([&]() -> QWidget* { return &window; },
-            [&](QMessageBox&) { ranModally = true; });
+        TorrentAlertWindowPresenter presenter(
+            [&]() -> QWidget* { return &window; }, [&](QMessageBox&) { ranModally = true; });
 
         presenter.presentAlert(kAlert);
         EXPECT_FALSE(ranModally);
