@@ -142,6 +142,25 @@ void TorrentStore::dispatch(const TorrentAction& action)
     }
 }
 
+void TorrentStore::cancelVerificationPreparations(const TorrentAction& action)
+{
+    using Kind = TorrentAction::Kind;
+    switch (action.kind()) {
+    case Kind::Pause:
+    case Kind::StopSeeding:
+        cancelVerificationPreparation(action.task());
+        return;
+    case Kind::StopAll:
+        for (const TorrentTaskViewState& task : std::as_const(tasks_)) {
+            if (!task.isScheduled() && (task.state == TorrentState::Downloading || task.state == TorrentState::Seeding))
+                cancelVerificationPreparation(TorrentTaskID(task.id));
+        }
+        return;
+    default:
+        return;
+    }
+}
+
 void TorrentStore::runOperationAtOnce(const TorrentAction& action)
 {
     using Kind = TorrentAction::Kind;
@@ -210,6 +229,9 @@ QCoro::Task<> TorrentStore::perform(TorrentAction action, CancellationToken canc
 QCoro::Task<> TorrentStore::performTaskMutation(TorrentAction action, CancellationToken cancellation)
 {
     QPointer<TorrentStore> self(this);
+    // A verification being prepared holds the mutation itself, so the tasks
+    // this action stops must let go of theirs before it waits for its turn.
+    cancelVerificationPreparations(action);
     TaskMutationHold hold = co_await beginTaskMutation();
     if (!self)
         co_return;

@@ -288,6 +288,7 @@ private:
 
     void endTaskMutation();
     void runOperationAtOnce(const TorrentAction& action);
+    void cancelVerificationPreparations(const TorrentAction& action);
     void setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond);
 
     // Session start-up.

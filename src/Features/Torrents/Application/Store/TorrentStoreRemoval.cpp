@@ -86,6 +86,7 @@ QCoro::Task<TorrentRemoveResult> TorrentStore::removeTorrent(
     TorrentTaskID id, bool deleteFiles, CancellationToken cancellation)
 {
     QPointer<TorrentStore> self(this);
+    cancelVerificationPreparation(id);
     TaskMutationHold hold = co_await beginTaskMutation();
     if (!self || cancellation.isCancelled())
         co_return TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled());
@@ -168,6 +169,8 @@ QCoro::Task<> TorrentStore::prepareForApplicationTermination()
     isPreparingForApplicationTermination_ = true;
     Q_EMIT isPreparingForApplicationTerminationChanged();
     QPointer<TorrentStore> self(this);
+    cancelFileDetailsObservations();
+    failOpenVerificationSessionsForTermination();
 
     TaskMutationHold hold = co_await beginTaskMutationForTermination();
     if (!self)

@@ -541,10 +541,8 @@ QCoro::Task<> TorrentStore::recoverInterruptedVerificationSessions(
 QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileAfterVerification(
     TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs)
 {
-    // Connected to the downloaded-file reconciliation, which marks a finished
-    // task whose target is gone as missing; until then nothing is marked.
-    Q_UNUSED(forceCheckIDs);
-    co_return tasks;
+    auto reconciling = reconcileDownloadedFileAvailability(std::move(tasks), std::move(forceCheckIDs));
+    co_return co_await reconciling;
 }
 
 // --- the refresh pass's verification step ---------------------------------------------------------
