@@ -1,23 +1,355 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
 namespace vx {
+
+namespace {
+    // Shadows reach this far beyond a card (blur 14 × 1.5 plus the 4 offset).
+    constexpr int shadowBleed = 26;
+    // One sweep: a 0.18 s rest at the start, then 3.8 s across.
+    constexpr qint64 sweepRestMs = 180;
+    constexpr qint64 sweepTravelMs = 3800;
+} // namespace
 
 TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidget* parent)
     : QListView(parent)
     , store_(store)
     , callbacks_(std::move(callbacks))
+    , model_(new TorrentListModel(this))
+    , delegate_(new TorrentRowDelegate(this))
+    , dark_(AppearanceManager::isDark())
 {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    delegate_->setStateProvider([this](const TorrentTaskViewState& task) { return paintState(task); });
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // the window owns the keyboard shortcuts
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+
+    connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, [this](bool dark) {
+        dark_ = dark;
+        viewport()->update();
+    });
+    sweepTimer_.setInterval(16);
+    connect(&sweepTimer_, &QTimer::timeout, this, [this] {
+        for (const TorrentTaskViewState& task : tasks_)
+            if (task.state == TorrentState::Checking)
+                updateRow(task.id);
+    });
+    // Store changes that rows show without a new task list: overrides (ratio item).
+    connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 TorrentListView::~TorrentListView() = default;
 
-void TorrentListView::setTasks(const TorrentTaskViewStates& tasks) { tasks_ = tasks; }
+TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& task) const
+{
+    TorrentRowPaintState state;
+    state.selected = selection_.selectedIDs.contains(task.id) || selection_.focusedNonBulkID == task.id;
+    state.multiSelectMode = selection_.selectedIDs.size() > 1;
+    state.hovered = hoveredID_ == task.id;
+    state.dark = dark_;
+    if (task.state == TorrentState::Checking && !reduceMotion_ && sweepClock_.isValid()) {
+        const qint64 t = sweepClock_.elapsed() % (sweepRestMs + sweepTravelMs);
+        state.sweepPhase = t < sweepRestMs ? 0.0 : qreal(t - sweepRestMs) / qreal(sweepTravelMs);
+    }
+    if (const auto stored = store_.findTask(TorrentTaskID(task.id))) {
+        state.facts.storedTaskExists = true;
+        state.facts.storedStopSeedingRatioOverride = stored->stopSeedingRatioOverride;
+    } else {
+        state.facts.storedTaskExists = false;
+    }
+    if (scanServices_.coordinator)
+        if (const auto hash = TorrentSecurityScanCoordinator::normalizedInfoHash(task.id))
+            state.facts.scanInProgress = scanServices_.coordinator->inProgressInfoHashes().contains(*hash);
+    if (scanServices_.results) {
+        const auto& levels = scanServices_.results->levelsByInfoHash();
+        const auto found = levels.constFind(task.id.toLower());
+        if (found != levels.constEnd())
+            state.facts.riskLevel = *found;
+    }
+    state.clock.now = QDateTime::currentDateTime();
+    state.clock.timeZone = QTimeZone::systemTimeZone();
+    return state;
+}
 
-void TorrentListView::setSelection(const TorrentMultiSelectionState& selection) { selection_ = selection; }
+void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
+{
+    const TorrentTaskViewStates previous = tasks_;
+    tasks_ = tasks;
+    const QList<int> changed = model_->setTasks(tasks);
+    // QListView takes heights from sizeHint only on a layout, never on
+    // dataChanged: a row that gained or lost its bar or warning asks again.
+    for (const int row : changed) {
+        const bool first = row == 0;
+        const bool last = row == tasks_.size() - 1;
+        if (delegate_->itemHeight(previous[row], first, last) != delegate_->itemHeight(tasks_[row], first, last))
+            Q_EMIT delegate_->sizeHintChanged(model_->index(row));
+    }
+    if (hoveredID_ && model_->rowOf(*hoveredID_) < 0)
+        hoveredID_.reset();
+    updateSweep();
+    if (changed.isEmpty())
+        honourScrollRequest();
+}
+
+void TorrentListView::setSelection(const TorrentMultiSelectionState& selection)
+{
+    if (selection_ == selection)
+        return;
+    selection_ = selection;
+    viewport()->update();
+}
 
 void TorrentListView::setScrollRequest(const std::optional<TorrentListScrollRequest>& request)
 {
     scrollRequest_ = request;
+    honourScrollRequest();
+}
+
+void TorrentListView::setSecurityScanServices(SecurityScanServices services)
+{
+    for (const auto& connection : scanConnections_)
+        disconnect(connection);
+    scanConnections_.clear();
+    scanServices_ = services;
+    if (services.coordinator)
+        scanConnections_.append(connect(services.coordinator,
+            &TorrentSecurityScanCoordinator::inProgressInfoHashesChanged, viewport(), qOverload<>(&QWidget::update)));
+    if (services.results)
+        scanConnections_.append(connect(services.results, &TorrentSecurityScanResultStore::levelsByInfoHashChanged,
+            viewport(), qOverload<>(&QWidget::update)));
+    viewport()->update();
+}
+
+void TorrentListView::setReduceMotion(bool reduceMotion)
+{
+    reduceMotion_ = reduceMotion;
+    updateSweep();
+    viewport()->update();
+}
+
+void TorrentListView::honourScrollRequest()
+{
+    if (!scrollRequest_)
+        return;
+    const QString id = scrollRequest_->id.rawValue;
+    // On the next turn, once the list has laid the rows out.
+    QTimer::singleShot(0, this, [this, id] {
+        const int row = model_->rowOf(id);
+        if (row >= 0)
+            scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void TorrentListView::updateSweep()
+{
+    const bool anyChecking = std::any_of(tasks_.cbegin(), tasks_.cend(),
+        [](const TorrentTaskViewState& task) { return task.state == TorrentState::Checking; });
+    const bool run = anyChecking && !reduceMotion_ && isVisible();
+    if (run && !sweepTimer_.isActive()) {
+        sweepClock_.start();
+        sweepTimer_.start();
+    } else if (!run && sweepTimer_.isActive()) {
+        sweepTimer_.stop();
+        sweepClock_.invalidate();
+    }
+}
+
+std::optional<QString> TorrentListView::taskIDAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    if (!index.isValid())
+        return std::nullopt;
+    const TorrentTaskViewState& task = model_->task(index.row());
+    const QRectF card = delegate_->cardRectFor(visualRect(index), task, index.row() == 0);
+    if (!TorrentRowLayout(card, {}).cardContains(viewportPoint))
+        return std::nullopt;
+    return task.id;
+}
+
+QRectF TorrentListView::cardRect(const QString& id) const
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return {};
+    return delegate_->cardRectFor(visualRect(model_->index(row)), model_->task(row), row == 0);
+}
+
+TorrentRowElement TorrentListView::elementAt(const QPoint& viewportPoint) const
+{
+    const auto id = taskIDAt(viewportPoint);
+    if (!id)
+        return TorrentRowElement::None;
+    const TorrentTaskViewState& task = model_->task(model_->rowOf(*id));
+    return delegate_->layout(cardRect(*id), task, paintState(task)).hitTest(viewportPoint);
+}
+
+void TorrentListView::performPrimaryAction(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    const TorrentTaskViewState& task = model_->task(row);
+    // A row inside a multi-selection starts the whole selection.
+    if (selection_.selectedIDs.size() > 1 && selection_.selectedIDs.contains(id)) {
+        if (callbacks_.onStartSelectedTorrents)
+            callbacks_.onStartSelectedTorrents();
+        return;
+    }
+    const auto action = TorrentRowPresentation::primaryAction(task).action;
+    if (!action)
+        return;
+    const TorrentTaskID taskID(id);
+    switch (*action) {
+    case TorrentAction::Kind::Pause:
+        store_.dispatch(TorrentAction::pause(taskID));
+        break;
+    case TorrentAction::Kind::Resume:
+        store_.dispatch(TorrentAction::resume(taskID));
+        break;
+    case TorrentAction::Kind::StopSeeding:
+        store_.dispatch(TorrentAction::stopSeeding(taskID));
+        break;
+    default:
+        break;
+    }
+}
+
+void TorrentListView::selectRow(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    TorrentMultiSelectionState next = selection_;
+    next.select(id, model_->task(row).state != TorrentState::Checking);
+    Q_EMIT selectionEdited(next);
+}
+
+void TorrentListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const auto id = taskIDAt(point);
+    if (!id) {
+        if (callbacks_.onBackgroundTap)
+            callbacks_.onBackgroundTap();
+        event->accept();
+        return;
+    }
+    // A press on a shown control acts on it only.
+    const TorrentRowElement element = elementAt(point);
+    switch (element) {
+    case TorrentRowElement::PrimaryButton:
+        performPrimaryAction(*id);
+        break;
+    case TorrentRowElement::ShareButton:
+    case TorrentRowElement::RemoveButton:
+    case TorrentRowElement::RiskTag:
+    case TorrentRowElement::PlayControl:
+        Q_EMIT rowElementActivated(*id, element);
+        break;
+    case TorrentRowElement::Card:
+        selectRow(*id);
+        break;
+    case TorrentRowElement::None:
+        break;
+    }
+    event->accept();
+}
+
+void TorrentListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TorrentListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && elementAt(point) == TorrentRowElement::Card)
+        if (const auto id = taskIDAt(point)) {
+            const TorrentTaskViewState& task = model_->task(model_->rowOf(*id));
+            if (task.state != TorrentState::Checking && task.state != TorrentState::Unknown)
+                store_.revealInFinder(TorrentTaskID(*id));
+        }
+    event->accept();
+}
+
+void TorrentListView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(taskIDAt(event->position().toPoint()));
+    QListView::mouseMoveEvent(event);
+}
+
+void TorrentListView::leaveEvent(QEvent* event)
+{
+    setHovered(std::nullopt);
+    QListView::leaveEvent(event);
+}
+
+void TorrentListView::resizeEvent(QResizeEvent* event)
+{
+    delegate_->setRowWidth(viewport()->width());
+    QListView::resizeEvent(event);
+    delegate_->setRowWidth(viewport()->width());
+    scheduleDelayedItemsLayout();
+}
+
+void TorrentListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    delegate_->setRowWidth(viewport()->width());
+    updateSweep();
+    honourScrollRequest();
+}
+
+void TorrentListView::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    updateSweep();
+}
+
+void TorrentListView::setHovered(std::optional<QString> id)
+{
+    if (hoveredID_ == id)
+        return;
+    const auto previous = std::exchange(hoveredID_, std::move(id));
+    if (previous)
+        updateRow(*previous);
+    if (hoveredID_) {
+        updateRow(*hoveredID_);
+        // A hover asks for the task's file list again (not forced).
+        auto load = store_.loadFileDetails(TorrentTaskID(*hoveredID_), false);
+        Q_UNUSED(load); // runs on; the store publishes the list into the task
+
+    }
+}
+
+void TorrentListView::updateRow(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    viewport()->update(visualRect(model_->index(row)).adjusted(0, -shadowBleed, 0, shadowBleed));
 }
 
 } // namespace vx

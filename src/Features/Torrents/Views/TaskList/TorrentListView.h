@@ -3,15 +3,24 @@
 #include "Features/Torrents/Model/TorrentMultiSelectionState.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Views/TaskList/TorrentListScrollRequest.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowLayout.h"
 
+#include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 namespace vx {
 
+class TorrentListModel;
+class TorrentRowDelegate;
+class TorrentSecurityScanCoordinator;
+class TorrentSecurityScanResultStore;
 class TorrentStore;
+struct TorrentRowPaintState;
 
 // The main window's list of task rows. The window owns the selection: the
 // list shows the selection it is given and reports the user's changes
@@ -27,6 +36,13 @@ public:
         std::function<void()> onDeleteSelectedTasksAndFiles;
     };
 
+    // The scan services whose results the rows show (risk tag, scanning icon).
+    // Without them rows show neither.
+    struct SecurityScanServices {
+        TorrentSecurityScanCoordinator* coordinator = nullptr;
+        TorrentSecurityScanResultStore* results = nullptr;
+    };
+
     TorrentListView(TorrentStore& store, Callbacks callbacks, QWidget* parent = nullptr);
     ~TorrentListView() override;
 
@@ -38,16 +54,64 @@ public:
 
     void setScrollRequest(const std::optional<TorrentListScrollRequest>& request);
 
+    void setSecurityScanServices(SecurityScanServices services);
+    // The system's Reduce Motion setting: no checking sweep while set.
+    void setReduceMotion(bool reduceMotion);
+
+    // --- geometry, for the selection gesture and tests ------------------------------
+    // The row under a viewport point (its card, gaps excluded), or none.
+    std::optional<QString> taskIDAt(const QPoint& viewportPoint) const;
+    // The card of a shown task in viewport coordinates; empty when not laid out.
+    QRectF cardRect(const QString& id) const;
+    // The element of the row under a viewport point, as a click would see it.
+    TorrentRowElement elementAt(const QPoint& viewportPoint) const;
+    const std::optional<QString>& hoveredTaskID() const { return hoveredID_; }
+    bool isSweepRunning() const { return sweepTimer_.isActive(); }
+    TorrentRowDelegate& rowDelegate() const { return *delegate_; }
+    TorrentListModel& listModel() const { return *model_; }
+    TorrentRowPaintState paintState(const TorrentTaskViewState& task) const;
+
+    // The row's primary action (the middle button, the menu's first entry).
+    void performPrimaryAction(const QString& id);
+
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
     void selectionEdited(const vx::TorrentMultiSelectionState& selection);
+    // A row control was pressed whose work lives with the row's controller
+    // (share, remove, risk tag); the list only reports it.
+    void rowElementActivated(const QString& id, vx::TorrentRowElement element);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setHovered(std::optional<QString> id);
+    void updateRow(const QString& id);
+    void updateSweep();
+    void honourScrollRequest();
+    void selectRow(const QString& id);
+
     TorrentStore& store_;
     Callbacks callbacks_;
     TorrentTaskViewStates tasks_;
     TorrentMultiSelectionState selection_;
     std::optional<TorrentListScrollRequest> scrollRequest_;
+    TorrentListModel* model_;
+    TorrentRowDelegate* delegate_;
+    SecurityScanServices scanServices_;
+    QList<QMetaObject::Connection> scanConnections_;
+    std::optional<QString> hoveredID_;
+    bool dark_ = false;
+    bool reduceMotion_ = false;
+    QTimer sweepTimer_;
+    QElapsedTimer sweepClock_;
 };
 
 } // namespace vx

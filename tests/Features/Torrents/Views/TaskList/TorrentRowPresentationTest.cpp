@@ -1,0 +1,209 @@
+// What a task row shows for each kind of task: status items and their
+// branches, the warning line's priority, the state icon and the primary action.
+
+#include "Features/Torrents/Views/TaskList/TorrentRowPresentation.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+    using Kind = TorrentRowStatusItem::Kind;
+
+    TorrentTaskViewState task(TorrentState state)
+    {
+        TorrentTaskViewState t;
+        t.id = QStringLiteral("aa00");
+        t.name = QStringLiteral("Task");
+        t.state = state;
+        t.totalSize = 4 * 1024 * 1024;
+        t.totalDownloaded = 1024 * 1024;
+        return t;
+    }
+
+    QStringList texts(const QList<TorrentRowStatusItem>& items)
+    {
+        QStringList out;
+        for (const auto& item : items)
+            out.append(item.text);
+        return out;
+    }
+
+    QList<Kind> kinds(const QList<TorrentRowStatusItem>& items)
+    {
+        QList<Kind> out;
+        for (const auto& item : items)
+            out.append(item.kind);
+        return out;
+    }
+
+    TorrentRowClock clock()
+    {
+        return { QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc() };
+    }
+
+    struct StatusCase {
+        const char* name;
+        std::function<void(TorrentTaskViewState&)> setUp;
+        TorrentState state;
+        TorrentRowFacts facts;
+        QStringList expectedTexts;
+        QList<Kind> expectedKinds;
+    };
+
+    TEST(TorrentRowStatusLine, ItemsFollowTheFirstBranchThatApplies)
+    {
+        TorrentRowFacts withOverride;
+        withOverride.storedStopSeedingRatioOverride = 2.0;
+        const StatusCase cases[] = {
+            { "downloading at 0 B/s shows neither rate nor time", [](auto&) {}, TorrentState::Downloading, {},
+                { "Downloading", "1.0 MB / 4.0 MB" }, { Kind::StateLabel, Kind::Metric } },
+            { "1023 B/s shows the rate but no time", [](auto& t) { t.downloadRate = 1023; },
+                TorrentState::Downloading, {}, { "Downloading", "1.0 MB / 4.0 MB", "1.0 KB/s" },
+                { Kind::StateLabel, Kind::Metric, Kind::Metric } },
+            { "one byte left at 2048 B/s is one second",
+                [](auto& t) {
+                    t.downloadRate = 2048;
+                    t.totalDownloaded = t.totalSize - 1;
+                },
+                TorrentState::Downloading, {}, { "Downloading", "4.0 MB / 4.0 MB", "2.0 KB/s", "1s" },
+                { Kind::StateLabel, Kind::Metric, Kind::Metric, Kind::Metric } },
+            { "downloading keeps its rates when the file is missing",
+                [](auto& t) {
+                    t.downloadedFileMissing = true;
+                    t.downloadRate = 4096;
+                },
+                TorrentState::Downloading, {}, { "Downloading", "1.0 MB / 4.0 MB", "4.0 KB/s", "12m 48s" }, {} },
+            { "completed with a missing file shows the badge", [](auto& t) { t.downloadedFileMissing = true; },
+                TorrentState::Completed, {}, { "Completed", "4.0 MB", "File Not Found" },
+                { Kind::StateLabel, Kind::Metric, Kind::FileMissingBadge } },
+            { "seeding with a missing file shows the badge, not the rate",
+                [](auto& t) {
+                    t.downloadedFileMissing = true;
+                    t.uploadRate = 4096;
+                },
+                TorrentState::Seeding, {}, { "Seeding", "4.0 MB", "File Not Found" }, {} },
+            { "seeding without an override has no ratio",
+                [](auto& t) {
+                    t.totalUploaded = 1024 * 1024;
+                    t.uploadRate = 2048;
+                },
+                TorrentState::Seeding, {}, { "Seeding", "4.0 MB", "2.0 KB/s" }, {} },
+            { "seeding with an override shows the ratio",
+                [](auto& t) { t.totalUploaded = 1024 * 1024; }, TorrentState::Seeding, withOverride,
+                { "Seeding", "4.0 MB", "1.00" }, { Kind::StateLabel, Kind::Metric, Kind::Ratio } },
+            { "unscheduled low disk space shows the orange item",
+                [](auto& t) { t.pauseReason = TorrentPauseReason::DiskSpaceLow; }, TorrentState::Paused, {},
+                { "Paused", "1.0 MB / 4.0 MB", "Insufficient Disk Space" },
+                { Kind::StateLabel, Kind::Metric, Kind::DiskSpace } },
+            { "checking shows label and size only", [](auto&) {}, TorrentState::Checking, {},
+                { "Checking", "4.0 MB" }, {} },
+            { "unknown shows downloaded over size", [](auto&) {}, TorrentState::Unknown, {},
+                { "Unknown", "1.0 MB / 4.0 MB" }, {} },
+        };
+        for (const StatusCase& c : cases) {
+            TorrentTaskViewState t = task(c.state);
+            c.setUp(t);
+            const auto items = TorrentRowPresentation::statusItems(t, c.facts, clock());
+            EXPECT_EQ(texts(items), c.expectedTexts) << c.name;
+            if (!c.expectedKinds.isEmpty())
+                EXPECT_EQ(kinds(items), c.expectedKinds) << c.name;
+        }
+    }
+
+    TEST(TorrentRowStatusLine, AScheduledTaskReadsAsScheduledWithItsTotalAndChip)
+    {
+        TorrentTaskViewState t = task(TorrentState::Paused);
+        t.scheduledStartDate = QDateTime(QDate(2026, 3, 2), QTime(18, 30), QTimeZone::utc());
+        t.pauseReason = TorrentPauseReason::DiskSpaceLow;
+        const auto items = TorrentRowPresentation::statusItems(t, {}, clock());
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[0].text, "Scheduled");
+        EXPECT_EQ(items[0].color, ColorResource::SystemSchedule);
+        EXPECT_EQ(items[1].text, "4.0 MB");
+        EXPECT_EQ(items[2].kind, Kind::ScheduledChip);
+        EXPECT_FALSE(items[2].text.isEmpty());
+        // The disk-space state moves to the red warning line.
+        const auto warning = TorrentRowPresentation::warning(t);
+        ASSERT_TRUE(warning);
+        EXPECT_EQ(warning->text, "Insufficient Disk Space");
+
+        const TorrentRowStateIcon icon = TorrentRowPresentation::stateIcon(t, false);
+        EXPECT_EQ(icon.image, "row_scheduled_icon");
+        EXPECT_EQ(icon.tint, ColorResource::SystemSchedule);
+        EXPECT_EQ(icon.shadowColor, ColorResource::Primary600);
+    }
+
+    TEST(TorrentRowStatusLine, OnlyTheFirstWarningShows)
+    {
+        TorrentTaskViewState t = task(TorrentState::Paused);
+        t.downloadLocationUnavailable = true;
+        t.fileCheckFailed = true;
+        EXPECT_EQ(TorrentRowPresentation::warning(t)->text, "Download location unavailable.");
+        t.downloadLocationUnavailable = false;
+        EXPECT_EQ(TorrentRowPresentation::warning(t)->text, "File check failed. Start the task to retry.");
+        t.fileCheckFailed = false;
+        t.pauseReason = TorrentPauseReason::DiskSpaceLow; // unscheduled: item, no warning
+        EXPECT_FALSE(TorrentRowPresentation::warning(t));
+    }
+
+    TEST(TorrentRowStateIcon, TheScanIconKeepsTheStateShadow)
+    {
+        const TorrentTaskViewState seeding = task(TorrentState::Seeding);
+        const auto scanning = TorrentRowPresentation::stateIcon(seeding, true);
+        EXPECT_EQ(scanning.image, "row_security_scan_icon");
+        EXPECT_FALSE(scanning.isTemplate);
+        EXPECT_EQ(scanning.size, QSizeF(22, 20));
+        EXPECT_EQ(scanning.shadowColor, ColorResource::Primary700);
+
+        const auto checking = TorrentRowPresentation::stateIcon(task(TorrentState::Checking), false);
+        EXPECT_EQ(checking.image, "row_checking_icon");
+        EXPECT_EQ(checking.size, QSizeF(22, 22));
+        EXPECT_FALSE(checking.isTemplate);
+    }
+
+    TEST(TorrentRowPrimaryAction, FollowsTheState)
+    {
+        using A = TorrentAction::Kind;
+        struct Case {
+            TorrentState state;
+            bool fileMissing;
+            const char* title;
+            const char* icon;
+            std::optional<A> action;
+        };
+        const Case cases[] = {
+            { TorrentState::Downloading, false, "Pause", "symbol_pause_fill", A::Pause },
+            { TorrentState::Checking, false, "Checking", "symbol_checkmark_seal", std::nullopt },
+            { TorrentState::Seeding, false, "Stop Seeding", "symbol_pause_fill", A::StopSeeding },
+            { TorrentState::Paused, false, "Start", "symbol_play_fill", A::Resume },
+            { TorrentState::Completed, true, "Download", "symbol_arrow_down", A::Resume },
+            { TorrentState::Completed, false, "Start Seeding", "seeding_icon", A::Resume },
+            { TorrentState::Unknown, false, "Unavailable", "symbol_questionmark", std::nullopt },
+        };
+        for (const Case& c : cases) {
+            TorrentTaskViewState t = task(c.state);
+            t.downloadedFileMissing = c.fileMissing;
+            const auto primary = TorrentRowPresentation::primaryAction(t);
+            EXPECT_EQ(primary.title, c.title);
+            EXPECT_EQ(primary.icon, c.icon) << c.title;
+            EXPECT_EQ(primary.action, c.action) << c.title;
+        }
+    }
+
+    TEST(TorrentSecurityRiskTagStyle, BackgroundsFollowTheScheme)
+    {
+        const QColor orange = colorValue(ColorResource::PaletteSystemOrange, true);
+        const auto dark = riskTagStyle(TorrentSecurityRiskLevel::MediumRisk, true);
+        EXPECT_EQ(dark.background.rgb(), orange.rgb());
+        EXPECT_NEAR(dark.background.alphaF(), 0.3, 0.01);
+        EXPECT_NEAR(riskTagStyle(TorrentSecurityRiskLevel::MediumRisk, false).background.alphaF(), 0.12, 0.01);
+        EXPECT_EQ(riskTagStyle(TorrentSecurityRiskLevel::ScanFailed, true).background,
+            colorValue(ColorResource::Gray30, true));
+        EXPECT_FALSE(riskTagStyle(TorrentSecurityRiskLevel::Safe, false).isSelectable);
+        EXPECT_EQ(riskTagStyle(TorrentSecurityRiskLevel::Safe, false).title, "No threats found.");
+        EXPECT_TRUE(riskTagStyle(TorrentSecurityRiskLevel::LowRisk, false).isSelectable);
+    }
+
+} // namespace
+} // namespace vx
