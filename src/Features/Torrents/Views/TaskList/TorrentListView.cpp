@@ -4,9 +4,12 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -29,7 +32,10 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     , model_(new TorrentListModel(this))
     , delegate_(new TorrentRowDelegate(this))
     , dark_(AppearanceManager::isDark())
+    , rowEnvironment_(std::make_unique<TorrentRowEnvironment>())
 {
+    rowEnvironment_->showToast = ShowToastAction::forWidget(this);
+    rowEnvironment_->alertWindow = [this] { return window(); };
     setModel(model_);
     setItemDelegate(delegate_);
     delegate_->setStateProvider([this](const TorrentTaskViewState& task) { return paintState(task); });
@@ -59,7 +65,7 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-TorrentListView::~TorrentListView() = default;
+TorrentListView::~TorrentListView() { qDeleteAll(controllers_); }
 
 TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& task) const
 {
@@ -108,8 +114,10 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     if (hoveredID_ && model_->rowOf(*hoveredID_) < 0)
         hoveredID_.reset();
     updateSweep();
-    if (changed.isEmpty())
+    if (changed.isEmpty()) {
+        dropIdleControllers();
         honourScrollRequest();
+    }
 }
 
 void TorrentListView::setSelection(const TorrentMultiSelectionState& selection)
@@ -206,33 +214,109 @@ TorrentRowElement TorrentListView::elementAt(const QPoint& viewportPoint) const
 
 void TorrentListView::performPrimaryAction(const QString& id)
 {
-    const int row = model_->rowOf(id);
-    if (row < 0)
+    if (TorrentRowController* controller = rowController(id))
+        controller->performPrimaryAction();
+}
+
+void TorrentListView::setRowEnvironment(const TorrentRowEnvironment& environment)
+{
+    *rowEnvironment_ = environment;
+    if (!rowEnvironment_->showToast.handler)
+        rowEnvironment_->showToast = ShowToastAction::forWidget(this);
+    if (!rowEnvironment_->alertWindow)
+        rowEnvironment_->alertWindow = [this] { return window(); };
+    qDeleteAll(controllers_);
+    controllers_.clear();
+}
+
+TorrentRowController* TorrentListView::rowController(const QString& id)
+{
+    if (model_->rowOf(id) < 0)
+        return controllers_.value(id, nullptr);
+    if (TorrentRowController* existing = controllers_.value(id, nullptr))
+        return existing;
+    TorrentRowEnvironment environment = *rowEnvironment_;
+    environment.store = &store_;
+    environment.scanCoordinator = scanServices_.coordinator;
+    environment.selectedIDs = [this] { return selection_.selectedIDs; };
+    environment.shownTask = [this](const QString& taskID) -> std::optional<TorrentTaskViewState> {
+        const int row = model_->rowOf(taskID);
+        if (row < 0)
+            return std::nullopt;
+        return model_->task(row);
+    };
+    environment.onStartSelectedTorrents = callbacks_.onStartSelectedTorrents;
+    environment.onStopSelectedTorrents = callbacks_.onStopSelectedTorrents;
+    environment.onDeleteSelectedTasks = callbacks_.onDeleteSelectedTasks;
+    environment.onDeleteSelectedTasksAndFiles = callbacks_.onDeleteSelectedTasksAndFiles;
+    auto* controller = new TorrentRowController(id, std::move(environment), this);
+    controllers_.insert(id, controller);
+    return controller;
+}
+
+void TorrentListView::dropIdleControllers()
+{
+    for (auto it = controllers_.begin(); it != controllers_.end();) {
+        if (model_->rowOf(it.key()) < 0 && !it.value()->isBusy()) {
+            it.value()->deleteLater();
+            it = controllers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TorrentListView::activateElement(const QString& id, TorrentRowElement element)
+{
+    TorrentRowController* controller = rowController(id);
+    if (!controller)
         return;
-    const TorrentTaskViewState& task = model_->task(row);
-    // A row inside a multi-selection starts the whole selection.
-    if (selection_.selectedIDs.size() > 1 && selection_.selectedIDs.contains(id)) {
-        if (callbacks_.onStartSelectedTorrents)
-            callbacks_.onStartSelectedTorrents();
+    switch (element) {
+    case TorrentRowElement::ShareButton:
+        controller->share();
+        break;
+    case TorrentRowElement::PrimaryButton:
+        controller->performPrimaryAction();
+        break;
+    case TorrentRowElement::RemoveButton:
+        controller->requestDeleteTask();
+        break;
+    case TorrentRowElement::RiskTag: {
+        const TorrentTaskViewState& task = model_->task(model_->rowOf(id));
+        const auto level = paintState(task).facts.riskLevel;
+        // A safe tag is a plain image.
+        if (const auto alert = level ? TorrentSecurityScanAlert::fromLevel(*level) : std::nullopt)
+            controller->handleRiskTagSelection(*alert);
+        break;
+    }
+    case TorrentRowElement::PlayControl:
+    case TorrentRowElement::Card:
+    case TorrentRowElement::None:
+        break;
+    }
+    Q_EMIT rowElementActivated(id, element);
+}
+
+QMenu* TorrentListView::makeContextMenu(const QString& id)
+{
+    TorrentRowController* controller = rowController(id);
+    return controller ? controller->makeContextMenu(this, {}) : nullptr;
+}
+
+void TorrentListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (callbacks_.onBackgroundTap)
+        callbacks_.onBackgroundTap();
+    const auto id = taskIDAt(viewport()->mapFrom(this, event->pos()));
+    if (!id) {
+        event->accept();
         return;
     }
-    const auto action = TorrentRowPresentation::primaryAction(task).action;
-    if (!action)
-        return;
-    const TorrentTaskID taskID(id);
-    switch (*action) {
-    case TorrentAction::Kind::Pause:
-        store_.dispatch(TorrentAction::pause(taskID));
-        break;
-    case TorrentAction::Kind::Resume:
-        store_.dispatch(TorrentAction::resume(taskID));
-        break;
-    case TorrentAction::Kind::StopSeeding:
-        store_.dispatch(TorrentAction::stopSeeding(taskID));
-        break;
-    default:
-        break;
-    }
+    // The menu opens on a selection that already holds the clicked task.
+    selectRow(*id);
+    if (QMenu* menu = makeContextMenu(*id))
+        menu->popup(event->globalPos());
+    event->accept();
 }
 
 void TorrentListView::selectRow(const QString& id)
@@ -263,13 +347,11 @@ void TorrentListView::mousePressEvent(QMouseEvent* event)
     const TorrentRowElement element = elementAt(point);
     switch (element) {
     case TorrentRowElement::PrimaryButton:
-        performPrimaryAction(*id);
-        break;
     case TorrentRowElement::ShareButton:
     case TorrentRowElement::RemoveButton:
     case TorrentRowElement::RiskTag:
     case TorrentRowElement::PlayControl:
-        Q_EMIT rowElementActivated(*id, element);
+        activateElement(*id, element);
         break;
     case TorrentRowElement::Card:
         selectRow(*id);

@@ -11,11 +11,16 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QMenu;
 
 namespace vx {
 
 class TorrentListModel;
+class TorrentRowController;
+struct TorrentRowEnvironment;
 class TorrentRowDelegate;
 class TorrentSecurityScanCoordinator;
 class TorrentSecurityScanResultStore;
@@ -74,6 +79,17 @@ public:
     // The row's primary action (the middle button, the menu's first entry).
     void performPrimaryAction(const QString& id);
 
+    // The operations of a shown task's row, made on first use; null for a task
+    // the list does not show.
+    TorrentRowController* rowController(const QString& id);
+    // Hooks the rows' operations reach beyond the store (windows, toasts,
+    // test seams). The list fills in the store, scan coordinator, selection
+    // and callbacks itself.
+    void setRowEnvironment(const TorrentRowEnvironment& environment);
+    // The row menu of a shown task as the user would get it; null for a
+    // checking task. The caller owns it.
+    QMenu* makeContextMenu(const QString& id);
+
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
     void selectionEdited(const vx::TorrentMultiSelectionState& selection);
@@ -86,6 +102,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -97,6 +114,8 @@ private:
     void updateSweep();
     void honourScrollRequest();
     void selectRow(const QString& id);
+    void activateElement(const QString& id, TorrentRowElement element);
+    void dropIdleControllers();
 
     TorrentStore& store_;
     Callbacks callbacks_;
@@ -112,6 +131,8 @@ private:
     bool reduceMotion_ = false;
     QTimer sweepTimer_;
     QElapsedTimer sweepClock_;
+    std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
+    QHash<QString, TorrentRowController*> controllers_;
 };
 
 } // namespace vx
