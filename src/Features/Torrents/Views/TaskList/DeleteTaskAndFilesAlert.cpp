@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Views/TaskList/TorrentRowArtwork.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QApplication>
@@ -95,7 +96,13 @@ void DeleteTaskAndFilesAlertAccessoryView::paintEvent(QPaintEvent*)
     const QRectF column = nameRect();
     qreal y = column.top();
     painter.setFont(nameFont_);
-    painter.setPen(assetColor(ColorResource::Gray90));
+    // "Gray-90" is near-black in both appearances; a dark card takes white.
+    QColor ink = assetColor(ColorResource::Gray90);
+    if (AppearanceManager::isDark()) {
+        ink = assetColor(ColorResource::White100);
+        ink.setAlphaF(0.9f);
+    }
+    painter.setPen(ink);
     const QFontMetricsF nameMetrics(nameFont_);
     for (const QString& line : twoLines(summary_.displayName, nameFont_, column.width())) {
         painter.drawText(QRectF(column.left(), y, column.width(), nameMetrics.height()),

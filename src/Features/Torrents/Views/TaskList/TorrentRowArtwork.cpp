@@ -4,6 +4,7 @@
 #include "Shared/UI/Painting/SoftShadow.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
 
 #include <cmath>
@@ -41,8 +42,13 @@ void drawImage(QPainter& painter, const QString& name, const QRectF& target, std
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap pixmap = image(name, target.size(), tint, ratio);
-    if (!pixmap.isNull())
-        painter.drawPixmap(target, pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
+    if (pixmap.isNull())
+        return;
+    // Drawn at its own size on a whole device pixel: a plain blit, no resampling.
+    const QPointF device = painter.deviceTransform().map(target.topLeft());
+    const QPointF snapped = painter.deviceTransform().inverted().map(
+        QPointF(std::round(device.x()), std::round(device.y())));
+    painter.drawPixmap(snapped, pixmap);
 }
 
 void drawShadow(
@@ -89,12 +95,95 @@ void drawShadow(
     const qreal xs[4] = { outer.left(), outer.left() + cap, outer.right() - cap, outer.right() };
     const qreal ys[4] = { outer.top(), outer.top() + cap, outer.bottom() - cap, outer.bottom() };
     const qreal sx[4] = { 0, cap * ratio, (cap + middle) * ratio, side * ratio };
+    // The slices are flat along their stretch, so nearest sampling looks the
+    // same as smooth and costs far less.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
+            // The middle lies under the shape itself (the offset is smaller
+            // than the corner cap), which the caller paints (nearly) opaque.
+            if (row == 1 && column == 1 && std::abs(offset.x()) < cornerRadius && std::abs(offset.y()) < cornerRadius)
+                continue;
             const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             const QRectF from(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1]));
             painter.drawPixmap(target, source, from);
         }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void drawRoundedCard(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
+    const QColor& border, qreal borderWidth)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal cap = std::ceil(cornerRadius) + 1;
+    const qreal middle = 2;
+    const qreal side = 2 * cap + middle;
+    if (rect.width() < side || rect.height() < side) {
+        QPainterPath path;
+        path.addRoundedRect(rect, cornerRadius, cornerRadius);
+        painter.fillPath(path, fill);
+        return;
+    }
+    const QString key = QStringLiteral("vx-row-card:%1:%2:%3:%4:%5")
+                            .arg(colorKey(fill), colorKey(border))
+                            .arg(cornerRadius)
+                            .arg(borderWidth)
+                            .arg(ratio);
+    QPixmap source;
+    if (!QPixmapCache::find(key, &source)) {
+        const int pixels = int(std::ceil(side * ratio));
+        QImage canvas(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter p(&canvas);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF shape(0, 0, side, side);
+            QPainterPath path;
+            path.addRoundedRect(shape, cornerRadius, cornerRadius);
+            p.fillPath(path, fill);
+            if (border.alpha() > 0 && borderWidth > 0) {
+                const qreal half = borderWidth / 2;
+                QPainterPath line;
+                line.addRoundedRect(shape.adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
+                p.setPen(QPen(border, borderWidth));
+                p.drawPath(line);
+            }
+        }
+        source = QPixmap::fromImage(canvas);
+        ++counts.cards;
+        QPixmapCache::insert(key, source);
+    }
+    // Slice edges on whole device pixels, so neighbouring slices meet exactly.
+    const QTransform& device = painter.deviceTransform();
+    const QTransform back = device.inverted();
+    auto snap = [&](QPointF point) {
+        const QPointF d = device.map(point);
+        return back.map(QPointF(std::round(d.x()), std::round(d.y())));
+    };
+    const QPointF topLeft = snap(rect.topLeft());
+    const QPointF bottomRight = snap(rect.bottomRight());
+    const QPointF inner1 = snap(rect.topLeft() + QPointF(cap, cap));
+    const QPointF inner2 = snap(rect.bottomRight() - QPointF(cap, cap));
+    const qreal xs[4] = { topLeft.x(), inner1.x(), inner2.x(), bottomRight.x() };
+    const qreal ys[4] = { topLeft.y(), inner1.y(), inner2.y(), bottomRight.y() };
+    const qreal sx[4] = { 0, cap * ratio, (cap + middle) * ratio, side * ratio };
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            if (row == 1 && column == 1) {
+                painter.fillRect(target, fill);
+                continue;
+            }
+            const QRectF from(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1]));
+            painter.drawPixmap(target, source, from);
+        }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 RenderCounts renderCounts() { return counts; }

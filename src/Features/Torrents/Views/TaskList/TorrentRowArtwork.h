@@ -28,11 +28,19 @@ namespace TorrentRowArtwork {
     void drawShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal blurRadius,
         QPointF offset);
 
+    // A rounded rect filled with an opaque colour and outlined by a
+    // `borderWidth` line inside its edge. Corners and edges come from one
+    // cached image per look; the inside is a plain fill. Rasterising the
+    // antialiased shape for every card costs more than the rest of the row.
+    void drawRoundedCard(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
+        const QColor& border, qreal borderWidth);
+
     // How many SVG renders and blurs ran since the start (benchmarks check that
     // they stop after the first of each kind).
     struct RenderCounts {
         int images = 0;
         int shadows = 0;
+        int cards = 0;
     };
     RenderCounts renderCounts();
 } // namespace TorrentRowArtwork

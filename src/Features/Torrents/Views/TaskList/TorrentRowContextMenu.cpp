@@ -40,7 +40,9 @@ namespace {
     QIcon menuIcon(const QString& image)
     {
         const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-        return QIcon(TorrentRowArtwork::image(image, QSizeF(16, 16), assetColor(ColorResource::Gray90), ratio));
+        // The menu's own text colour, so symbols read in both appearances.
+        const QColor ink = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+        return QIcon(TorrentRowArtwork::image(image, QSizeF(16, 16), ink, ratio));
     }
 
     // Menu titles carry task names and translations: an '&' must stay a

@@ -49,6 +49,14 @@ namespace {
         return path;
     }
 
+    // "Gray-90" is near-black in both appearances (it is also the text on the
+    // yellow disk-space banner), which would hide names and button symbols on
+    // a dark card; the dark appearance takes white at 0.9 instead.
+    QColor primaryInk(bool dark)
+    {
+        return dark ? color(ColorResource::White100, true, 0.9) : color(ColorResource::Gray90, false);
+    }
+
     const TorrentListModel* listModel(const QModelIndex& index)
     {
         return qobject_cast<const TorrentListModel*>(index.model());
@@ -254,7 +262,7 @@ void TorrentRowDelegate::paintButtons(
         { layout.primaryButton(), primary.icon, primary.iconSize },
         { layout.removeButton(), QStringLiteral("symbol_trash"), 12 },
     };
-    const QColor ink = color(ColorResource::Gray90, dark);
+    const QColor ink = primaryInk(dark);
     for (const Face& face : faces) {
         TorrentRowArtwork::drawShadow(painter, face.rect, M::buttonCornerRadius,
             color(ColorResource::Primary700, dark, 0.08), 20, QPointF(0, 8));
@@ -272,7 +280,6 @@ void TorrentRowDelegate::paintCard(
 {
     const bool dark = state.dark;
     const TorrentRowLayout geometry = layout(card, task, state);
-    const QPainterPath shape = rounded(card, M::cornerRadius);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -283,16 +290,24 @@ void TorrentRowDelegate::paintCard(
         ? color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08)
         : color(ColorResource::Gray50, dark, state.hovered ? 0.12 : 0.1);
     TorrentRowArtwork::drawShadow(painter, card, M::cornerRadius, shadow, state.hovered ? 14 : 12, QPointF(0, 4));
-    painter.fillPath(shape, color(ColorResource::Background, dark));
-    if (state.selected)
-        painter.fillPath(shape, color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08));
-    if (task.state == TorrentState::Checking && state.sweepPhase)
-        paintSweep(painter, card, *state.sweepPhase, dark);
+    QColor fill = color(ColorResource::Background, dark);
+    if (state.selected) {
+        // The selection tint laid over the opaque background, as one colour.
+        const QColor tint = color(ColorResource::Primary400, dark);
+        const qreal alpha = dark ? 0.12 : 0.08;
+        fill = QColor::fromRgbF(float(fill.redF() * (1 - alpha) + tint.redF() * alpha),
+            float(fill.greenF() * (1 - alpha) + tint.greenF() * alpha),
+            float(fill.blueF() * (1 - alpha) + tint.blueF() * alpha));
+    }
     const QColor border = state.selected ? color(ColorResource::Primary400, dark, dark ? 0.56 : 0.5)
                                          : color(ColorResource::Gray20, dark, 0.5);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), M::cornerRadius - 0.5));
+    TorrentRowArtwork::drawRoundedCard(painter, card, M::cornerRadius, fill, border, 1);
+    if (task.state == TorrentState::Checking && state.sweepPhase) {
+        paintSweep(painter, card, *state.sweepPhase, dark);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), M::cornerRadius - 0.5));
+    }
 
     // State tile.
     const TorrentRowStateIcon icon = TorrentRowPresentation::stateIcon(task, state.facts.scanInProgress);
@@ -308,7 +323,7 @@ void TorrentRowDelegate::paintCard(
 
     // Name.
     painter.setFont(nameFont_);
-    painter.setPen(color(ColorResource::Gray90, dark));
+    painter.setPen(primaryInk(dark));
     const QRectF name = geometry.name();
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(nameFont_).elidedText(task.name, Qt::ElideRight, name.width()));
