@@ -6,6 +6,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
 #include <QContextMenuEvent>
@@ -55,6 +56,11 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
         dark_ = dark;
         viewport()->update();
     });
+    // The desktop's Reduce Motion stills the checking sweep.
+    auto* motion = new DesktopMotionPreference(QDBusConnection::sessionBus(), this);
+    connect(motion, &DesktopMotionPreference::reduceMotionChanged, this, &TorrentListView::setReduceMotion);
+    if (!qEnvironmentVariableIsSet("VENDREL_DISABLE_EXTERNAL_SERVICES"))
+        motion->start();
     sweepTimer_.setInterval(16);
     connect(&sweepTimer_, &QTimer::timeout, this, [this] {
         for (const TorrentTaskViewState& task : tasks_)

@@ -106,8 +106,9 @@ namespace {
             c.setUp(t);
             const auto items = TorrentRowPresentation::statusItems(t, c.facts, clock());
             EXPECT_EQ(texts(items), c.expectedTexts) << c.name;
-            if (!c.expectedKinds.isEmpty())
+            if (!c.expectedKinds.isEmpty()) {
                 EXPECT_EQ(kinds(items), c.expectedKinds) << c.name;
+            }
         }
     }
 
