@@ -67,6 +67,7 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
             if (task.state == TorrentState::Checking)
                 updateRow(task.id);
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLiveRows(); });
     // Store changes that rows show without a new task list: overrides (ratio item).
     connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
 }
@@ -123,6 +124,8 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     if (changed.isEmpty()) {
         dropIdleControllers();
         honourScrollRequest();
+        // Rows are laid out on the next turn; see which exist then.
+        QTimer::singleShot(0, this, [this] { updateLiveRows(); });
     }
 }
 
@@ -173,6 +176,42 @@ void TorrentListView::honourScrollRequest()
         if (row >= 0)
             scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
     });
+}
+
+void TorrentListView::updateLiveRows()
+{
+    if (!isVisible() || model_->rowCount() == 0) {
+        liveIDs_.clear();
+        return;
+    }
+    const int height = viewport()->height();
+    const QRect range(0, -height, viewport()->width(), 3 * height);
+    QSet<QString> live;
+    // Rows run top to bottom: find the first one that reaches the range by bisection.
+    int low = 0;
+    int high = model_->rowCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (visualRect(model_->index(middle)).bottom() < range.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int row = low; row < model_->rowCount(); ++row) {
+        const QRect rect = visualRect(model_->index(row));
+        if (rect.bottom() < range.top())
+            continue;
+        if (rect.top() > range.bottom())
+            break;
+        live.insert(model_->task(row).id);
+    }
+    for (const QString& id : std::as_const(live))
+        if (!liveIDs_.contains(id)) {
+            // Reuses a load in flight; loads only when the task has no file list yet.
+            auto load = store_.loadFileDetails(TorrentTaskID(id), false);
+            Q_UNUSED(load);
+        }
+    liveIDs_ = std::move(live);
 }
 
 void TorrentListView::updateSweep()
@@ -400,6 +439,7 @@ void TorrentListView::resizeEvent(QResizeEvent* event)
     QListView::resizeEvent(event);
     delegate_->setRowWidth(viewport()->width());
     scheduleDelayedItemsLayout();
+    QTimer::singleShot(0, this, [this] { updateLiveRows(); });
 }
 
 void TorrentListView::showEvent(QShowEvent* event)
@@ -408,6 +448,7 @@ void TorrentListView::showEvent(QShowEvent* event)
     delegate_->setRowWidth(viewport()->width());
     updateSweep();
     honourScrollRequest();
+    QTimer::singleShot(0, this, [this] { updateLiveRows(); });
 }
 
 void TorrentListView::hideEvent(QHideEvent* event)

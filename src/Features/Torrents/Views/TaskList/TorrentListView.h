@@ -73,6 +73,10 @@ public:
     const std::optional<QString>& hoveredTaskID() const { return hoveredID_; }
     bool isSweepRunning() const { return sweepTimer_.isActive(); }
     TorrentRowDelegate& rowDelegate() const { return *delegate_; }
+    // The rows that exist in the sense of the row's background work: those in
+    // the visible range plus one screen above and below. Each asked for its
+    // task's file details once when it came into that range.
+    const QSet<QString>& liveTaskIDs() const { return liveIDs_; }
     TorrentListModel& listModel() const { return *model_; }
     TorrentRowPaintState paintState(const TorrentTaskViewState& task) const;
 
@@ -116,6 +120,7 @@ private:
     void selectRow(const QString& id);
     void activateElement(const QString& id, TorrentRowElement element);
     void dropIdleControllers();
+    void updateLiveRows();
 
     TorrentStore& store_;
     Callbacks callbacks_;
@@ -133,6 +138,7 @@ private:
     QElapsedTimer sweepClock_;
     std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
     QHash<QString, TorrentRowController*> controllers_;
+    QSet<QString> liveIDs_;
 };
 
 } // namespace vx

@@ -65,14 +65,17 @@ namespace {
 
 TorrentRowDelegate::TorrentRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
+    , nameFont_(sized(QApplication::font(), 13, QFont::Medium))
+    , labelFont_(sized(QApplication::font(), 11, QFont::Medium))
+    , metricFont_(sized(QApplication::font(), 11, QFont::Normal))
+    , chipFont_(sized(QApplication::font(), 11, QFont::DemiBold))
+    , nameMetrics_(nameFont_)
+    , labelMetrics_(labelFont_)
+    , metricMetrics_(metricFont_)
+    , chipMetrics_(chipFont_)
+    , nameLineHeight_(nameMetrics_.height())
+    , warningLineHeight_(std::max<qreal>(15, labelMetrics_.height()))
 {
-    const QFont base = QApplication::font();
-    nameFont_ = sized(base, 13, QFont::Medium);
-    labelFont_ = sized(base, 11, QFont::Medium);
-    metricFont_ = sized(base, 11, QFont::Normal);
-    chipFont_ = sized(base, 11, QFont::DemiBold);
-    nameLineHeight_ = QFontMetricsF(nameFont_).height();
-    warningLineHeight_ = std::max<qreal>(15, QFontMetricsF(labelFont_).height());
 }
 
 TorrentRowPaintState TorrentRowDelegate::stateFor(const TorrentTaskViewState& task) const
@@ -83,6 +86,12 @@ TorrentRowPaintState TorrentRowDelegate::stateFor(const TorrentTaskViewState& ta
 TorrentRowLayoutInput TorrentRowDelegate::layoutInput(
     const TorrentTaskViewState& task, const TorrentRowPaintState& state) const
 {
+    return layoutInput(task, state, TorrentRowPresentation::statusItems(task, state.facts, state.clock));
+}
+
+TorrentRowLayoutInput TorrentRowDelegate::layoutInput(
+    const TorrentTaskViewState& task, const TorrentRowPaintState& state, const QList<TorrentRowStatusItem>& items) const
+{
     TorrentRowLayoutInput input;
     input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
     input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
@@ -90,7 +99,8 @@ TorrentRowLayoutInput TorrentRowDelegate::layoutInput(
     input.buttonsInteractive = state.buttonsShown();
     input.nameLineHeight = nameLineHeight_;
     input.warningLineHeight = warningLineHeight_;
-    for (const TorrentRowStatusItem& item : TorrentRowPresentation::statusItems(task, state.facts, state.clock))
+    input.statusItemWidths.reserve(items.size());
+    for (const TorrentRowStatusItem& item : items)
         input.statusItemWidths.append(statusItemWidth(item));
     return input;
 }
@@ -134,17 +144,17 @@ qreal TorrentRowDelegate::statusItemWidth(const TorrentRowStatusItem& item) cons
 {
     switch (item.kind) {
     case ItemKind::StateLabel:
-        return QFontMetricsF(labelFont_).horizontalAdvance(item.text);
+        return labelMetrics_.horizontalAdvance(item.text);
     case ItemKind::Metric:
-        return symbolSize + itemSpacing + QFontMetricsF(metricFont_).horizontalAdvance(item.text);
+        return symbolSize + itemSpacing + metricMetrics_.horizontalAdvance(item.text);
     case ItemKind::DiskSpace:
-        return symbolSize + itemSpacing + QFontMetricsF(labelFont_).horizontalAdvance(item.text);
+        return symbolSize + itemSpacing + labelMetrics_.horizontalAdvance(item.text);
     case ItemKind::Ratio:
-        return pieSize + itemSpacing + QFontMetricsF(metricFont_).horizontalAdvance(item.text);
+        return pieSize + itemSpacing + metricMetrics_.horizontalAdvance(item.text);
     case ItemKind::ScheduledChip:
-        return chipInset + QFontMetricsF(chipFont_).horizontalAdvance(item.text) + chipInset;
+        return chipInset + chipMetrics_.horizontalAdvance(item.text) + chipInset;
     case ItemKind::FileMissingBadge:
-        return chipInset + QFontMetricsF(labelFont_).horizontalAdvance(item.text) + 6 + symbolSize + chipInset;
+        return chipInset + labelMetrics_.horizontalAdvance(item.text) + 6 + symbolSize + chipInset;
     }
     return 0;
 }
@@ -279,7 +289,8 @@ void TorrentRowDelegate::paintCard(
     QPainter& painter, const QRectF& card, const TorrentTaskViewState& task, const TorrentRowPaintState& state) const
 {
     const bool dark = state.dark;
-    const TorrentRowLayout geometry = layout(card, task, state);
+    const QList<TorrentRowStatusItem> items = TorrentRowPresentation::statusItems(task, state.facts, state.clock);
+    const TorrentRowLayout geometry(card, layoutInput(task, state, items));
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -326,12 +337,11 @@ void TorrentRowDelegate::paintCard(
     painter.setPen(primaryInk(dark));
     const QRectF name = geometry.name();
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetricsF(nameFont_).elidedText(task.name, Qt::ElideRight, name.width()));
+        nameMetrics_.elidedText(task.name, Qt::ElideRight, name.width()));
 
     // Status line, clipped to its own width so long items never cross the buttons' column.
     painter.save();
     painter.setClipRect(geometry.statusLine(), Qt::IntersectClip);
-    const QList<TorrentRowStatusItem> items = TorrentRowPresentation::statusItems(task, state.facts, state.clock);
     for (qsizetype i = 0; i < items.size() && i < geometry.statusItems().size(); ++i)
         paintStatusItem(painter, geometry.statusItems()[i], items[i], dark);
     if (state.facts.riskLevel) {
@@ -355,7 +365,7 @@ void TorrentRowDelegate::paintCard(
         painter.setPen(red);
         const QRectF text = line.adjusted(15 + 4, 0, 0, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetricsF(labelFont_).elidedText(warning->text, Qt::ElideRight, text.width()));
+            labelMetrics_.elidedText(warning->text, Qt::ElideRight, text.width()));
     }
 
     // Progress bar.

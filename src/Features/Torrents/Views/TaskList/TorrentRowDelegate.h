@@ -5,6 +5,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowPresentation.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     TorrentRowLayout layout(
         const QRectF& card, const TorrentTaskViewState& task, const TorrentRowPaintState& state) const;
     TorrentRowLayoutInput layoutInput(const TorrentTaskViewState& task, const TorrentRowPaintState& state) const;
+    TorrentRowLayoutInput layoutInput(const TorrentTaskViewState& task, const TorrentRowPaintState& state,
+        const QList<TorrentRowStatusItem>& items) const;
 
     // Paints one card (shadow, fill, contents, buttons) into `card`.
     void paintCard(
@@ -92,6 +95,11 @@ private:
     QFont labelFont_; // 11 medium
     QFont metricFont_; // 11 regular
     QFont chipFont_; // 11 semibold
+    // Measuring through kept metrics spares a font lookup per text.
+    QFontMetricsF nameMetrics_;
+    QFontMetricsF labelMetrics_;
+    QFontMetricsF metricMetrics_;
+    QFontMetricsF chipMetrics_;
     qreal nameLineHeight_;
     qreal warningLineHeight_;
 };

@@ -11,6 +11,7 @@
 #include "UseCaseFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -204,6 +205,29 @@ namespace {
         list->setReduceMotion(false);
         list->setTasks({ viewState("a1", TorrentState::Seeding) });
         EXPECT_FALSE(list->isSweepRunning());
+    }
+
+    TEST_F(TorrentListViewTest, OnlyRowsNearTheVisibleRangeExist)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), TorrentState::Seeding));
+        auto list = makeList(*store, many);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        const QSet<QString> top = list->liveTaskIDs();
+        EXPECT_TRUE(top.contains("t00"));
+        EXPECT_FALSE(top.contains("t59"));
+        // One screen below the visible rows still counts, far below does not.
+        const int perScreen = list->viewport()->height() / int(list->cardRect("t00").height());
+        EXPECT_TRUE(top.contains(QStringLiteral("t%1").arg(perScreen + 1, 2, 10, QLatin1Char('0'))));
+        EXPECT_LT(top.size(), 60);
+
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->liveTaskIDs().contains("t59"));
+        EXPECT_FALSE(list->liveTaskIDs().contains("t00"));
     }
 
     // A downloading task in the engine (no peer has it): the row's middle
