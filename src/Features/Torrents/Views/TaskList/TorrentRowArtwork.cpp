@@ -105,8 +105,29 @@ void drawShadow(
             // than the corner cap), which the caller paints (nearly) opaque.
             if (row == 1 && column == 1 && std::abs(offset.x()) < cornerRadius && std::abs(offset.y()) < cornerRadius)
                 continue;
-            const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
-            const QRectF from(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1]));
+            QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            QRectF from(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1]));
+            // Edges: only the band outside the shape shows. Across an edge
+            // the slice maps one to one, so the source shrinks by the same.
+            if (row == 0 && column == 1) {
+                const qreal cut = std::max<qreal>(0, target.bottom() - rect.top());
+                target.setBottom(target.bottom() - cut);
+                from.setBottom(from.bottom() - cut * ratio);
+            } else if (row == 2 && column == 1) {
+                const qreal cut = std::max<qreal>(0, rect.bottom() - target.top());
+                target.setTop(target.top() + cut);
+                from.setTop(from.top() + cut * ratio);
+            } else if (row == 1 && column == 0) {
+                const qreal cut = std::max<qreal>(0, target.right() - rect.left());
+                target.setRight(target.right() - cut);
+                from.setRight(from.right() - cut * ratio);
+            } else if (row == 1 && column == 2) {
+                const qreal cut = std::max<qreal>(0, rect.right() - target.left());
+                target.setLeft(target.left() + cut);
+                from.setLeft(from.left() + cut * ratio);
+            }
+            if (target.width() <= 0 || target.height() <= 0)
+                continue;
             painter.drawPixmap(target, source, from);
         }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);

@@ -24,7 +24,9 @@ namespace TorrentRowArtwork {
 
     // A soft shadow under a rounded rect. The blurred image of one small rounded
     // rect per (colour, radius, blur, pixel ratio) is cut into nine slices and
-    // stretched over `rect`, so any card size reuses one blur.
+    // stretched over `rect`, so any card size reuses one blur. The caller
+    // paints the shape itself (nearly) opaque over it: what lies under the
+    // shape is not drawn.
     void drawShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal blurRadius,
         QPointF offset);
 
