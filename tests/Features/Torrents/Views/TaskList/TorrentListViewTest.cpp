@@ -230,6 +230,28 @@ namespace {
         EXPECT_FALSE(list->liveTaskIDs().contains("t00"));
     }
 
+    TEST_F(TorrentListViewTest, AScrollRequestCentresItsRowAndANewTokenScrollsAgain)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), TorrentState::Paused));
+        auto list = makeList(*store, many);
+        auto shown = [&](const QString& id) {
+            QCoreApplication::processEvents();
+            return list->viewport()->rect().contains(list->cardRect(id).center().toPoint());
+        };
+        ASSERT_FALSE(shown("t45"));
+        list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
+        EXPECT_TRUE(shown("t45"));
+
+        // The user scrolls away; asking for the same task again scrolls back.
+        list->verticalScrollBar()->setValue(0);
+        ASSERT_FALSE(shown("t45"));
+        list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
+        EXPECT_TRUE(shown("t45"));
+    }
+
     // A downloading task in the engine (no peer has it): the row's middle
     // button pauses the libtorrent torrent, after which it offers "Start".
     TEST_F(TorrentListViewTest, ThePrimaryButtonPausesTheTaskInTheEngine)

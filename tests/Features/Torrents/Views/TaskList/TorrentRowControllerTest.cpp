@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ namespace {
             environment.store = store.get();
             environment.scanCoordinator = coordinator.get();
             environment.showToast.handler = [this](const ToastConfiguration& toast) { toasts.append(toast.message); };
-            environment.alertWindow = [this] { return window.get(); };
+            environment.alertWindow = [this]() -> QWidget* { return window.get(); };
             environment.selectedIDs = [this] { return selected; };
             // The row's own copy of its task, as the list hands it over.
             environment.shownTask = [this](const QString& id) -> std::optional<TorrentTaskViewState> {
@@ -247,6 +248,31 @@ namespace {
         controller->requestDeleteTaskAndFiles();
         EXPECT_EQ(calls, QStringList({ "deleteSelected", "deleteSelectedAndFiles" }));
         EXPECT_FALSE(controller->currentAlert());
+    }
+
+    TEST_F(TorrentRowControllerTest, WithoutAWindowTheAlertRunsModallyBetweenItsBreadcrumbs)
+    {
+        makeStore(false);
+        store->publishTasks({ viewState("a1", TorrentState::Paused) });
+        window.reset();
+        auto controller = controllerFor("a1");
+        QStringList seenWhileOpen;
+        QTimer::singleShot(0, controller.get(), [&] {
+            ASSERT_TRUE(controller->currentAlert());
+            for (const auto& crumb : breadcrumbs)
+                seenWhileOpen.append(crumb.first);
+            QTest::keyClick(controller->currentAlert(), Qt::Key_Escape);
+        });
+        controller->requestDeleteTask(); // returns once answered
+        EXPECT_FALSE(controller->currentAlert());
+        EXPECT_EQ(seenWhileOpen, QStringList({ "delete_task_alert_presented", "modal_presented" }));
+        QStringList all;
+        for (const auto& crumb : breadcrumbs)
+            all.append(crumb.first);
+        EXPECT_EQ(all, QStringList({ "delete_task_alert_presented", "modal_presented", "modal_dismissed",
+                           "delete_task_alert_completed" }));
+        EXPECT_EQ(lastBreadcrumb("modal_presented").value("reason"), "delete_task_alert_modal");
+        EXPECT_EQ(lastBreadcrumb("delete_task_alert_completed").value("confirmed"), false);
     }
 
     TEST_F(TorrentRowControllerTest, DeleteTaskAndFilesAsksOnceAndLeavesAReaddedTaskAlone)
