@@ -45,9 +45,9 @@ std::vector<Row> mixedRows(int count)
     using vx::TorrentState;
     const TorrentState states[] = { TorrentState::Downloading, TorrentState::Seeding, TorrentState::Paused,
         TorrentState::Completed, TorrentState::Checking, TorrentState::Unknown };
-    const vx::TorrentSecurityRiskLevel levels[] = { vx::TorrentSecurityRiskLevel::Safe,
-        vx::TorrentSecurityRiskLevel::LowRisk, vx::TorrentSecurityRiskLevel::MediumRisk,
-        vx::TorrentSecurityRiskLevel::HighRisk };
+    const vx::TorrentSecurityRiskLevel levels[]
+        = { vx::TorrentSecurityRiskLevel::Safe, vx::TorrentSecurityRiskLevel::LowRisk,
+              vx::TorrentSecurityRiskLevel::MediumRisk, vx::TorrentSecurityRiskLevel::HighRisk };
     const QDateTime now(QDate(2026, 12, 16), QTime(14, 0));
     std::vector<Row> rows;
     for (int i = 0; i < count; ++i) {

@@ -85,13 +85,12 @@ QString TorrentSecurityScanAlert::message(const QString& torrentName, const std:
         break;
     case Kind::MediumRisk:
         sentence = localizedText(
-            QStringLiteral(
-                "This torrent has multiple suspicious trust signals. Pausing the download is recommended."),
+            QStringLiteral("This torrent has multiple suspicious trust signals. Pausing the download is recommended."),
             locale);
         break;
     case Kind::HighRisk:
-        sentence = localizedText(
-            QStringLiteral("This torrent is likely unsafe. Deleting the task is recommended."), locale);
+        sentence
+            = localizedText(QStringLiteral("This torrent is likely unsafe. Deleting the task is recommended."), locale);
         break;
     case Kind::Unknown:
         sentence = localizedFormat(

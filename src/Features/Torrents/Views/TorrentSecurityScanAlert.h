@@ -52,8 +52,8 @@ public:
     // order above (all in one button role, since QMessageBox sorts by role),
     // and Return and Escape both choose defaultAction(). `buttons` maps each
     // button to its action.
-    QMessageBox* makeMessageBox(QWidget* parent, const QString& torrentName,
-        QHash<QAbstractButton*, Action>& buttons, const std::optional<AppLocale>& locale = std::nullopt) const;
+    QMessageBox* makeMessageBox(QWidget* parent, const QString& torrentName, QHash<QAbstractButton*, Action>& buttons,
+        const std::optional<AppLocale>& locale = std::nullopt) const;
 
     friend bool operator==(const TorrentSecurityScanAlert&, const TorrentSecurityScanAlert&) = default;
 

@@ -105,8 +105,8 @@ void DeleteTaskAndFilesAlertAccessoryView::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     const QFontMetricsF nameMetrics(nameFont_);
     for (const QString& line : twoLines(summary_.displayName, nameFont_, column.width())) {
-        painter.drawText(QRectF(column.left(), y, column.width(), nameMetrics.height()),
-            Qt::AlignLeft | Qt::TextSingleLine, line);
+        painter.drawText(
+            QRectF(column.left(), y, column.width(), nameMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
         y += nameMetrics.lineSpacing();
     }
     y += lineSpacing;
@@ -135,7 +135,8 @@ DeleteTaskAndFilesAlert::DeleteTaskAndFilesAlert(
     bold.setBold(true);
     message->setFont(bold);
     message->setTextFormat(Qt::PlainText);
-    auto* informative = new QLabel(localizedText(QStringLiteral("Are you sure you want to delete this torrent?")), this);
+    auto* informative
+        = new QLabel(localizedText(QStringLiteral("Are you sure you want to delete this torrent?")), this);
     informative->setTextFormat(Qt::PlainText);
     informative->setWordWrap(true);
     texts->addWidget(message);

@@ -11,7 +11,10 @@
 namespace vx {
 
 namespace {
-    bool takesRatio(TorrentState state) { return state != TorrentState::Checking && state != TorrentState::Unknown; }
+    bool takesRatio(TorrentState state)
+    {
+        return state != TorrentState::Checking && state != TorrentState::Unknown;
+    }
 
     // The state one verification run shares with all its per-task completions.
     struct VerificationRun {
@@ -42,8 +45,8 @@ namespace {
         }
     };
 
-    QCoro::Task<> runVerification(QPointer<TorrentStore> store, QStringList ids,
-        std::shared_ptr<VerificationRun> run, std::function<bool(const QString&)> verifiable)
+    QCoro::Task<> runVerification(QPointer<TorrentStore> store, QStringList ids, std::shared_ptr<VerificationRun> run,
+        std::function<bool(const QString&)> verifiable)
     {
         for (const QString& id : ids) {
             if (!store) {
@@ -145,8 +148,8 @@ bool TorrentContextMenuActions::isTorrentRateLimitSelected(qint64 bytesPerSecond
         return false;
     for (const TorrentTaskViewState& task : tasks) {
         const TorrentRateLimits limits = store_->torrentRateLimits().value(TorrentTaskID(task.id));
-        const qint64 value = kind == TorrentRateLimitKind::Download ? limits.downloadBytesPerSecond
-                                                                    : limits.uploadBytesPerSecond;
+        const qint64 value
+            = kind == TorrentRateLimitKind::Download ? limits.downloadBytesPerSecond : limits.uploadBytesPerSecond;
         if (value != bytesPerSecond)
             return false;
     }
@@ -219,7 +222,8 @@ bool TorrentContextMenuActions::startSecurityScan() const
     return started;
 }
 
-void TorrentContextMenuActions::verifyDownloadedFiles(std::function<void(TorrentFileVerificationResult)> completion) const
+void TorrentContextMenuActions::verifyDownloadedFiles(
+    std::function<void(TorrentFileVerificationResult)> completion) const
 {
     QStringList eligible;
     for (const TorrentTaskViewState& task : selectedTasks())

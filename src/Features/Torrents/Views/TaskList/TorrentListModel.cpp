@@ -49,7 +49,10 @@ QList<int> TorrentListModel::setTasks(const TorrentTaskViewStates& tasks)
     return changed;
 }
 
-int TorrentListModel::rowOf(const QString& id) const { return rows_.value(id, -1); }
+int TorrentListModel::rowOf(const QString& id) const
+{
+    return rows_.value(id, -1);
+}
 
 int TorrentListModel::rowCount(const QModelIndex& parent) const
 {

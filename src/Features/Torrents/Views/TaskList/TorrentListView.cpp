@@ -72,7 +72,10 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-TorrentListView::~TorrentListView() { qDeleteAll(controllers_); }
+TorrentListView::~TorrentListView()
+{
+    qDeleteAll(controllers_);
+}
 
 TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& task) const
 {
@@ -407,7 +410,10 @@ void TorrentListView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void TorrentListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TorrentListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void TorrentListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
@@ -469,7 +475,6 @@ void TorrentListView::setHovered(std::optional<QString> id)
         // A hover asks for the task's file list again (not forced).
         auto load = store_.loadFileDetails(TorrentTaskID(*hoveredID_), false);
         Q_UNUSED(load); // runs on; the store publishes the list into the task
-
     }
 }
 

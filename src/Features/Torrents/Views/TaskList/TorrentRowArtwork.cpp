@@ -46,8 +46,8 @@ void drawImage(QPainter& painter, const QString& name, const QRectF& target, std
         return;
     // Drawn at its own size on a whole device pixel: a plain blit, no resampling.
     const QPointF device = painter.deviceTransform().map(target.topLeft());
-    const QPointF snapped = painter.deviceTransform().inverted().map(
-        QPointF(std::round(device.x()), std::round(device.y())));
+    const QPointF snapped
+        = painter.deviceTransform().inverted().map(QPointF(std::round(device.x()), std::round(device.y())));
     painter.drawPixmap(snapped, pixmap);
 }
 
@@ -64,11 +64,8 @@ void drawShadow(
     const qreal cap = margin + std::ceil(cornerRadius) + 2;
     const qreal middle = 2;
     const qreal side = 2 * cap + middle; // source image side, logical
-    const QString key = QStringLiteral("vx-row-shadow:%1:%2:%3:%4")
-                            .arg(colorKey(color))
-                            .arg(cornerRadius)
-                            .arg(blurRadius)
-                            .arg(ratio);
+    const QString key
+        = QStringLiteral("vx-row-shadow:%1:%2:%3:%4").arg(colorKey(color)).arg(cornerRadius).arg(blurRadius).arg(ratio);
     QPixmap source;
     if (!QPixmapCache::find(key, &source)) {
         const int pixels = int(std::ceil(side * ratio));
@@ -207,6 +204,9 @@ void drawRoundedCard(QPainter& painter, const QRectF& rect, qreal cornerRadius, 
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-RenderCounts renderCounts() { return counts; }
+RenderCounts renderCounts()
+{
+    return counts;
+}
 
 } // namespace vx::TorrentRowArtwork

@@ -98,7 +98,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
     if (selectionCase)
         canStop = std::any_of(
             targetTasks.cbegin(), targetTasks.cend(), [](const TorrentTaskViewState& t) { return t.isRunning(); });
-    QAction* stop = addItem(menu, localizedText(QStringLiteral("Stop Task")), QStringLiteral("symbol_pause_fill"), canStop);
+    QAction* stop
+        = addItem(menu, localizedText(QStringLiteral("Stop Task")), QStringLiteral("symbol_pause_fill"), canStop);
     connect(stop, &QAction::triggered, this, [self] {
         if (self)
             self->stopTask();
@@ -113,7 +114,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
             if (self)
                 self->copyMagnetLink();
         });
-        QAction* info = addItem(menu, localizedText(QStringLiteral("Show Task Info")), QStringLiteral("symbol_info_circle"), true);
+        QAction* info = addItem(
+            menu, localizedText(QStringLiteral("Show Task Info")), QStringLiteral("symbol_info_circle"), true);
         connect(info, &QAction::triggered, this, [self, id] {
             if (!self)
                 return;
@@ -124,8 +126,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
         });
     }
     // 5. Show in Folder.
-    QAction* reveal
-        = addItem(menu, localizedText(QStringLiteral("Show in Folder")), QStringLiteral("symbol_folder"), actions.canShowInFinder());
+    QAction* reveal = addItem(menu, localizedText(QStringLiteral("Show in Folder")), QStringLiteral("symbol_folder"),
+        actions.canShowInFinder());
     connect(reveal, &QAction::triggered, this, [self] {
         if (self)
             self->revealTargets();
@@ -134,7 +136,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
 
     // 6. Edit Download.
     if (!selectionCase) {
-        QAction* edit = addItem(menu, localizedText(QStringLiteral("Edit Download")), QStringLiteral("symbol_square_and_pencil"), true);
+        QAction* edit = addItem(
+            menu, localizedText(QStringLiteral("Edit Download")), QStringLiteral("symbol_square_and_pencil"), true);
         connect(edit, &QAction::triggered, this, [self, id] {
             if (self && self->environment_.presentEditDownload)
                 self->environment_.presentEditDownload(id);
@@ -183,7 +186,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
                 self->environment_.playback->present(id, file);
         };
         if (playbackFiles.size() == 1) {
-            QAction* now = addItem(menu, localizedText(QStringLiteral("Play Now")), QStringLiteral("symbol_play_rectangle"), true);
+            QAction* now = addItem(
+                menu, localizedText(QStringLiteral("Play Now")), QStringLiteral("symbol_play_rectangle"), true);
             const TorrentPlaybackFileChoice file = playbackFiles.first();
             connect(now, &QAction::triggered, this, [play, file] { play(file); });
         } else {
@@ -224,8 +228,8 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
     menu->addSeparator();
 
     // 13. Stop Seeding at Ratio.
-    QMenu* ratios = menu->addMenu(
-        menuIcon(QStringLiteral("seeding_menu_icon")), menuTitle(localizedText(QStringLiteral("Stop Seeding at Ratio"))));
+    QMenu* ratios = menu->addMenu(menuIcon(QStringLiteral("seeding_menu_icon")),
+        menuTitle(localizedText(QStringLiteral("Stop Seeding at Ratio"))));
     ratios->setEnabled(!actions.stopSeedingRatioTasks().isEmpty());
     for (const StopSeedingRatioMenuOption& option : StopSeedingRatioMenuOption::allOptions()) {
         QAction* entry = ratios->addAction(menuTitle(option.title()));

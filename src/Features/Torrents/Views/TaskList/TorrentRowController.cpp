@@ -70,7 +70,8 @@ void TorrentRowController::logEvent(AnalyticsEvent event, const AnalyticsParamet
 ToastConfiguration TorrentRowController::successToast(const QString& message)
 {
     return ToastConfiguration(message,
-        ToastIcon::symbol(QStringLiteral("checkmark"), ColorResource::White100, ColorResource::PaletteSystemGreen, 20, 40),
+        ToastIcon::symbol(
+            QStringLiteral("checkmark"), ColorResource::White100, ColorResource::PaletteSystemGreen, 20, 40),
         1.0);
 }
 
@@ -200,8 +201,8 @@ void TorrentRowController::requestDeleteTask()
     auto* box = new QMessageBox(QMessageBox::Warning, localizedText(QStringLiteral("Delete Task")),
         localizedText(QStringLiteral("Delete Task")), QMessageBox::NoButton);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(
-        localizedText(QStringLiteral("The task record will be deleted, but the downloaded files will remain on the disk.")));
+    box->setInformativeText(localizedText(
+        QStringLiteral("The task record will be deleted, but the downloaded files will remain on the disk.")));
     QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* remove = box->addButton(localizedText(QStringLiteral("Delete")), QMessageBox::DestructiveRole);
     remove->setAutoDefault(false);
@@ -288,22 +289,23 @@ QCoro::Task<> TorrentRowController::prepareDeleteTaskAndFiles(TorrentTaskViewSta
     const QDateTime addedDate = task.addedDate;
     // The sheet is up (or the modal form answered): a new request may come.
     isPreparingDeleteSummary_ = false;
-    presentAlert(dialog, QStringLiteral("delete_task_and_files_alert_modal"), [self, store, id, addedDate, toast](QDialog* d) {
-        const bool confirmed = d->result() == QDialog::Accepted;
-        if (self)
-            self->addBreadcrumb(QStringLiteral("delete_task_and_files_alert_completed"), alertCategory,
-                { { "confirmed", confirmed }, { "delete_files", true } });
-        if (!confirmed || !store)
-            return;
-        // Confirmed on what the alert showed: a task that changed or went
-        // meanwhile keeps its files.
-        const auto current = store->findTask(id);
-        if (!current || current->addedDate != addedDate)
-            return;
-        auto removal
-            = removeTask(store, id, true, toast, [] { return ToastConfiguration::taskAndFilesDeleted(1.0); });
-        Q_UNUSED(removal);
-    });
+    presentAlert(
+        dialog, QStringLiteral("delete_task_and_files_alert_modal"), [self, store, id, addedDate, toast](QDialog* d) {
+            const bool confirmed = d->result() == QDialog::Accepted;
+            if (self)
+                self->addBreadcrumb(QStringLiteral("delete_task_and_files_alert_completed"), alertCategory,
+                    { { "confirmed", confirmed }, { "delete_files", true } });
+            if (!confirmed || !store)
+                return;
+            // Confirmed on what the alert showed: a task that changed or went
+            // meanwhile keeps its files.
+            const auto current = store->findTask(id);
+            if (!current || current->addedDate != addedDate)
+                return;
+            auto removal
+                = removeTask(store, id, true, toast, [] { return ToastConfiguration::taskAndFilesDeleted(1.0); });
+            Q_UNUSED(removal);
+        });
 }
 
 void TorrentRowController::requestVerification(TorrentContextMenuActions actions)
@@ -318,8 +320,8 @@ void TorrentRowController::requestVerification(TorrentContextMenuActions actions
     auto* box = new QMessageBox(QMessageBox::Information, localizedText(QStringLiteral("Verify Downloaded Files")),
         localizedText(QStringLiteral("Verify Downloaded Files")), QMessageBox::NoButton);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(localizedText(
-        QStringLiteral("Checking local files will pause the task temporarily. Already downloaded parts will be preserved.")));
+    box->setInformativeText(localizedText(QStringLiteral(
+        "Checking local files will pause the task temporarily. Already downloaded parts will be preserved.")));
     QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* verify = box->addButton(localizedText(QStringLiteral("Verify")), QMessageBox::AcceptRole);
     verify->setAutoDefault(false);
@@ -386,7 +388,8 @@ void TorrentRowController::presentSecurityScanResult(TorrentSecurityScanAlert al
     });
 }
 
-void TorrentRowController::runSecurityScanAction(TorrentSecurityScanAlert alert, TorrentSecurityScanAlert::Action action)
+void TorrentRowController::runSecurityScanAction(
+    TorrentSecurityScanAlert alert, TorrentSecurityScanAlert::Action action)
 {
     using Action = TorrentSecurityScanAlert::Action;
     const QString value = TorrentSecurityScanAlert::analyticsValue(action);

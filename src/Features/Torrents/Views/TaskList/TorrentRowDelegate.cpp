@@ -163,9 +163,8 @@ void TorrentRowDelegate::paintStatusItem(
     QPainter& painter, const QRectF& rect, const TorrentRowStatusItem& item, bool dark) const
 {
     const QColor tint = color(item.color, dark);
-    auto symbolRect = [&](qreal left) {
-        return QRectF(left, rect.center().y() - symbolSize / 2, symbolSize, symbolSize);
-    };
+    auto symbolRect
+        = [&](qreal left) { return QRectF(left, rect.center().y() - symbolSize / 2, symbolSize, symbolSize); };
     auto text = [&](const QFont& font, const QRectF& area, const QColor& pen) {
         painter.setFont(font);
         painter.setPen(pen);
@@ -274,8 +273,8 @@ void TorrentRowDelegate::paintButtons(
     };
     const QColor ink = primaryInk(dark);
     for (const Face& face : faces) {
-        TorrentRowArtwork::drawShadow(painter, face.rect, M::buttonCornerRadius,
-            color(ColorResource::Primary700, dark, 0.08), 20, QPointF(0, 8));
+        TorrentRowArtwork::drawShadow(
+            painter, face.rect, M::buttonCornerRadius, color(ColorResource::Primary700, dark, 0.08), 20, QPointF(0, 8));
         painter.setPen(Qt::NoPen);
         painter.setBrush(color(ColorResource::Card, dark, 0.85));
         painter.drawPath(rounded(face.rect, M::buttonCornerRadius));
@@ -297,9 +296,8 @@ void TorrentRowDelegate::paintCard(
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // Shadow, fill, selection, sweep, border.
-    const QColor shadow = state.selected
-        ? color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08)
-        : color(ColorResource::Gray50, dark, state.hovered ? 0.12 : 0.1);
+    const QColor shadow = state.selected ? color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08)
+                                         : color(ColorResource::Gray50, dark, state.hovered ? 0.12 : 0.1);
     TorrentRowArtwork::drawShadow(painter, card, M::cornerRadius, shadow, state.hovered ? 14 : 12, QPointF(0, 4));
     QColor fill = color(ColorResource::Background, dark);
     if (state.selected) {
@@ -329,8 +327,8 @@ void TorrentRowDelegate::paintCard(
     painter.setBrush(color(ColorResource::Gray20, dark));
     painter.drawPath(rounded(tile, 12));
     const QRectF iconRect(tile.center() - QPointF(icon.size.width() / 2, icon.size.height() / 2), icon.size);
-    TorrentRowArtwork::drawImage(painter, icon.image, iconRect,
-        icon.isTemplate ? std::optional<QColor>(color(icon.tint, dark)) : std::nullopt);
+    TorrentRowArtwork::drawImage(
+        painter, icon.image, iconRect, icon.isTemplate ? std::optional<QColor>(color(icon.tint, dark)) : std::nullopt);
 
     // Name.
     painter.setFont(nameFont_);
@@ -378,8 +376,8 @@ void TorrentRowDelegate::paintCard(
     painter.restore();
 }
 
-QString TorrentRowDelegate::toolTipAt(const QRectF& card, const TorrentTaskViewState& task,
-    const TorrentRowPaintState& state, const QPointF& point) const
+QString TorrentRowDelegate::toolTipAt(
+    const QRectF& card, const TorrentTaskViewState& task, const TorrentRowPaintState& state, const QPointF& point) const
 {
     const TorrentRowLayout geometry = layout(card, task, state);
     switch (geometry.hitTest(point)) {
@@ -427,7 +425,8 @@ bool TorrentRowDelegate::helpEvent(
     if (!event || !view || !model || event->type() != QEvent::ToolTip || index.row() >= model->rowCount())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const TorrentTaskViewState& task = model->task(index.row());
-    const QString text = toolTipAt(cardRectFor(option.rect, task, index.row() == 0), task, stateFor(task), event->pos());
+    const QString text
+        = toolTipAt(cardRectFor(option.rect, task, index.row() == 0), task, stateFor(task), event->pos());
     if (text.isEmpty()) {
         QToolTip::hideText();
         event->ignore();

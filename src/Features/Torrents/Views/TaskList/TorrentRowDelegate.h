@@ -63,8 +63,8 @@ public:
         const QList<TorrentRowStatusItem>& items) const;
 
     // Paints one card (shadow, fill, contents, buttons) into `card`.
-    void paintCard(
-        QPainter& painter, const QRectF& card, const TorrentTaskViewState& task, const TorrentRowPaintState& state) const;
+    void paintCard(QPainter& painter, const QRectF& card, const TorrentTaskViewState& task,
+        const TorrentRowPaintState& state) const;
 
     // The tooltip of the element under `point` (card coordinates as laid out
     // into `card`), empty when it has none.
@@ -85,8 +85,8 @@ public:
 private:
     qreal statusItemWidth(const TorrentRowStatusItem& item) const;
     void paintStatusItem(QPainter& painter, const QRectF& rect, const TorrentRowStatusItem& item, bool dark) const;
-    void paintButtons(QPainter& painter, const TorrentRowLayout& layout, const TorrentTaskViewState& task,
-        bool dark) const;
+    void paintButtons(
+        QPainter& painter, const TorrentRowLayout& layout, const TorrentTaskViewState& task, bool dark) const;
     void paintSweep(QPainter& painter, const QRectF& card, qreal phase, bool dark) const;
 
     StateProvider stateProvider_;

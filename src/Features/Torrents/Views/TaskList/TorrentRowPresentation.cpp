@@ -97,8 +97,8 @@ namespace TorrentRowPresentation {
         const bool scheduled = task.isScheduled();
 
         if (scheduled)
-            items.append({ Kind::StateLabel, {}, localizedText(QStringLiteral("Scheduled")),
-                ColorResource::SystemSchedule, 0 });
+            items.append(
+                { Kind::StateLabel, {}, localizedText(QStringLiteral("Scheduled")), ColorResource::SystemSchedule, 0 });
         else
             items.append({ Kind::StateLabel, {}, localizedTitle(task.state), statusColorResource(task.state), 0 });
 
@@ -134,8 +134,8 @@ namespace TorrentRowPresentation {
         case TorrentState::Paused:
             if (scheduled)
                 items.append({ Kind::ScheduledChip, {},
-                    formatScheduledStartDate(*task.scheduledStartDate, clock.now,
-                        AppLanguagePreference::current().locale(), clock.timeZone),
+                    formatScheduledStartDate(
+                        *task.scheduledStartDate, clock.now, AppLanguagePreference::current().locale(), clock.timeZone),
                     ColorResource::SystemSchedule, 0 });
             else if (task.pauseReason == TorrentPauseReason::DiskSpaceLow)
                 items.append({ Kind::DiskSpace, QStringLiteral("symbol_externaldrive_badge_exclamationmark"),
@@ -172,8 +172,8 @@ namespace TorrentRowPresentation {
     {
         using A = TorrentAction::Kind;
         auto make = [](const char* title, const char* icon, qreal size, std::optional<A> action) {
-            return TorrentRowPrimaryAction { localizedText(QString::fromLatin1(title)), QString::fromLatin1(icon),
-                size, action };
+            return TorrentRowPrimaryAction { localizedText(QString::fromLatin1(title)), QString::fromLatin1(icon), size,
+                action };
         };
         switch (task.state) {
         case TorrentState::Downloading:

@@ -48,64 +48,76 @@ namespace {
             };
         };
         return {
-            { "downloading, rate and time left", with(S::Downloading, [](auto& t, auto&) { t.downloadRate = 2'400'000; }) },
-            { "downloading, hovered: buttons", with(S::Downloading, [](auto& t, auto& p) {
-                  t.downloadRate = 512'000;
-                  p.hovered = true;
-              }) },
+            { "downloading, rate and time left",
+                with(S::Downloading, [](auto& t, auto&) { t.downloadRate = 2'400'000; }) },
+            { "downloading, hovered: buttons",
+                with(S::Downloading,
+                    [](auto& t, auto& p) {
+                        t.downloadRate = 512'000;
+                        p.hovered = true;
+                    }) },
             { "selected", with(S::Downloading, [](auto&, auto& p) { p.selected = true; }) },
-            { "selected and hovered", with(S::Paused, [](auto&, auto& p) {
-                  p.selected = true;
-                  p.hovered = true;
-              }) },
+            { "selected and hovered",
+                with(S::Paused,
+                    [](auto&, auto& p) {
+                        p.selected = true;
+                        p.hovered = true;
+                    }) },
             { "paused", with(S::Paused) },
-            { "paused, low disk space (orange item)", with(S::Paused, [](auto& t, auto&) {
-                  t.pauseReason = TorrentPauseReason::DiskSpaceLow;
-              }) },
-            { "scheduled: chip, grey fill", with(S::Paused, [](auto& t, auto& p) {
-                  t.scheduledStartDate = p.clock.now.addDays(1);
-              }) },
-            { "scheduled, low disk space: red warning", with(S::Paused, [](auto& t, auto& p) {
-                  t.scheduledStartDate = p.clock.now.addDays(9);
-                  t.pauseReason = TorrentPauseReason::DiskSpaceLow;
-              }) },
-            { "location unavailable and check failed", with(S::Paused, [](auto& t, auto&) {
-                  t.downloadLocationUnavailable = true;
-                  t.fileCheckFailed = true;
-              }) },
+            { "paused, low disk space (orange item)",
+                with(S::Paused, [](auto& t, auto&) { t.pauseReason = TorrentPauseReason::DiskSpaceLow; }) },
+            { "scheduled: chip, grey fill",
+                with(S::Paused, [](auto& t, auto& p) { t.scheduledStartDate = p.clock.now.addDays(1); }) },
+            { "scheduled, low disk space: red warning",
+                with(S::Paused,
+                    [](auto& t, auto& p) {
+                        t.scheduledStartDate = p.clock.now.addDays(9);
+                        t.pauseReason = TorrentPauseReason::DiskSpaceLow;
+                    }) },
+            { "location unavailable and check failed",
+                with(S::Paused,
+                    [](auto& t, auto&) {
+                        t.downloadLocationUnavailable = true;
+                        t.fileCheckFailed = true;
+                    }) },
             { "file check failed", with(S::Paused, [](auto& t, auto&) { t.fileCheckFailed = true; }) },
-            { "seeding with ratio, medium risk tag", with(S::Seeding, [](auto& t, auto& p) {
-                  t.totalDownloaded = t.totalSize;
-                  t.totalUploaded = t.totalSize / 2;
-                  t.uploadRate = 90'000;
-                  p.facts.storedStopSeedingRatioOverride = 1.0;
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::MediumRisk;
-              }) },
-            { "seeding, safe tag", with(S::Seeding, [](auto& t, auto& p) {
-                  t.uploadRate = 12'000;
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::Safe;
-              }) },
-            { "completed, low risk tag", with(S::Completed, [](auto&, auto& p) {
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::LowRisk;
-              }) },
-            { "completed, file missing, high risk", with(S::Completed, [](auto& t, auto& p) {
-                  t.downloadedFileMissing = true;
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::HighRisk;
-              }) },
-            { "scanning icon, unknown tag", with(S::Downloading, [](auto&, auto& p) {
-                  p.facts.scanInProgress = true;
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::Unknown;
-              }) },
-            { "scan failed tag", with(S::Paused, [](auto&, auto& p) {
-                  p.facts.riskLevel = TorrentSecurityRiskLevel::ScanFailed;
-              }) },
+            { "seeding with ratio, medium risk tag",
+                with(S::Seeding,
+                    [](auto& t, auto& p) {
+                        t.totalDownloaded = t.totalSize;
+                        t.totalUploaded = t.totalSize / 2;
+                        t.uploadRate = 90'000;
+                        p.facts.storedStopSeedingRatioOverride = 1.0;
+                        p.facts.riskLevel = TorrentSecurityRiskLevel::MediumRisk;
+                    }) },
+            { "seeding, safe tag",
+                with(S::Seeding,
+                    [](auto& t, auto& p) {
+                        t.uploadRate = 12'000;
+                        p.facts.riskLevel = TorrentSecurityRiskLevel::Safe;
+                    }) },
+            { "completed, low risk tag",
+                with(S::Completed, [](auto&, auto& p) { p.facts.riskLevel = TorrentSecurityRiskLevel::LowRisk; }) },
+            { "completed, file missing, high risk",
+                with(S::Completed,
+                    [](auto& t, auto& p) {
+                        t.downloadedFileMissing = true;
+                        p.facts.riskLevel = TorrentSecurityRiskLevel::HighRisk;
+                    }) },
+            { "scanning icon, unknown tag",
+                with(S::Downloading,
+                    [](auto&, auto& p) {
+                        p.facts.scanInProgress = true;
+                        p.facts.riskLevel = TorrentSecurityRiskLevel::Unknown;
+                    }) },
+            { "scan failed tag",
+                with(S::Paused, [](auto&, auto& p) { p.facts.riskLevel = TorrentSecurityRiskLevel::ScanFailed; }) },
             { "checking, sweep mid-way", with(S::Checking, [](auto&, auto& p) { p.sweepPhase = 0.5; }) },
             { "checking, Reduce Motion", with(S::Checking) },
             { "unknown", with(S::Unknown) },
             { "progress 1.3: full bar", with(S::Downloading, [](auto& t, auto&) { t.progress = 1.3f; }) },
-            { "progress NaN: empty bar", with(S::Downloading, [](auto& t, auto&) {
-                  t.progress = std::numeric_limits<float>::quiet_NaN();
-              }) },
+            { "progress NaN: empty bar",
+                with(S::Downloading, [](auto& t, auto&) { t.progress = std::numeric_limits<float>::quiet_NaN(); }) },
         };
     }
 
@@ -152,7 +164,8 @@ namespace {
         }
         painter.end();
         QDir().mkpath(folder);
-        const QString file = folder + (dark ? QStringLiteral("/task_row_gallery_dark.png") : QStringLiteral("/task_row_gallery_light.png"));
+        const QString file = folder
+            + (dark ? QStringLiteral("/task_row_gallery_dark.png") : QStringLiteral("/task_row_gallery_light.png"));
         if (!image.save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;

@@ -84,7 +84,8 @@ namespace {
                 viewState("c3", TorrentState::Paused) });
         const QRectF card = list->cardRect("b2");
         ASSERT_FALSE(card.isEmpty());
-        const TorrentRowLayout layout = list->rowDelegate().layout(card, list->tasks()[1], list->paintState(list->tasks()[1]));
+        const TorrentRowLayout layout
+            = list->rowDelegate().layout(card, list->tasks()[1], list->paintState(list->tasks()[1]));
 
         // Not hovered: the buttons' place belongs to the card.
         EXPECT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::Card);
@@ -256,7 +257,8 @@ namespace {
     // button pauses the libtorrent torrent, after which it offers "Start".
     TEST_F(TorrentListViewTest, ThePrimaryButtonPausesTheTaskInTheEngine)
     {
-        const MadeTorrent made = makeTorrent({ .name = "seeded", .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
+        const MadeTorrent made
+            = makeTorrent({ .name = "seeded", .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
         const QString save = savePath("seeded");
         const TorrentTaskID id(QString::fromStdString(made.nativeId));
         TorrentTaskRecord record = recordFor(id, "seeded", save);
@@ -267,28 +269,31 @@ namespace {
 
         auto store = makeStore();
         store->initializeSession();
-        ASSERT_TRUE(waitUntil([&] {
-            if (!store->isRefreshRunning() && !store->isStartingUp())
-                store->handleRefreshTimerTick();
-            const auto task = store->findTask(id);
-            return task && task->state == TorrentState::Downloading;
-        }, std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!store->isRefreshRunning() && !store->isStartingUp())
+                    store->handleRefreshTimerTick();
+                const auto task = store->findTask(id);
+                return task && task->state == TorrentState::Downloading;
+            },
+            std::chrono::seconds(30)));
 
         auto list = makeList(*store, store->tasks());
-        QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(),
-            [&] { list->setTasks(store->tasks()); });
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(), [&] { list->setTasks(store->tasks()); });
         const QRectF card = list->cardRect(id.rawValue);
         QTest::mouseMove(list->viewport(), centre(card));
         const TorrentTaskViewState task = list->tasks()[0];
         const auto layout = list->rowDelegate().layout(card, task, list->paintState(task));
         ASSERT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::PrimaryButton);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(layout.primaryButton()));
-        ASSERT_TRUE(waitUntil([&] {
-            if (!store->isRefreshRunning())
-                store->handleRefreshTimerTick();
-            const auto now = store->findTask(id);
-            return now && now->state == TorrentState::Paused;
-        }, std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!store->isRefreshRunning())
+                    store->handleRefreshTimerTick();
+                const auto now = store->findTask(id);
+                return now && now->state == TorrentState::Paused;
+            },
+            std::chrono::seconds(30)));
         EXPECT_EQ(TorrentRowPresentation::primaryAction(list->tasks()[0]).title, "Start");
         const std::optional<TorrentEngineStatus> status = runToEnd(engine.status(id));
         ASSERT_TRUE(status);

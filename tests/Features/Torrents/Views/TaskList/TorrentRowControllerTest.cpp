@@ -98,8 +98,9 @@ namespace {
                 co_return std::optional<RemoteSecurityScanAuthorization>();
             };
             // A scan that only ends when cancelled: the task stays "scanning".
-            dependencies.scanner = [](QString, std::optional<RemoteSecurityScanAuthorization>,
-                                       CancellationToken token) -> QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> {
+            dependencies.scanner
+                = [](QString, std::optional<RemoteSecurityScanAuthorization>,
+                      CancellationToken token) -> QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> {
                 co_await sleepFor(std::chrono::hours(1), token);
                 co_return SecurityScanFailure::cancelled();
             };
@@ -174,25 +175,30 @@ namespace {
             Action defaultAction;
         };
         const Case cases[] = {
-            { Kind::LowRisk, "lowRisk", { Action::DeleteTaskAndFiles, Action::ContinueDownload }, Action::ContinueDownload },
-            { Kind::MediumRisk, "mediumRisk", { Action::DeleteTaskAndFiles, Action::ContinueDownload, Action::PauseDownload },
+            { Kind::LowRisk, "lowRisk", { Action::DeleteTaskAndFiles, Action::ContinueDownload },
+                Action::ContinueDownload },
+            { Kind::MediumRisk, "mediumRisk",
+                { Action::DeleteTaskAndFiles, Action::ContinueDownload, Action::PauseDownload },
                 Action::ContinueDownload },
             { Kind::HighRisk, "highRisk", { Action::DeleteTaskAndFiles, Action::ContinueAnyway, Action::PauseDownload },
                 Action::ContinueAnyway },
             { Kind::Unknown, "unknown", { Action::RetryScan, Action::ContinueDownload, Action::DeleteTaskAndFiles },
                 Action::ContinueDownload },
-            { Kind::ScanFailed, "scanFailed", { Action::ContinueDownload, Action::RetryScan }, Action::ContinueDownload },
+            { Kind::ScanFailed, "scanFailed", { Action::ContinueDownload, Action::RetryScan },
+                Action::ContinueDownload },
         };
         for (const Case& c : cases) {
             const TorrentSecurityScanAlert alert(c.kind);
             EXPECT_EQ(alert.id(), c.id);
             EXPECT_EQ(alert.actions(), c.actions) << c.id;
             EXPECT_EQ(alert.defaultAction(), c.defaultAction) << c.id;
-            EXPECT_NE(TorrentSecurityScanAlert::role(alert.defaultAction()), TorrentSecurityScanAlert::Role::Destructive);
+            EXPECT_NE(
+                TorrentSecurityScanAlert::role(alert.defaultAction()), TorrentSecurityScanAlert::Role::Destructive);
 
             // The box keeps that order and Return chooses the default.
             QHash<QAbstractButton*, Action> buttons;
-            std::unique_ptr<QMessageBox> box(alert.makeMessageBox(nullptr, QStringLiteral("<b>name</b> & co"), buttons));
+            std::unique_ptr<QMessageBox> box(
+                alert.makeMessageBox(nullptr, QStringLiteral("<b>name</b> & co"), buttons));
             QStringList expected;
             for (const Action action : c.actions)
                 expected.append(TorrentSecurityScanAlert::title(action));
@@ -269,8 +275,9 @@ namespace {
         QStringList all;
         for (const auto& crumb : breadcrumbs)
             all.append(crumb.first);
-        EXPECT_EQ(all, QStringList({ "delete_task_alert_presented", "modal_presented", "modal_dismissed",
-                           "delete_task_alert_completed" }));
+        EXPECT_EQ(all,
+            QStringList({ "delete_task_alert_presented", "modal_presented", "modal_dismissed",
+                "delete_task_alert_completed" }));
         EXPECT_EQ(lastBreadcrumb("modal_presented").value("reason"), "delete_task_alert_modal");
         EXPECT_EQ(lastBreadcrumb("delete_task_alert_completed").value("confirmed"), false);
     }
@@ -466,7 +473,8 @@ namespace {
         store->applyTorrentRateLimits({ { TorrentTaskID("a"), { 65536, 0 } }, { TorrentTaskID("b"), { 65536, 0 } } });
         EXPECT_TRUE(two.isTorrentRateLimitSelected(65536, TorrentRateLimitKind::Download));
         // A task without an entry counts as unlimited.
-        EXPECT_TRUE(TorrentContextMenuActions({ "e" }, *store).isTorrentRateLimitSelected(0, TorrentRateLimitKind::Download));
+        EXPECT_TRUE(
+            TorrentContextMenuActions({ "e" }, *store).isTorrentRateLimitSelected(0, TorrentRateLimitKind::Download));
 
         // Empty and removed ids: nothing is possible and nothing starts.
         TorrentContextMenuActions none({ "gone" }, *store);

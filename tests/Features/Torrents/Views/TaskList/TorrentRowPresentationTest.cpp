@@ -58,8 +58,8 @@ namespace {
         const StatusCase cases[] = {
             { "downloading at 0 B/s shows neither rate nor time", [](auto&) {}, TorrentState::Downloading, {},
                 { "Downloading", "1.0 MB / 4.0 MB" }, { Kind::StateLabel, Kind::Metric } },
-            { "1023 B/s shows the rate but no time", [](auto& t) { t.downloadRate = 1023; },
-                TorrentState::Downloading, {}, { "Downloading", "1.0 MB / 4.0 MB", "1.0 KB/s" },
+            { "1023 B/s shows the rate but no time", [](auto& t) { t.downloadRate = 1023; }, TorrentState::Downloading,
+                {}, { "Downloading", "1.0 MB / 4.0 MB", "1.0 KB/s" },
                 { Kind::StateLabel, Kind::Metric, Kind::Metric } },
             { "one byte left at 2048 B/s is one second",
                 [](auto& t) {
@@ -89,15 +89,15 @@ namespace {
                     t.uploadRate = 2048;
                 },
                 TorrentState::Seeding, {}, { "Seeding", "4.0 MB", "2.0 KB/s" }, {} },
-            { "seeding with an override shows the ratio",
-                [](auto& t) { t.totalUploaded = 1024 * 1024; }, TorrentState::Seeding, withOverride,
-                { "Seeding", "4.0 MB", "1.00" }, { Kind::StateLabel, Kind::Metric, Kind::Ratio } },
+            { "seeding with an override shows the ratio", [](auto& t) { t.totalUploaded = 1024 * 1024; },
+                TorrentState::Seeding, withOverride, { "Seeding", "4.0 MB", "1.00" },
+                { Kind::StateLabel, Kind::Metric, Kind::Ratio } },
             { "unscheduled low disk space shows the orange item",
                 [](auto& t) { t.pauseReason = TorrentPauseReason::DiskSpaceLow; }, TorrentState::Paused, {},
                 { "Paused", "1.0 MB / 4.0 MB", "Insufficient Disk Space" },
                 { Kind::StateLabel, Kind::Metric, Kind::DiskSpace } },
-            { "checking shows label and size only", [](auto&) {}, TorrentState::Checking, {},
-                { "Checking", "4.0 MB" }, {} },
+            { "checking shows label and size only", [](auto&) {}, TorrentState::Checking, {}, { "Checking", "4.0 MB" },
+                {} },
             { "unknown shows downloaded over size", [](auto&) {}, TorrentState::Unknown, {},
                 { "Unknown", "1.0 MB / 4.0 MB" }, {} },
         };
