@@ -191,17 +191,34 @@ void drawRoundedCard(QPainter& painter, const QRectF& rect, qreal cornerRadius, 
     const qreal sx[4] = { 0, cap * ratio, (cap + middle) * ratio, side * ratio };
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) {
-            const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
-            if (row == 1 && column == 1) {
-                painter.fillRect(target, fill);
-                continue;
-            }
-            const QRectF from(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1]));
+    auto blit = [&](const QRectF& target, const QRectF& from) {
+        if (target.width() > 0 && target.height() > 0)
             painter.drawPixmap(target, source, from);
-        }
+    };
+    // Corners whole.
+    for (const int row : { 0, 2 })
+        for (const int column : { 0, 2 })
+            blit(QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
+                QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
+    // Edges: only the band that carries the border; inwards of it an edge
+    // is the plain fill, drawn with the middle below.
+    const qreal band = std::ceil(borderWidth) + 1;
+    const QPointF bandInner1 = snap(rect.topLeft() + QPointF(band, band));
+    const QPointF bandInner2 = snap(rect.bottomRight() - QPointF(band, band));
+    const qreal bandPixels = band * ratio;
+    blit(QRectF(QPointF(xs[1], ys[0]), QPointF(xs[2], bandInner1.y())),
+        QRectF(QPointF(sx[1], 0), QPointF(sx[2], bandPixels)));
+    blit(QRectF(QPointF(xs[1], bandInner2.y()), QPointF(xs[2], ys[3])),
+        QRectF(QPointF(sx[1], sx[3] - bandPixels), QPointF(sx[2], sx[3])));
+    blit(QRectF(QPointF(xs[0], ys[1]), QPointF(bandInner1.x(), ys[2])),
+        QRectF(QPointF(0, sx[1]), QPointF(bandPixels, sx[2])));
+    blit(QRectF(QPointF(bandInner2.x(), ys[1]), QPointF(xs[3], ys[2])),
+        QRectF(QPointF(sx[3] - bandPixels, sx[1]), QPointF(sx[3], sx[2])));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    // The inside as a cross of plain fills, clear of the corner images.
+    painter.fillRect(QRectF(QPointF(xs[1], bandInner1.y()), QPointF(xs[2], bandInner2.y())), fill);
+    painter.fillRect(QRectF(QPointF(bandInner1.x(), ys[1]), QPointF(xs[1], ys[2])), fill);
+    painter.fillRect(QRectF(QPointF(xs[2], ys[1]), QPointF(bandInner2.x(), ys[2])), fill);
 }
 
 RenderCounts renderCounts()

@@ -208,3 +208,51 @@ namespace {
 
 } // namespace
 } // namespace vx
+
+// Painted cards: the sliced card leaves no seam between its pieces and the
+// selection tint reaches the whole inside, at whole and fractional ratios.
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace vx {
+namespace {
+
+    TEST(TorrentRowCardPainting, TheInsideIsOneColourAtEveryPixelRatio)
+    {
+        TorrentRowDelegate delegate;
+        TorrentTaskViewState task;
+        task.id = QStringLiteral("aa");
+        task.state = TorrentState::Seeding;
+        for (const qreal ratio : { 1.0, 1.25, 2.0 })
+            for (const bool selected : { false, true }) {
+                TorrentRowPaintState state;
+                state.selected = selected;
+                QImage image(QSize(400, 160) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                const QRectF card(20.3, 10.6, 360, 120);
+                delegate.paintCard(painter, card, task, state);
+                painter.end();
+                // Below the contents, inside the bottom inset: nothing but the card.
+                const qreal y = card.bottom() - 12;
+                const QRgb inside = image.pixel(int(200 * ratio), int(y * ratio));
+                // Walk across every slice boundary, corners included.
+                for (qreal x = card.left() + 8; x < card.right() - 8; x += 0.5) {
+                    const QPoint point(int(x * ratio), int(y * ratio));
+                    ASSERT_EQ(image.pixel(point), inside) << "ratio " << ratio << " x " << x;
+                }
+                for (qreal y = card.top() + 22; y < card.bottom() - 22; y += 0.5) {
+                    const QPoint left(int((card.left() + 2.5) * ratio), int(y * ratio));
+                    const QPoint right(int((card.right() - 2.5) * ratio), int(y * ratio));
+                    ASSERT_EQ(image.pixel(left), inside) << "ratio " << ratio << " y " << y;
+                    ASSERT_EQ(image.pixel(right), inside) << "ratio " << ratio << " y " << y;
+                }
+                EXPECT_NE(qRed(inside) == qRed(colorValue(ColorResource::Background, false).rgb()), selected);
+            }
+    }
+
+} // namespace
+} // namespace vx
