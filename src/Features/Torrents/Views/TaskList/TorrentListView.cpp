@@ -355,7 +355,8 @@ void TorrentListView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (callbacks_.onBackgroundTap)
         callbacks_.onBackgroundTap();
-    const auto id = taskIDAt(viewport()->mapFrom(this, event->pos()));
+    // Scroll areas receive the viewport's event: its position is the viewport's.
+    const auto id = taskIDAt(event->pos());
     if (!id) {
         event->accept();
         return;

@@ -11,6 +11,9 @@
 #include "UseCaseFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +137,32 @@ namespace {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
         EXPECT_EQ(backgroundTaps, 2);
         EXPECT_EQ(edits.size(), 2);
+    }
+
+    TEST_F(TorrentListViewTest, ASecondaryClickSelectsTheRowThenOpensItsMenuExceptWhileChecking)
+    {
+        auto store = makeStore();
+        auto list
+            = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Checking) });
+        auto contextClick = [&](const QString& id) {
+            const QPoint at = centre(list->cardRect(id));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &event);
+            QCoreApplication::processEvents();
+        };
+        contextClick("a1");
+        EXPECT_EQ(backgroundTaps, 1);
+        ASSERT_EQ(edits.size(), 1);
+        EXPECT_EQ(edits.last().selectedIDs, QSet<QString> { "a1" });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().first()->text(), "Start Task");
+        menu->close();
+        QCoreApplication::processEvents();
+
+        contextClick("b2");
+        EXPECT_EQ(edits.last().focusedNonBulkID, std::optional<QString>("b2"));
+        EXPECT_FALSE(QApplication::activePopupWidget());
     }
 
     TEST_F(TorrentListViewTest, ARowInsideTheSelectionStartsTheWholeSelection)
