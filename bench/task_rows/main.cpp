@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,27 @@ std::vector<Row> mixedRows(int count)
     return rows;
 }
 
-// Milliseconds per row of one pass over all rows.
-double paintPass(const vx::TorrentRowDelegate& delegate, const std::vector<Row>& rows, qreal ratio)
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+struct PassTime {
+    double wall; // ms per row
+    double cpu; // ms per row, all of the process's threads
+};
+
+// Per row of one pass over all rows. The CPU figure stays meaningful on a
+// loaded machine, where the wall clock also counts time spent waiting to run.
+PassTime paintPass(const vx::TorrentRowDelegate& delegate, const std::vector<Row>& rows, qreal ratio)
 {
     constexpr int width = 720;
     QImage image(QSize(width, 200) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
+    const double cpuStart = processCpuMs();
     const auto start = Clock::now();
     for (const Row& row : rows) {
         const qreal height = delegate.itemHeight(row.task, false, false);
@@ -98,7 +113,8 @@ double paintPass(const vx::TorrentRowDelegate& delegate, const std::vector<Row>&
         delegate.paintCard(painter, card, row.task, row.state);
     }
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return elapsed / double(rows.size());
+    const double cpu = processCpuMs() - cpuStart;
+    return { elapsed / double(rows.size()), cpu / double(rows.size()) };
 }
 
 double median(std::vector<double> values)
@@ -123,11 +139,15 @@ int main(int argc, char** argv)
         paintPass(delegate, rows, ratio); // warms the artwork caches
         const auto before = vx::TorrentRowArtwork::renderCounts();
         std::vector<double> perRow;
-        for (int i = 0; i < runs; ++i)
-            perRow.push_back(paintPass(delegate, rows, ratio));
+        std::vector<double> cpuPerRow;
+        for (int i = 0; i < runs; ++i) {
+            const PassTime pass = paintPass(delegate, rows, ratio);
+            perRow.push_back(pass.wall);
+            cpuPerRow.push_back(pass.cpu);
+        }
         const auto after = vx::TorrentRowArtwork::renderCounts();
-        std::printf("task_rows paint_1000_mixed_rows ratio=%.0f median_ms_per_row=%.4f goal<%.2f\n", ratio,
-            median(perRow), ratio == 1.0 ? 0.25 : 0.6);
+        std::printf("task_rows paint_1000_mixed_rows ratio=%.0f median_ms_per_row=%.4f cpu_ms_per_row=%.4f goal<%.2f\n",
+            ratio, median(perRow), median(cpuPerRow), ratio == 1.0 ? 0.25 : 0.6);
         std::printf("task_rows renders_after_first_pass ratio=%.0f svg=%d blur=%d goal=0\n", ratio,
             after.images - before.images, after.shadows - before.shadows);
     }

@@ -61,6 +61,8 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     connect(motion, &DesktopMotionPreference::reduceMotionChanged, this, &TorrentListView::setReduceMotion);
     if (!qEnvironmentVariableIsSet("VENDREL_DISABLE_EXTERNAL_SERVICES"))
         motion->start();
+    hoverTimer_.setInterval(16);
+    connect(&hoverTimer_, &QTimer::timeout, this, &TorrentListView::stepHoverFades);
     sweepTimer_.setInterval(16);
     connect(&sweepTimer_, &QTimer::timeout, this, [this] {
         for (const TorrentTaskViewState& task : tasks_)
@@ -83,6 +85,10 @@ TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& tas
     state.selected = selection_.selectedIDs.contains(task.id) || selection_.focusedNonBulkID == task.id;
     state.multiSelectMode = selection_.selectedIDs.size() > 1;
     state.hovered = hoveredID_ == task.id;
+    if (const auto fade = hoverFades_.constFind(task.id); fade != hoverFades_.cend()) {
+        const qreal t = *fade; // eased in and out
+        state.hoverAmount = t * t * (3 - 2 * t);
+    }
     state.dark = dark_;
     if (task.state == TorrentState::Checking && !reduceMotion_ && sweepClock_.isValid()) {
         const qint64 t = sweepClock_.elapsed() % (sweepRestMs + sweepTravelMs);
@@ -469,6 +475,15 @@ void TorrentListView::setHovered(std::optional<QString> id)
     if (hoveredID_ == id)
         return;
     const auto previous = std::exchange(hoveredID_, std::move(id));
+    // Both rows fade over 0.18 s from where they are now.
+    if (previous && !hoverFades_.contains(*previous))
+        hoverFades_.insert(*previous, 1.0);
+    if (hoveredID_ && !hoverFades_.contains(*hoveredID_))
+        hoverFades_.insert(*hoveredID_, 0.0);
+    if (!hoverTimer_.isActive()) {
+        hoverClock_.start();
+        hoverTimer_.start();
+    }
     if (previous)
         updateRow(*previous);
     if (hoveredID_) {
@@ -477,6 +492,27 @@ void TorrentListView::setHovered(std::optional<QString> id)
         auto load = store_.loadFileDetails(TorrentTaskID(*hoveredID_), false);
         Q_UNUSED(load); // runs on; the store publishes the list into the task
     }
+}
+
+void TorrentListView::stepHoverFades()
+{
+    constexpr qreal duration = 180; // ms
+    const qreal step = qreal(hoverClock_.restart()) / duration;
+    for (auto it = hoverFades_.begin(); it != hoverFades_.end();) {
+        const QString id = it.key();
+        const qreal target = hoveredID_ == id ? 1.0 : 0.0;
+        const qreal next
+            = target > it.value() ? std::min(target, it.value() + step) : std::max(target, it.value() - step);
+        updateRow(id);
+        if (next == target) {
+            it = hoverFades_.erase(it);
+        } else {
+            it.value() = next;
+            ++it;
+        }
+    }
+    if (hoverFades_.isEmpty())
+        hoverTimer_.stop();
 }
 
 void TorrentListView::updateRow(const QString& id)

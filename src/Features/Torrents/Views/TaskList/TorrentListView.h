@@ -116,6 +116,7 @@ private:
     void setHovered(std::optional<QString> id);
     void updateRow(const QString& id);
     void updateSweep();
+    void stepHoverFades();
     void honourScrollRequest();
     void selectRow(const QString& id);
     void activateElement(const QString& id, TorrentRowElement element);
@@ -135,6 +136,10 @@ private:
     bool dark_ = false;
     bool reduceMotion_ = false;
     QTimer sweepTimer_;
+    // Hover fades in flight: linear progress 0…1 per task id.
+    QHash<QString, qreal> hoverFades_;
+    QTimer hoverTimer_;
+    QElapsedTimer hoverClock_;
     QElapsedTimer sweepClock_;
     std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
     QHash<QString, TorrentRowController*> controllers_;

@@ -296,9 +296,22 @@ void TorrentRowDelegate::paintCard(
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // Shadow, fill, selection, sweep, border.
-    const QColor shadow = state.selected ? color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08)
-                                         : color(ColorResource::Gray50, dark, state.hovered ? 0.12 : 0.1);
-    TorrentRowArtwork::drawShadow(painter, card, M::cornerRadius, shadow, state.hovered ? 14 : 12, QPointF(0, 4));
+    // The hover shadow cross-fades with the resting one, so each stays one
+    // cached blur whatever the fade's step.
+    const qreal look = std::clamp<qreal>(state.hoverLook(), 0, 1);
+    const QColor resting = state.selected ? color(ColorResource::Primary400, dark, dark ? 0.12 : 0.08)
+                                          : color(ColorResource::Gray50, dark, 0.1);
+    const QColor raised = state.selected ? resting : color(ColorResource::Gray50, dark, 0.12);
+    const qreal opacity = painter.opacity();
+    if (look < 1) {
+        painter.setOpacity(opacity * (1 - look));
+        TorrentRowArtwork::drawShadow(painter, card, M::cornerRadius, resting, 12, QPointF(0, 4));
+    }
+    if (look > 0) {
+        painter.setOpacity(opacity * look);
+        TorrentRowArtwork::drawShadow(painter, card, M::cornerRadius, raised, 14, QPointF(0, 4));
+    }
+    painter.setOpacity(opacity);
     QColor fill = color(ColorResource::Background, dark);
     if (state.selected) {
         // The selection tint laid over the opaque background, as one colour.
@@ -371,8 +384,12 @@ void TorrentRowDelegate::paintCard(
         paintProgressBar(painter, geometry.progressTrack(), task.progress, progressBarTrackColor(state.selected, dark),
             color(*fill, dark));
 
-    if (state.buttonsShown())
+    // The buttons fade with the hover; they take clicks only while hovered.
+    if (!state.multiSelectMode && look > 0) {
+        painter.setOpacity(opacity * look);
         paintButtons(painter, geometry, task, dark);
+        painter.setOpacity(opacity);
+    }
     painter.restore();
 }
 

@@ -16,6 +16,9 @@ namespace vx {
 struct TorrentRowPaintState {
     bool selected = false;
     bool hovered = false;
+    // How far the hover look has faded in, 0…1, eased; follows `hovered`
+    // over 0.18 s in a list, at once elsewhere.
+    std::optional<qreal> hoverAmount;
     bool multiSelectMode = false;
     bool dark = false;
     // Where the checking sweep's band is, 0…1 across the card; none while it
@@ -25,6 +28,7 @@ struct TorrentRowPaintState {
     TorrentRowClock clock;
 
     bool buttonsShown() const { return hovered && !multiSelectMode; }
+    qreal hoverLook() const { return hoverAmount.value_or(hovered ? 1.0 : 0.0); }
 };
 
 // Paints task rows as cards and answers their geometry. A delegate, not a
