@@ -256,3 +256,52 @@ namespace {
 
 } // namespace
 } // namespace vx
+
+#include "Shared/UI/Appearance/ImageResource.h"
+
+namespace vx {
+namespace {
+
+    // Every image a row can name is compiled in: a misspelt name would draw nothing.
+    TEST(TorrentRowImages, EveryNamedImageExists)
+    {
+        QStringList names = { "symbol_arrow_turn_up_right", "symbol_trash", "symbol_link", "symbol_info_circle",
+            "symbol_folder", "symbol_square_and_pencil", "verify_download_icon", "symbol_arrow_triangle_2_circlepath",
+            "symbol_shield_checkered", "symbol_play_rectangle", "symbol_arrow_down_to_line", "symbol_arrow_up_to_line",
+            "seeding_menu_icon", "symbol_trash_slash", "symbol_folder_fill" };
+        for (const TorrentState state : allTorrentStates()) {
+            TorrentTaskViewState t = task(state);
+            t.downloadRate = 4096;
+            t.uploadRate = 4096;
+            t.pauseReason = TorrentPauseReason::DiskSpaceLow;
+            for (const bool missing : { false, true }) {
+                t.downloadedFileMissing = missing;
+                names.append(TorrentRowPresentation::primaryAction(t).icon);
+                for (const auto& item : TorrentRowPresentation::statusItems(t, {}, clock()))
+                    if (!item.symbol.isEmpty())
+                        names.append(item.symbol);
+            }
+            names.append(TorrentRowPresentation::stateIcon(t, false).image);
+            names.append(TorrentRowPresentation::stateIcon(t, true).image);
+            t.scheduledStartDate = clock().now;
+            names.append(TorrentRowPresentation::stateIcon(t, false).image);
+        }
+        TorrentTaskViewState t = task(TorrentState::Paused);
+        for (const auto flag :
+            { &TorrentTaskViewState::downloadLocationUnavailable, &TorrentTaskViewState::fileCheckFailed }) {
+            TorrentTaskViewState warned = t;
+            warned.*flag = true;
+            names.append(TorrentRowPresentation::warning(warned)->symbol);
+        }
+        t.scheduledStartDate = clock().now;
+        t.pauseReason = TorrentPauseReason::DiskSpaceLow;
+        names.append(TorrentRowPresentation::warning(t)->symbol);
+        for (const TorrentSecurityRiskLevel level : allTorrentSecurityRiskLevels())
+            names.append(riskTagStyle(level, false).image);
+        names.removeDuplicates();
+        for (const QString& name : names)
+            EXPECT_TRUE(ImageResource::exists(name)) << name.toStdString();
+    }
+
+} // namespace
+} // namespace vx
