@@ -439,6 +439,64 @@ namespace {
         EXPECT_TRUE(titles(outside.get()).contains("Show Task Info"));
     }
 
+    class RecordingPlayback final : public TorrentPlaybackPresenting {
+    public:
+        QStringList calls;
+        bool isActive(const TorrentTaskID&) const override { return false; }
+        void present(const TorrentTaskID& task, const TorrentPlaybackFileChoice& file) override
+        {
+            calls.append(task.rawValue + " " + file.relativePath);
+        }
+        void toggle(const TorrentTaskID& task) override { calls.append("toggle " + task.rawValue); }
+    };
+
+    TEST_F(TorrentRowControllerTest, PlayNowIsAnEntryForOneFileAndASubmenuOfNamesForMore)
+    {
+        makeStore(false);
+        shown = { viewState("a1", TorrentState::Seeding) };
+        store->publishTasks(shown);
+        RecordingPlayback playback;
+        TorrentRowEnvironment environment;
+        environment.store = store.get();
+        environment.playback = &playback;
+        environment.shownTask = [this](const QString&) { return std::optional(shown.first()); };
+        TorrentRowController controller("a1", environment);
+
+        auto find = [](QMenu* menu, const QString& text) -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    return action;
+            return nullptr;
+        };
+        std::unique_ptr<QMenu> none(controller.makeContextMenu(nullptr, {}));
+        EXPECT_FALSE(find(none.get(), "Play Now"));
+
+        std::unique_ptr<QMenu> one(controller.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" } }));
+        QAction* single = find(one.get(), "Play Now");
+        ASSERT_TRUE(single);
+        EXPECT_FALSE(single->menu());
+        single->trigger();
+
+        // Names are shown as they are: an '&' stays a character.
+        std::unique_ptr<QMenu> two(
+            controller.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" }, { "Tom & Jerry.mkv", "Tom & Jerry.mkv" } }));
+        QAction* submenu = find(two.get(), "Play Now");
+        ASSERT_TRUE(submenu && submenu->menu());
+        const QList<QAction*> files = submenu->menu()->actions();
+        ASSERT_EQ(files.size(), 2);
+        EXPECT_EQ(files[1]->text(), "Tom && Jerry.mkv");
+        files[1]->trigger();
+        EXPECT_EQ(playback.calls, QStringList({ "a1 a.mp4", "a1 Tom & Jerry.mkv" }));
+
+        // Inside a multi-selection there is no "Play Now".
+        selected = { "a1", "b2" };
+        TorrentRowEnvironment inSelection = environment;
+        inSelection.selectedIDs = [this] { return selected; };
+        TorrentRowController selectedRow("a1", inSelection);
+        std::unique_ptr<QMenu> many(selectedRow.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" } }));
+        EXPECT_FALSE(find(many.get(), "Play Now"));
+    }
+
     TEST_F(TorrentRowControllerTest, SubmenuMarksFollowTheStoredLimitsAndOverrides)
     {
         makeStore(false);
