@@ -67,6 +67,9 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
 
     std::optional<QList<qint64>> priorities;
     std::optional<QStringList> renames;
+    // The files whose sizes make the task's size: the confirmed entries, or
+    // every file of the preview when the caller had no list.
+    std::optional<TorrentImportFileEntries> sizedFiles = fileEntries;
     if (fileEntries) {
         if (cancellation.isCancelled())
             co_return TorrentAddFailure::cancelled();
@@ -81,6 +84,7 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
             co_return TorrentAddFailure::cancelled();
         if (preview) {
             const std::optional<TorrentImportFileEntries> previewed = preview->files;
+            sizedFiles = previewed;
             auto resolving = fileManager_.resolveFileRenames(previewed, savePath);
             renames = co_await resolving;
         }
@@ -96,7 +100,7 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
     }
     auto persisting = persistNewTask(added->id, added->addedTrackerCount,
         TorrentTaskSource::torrentFile(torrentFilePath), fileName, savePath, finderLabels, startMode,
-        scheduledStartDate, selectedSize(fileEntries), currentTasks, creationSource, priorities, renames);
+        scheduledStartDate, selectedSize(sizedFiles), currentTasks, creationSource, priorities, renames);
     co_return co_await persisting;
 }
 
