@@ -302,7 +302,13 @@ void ExternalImportCoordinator::presentAlert(const QString& title, const QString
     if (!dependencies_.alerts)
         return;
     const bool hasCancelButton = cancelButtonTitle.has_value();
-    ImportAlert alert { title, message, std::move(buttonTitle), std::move(cancelButtonTitle) };
+    ImportAlert alert;
+    alert.title = title;
+    alert.message = message;
+    alert.buttonTitle = std::move(buttonTitle);
+    alert.cancelButtonTitle = std::move(cancelButtonTitle);
+    alert.hasConfirmAction = bool(onConfirm);
+    alert.hasCancelAction = hasCancelButton || bool(onCancel);
     dependencies_.alerts->presentAlert(alert,
         [hasCancelButton, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)](bool confirmed) {
             if (hasCancelButton && !confirmed) {

@@ -14,6 +14,9 @@ struct ImportAlert {
     QString message;
     std::optional<QString> buttonTitle; // the localized "OK" when none
     std::optional<QString> cancelButtonTitle; // none: a single button
+    // For the alert's breadcrumb: whether the caller acts on either answer.
+    bool hasConfirmAction = false;
+    bool hasCancelAction = false;
 };
 
 // What the import flow asks of whoever shows its alerts. The flow's layer has
