@@ -485,7 +485,7 @@ namespace {
         other.end();
         ASSERT_TRUE(waitUntil([&] { return breadcrumbNames().contains(QStringLiteral("import_submission_completed")); }));
         EXPECT_EQ(storedTaskCount(), 0);
-        EXPECT_EQ(countingEngine.count(QStringLiteral("addTorrentFromMagnet")), 0);
+        EXPECT_EQ(countingEngine.count(QStringLiteral("addMagnetKeepingSaveFolderItems")), 0);
         EXPECT_TRUE(errorsShown.isEmpty());
         EXPECT_EQ(mainWindowShown, 0);
         EXPECT_FALSE(model->isSubmitting());
@@ -567,7 +567,7 @@ namespace {
             EXPECT_EQ(errorsShown, c.message ? QStringList { *c.message } : QStringList {});
         }
         EXPECT_EQ(storedTaskCount(), 0);
-        EXPECT_EQ(countingEngine.count(QStringLiteral("addTorrentFromMagnet")), 0);
+        EXPECT_EQ(countingEngine.count(QStringLiteral("addMagnetKeepingSaveFolderItems")), 0);
     }
 
     TEST_F(ImportFlowTest, AChosenDefaultFolderFillsOnlyDraftsWithoutOne)

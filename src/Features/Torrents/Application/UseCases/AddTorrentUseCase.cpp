@@ -118,7 +118,10 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addMagnet(QString magnetLink, Q
     auto resolving = fileManager_.resolveFileRenames(fileEntries, savePath);
     const std::optional<QStringList> renames = co_await resolving;
 
-    auto adding = engine_.addTorrentFromMagnet(magnetLink, savePath, priorities, renames);
+    // Without a file list nothing could be checked against the save folder
+    // yet; the engine does it once the list arrives.
+    auto adding = fileEntries ? engine_.addTorrentFromMagnet(magnetLink, savePath, priorities, renames)
+                              : engine_.addMagnetKeepingSaveFolderItems(magnetLink, savePath);
     const std::optional<TorrentEngineAddResult> added = co_await adding;
     if (!added) {
         LogManager::error(QStringLiteral("[AddTorrent][Store] Engine rejected magnet add"), LogCategory::Torrent);

@@ -113,6 +113,32 @@ namespace {
         EXPECT_EQ(breadcrumbs[0].second.value(QStringLiteral("source")).toString(), QStringLiteral("magnet"));
     }
 
+    TEST_F(StoreAddTest, AMagnetConfirmedBeforeItsFileListLeavesASameNamedFileAsItWas)
+    {
+        auto store = startedStore();
+        const MadeTorrent torrent
+            = makeSeeded({ .name = "clip.bin", .files = { { "clip.bin", 150'000 } }, .singleFile = true });
+        const QString save = savePath(QStringLiteral("early"));
+        {
+            QFile mine(save + QStringLiteral("/clip.bin"));
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write("the user's own clip");
+        }
+        const QString link = QString::fromStdString(torrent.magnetLink());
+
+        const TorrentAddResult result = runToEnd(store->addMagnet(
+            link, save, {}, std::nullopt, QString(), TorrentImportStartMode::StartNow, std::nullopt));
+        ASSERT_TRUE(std::holds_alternative<TorrentTaskID>(result));
+        const TorrentTaskID id = std::get<TorrentTaskID>(result);
+        ASSERT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& status) {
+            return status.isFinished && status.totalSize > 0;
+        })) << "never finished";
+        QFile mine(save + QStringLiteral("/clip.bin"));
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), QByteArray("the user's own clip"));
+        EXPECT_TRUE(filesEqual(torrent.payloadRoot / "clip.bin", fs::path(save.toStdString()) / "clip (2).bin"));
+    }
+
     TEST_F(StoreAddTest, RefusedAddsTouchNeitherEngineNorStore)
     {
         const MadeTorrent torrent = makeTorrent({ .name = "refused", .files = { { "r.bin", 30'000 } } });
@@ -150,7 +176,8 @@ namespace {
             if (c.cancelled)
                 source.cancel();
             const int engineAdds = countingEngine.count(QStringLiteral("addTorrentFromFile"))
-                + countingEngine.count(QStringLiteral("addTorrentFromMagnet"));
+                + countingEngine.count(QStringLiteral("addTorrentFromMagnet"))
+                + countingEngine.count(QStringLiteral("addMagnetKeepingSaveFolderItems"));
 
             const TorrentAddResult fileResult = runToEnd(store->addTorrent(file, save,
                 TorrentTaskCreationSource::TorrentFile, {}, std::nullopt, c.mode, c.date, source.token()));
@@ -162,7 +189,8 @@ namespace {
             EXPECT_EQ(std::get<TorrentAddFailure>(fileResult), c.expected);
             EXPECT_EQ(std::get<TorrentAddFailure>(magnetResult), c.expected);
             EXPECT_EQ(countingEngine.count(QStringLiteral("addTorrentFromFile"))
-                    + countingEngine.count(QStringLiteral("addTorrentFromMagnet")),
+                    + countingEngine.count(QStringLiteral("addTorrentFromMagnet"))
+                    + countingEngine.count(QStringLiteral("addMagnetKeepingSaveFolderItems")),
                 engineAdds);
             EXPECT_EQ(logs.count(QStringLiteral("request ignored because the session is not running")),
                 c.fileLog ? 2 : 0);
