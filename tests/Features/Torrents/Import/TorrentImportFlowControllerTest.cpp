@@ -570,6 +570,44 @@ namespace {
         EXPECT_EQ(countingEngine.count(QStringLiteral("addMagnetKeepingSaveFolderItems")), 0);
     }
 
+    TEST_F(ImportFlowTest, AFolderChosenInThePanelReplacesTheDraftsAndACancelledChoiceChangesNothing)
+    {
+        auto store = startedStore();
+        auto answers = std::make_shared<QList<std::optional<QString>>>();
+        auto startFolders = std::make_shared<QStringList>();
+        Flow::Dependencies dependencies = scriptedDependencies();
+        dependencies.chooseDownloadFolder = [answers, startFolders](QWidget*, QString start) {
+            startFolders->append(start);
+            return [](std::optional<QString> answer) -> QCoro::Task<std::optional<QString>> { co_return answer; }(
+                answers->takeFirst());
+        };
+        dependencies.authorizeDownloadDirectory = [](const QString& path) -> QString { return path + u'/'; };
+        Flow flow(*store, dependencies);
+        TorrentImportDraft draft = TorrentImportDraft::makeEmpty(savePath(QStringLiteral("first")));
+        draft.source = TorrentImportSource::remoteURL(QUrl(QStringLiteral("https://example.org/a.torrent")));
+        flow.present(draft, presentation(Flow::Origin::ExternalOpen));
+        const auto model = flow.model(flow.sessionIDs().value(0));
+
+        answers->append(std::nullopt);
+        model->requestChooseDownloadFolder();
+        ASSERT_TRUE(waitUntil([&] { return answers->isEmpty(); }));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(model->draft().downloadPath, savePath(QStringLiteral("first")));
+        EXPECT_TRUE(eventsNamed(QStringLiteral("download_path_changed")).isEmpty());
+
+        const QString chosen = savePath(QStringLiteral("second"));
+        answers->append(chosen);
+        model->requestChooseDownloadFolder();
+        ASSERT_TRUE(waitUntil([&] { return model->draft().downloadPath == chosen + u'/'; }));
+        EXPECT_EQ(eventsNamed(QStringLiteral("download_path_changed")).size(), 1);
+        EXPECT_EQ(*startFolders, (QStringList { savePath(QStringLiteral("first")), savePath(QStringLiteral("first")) }));
+        // No panel to hang the chooser on: it ran on its own, in the external names.
+        EXPECT_EQ(breadcrumbNames().count(QStringLiteral("external_download_folder_panel_presented")), 2);
+        EXPECT_EQ(breadcrumbNames().count(QStringLiteral("modal_presented")), 2);
+        EXPECT_EQ(breadcrumbNames().count(QStringLiteral("modal_dismissed")), 2);
+    }
+
     TEST_F(ImportFlowTest, AChosenDefaultFolderFillsOnlyDraftsWithoutOne)
     {
         auto store = startedStore();
