@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace vx::test {
 namespace {
@@ -247,6 +249,33 @@ namespace {
             EXPECT_EQ(presented[0].data.value(QStringLiteral("has_cancel_action")).toBool(), c.withCancel);
             ASSERT_TRUE(waitUntil([&] { return mainWindow.findChildren<QMessageBox*>().isEmpty(); }));
         }
+    }
+
+    TEST_F(ExternalImportTest, WithNoWindowAtAllAnAlertRunsOnItsOwnAndLeavesTheModalBreadcrumbs)
+    {
+        ImportAlertMessageBoxPresenter presenter({ &panels, {} });
+        ASSERT_EQ(presenter.hostWindow(), nullptr);
+        ImportAlert alert;
+        alert.title = QStringLiteral("Torrent Limit Exceeded");
+        alert.message = QStringLiteral("Only the first 10 links will be processed.");
+        alert.buttonTitle = QStringLiteral("Got it");
+        alert.cancelButtonTitle = QStringLiteral("Cancel All");
+        // The user presses Escape once the alert is up.
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box) << "no application-modal alert";
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        std::optional<bool> answer;
+        presenter.presentAlert(alert, [&answer](bool confirmed) { answer = confirmed; });
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(*answer) << "Escape is the cancel button";
+        QStringList names = breadcrumbNames();
+        EXPECT_EQ(names,
+            (QStringList { QStringLiteral("external_alert_presented"), QStringLiteral("modal_presented"),
+                QStringLiteral("modal_dismissed") }));
+        EXPECT_EQ(crumbs.inCategory(QStringLiteral("ui.alert"))[0].data.value(QStringLiteral("mode")).toString(),
+            QStringLiteral("modal"));
     }
 
 } // namespace
