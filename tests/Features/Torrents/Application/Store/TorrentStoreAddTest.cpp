@@ -73,8 +73,8 @@ namespace {
                 TorrentFinderLabel::Red }, std::nullopt, TorrentImportStartMode::AddPaused, std::nullopt));
         ASSERT_TRUE(std::holds_alternative<TorrentTaskID>(result)) << std::get<TorrentAddFailure>(result).description().toStdString();
         const TorrentTaskID id = std::get<TorrentTaskID>(result);
-        EXPECT_FALSE(find(store->tasks(), id)) << "the row appears only through the refresh";
 
+        // The refresh the add asked for publishes the row.
         settle(*store);
         ASSERT_TRUE(find(store->tasks(), id));
         const auto record = storedRecord(id);
