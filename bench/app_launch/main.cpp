@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +15,7 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using vx::bench::median;
 
 // A normal run in folders of its own: full start-up, external services off.
 QProcessEnvironment environmentIn(const QString& root)

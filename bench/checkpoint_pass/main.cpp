@@ -9,6 +9,7 @@
 
 #include "EngineBridge/LibtorrentWrapper.h"
 
+#include "BenchSupport.h"
 #include "ControlForwardingEngineClient.h"
 #include "LoopbackSwarm.h"
 
@@ -26,64 +27,14 @@
 #include <vector>
 
 using namespace vx;
+using namespace std::chrono_literals;
+using bench::median;
+using bench::threadCpuMs;
 
 namespace {
 
 constexpr int torrentCount = 1'000;
 constexpr std::int64_t payloadBytes = 32 * 1024;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double threadCPUms()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The longest time the main thread's event loop went without running a 1 ms timer.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        over8ms_ = 0;
-        timer_.start();
-    }
-    void stop()
-    {
-        timer_.stop();
-        note();
-    }
-    double longestMs() const { return double(longest_) / 1e6; }
-    int over8ms() const { return over8ms_; }
-
-private:
-    void note()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        over8ms_ += now - last_ > 8'000'000 ? 1 : 0;
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    int over8ms_ = 0;
-};
 
 QCoro::Task<int> run(QString folder)
 {
@@ -162,12 +113,13 @@ QCoro::Task<int> run(QString folder)
     std::printf("tasks shown seeding: %lld of %d (after %.1f s)\n", static_cast<long long>(seedingTasks), torrentCount,
         clock.nsecsElapsed() / 1e9);
 
-    StallWatch stalls;
+    // The longest the main thread's event loop went without running a 1 ms timer.
+    bench::EventLoopWatch stalls(8ms);
     stalls.start();
     co_await QCoro::sleepFor(std::chrono::seconds(2));
     stalls.stop();
-    std::printf("idle event loop for comparison: longest stretch %.2f ms, %d over 8 ms\n", stalls.longestMs(),
-        stalls.over8ms());
+    std::printf("idle event loop for comparison: longest stretch %.2f ms, %d over 8 ms\n", stalls.longestGapMs(),
+        stalls.gapsOver());
 
     std::vector<double> explicitWall, explicitLongest, explicitCPU;
     for (int round = 0; round < 5; ++round) {
@@ -175,16 +127,16 @@ QCoro::Task<int> run(QString folder)
         engine.maxResumeDataInFlight = 0;
         stalls.start();
         clock.restart();
-        const double cpuBefore = threadCPUms();
+        const double cpuBefore = threadCpuMs();
         co_await checkpoint.run(tasks, SaveTorrentResumeDataUseCase::Mode::Explicit);
-        explicitCPU.push_back(threadCPUms() - cpuBefore);
+        explicitCPU.push_back(threadCpuMs() - cpuBefore);
         explicitWall.push_back(clock.nsecsElapsed() / 1e6);
         stalls.stop();
-        explicitLongest.push_back(stalls.longestMs());
+        explicitLongest.push_back(stalls.longestGapMs());
         std::printf(
             "explicit checkpoint %d: %.0f ms wall, %.1f ms main-thread CPU, longest main-thread stretch %.2f ms "
             "(%d over 8 ms), %d requests, at most %d in flight\n",
-            round + 1, explicitWall.back(), explicitCPU.back(), explicitLongest.back(), stalls.over8ms(),
+            round + 1, explicitWall.back(), explicitCPU.back(), explicitLongest.back(), stalls.gapsOver(),
             engine.resumeDataRequests, engine.maxResumeDataInFlight);
         co_await QCoro::sleepFor(std::chrono::seconds(2));
     }
@@ -199,9 +151,9 @@ QCoro::Task<int> run(QString folder)
     for (int round = 0; round < 7; ++round) {
         engine.resumeDataRequests = 0;
         clock.restart();
-        const double cpuBefore = threadCPUms();
+        const double cpuBefore = threadCpuMs();
         co_await checkpoint.run(tasks, SaveTorrentResumeDataUseCase::Mode::Periodic);
-        periodicCPU.push_back(threadCPUms() - cpuBefore);
+        periodicCPU.push_back(threadCpuMs() - cpuBefore);
         periodicWall.push_back(clock.nsecsElapsed() / 1e6);
         periodicRequests += engine.resumeDataRequests;
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
@@ -219,22 +171,10 @@ QCoro::Task<int> run(QString folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-checkpoint-bench-XXXXXX")
-                                   : QDir::currentPath() + QStringLiteral("/vx-checkpoint-bench-XXXXXX"));
+    QTemporaryDir scratch(bench::scratchTemplate(argc, argv, QStringLiteral("vx-checkpoint-bench")));
     if (!scratch.isValid())
         return 1;
-    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
-    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    bench::keepRunDataIn(scratch.path());
     qputenv("QT_LOGGING_RULES", "*.debug=false\n*.info=false");
-
-    int exitCode = 0;
-    QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path());
-        task.then([&](int code) {
-            exitCode = code;
-            QCoreApplication::exit(code);
-        });
-    });
-    app.exec();
-    return exitCode;
+    return bench::runOnEventLoop(app, [&] { return run(scratch.path()); });
 }

@@ -12,40 +12,20 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationSheet.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::median;
+using vx::bench::Stopwatch;
 
 namespace {
-
-int intArgument(int argc, char** argv, const char* name, int fallback)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
-            return std::stoi(argv[i] + prefix.size());
-    return fallback;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 vx::TorrentImportDraft largeDraft()
 {
@@ -105,7 +85,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = intArgument(argc, argv, "runs", 15);
+    const int runs = vx::bench::intArgument(vx::bench::parseArguments(argc, argv), "runs", 15);
     const vx::TorrentImportDraft draft = largeDraft();
 
     std::vector<double> openTimes;
@@ -117,18 +97,18 @@ int main(int argc, char** argv)
         vx::AddTorrentConfirmationWindowModel model;
         model.setDraft(draft);
 
-        auto start = Clock::now();
+        Stopwatch stopwatch;
         vx::AddTorrentConfirmationSheet sheet(&model);
         sheet.resize(vx::AddTorrentConfirmationSheet::width, vx::AddTorrentConfirmationSheet::heightForStart);
         sheet.show();
         const QPixmap painted = sheet.grab();
-        openTimes.push_back(millisecondsSince(start));
+        openTimes.push_back(stopwatch.elapsedMs());
         QApplication::processEvents();
 
-        start = Clock::now();
+        stopwatch.restart();
         sheet.toggleAllFiles();
         sheet.grab();
-        toggleTimes.push_back(millisecondsSince(start));
+        toggleTimes.push_back(stopwatch.elapsedMs());
         sheet.toggleAllFiles();
         QApplication::processEvents();
 
@@ -143,10 +123,10 @@ int main(int argc, char** argv)
         idlePaints = std::max(idlePaints, counter.paints);
 
         vx::AddTorrentConfirmationWindowPresenter presenter;
-        start = Clock::now();
+        stopwatch.restart();
         presenter.present(&model, [] {});
         presenter.panel(&model)->grab();
-        panelTimes.push_back(millisecondsSince(start));
+        panelTimes.push_back(stopwatch.elapsedMs());
         presenter.close(&model);
         QApplication::processEvents();
     }

@@ -18,6 +18,7 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/LibtorrentWrapper.h"
 
+#include "BenchSupport.h"
 #include "LoopbackSwarm.h"
 #include "LoopbackTracker.h"
 
@@ -51,19 +52,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::map<std::string, std::string> parseArguments(int argc, char** argv)
-{
-    std::map<std::string, std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0)
-            continue;
-        const auto eq = arg.find('=');
-        args[arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2)]
-            = eq == std::string::npos ? "1" : arg.substr(eq + 1);
-    }
-    return args;
-}
+using vx::bench::parseArguments;
+using vx::bench::rssAnonKiB;
 
 double cpuSeconds()
 {
@@ -71,17 +61,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long rssAnonKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::strtol(line.c_str() + 8, nullptr, 10);
-    }
-    return -1;
 }
 
 struct Sample {

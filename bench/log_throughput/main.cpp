@@ -11,6 +11,8 @@
 //   99th percentile, and the time the final flush needed to catch up.
 #include "Shared/Logging/LogManager.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using vx::bench::median;
 
 struct Figures {
     double callerNanosPerLine = 0; // mean time inside log() per call
@@ -89,12 +92,6 @@ Figures run(int threads, int linesPerThread, double linesPerSecondPerThread)
     f.linesPerSecond = all.size() / std::chrono::duration<double>(end - start).count();
     f.flushMillis = std::chrono::duration<double, std::milli>(end - flushStart).count();
     return f;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void report(const char* kind, int threads, int lines, double rate, int runs)

@@ -13,40 +13,24 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/LibtorrentWrapper.h"
 
+#include "BenchSupport.h"
+
 #include <libtorrent/magnet_uri.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/settings_pack.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
-#include <map>
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::intArgument;
+using vx::bench::median;
+using vx::bench::Stopwatch;
 
 namespace {
-
-std::map<std::string, std::string> parseArguments(int argc, char** argv)
-{
-    std::map<std::string, std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos)
-            args[arg.substr(2, eq - 2)] = arg.substr(eq + 1);
-    }
-    return args;
-}
-
-int intArgument(const std::map<std::string, std::string>& args, const std::string& name, int fallback)
-{
-    const auto found = args.find(name);
-    return found == args.end() ? fallback : std::stoi(found->second);
-}
 
 std::string hashFor(int run)
 {
@@ -65,22 +49,11 @@ std::string crowdedLink(int run, int trackers, int peers)
     return link;
 }
 
-double milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto args = parseArguments(argc, argv);
+    const auto args = vx::bench::parseArguments(argc, argv);
     const int trackers = intArgument(args, "trackers", 10'000);
     const int peers = intArgument(args, "peers", 10'000);
     const int runs = std::max(1, intArgument(args, "runs", 3));
@@ -99,9 +72,9 @@ int main(int argc, char** argv)
     std::vector<double> previews;
     for (int run = 0; run < runs; ++run) {
         const std::string link = crowdedLink(run, trackers, peers);
-        const auto addStart = Clock::now();
+        const Stopwatch addTime;
         const auto id = wrapper.addTorrentFromMagnet(link, savePath);
-        adds.push_back(milliseconds(Clock::now() - addStart));
+        adds.push_back(addTime.elapsedMs());
         if (!id) {
             std::fprintf(stderr, "the bridge refused the link\n");
             return 1;
@@ -110,11 +83,11 @@ int main(int argc, char** argv)
 
         std::promise<void> answered;
         auto answer = answered.get_future();
-        const auto previewStart = Clock::now();
+        const Stopwatch previewTime;
         wrapper.previewMagnetLink(
             crowdedLink(runs + run, trackers, peers), timeout, [&answered](auto) { answered.set_value(); });
         answer.wait();
-        previews.push_back(milliseconds(Clock::now() - previewStart));
+        previews.push_back(previewTime.elapsedMs());
     }
     std::printf("bridge add, %d trackers and %d peers in the link: %.1f ms (median of %d)\n", trackers, peers,
         median(adds), runs);
@@ -134,10 +107,10 @@ int main(int argc, char** argv)
         params.save_path = savePath;
         params.flags |= lt::torrent_flags::paused;
         params.flags &= ~lt::torrent_flags::auto_managed;
-        const auto start = Clock::now();
+        const Stopwatch addTime;
         plain.add_torrent(std::move(params));
         std::printf("plain libtorrent add of all %d trackers and %d peers: %.1f ms (one run)\n", trackers, peers,
-            milliseconds(Clock::now() - start));
+            addTime.elapsedMs());
     }
     wrapper.stopSession();
     return 0;

@@ -18,11 +18,12 @@
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Persistence/PersistenceController.h"
-#include "Shared/Platform/Notifications/TorrentNotificationing.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
+#include "BenchSupport.h"
+#include "NoNotifications.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -34,12 +35,6 @@
 using namespace vx;
 
 namespace {
-
-class NoNotifications final : public TorrentNotificationing {
-public:
-    void notifyDownloadsCompleted(const QStringList&) override { }
-    void notifyInsufficientDiskSpace(const QStringList&) override { }
-};
 
 TorrentTaskViewStates makeTasks(int count, int filesPerTask)
 {
@@ -73,17 +68,7 @@ TorrentTaskViewStates makeTasks(int count, int filesPerTask)
     return tasks;
 }
 
-struct Figure {
-    double median = 0, min = 0, max = 0;
-};
-
-Figure summarize(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return { values[values.size() / 2], values.front(), values.back() };
-}
-
-void print(const char* what, const Figure& f)
+void print(const char* what, const bench::Spread& f)
 {
     std::printf("%-52s median %7.3f ms  (min %7.3f, max %7.3f)\n", what, f.median, f.min, f.max);
 }
@@ -146,7 +131,7 @@ int main(int argc, char** argv)
         .repository = borrowed(repository),
         .preferences = std::make_shared<UserDefaultsTorrentPreferencesRepository>(defaults),
         .fileManager = borrowed(fileManager),
-        .notifications = std::make_shared<NoNotifications>(),
+        .notifications = std::make_shared<bench::NoNotifications>(),
         .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
         .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
         .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
@@ -192,14 +177,13 @@ int main(int argc, char** argv)
     size_t sink = 0;
     std::mt19937 random(11);
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::Stopwatch timer;
         sink += size_t(view->visibleTorrents().size());
-        compose.push_back(timer.nsecsElapsed() / 1e6);
+        compose.push_back(timer.elapsedMs());
 
         timer.restart();
         view->refresh();
-        update.push_back(timer.nsecsElapsed() / 1e6);
+        update.push_back(timer.elapsedMs());
 
         // A publication as a live refresh makes it: rates and progress move.
         for (TorrentTaskViewState& task : tasks) {
@@ -208,23 +192,22 @@ int main(int argc, char** argv)
         }
         timer.restart();
         store.publishTasks(tasks); // the window's update runs inside, on tasksChanged
-        publication.push_back(timer.nsecsElapsed() / 1e6);
+        publication.push_back(timer.elapsedMs());
         QApplication::processEvents();
     }
-    print("visibleTorrents (search, filter, sort)", summarize(compose));
+    print("visibleTorrents (search, filter, sort)", bench::spreadOf(compose));
 
     // The worst search: no name matches, so every file name of every task is compared.
     view->setTorrentSearchText(QStringLiteral("no such words"));
     std::vector<double> scan;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::Stopwatch timer;
         sink += size_t(view->visibleTorrents().size());
-        scan.push_back(timer.nsecsElapsed() / 1e6);
+        scan.push_back(timer.elapsedMs());
     }
-    print("visibleTorrents (search matching nothing)", summarize(scan));
-    print("window update (MainView::refresh)", summarize(update));
-    print("store publication including the window update", summarize(publication));
+    print("visibleTorrents (search matching nothing)", bench::spreadOf(scan));
+    print("window update (MainView::refresh)", bench::spreadOf(update));
+    print("store publication including the window update", bench::spreadOf(publication));
     std::printf("targets: visibleTorrents under 3 ms, window update under 8 ms (checksum %zu)\n", sink);
     return 0;
 }

@@ -6,8 +6,9 @@
 #include "Features/Torrents/Model/TorrentStateReducer.h"
 #include "Features/Torrents/Model/TorrentTaskListFilter.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <malloc.h>
 
@@ -86,24 +87,15 @@ std::vector<TaskInputs> makeInputs(int count)
     return inputs;
 }
 
-struct Figures {
-    double median = 0, min = 0, max = 0;
-};
-
-template <class Pass> Figures time(int runs, Pass pass)
+template <class Pass> bench::Spread time(int runs, Pass pass)
 {
     std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        pass();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.front(), ms.back() };
+    for (int r = 0; r < runs; ++r)
+        ms.push_back(bench::timedMs(pass));
+    return bench::spreadOf(std::move(ms));
 }
 
-void print(const char* what, const Figures& f)
+void print(const char* what, const bench::Spread& f)
 {
     std::printf("%-48s median %7.3f ms  (min %7.3f, max %7.3f)\n", what, f.median, f.min, f.max);
 }

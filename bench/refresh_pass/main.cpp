@@ -16,9 +16,10 @@
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Persistence/PersistenceController.h"
-#include "Shared/Platform/Notifications/TorrentNotificationing.h"
 
+#include "BenchSupport.h"
 #include "LoopbackSwarm.h"
+#include "NoNotifications.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -35,85 +36,16 @@
 #include <vector>
 
 using namespace vx;
+using namespace std::chrono_literals;
+using bench::NoNotifications;
+using bench::percentile;
+using bench::rssAnonKiB;
+using bench::threadCpuMs;
 
 namespace {
 
 constexpr int taskCount = 1'000;
 constexpr int resumeBytes = 64 * 1024;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-qint64 rssAnonKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-class NoNotifications final : public TorrentNotificationing {
-public:
-    void notifyDownloadsCompleted(const QStringList&) override { }
-    void notifyInsufficientDiskSpace(const QStringList&) override { }
-};
-
-// The worst lateness of a 1 ms timer on the main thread while it runs.
-class LatenessWatch {
-public:
-    LatenessWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        worst_ = 0;
-        over8ms_ = 0;
-        timer_.start();
-    }
-    void stop()
-    {
-        timer_.stop();
-        note();
-    }
-    double worstMs() const { return double(worst_) / 1e6; }
-    int over8ms() const { return over8ms_; }
-
-private:
-    void note()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        const qint64 late = now - last_ - 1'000'000;
-        worst_ = std::max(worst_, late);
-        over8ms_ += late > 8'000'000 ? 1 : 0;
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-    int over8ms_ = 0;
-};
 
 QCoro::Task<int> run(QString folder, int measuredPasses)
 {
@@ -212,12 +144,14 @@ QCoro::Task<int> run(QString folder, int measuredPasses)
 
     // The machines are shared: an idle loop's lateness is the floor to read the
     // figures below against.
-    LatenessWatch lateness;
+    // The worst lateness of a 1 ms timer on the main thread while it runs; late
+    // by over 8 ms is a gap of over 9 ms.
+    bench::EventLoopWatch lateness(bench::EventLoopWatch::interval + 8ms);
     lateness.start();
     co_await QCoro::sleepFor(std::chrono::seconds(2));
     lateness.stop();
     std::printf("idle event loop for comparison: worst lateness of a 1 ms timer %.2f ms, late by over 8 ms: %d times\n",
-        lateness.worstMs(), lateness.over8ms());
+        lateness.worstLatenessMs(), lateness.gapsOver());
 
     // CPU and memory, without the timer's own wake-ups in the figures.
     std::vector<double> liveCpu, maintenanceCpu;
@@ -251,7 +185,7 @@ QCoro::Task<int> run(QString folder, int measuredPasses)
     std::printf("%d passes took %.1f s of wall time (5 ms pause after each)\n", measuredPasses, wallSeconds);
     std::printf("while 100 passes ran: worst lateness of a 1 ms main-thread timer %.2f ms, late by over 8 ms: %d times "
                 "(target: none over 8 ms)\n",
-        lateness.worstMs(), lateness.over8ms());
+        lateness.worstLatenessMs(), lateness.gapsOver());
     std::printf("RssAnon: %lld KiB before, %lld KiB after %d passes, growth %lld KiB (target < 2048 KiB)\n",
         qlonglong(rssBefore), qlonglong(rssAfter), measuredPasses, qlonglong(rssAfter - rssBefore));
     auto stopped = engine.stopSession();
@@ -264,24 +198,11 @@ QCoro::Task<int> run(QString folder, int measuredPasses)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-refresh-bench-XXXXXX")
-                                   : QDir::currentPath() + QStringLiteral("/vx-refresh-bench-XXXXXX"));
+    QTemporaryDir scratch(bench::scratchTemplate(argc, argv, QStringLiteral("vx-refresh-bench")));
     if (!scratch.isValid())
         return 1;
     const int passes = argc > 2 ? std::max(10, atoi(argv[2])) : 600;
-    // Logs and settings of the run stay in the scratch folder.
-    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
-    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    bench::keepRunDataIn(scratch.path());
     qputenv("QT_LOGGING_RULES", "*.info=false");
-
-    int exitCode = 0;
-    QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path(), passes);
-        task.then([&](int code) {
-            exitCode = code;
-            QCoreApplication::exit(code);
-        });
-    });
-    app.exec();
-    return exitCode;
+    return bench::runOnEventLoop(app, [&] { return run(scratch.path(), passes); });
 }

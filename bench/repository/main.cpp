@@ -2,6 +2,8 @@
 #include "Shared/Persistence/DatabaseCompatibility.h"
 #include "Shared/Persistence/PersistenceController.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -15,6 +17,8 @@
 #include <vector>
 
 using namespace vx;
+using namespace std::chrono_literals;
+using bench::median;
 
 namespace {
 
@@ -39,55 +43,16 @@ TorrentTaskRecord recordFor(int n)
     return record;
 }
 
-double median(std::vector<double> values)
+// Stops `stalls` and says how long the main thread's event loop went without
+// running its 1 ms timer: the longest gap and how many gaps exceed 5 ms.
+QString stopStallWatch(bench::EventLoopWatch& stalls)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    stalls.stop();
+    return QStringLiteral("longest main-thread stall %1 ms, stalls over 5 ms: %2 in %3 s")
+        .arg(stalls.longestGapMs(), 0, 'f', 2)
+        .arg(stalls.gapsOver())
+        .arg(stalls.watchedSeconds(), 0, 'f', 1);
 }
-
-// Measures how long the main thread's event loop goes without running a 1 ms
-// timer: the longest gap and how many gaps exceed 5 ms.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        over5ms_ = 0;
-        timer_.start();
-    }
-    QString stop()
-    {
-        timer_.stop();
-        note();
-        return QStringLiteral("longest main-thread stall %1 ms, stalls over 5 ms: %2 in %3 s")
-            .arg(double(longest_) / 1e6, 0, 'f', 2)
-            .arg(over5ms_)
-            .arg(double(clock_.nsecsElapsed()) / 1e9, 0, 'f', 1);
-    }
-
-private:
-    void note()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        const qint64 gap = now - last_;
-        longest_ = std::max(longest_, gap);
-        over5ms_ += gap > 5'000'000 ? 1 : 0;
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    int over5ms_ = 0;
-};
 
 // Saves one task's control state from the main thread's event loop every few
 // milliseconds, as the application does while the user works, and keeps how
@@ -177,10 +142,10 @@ QCoro::Task<int> run(QString folder)
 
     // The machines are shared: the longest stall of an idle event loop is the
     // floor the checkpoint figures are to be read against.
-    StallWatch stalls;
+    bench::EventLoopWatch stalls(5ms);
     stalls.start();
     co_await QCoro::sleepFor(std::chrono::seconds(2));
-    std::printf("idle event loop for comparison: %s\n", qPrintable(stalls.stop()));
+    std::printf("idle event loop for comparison: %s\n", qPrintable(stopStallWatch(stalls)));
 
     QList<TorrentTaskID> ids;
     for (const TorrentTaskStoredTask& task : tasks)
@@ -212,7 +177,7 @@ QCoro::Task<int> run(QString folder)
         const auto result = co_await std::move(pending);
         const double elapsed = clock.nsecsElapsed() / 1e6;
         const QString controlText = controlWrites.stop();
-        const QString stallText = stalls.stop();
+        const QString stallText = stopStallWatch(stalls);
         if (!result) {
             std::fprintf(stderr, "checkpoint failed: %s\n", qPrintable(result.error().localizedDescription()));
             co_return 1;
@@ -258,23 +223,10 @@ QCoro::Task<int> run(QString folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-repository-bench-XXXXXX")
-                                   : QDir::currentPath() + QStringLiteral("/vx-repository-bench-XXXXXX"));
+    QTemporaryDir scratch(bench::scratchTemplate(argc, argv, QStringLiteral("vx-repository-bench")));
     if (!scratch.isValid())
         return 1;
-    // Logs and settings of the run stay in the scratch folder.
-    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
-    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    bench::keepRunDataIn(scratch.path());
     qputenv("QT_LOGGING_RULES", "*.info=false");
-
-    int exitCode = 0;
-    QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path());
-        task.then([&](int code) {
-            exitCode = code;
-            QCoreApplication::exit(code);
-        });
-    });
-    app.exec();
-    return exitCode;
+    return bench::runOnEventLoop(app, [&] { return run(scratch.path()); });
 }

@@ -18,9 +18,10 @@
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Persistence/PersistenceController.h"
-#include "Shared/Platform/Notifications/TorrentNotificationing.h"
 
+#include "BenchSupport.h"
 #include "LoopbackSwarm.h"
+#include "NoNotifications.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -38,80 +39,15 @@
 #include <vector>
 
 using namespace vx;
+using bench::median;
+using bench::NoNotifications;
+using bench::rssAnonKiB;
+using bench::threadCpuMs;
 
 namespace {
 
 constexpr int ticksPerRound = 20;
 constexpr qint64 payloadBytes = 16 * 1024;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-qint64 rssAnonKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-class NoNotifications final : public TorrentNotificationing {
-public:
-    void notifyDownloadsCompleted(const QStringList&) override { }
-    void notifyInsufficientDiskSpace(const QStringList&) override { }
-};
-
-// The worst lateness of a 1 ms timer on the main thread while it runs.
-class LatenessWatch {
-public:
-    LatenessWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        worst_ = 0;
-        timer_.start();
-    }
-    void stop()
-    {
-        timer_.stop();
-        note();
-    }
-    double worstMs() const { return double(worst_) / 1e6; }
-
-private:
-    void note()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        worst_ = std::max(worst_, now - last_ - 1'000'000);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
 
 template <class T> std::shared_ptr<T> borrowed(T& object)
 {
@@ -234,7 +170,8 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
 
     RoundFigures figures;
     QElapsedTimer clock;
-    LatenessWatch lateness;
+    // The worst lateness of a 1 ms timer on the main thread while it runs.
+    bench::EventLoopWatch lateness;
     bool sawFirstList = false;
     QObject::connect(&store, &TorrentStore::tasksChanged, &store, [&] {
         if (sawFirstList)
@@ -249,7 +186,7 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
     co_await idle;
     figures.firstRefreshMs = clock.nsecsElapsed() / 1e6;
     lateness.stop();
-    figures.worstStallMs = lateness.worstMs();
+    figures.worstStallMs = lateness.worstLatenessMs();
     if (!store.isSessionRunning() || !sawFirstList)
         co_return std::nullopt;
     figures.listed = int(store.tasks().size());
@@ -339,25 +276,12 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-store-startup-XXXXXX")
-                                   : QDir::currentPath() + QStringLiteral("/vx-store-startup-XXXXXX"));
+    QTemporaryDir scratch(bench::scratchTemplate(argc, argv, QStringLiteral("vx-store-startup")));
     if (!scratch.isValid())
         return 1;
     const int taskCount = argc > 2 ? std::max(2, atoi(argv[2])) : 1'000;
     const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
-    // Logs and settings of the run stay in the scratch folder.
-    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
-    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    bench::keepRunDataIn(scratch.path());
     qputenv("QT_LOGGING_RULES", "*.debug=false\n*.info=false");
-
-    int exitCode = 0;
-    QTimer::singleShot(0, [&] {
-        auto task = run(scratch.path(), taskCount, rounds);
-        task.then([&](int code) {
-            exitCode = code;
-            QCoreApplication::exit(code);
-        });
-    });
-    app.exec();
-    return exitCode;
+    return bench::runOnEventLoop(app, [&] { return run(scratch.path(), taskCount, rounds); });
 }

@@ -6,12 +6,12 @@
 
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGesture.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -51,20 +51,10 @@ struct Figures {
     void add(double v) { ms.push_back(v); }
     void print(const char* name)
     {
-        std::sort(ms.begin(), ms.end());
-        const double median = ms[ms.size() / 2];
-        const double p99 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
-        std::printf("%-44s median %9.4f ms   p99 %9.4f ms   (%zu runs)\n", name, median, p99, ms.size());
+        std::printf("%-44s median %9.4f ms   p99 %9.4f ms   (%zu runs)\n", name, bench::median(ms),
+            bench::percentile(ms, 0.99), ms.size());
     }
 };
-
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 
@@ -89,12 +79,12 @@ int main(int argc, char** argv)
     Figures sameItems;
     TorrentSelectionItems reversed(rows.items.rbegin(), rows.items.rend());
     for (int run = 0; run < 30; ++run) {
-        setItems.add(timed([&] { gesture.setItems(run % 2 ? rows.items : reversed); }));
+        setItems.add(bench::timedMs([&] { gesture.setItems(run % 2 ? rows.items : reversed); }));
         // A list built afresh from the tasks, equal but sharing nothing.
         TorrentSelectionItems copy;
         for (const TorrentSelectionItem& item : run % 2 ? rows.items : reversed)
             copy.append({ QString(item.id.constData(), item.id.size()), item.isBulkSelectable });
-        sameItems.add(timed([&] { gesture.setItems(copy); }));
+        sameItems.add(bench::timedMs([&] { gesture.setItems(copy); }));
     }
     setItems.print("setItems, changed order (10,000 rows)");
     sameItems.print("setItems, same rows (10,000 rows)");
@@ -111,7 +101,7 @@ int main(int argc, char** argv)
     Figures press;
     for (int run = 0; run < 200; ++run) {
         TorrentMultiSelectionState s = half;
-        press.add(timed([&] { gesture.press({ onMiddle, Qt::NoModifier }, s); }));
+        press.add(bench::timedMs([&] { gesture.press({ onMiddle, Qt::NoModifier }, s); }));
         gesture.cancel();
     }
     press.print("press on a row (hit test, 5,000 selected)");
@@ -133,7 +123,7 @@ int main(int argc, char** argv)
         Figures move;
         for (int run = 0; run < 200; ++run) {
             const QPointF at(600 - (run % 7), 400 + (run % 5)); // small moves within the last rows
-            move.add(timed([&] { gesture.move(at, Qt::LeftButton, s); }));
+            move.add(bench::timedMs([&] { gesture.move(at, Qt::LeftButton, s); }));
         }
         gesture.release(QPointF(600, 400), s);
         std::printf("  (selected after release: %lld)\n", static_cast<long long>(s.selectedIDs.size()));
@@ -151,7 +141,7 @@ int main(int argc, char** argv)
         gesture.move(QPointF(600, viewportHeight + 40), Qt::LeftButton, s);
         Figures tick;
         for (int run = 0; run < 300; ++run) {
-            tick.add(timed([&] {
+            tick.add(bench::timedMs([&] {
                 offsetY += gesture.autoScrollTick();
                 gesture.contentMoved(s);
             }));

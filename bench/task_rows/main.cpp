@@ -10,31 +10,21 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowArtwork.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::median;
+using vx::bench::processCpuMs;
 
 namespace {
-
-int intArgument(int argc, char** argv, const char* name, int fallback)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
-            return std::atoi(argv[i] + prefix.size());
-    return fallback;
-}
 
 struct Row {
     vx::TorrentTaskViewState task;
@@ -85,13 +75,6 @@ std::vector<Row> mixedRows(int count)
     return rows;
 }
 
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
 struct PassTime {
     double wall; // ms per row
     double cpu; // ms per row, all of the process's threads
@@ -106,21 +89,15 @@ PassTime paintPass(const vx::TorrentRowDelegate& delegate, const std::vector<Row
     image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     const double cpuStart = processCpuMs();
-    const auto start = Clock::now();
+    const vx::bench::Stopwatch stopwatch;
     for (const Row& row : rows) {
         const qreal height = delegate.itemHeight(row.task, false, false);
         const QRectF card = delegate.cardRectFor(QRectF(0, 20, width, height), row.task, false);
         delegate.paintCard(painter, card, row.task, row.state);
     }
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double elapsed = stopwatch.elapsedMs();
     const double cpu = processCpuMs() - cpuStart;
     return { elapsed / double(rows.size()), cpu / double(rows.size()) };
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -130,7 +107,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = std::max(1, intArgument(argc, argv, "runs", 7));
+    const int runs = std::max(1, vx::bench::intArgument(vx::bench::parseArguments(argc, argv), "runs", 7));
     QPixmapCache::setCacheLimit(64 * 1024);
     vx::TorrentRowDelegate delegate;
     const std::vector<Row> rows = mixedRows(1000);
