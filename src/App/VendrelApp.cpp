@@ -11,7 +11,11 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Features/Torrents/Import/ExternalImportCoordinator.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
+#include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
+#include "Features/Torrents/Views/Import/ImportAlertMessageBoxPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
@@ -104,6 +108,28 @@ std::optional<int> VendrelApp::settleSingleInstance(SingleInstance*& instance, c
     return 1;
 }
 
+namespace {
+    // Files and links opened with the application, pasted or found on the
+    // clipboard go through one coordinator with its own flow controller; its
+    // panels and alerts are the desktop's.
+    ExternalImportHandling* installExternalImportCoordinator(TorrentStore& store)
+    {
+        if (!ExternalImportCoordinator::hasShared()) {
+            AddTorrentConfirmationWindowPresenter& panels = AddTorrentConfirmationWindowPresenter::shared();
+            static ImportAlertMessageBoxPresenter alerts({ &panels,
+                [] { return AppCommandCenter::shared().mainWindow(); } });
+            ExternalImportCoordinator::Dependencies dependencies;
+            dependencies.alerts = &alerts;
+            dependencies.showMainWindow = [] { AppCommandCenter::shared().showMainWindow(); };
+            dependencies.flow.presenter = &panels;
+            dependencies.flow.showMainWindow = dependencies.showMainWindow;
+            dependencies.flow.chooseDownloadFolder = &chooseDownloadFolder;
+            ExternalImportCoordinator::installShared(store, std::move(dependencies));
+        }
+        return &ExternalImportCoordinator::shared();
+    }
+} // namespace
+
 VendrelApp::VendrelApp(Options options)
     : options_(std::move(options))
 {
@@ -159,6 +185,8 @@ VendrelApp::VendrelApp(Options options)
     if (!databaseStartupFailureMessage_) {
         dependencies_ = AppDependencies { &PersistenceController::shared(), &TorrentStore::shared() };
         dependencies_->torrentStore->setAlertPresenter(std::make_shared<TorrentAlertWindowPresenter>());
+        if (!options_.importCoordinator)
+            options_.importCoordinator = installExternalImportCoordinator(*dependencies_->torrentStore);
     }
 
     // Wiring of what the delegate and the scene use.

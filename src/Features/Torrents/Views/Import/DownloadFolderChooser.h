@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vx {
+
+// Asks the user for a download folder: a folder dialog, window-modal on
+// `host` when there is one, starting in `startFolder`. None when cancelled.
+QCoro::Task<std::optional<QString>> chooseDownloadFolder(QWidget* host, QString startFolder);
+
+} // namespace vx
