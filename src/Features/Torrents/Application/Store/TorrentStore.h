@@ -340,8 +340,6 @@ private:
     QCoro::Task<> runScheduledStart(SharedTask<void> refresh, quint64 runID, CancellationToken cancellation);
     // Where a finished task's folder went when the user moved it; none until
     // file verification brings the search for moved folders.
-    std::optional<TorrentTaskRecord> relocatedRecordForReconciliation(
-        const TorrentTaskRecord& record, const TorrentTaskViewState& task);
 
     quint64 scheduledStartRunID_ = 0;
     CancellationSource scheduledStartCancellation_;
@@ -415,6 +413,13 @@ private:
         QString savePath;
         std::optional<QByteArray> downloadTargetBookmarkData;
     };
+    // What the downloaded-file check found for one task: a moved download
+    // folder, else the targets that exist where the record says.
+    struct ReconciliationProbe {
+        std::optional<DownloadLocationRelocation> relocation;
+        QList<QUrl> targets;
+    };
+    QCoro::Task<ReconciliationProbe> probeForReconciliation(TorrentTaskRecord record, TorrentTaskViewState task);
     struct FileDetailsLoad {
         quint64 runID = 0;
         SharedTask<TorrentImportFileEntries> task;

@@ -37,37 +37,36 @@ namespace {
     }
 } // namespace
 
-std::optional<TorrentTaskRecord> TorrentStore::relocatedRecordForReconciliation(
-    const TorrentTaskRecord& record, const TorrentTaskViewState& task)
-{
-    // Following a moved download folder through its bookmark comes with file
-    // verification, which owns the search and the stored relocation.
-    Q_UNUSED(record);
-    Q_UNUSED(task);
-    return std::nullopt;
-}
-
 namespace {
     // How many tasks' disk checks run ahead of the one being handled. Each
     // check is two hops (engine thread, file I/O queue); in a row they cost a
     // round trip per task, overlapped they cost about one per window.
     constexpr qsizetype kReconciliationLookAhead = 32;
 
-    // The targets of one task that exist on disk, from the engine's file paths.
-    QCoro::Task<QList<QUrl>> probeDownloadTargets(
-        QPointer<TorrentStore> store, TorrentTaskID id, TorrentFileTargetSnapshot snapshot, QString displayName)
-    {
-        if (!store)
-            co_return {};
-        auto paths = store->useCases().engine().downloadFilePaths(id);
-        const QStringList enginePaths = co_await paths;
-        if (!store)
-            co_return {};
-        auto existing = store->useCases().fileManager().existingDownloadTargetURLs(
-            std::move(snapshot), enginePaths, std::move(displayName));
-        co_return co_await existing;
-    }
 } // namespace
+
+QCoro::Task<TorrentStore::ReconciliationProbe> TorrentStore::probeForReconciliation(
+    TorrentTaskRecord record, TorrentTaskViewState task)
+{
+    QPointer<TorrentStore> self(this);
+    ReconciliationProbe probe;
+    // A folder moved elsewhere is followed before the task counts as missing;
+    // only a target that really resolves there counts.
+    auto searching = findRelocatedDownloadTarget(record, task, std::nullopt, true);
+    probe.relocation = co_await searching;
+    if (!self || probe.relocation)
+        co_return probe;
+    const TorrentTaskID id = record.id.rawValue.isEmpty() ? TorrentTaskID(task.id) : record.id;
+    const QString displayName = record.name.isEmpty() ? task.name : record.name;
+    auto paths = useCases_->engine().downloadFilePaths(id);
+    const QStringList enginePaths = co_await paths;
+    if (!self)
+        co_return probe;
+    auto existing = useCases_->fileManager().existingDownloadTargetURLs(
+        TorrentFileTargetSnapshot::from(record), enginePaths, displayName);
+    probe.targets = co_await existing;
+    co_return probe;
+}
 
 QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailability(
     TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs, CancellationToken cancellation)
@@ -81,8 +80,7 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
         qsizetype index = 0;
         bool checked = false;
         TorrentTaskRecord record;
-        std::optional<TorrentTaskRecord> relocated;
-        SharedTask<QList<QUrl>> probe;
+        SharedTask<ReconciliationProbe> probe;
     };
     std::deque<Prepared> window;
     qsizetype nextToPrepare = 0;
@@ -95,12 +93,7 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
             prepared.checked = isChecked(task, forceCheckIDs.contains(id));
             if (prepared.checked) {
                 prepared.record = storedRecord(id).value_or(fallbackRecord(task));
-                prepared.relocated = relocatedRecordForReconciliation(prepared.record, task);
-                if (!prepared.relocated) {
-                    const QString displayName = prepared.record.name.isEmpty() ? task.name : prepared.record.name;
-                    prepared.probe = SharedTask<QList<QUrl>>(
-                        probeDownloadTargets(self, id, TorrentFileTargetSnapshot::from(prepared.record), displayName));
-                }
+                prepared.probe = SharedTask<ReconciliationProbe>(probeForReconciliation(prepared.record, task));
             }
             window.push_back(std::move(prepared));
         }
@@ -120,15 +113,19 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
             tasks[index] = rederive(task, std::nullopt, false, false);
             continue;
         }
-        if (prepared.relocated) {
-            missingDownloadedFileIDs_.remove(id);
-            tasks[index] = rederive(task, prepared.relocated, false, false);
-            continue;
-        }
-
-        const QList<QUrl> targets = co_await prepared.probe;
+        const ReconciliationProbe probe = co_await prepared.probe;
         if (!self)
             co_return tasks;
+        if (probe.relocation) {
+            persistDownloadLocationRelocation(*probe.relocation, id);
+            TorrentTaskRecord relocated = prepared.record;
+            relocated.savePath = probe.relocation->savePath;
+            relocated.downloadTargetBookmarkData = probe.relocation->downloadTargetBookmarkData;
+            missingDownloadedFileIDs_.remove(id);
+            tasks[index] = rederive(task, relocated, false, false);
+            continue;
+        }
+        const QList<QUrl>& targets = probe.targets;
         if (!targets.isEmpty()) {
             missingDownloadedFileIDs_.remove(id);
             tasks[index] = rederive(task, prepared.record, false, false);
