@@ -51,6 +51,7 @@ class SelectedTaskDeletion;
 class StatisticsButton;
 class StatisticsMenu;
 class TorrentDropImport;
+class TorrentSecurityScanCoordinator;
 
 // One main-window alert: texts already localized, an optional cancel button,
 // the task an alert about a duplicate refers to, and the buttons' actions.
@@ -106,6 +107,9 @@ public:
         std::function<void(const TorrentAction&)> dispatch;
         // Removals for the delete commands; none: the store's.
         std::function<QCoro::Task<TorrentRemoveResult>(TorrentTaskID id, bool deleteFiles)> removeTorrent;
+        // Told about duplicate imports so their automatic scan results stay
+        // quiet; none: not told.
+        TorrentSecurityScanCoordinator* securityScanCoordinator = nullptr;
         // The statistics menu's "Show Statistics"; none: only logged.
         std::function<void()> showStatistics;
         // Where dropped torrent data is copied ("<data root>/ImportedTorrents");

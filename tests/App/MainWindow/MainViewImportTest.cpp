@@ -8,6 +8,10 @@
 #include "App/MainWindow/TorrentDropImport.h"
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Shared/Logging/LogManager.h"
+#include "Features/Torrents/Application/Security/TorrentSecurityScanAnalytics.h"
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Shared/Config/UserDefaults.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestSandbox.h"
@@ -320,6 +324,11 @@ namespace {
             1);
     }
 
+    struct IgnoredScanAnalytics final : TorrentSecurityScanAnalytics {
+        void trackSecurityScanStarted(const QString&, TorrentState, qint64) override { }
+        void trackSecurityScanCompleted(const QString&, qint64, qint64) override { }
+    };
+
     TEST_F(MainViewImportTest, AKnownTasksLinkShowsTheDuplicateAlertAndOkFocusesIt)
     {
         MainView::Dependencies d = recordingDependencies();
@@ -330,19 +339,44 @@ namespace {
                     view->presentDuplicateTorrentAlert(task);
             }
         };
+        // A finished automatic scan of that task waits to be shown.
+        TorrentSecurityScanResultStore results(
+            std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("scan.ini"))), [this] { return now(); });
+        TorrentSecurityScanCoordinator::Dependencies scanning;
+        scanning.resultStore = &results;
+        scanning.authorizationProvider
+            = []() -> QCoro::Task<SecurityScanExpected<std::optional<RemoteSecurityScanAuthorization>>> {
+            co_return std::optional<RemoteSecurityScanAuthorization>(RemoteSecurityScanAuthorization { "user", "proof" });
+        };
+        scanning.scanner = [](QString, std::optional<RemoteSecurityScanAuthorization>,
+                               CancellationToken) -> QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> {
+            co_return TorrentSecurityScanResult::HighRisk;
+        };
+        scanning.dateProvider = [this] { return now(); };
+        scanning.automaticScansEnabled = true;
+        scanning.analytics = std::make_shared<IgnoredScanAnalytics>();
+        TorrentSecurityScanCoordinator coordinator(std::move(scanning));
+        const TorrentTaskViewState scanned = makeTask(hashOf('a'), QStringLiteral("Alpha Movie"), TorrentState::Downloading);
+        coordinator.scheduleAutomaticScans({}, { scanned });
+        ASSERT_TRUE(waitUntil([&] { return coordinator.pendingOutcomes().size() == 1; }));
+        d.securityScanCoordinator = &coordinator;
+
         MainView& v = open(std::move(d));
         publishEveryState();
         v.handleSidebarSelectionChanged(SidebarItem::Completed);
         v.setTorrentSearchText(QStringLiteral("Delta"));
 
-        v.addLinkFromEmptyState(QStringLiteral("magnet:?xt=urn:btih:") + hashOf('b'));
+        v.addLinkFromEmptyState(QStringLiteral("magnet:?xt=urn:btih:") + hashOf('a'));
         ASSERT_TRUE(waitUntil([&] { return v.mainAlert() != nullptr; }));
+        EXPECT_TRUE(coordinator.pendingOutcomes().isEmpty()) << "the old verdict is not shown over the duplicate";
         EXPECT_EQ(alertTitle(), QStringLiteral("Torrent already added"));
         answerAlert(QStringLiteral("OK"));
         EXPECT_EQ(v.selection(), SidebarItem::All);
         EXPECT_TRUE(v.torrentSearchText().isEmpty());
-        EXPECT_EQ(v.multiSelection().selectedIDs, QSet<QString>({ hashOf('b') }));
+        EXPECT_EQ(v.multiSelection().selectedIDs, QSet<QString>({ hashOf('a') }));
         ASSERT_TRUE(v.scrollRequest().has_value());
+        view = nullptr;
+        window.reset(); // before the coordinator it refers to
     }
 
 } // namespace
