@@ -41,6 +41,32 @@ std::optional<std::string> LibtorrentWrapper::addTorrentWithResumeData(
         [&, state = state_] { return state->addTorrentWithResumeData(resumeData, savePath, taskID); });
 }
 
+namespace {
+    // Forty hex digits into a v1-sized digest; false for anything else.
+    bool parseHexDigest(const std::string& text, lt::sha1_hash& digest)
+    {
+        auto value = [](char c) -> int {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        };
+        if (text.size() != 2 * std::size_t(lt::sha1_hash::size()))
+            return false;
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            const int high = value(text[i]);
+            const int low = value(text[i + 1]);
+            if (high < 0 || low < 0)
+                return false;
+            digest[int(i / 2)] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+        return true;
+    }
+} // namespace
+
 namespace bridge_detail {
 
     namespace {
@@ -175,6 +201,22 @@ namespace bridge_detail {
     {
         if (!session || infoHash.empty())
             return {};
+        // A v1 or truncated v2 hash is a key of the session's own torrent
+        // table: one lookup instead of a walk that asks the network thread
+        // about every torrent, which made each call cost O(torrents) round
+        // trips and a start-up over thousands of tasks quadratic.
+        if (infoHash.size() == 40) {
+            lt::sha1_hash key;
+            if (parseHexDigest(infoHash, key)) {
+                const lt::torrent_handle handle = session->find_torrent(key);
+                if (handle.is_valid()) {
+                    const auto registered = taskIdentifiers.find(handle);
+                    if ((registered != taskIdentifiers.end() && registered->second == infoHash)
+                        || matchesInfoHash(infoHash, handle.info_hashes()))
+                        return handle;
+                }
+            }
+        }
         for (const lt::torrent_handle& handle : session->get_torrents()) {
             if (!handle.is_valid())
                 continue;

@@ -1,10 +1,17 @@
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Shared/Config/AppBrand.h"
 #include "Shared/Config/InfoBundle.h"
+#include "Shared/Persistence/DatabaseCompatibility.h"
+#include "StorageTestSupport.h"
 #include "support/TestSandbox.h"
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -121,7 +128,8 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
     ASSERT_TRUE(app.waitForStarted(10'000));
 
     const QString logs = sandbox.path(QStringLiteral("root/Logs"));
-    const bool logged = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [main.cpp:"); }, 30s);
+    const bool logged
+        = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [VendrelApp.cpp:"); }, 30s);
     EXPECT_TRUE(logged) << app.readAllStandardError().constData();
     EXPECT_TRUE(logText(logs).contains(" - [App] Application launching\n"));
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
@@ -248,4 +256,299 @@ TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
         EXPECT_EQ(countInLogs(sandbox, " - [App] Termination requested by signal=" + name + "\n"), 1);
         EXPECT_EQ(countInLogs(sandbox, " - [App] Application will terminate\n"), 1);
     }
+}
+
+namespace {
+
+// A run without a test data root: data under the sandbox's XDG folders, the
+// full start-up and termination sequences, external services off.
+QProcessEnvironment normalEnvironment(const vx::test::TestSandbox& sandbox)
+{
+    QProcessEnvironment env = launchEnvironment(sandbox);
+    env.remove(QStringLiteral("VENDREL_TEST_DATA_ROOT"));
+    return env;
+}
+
+QString identifier()
+{
+    return vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+}
+
+QString normalLogs(const vx::test::TestSandbox& sandbox)
+{
+    return sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
+}
+
+struct NormalRun {
+    QProcess process;
+
+    NormalRun(const vx::test::TestSandbox& sandbox, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(normalEnvironment(sandbox));
+        const QStringList command = isolatedCommand(arguments);
+        process.start(command.first(), command.mid(1));
+    }
+    ~NormalRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+};
+
+int countInNormalLogs(const vx::test::TestSandbox& sandbox, const QByteArray& text)
+{
+    return int(logText(normalLogs(sandbox)).count(text));
+}
+
+// The smallest valid single-file torrent: one piece of `content`.
+QByteArray torrentFile(const QByteArray& content)
+{
+    const QByteArray pieces = QCryptographicHash::hash(content, QCryptographicHash::Sha1);
+    QByteArray info = "d6:lengthi" + QByteArray::number(content.size())
+        + "e4:name8:data.bin12:piece lengthi16384e6:pieces" + QByteArray::number(pieces.size()) + ":" + pieces + "e";
+    return "d4:info" + info + "e";
+}
+
+} // namespace
+
+// A quit by signal in a normal run goes through the whole termination sequence
+// once and leaves with status 0; the same data opens again afterwards.
+TEST(AppTermination, ANormalRunEndsThroughTheWholeSequence)
+{
+    const std::pair<int, QByteArray> cases[] = { { SIGTERM, "SIGTERM" }, { SIGINT, "SIGINT" } };
+    for (const auto& [signal, name] : cases) {
+        SCOPED_TRACE(name.constData());
+        vx::test::TestSandbox sandbox;
+        {
+            NormalRun app(sandbox);
+            ASSERT_TRUE(vx::test::waitUntil(
+                [&] { return countInNormalLogs(sandbox, " - [App] Menu bar status item configured\n") == 1; }, 30s))
+                << app.process.readAllStandardError().constData();
+            ::kill(pid_t(app.process.processId()), signal);
+            ASSERT_TRUE(app.process.waitForFinished(10'000));
+            EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.process.exitCode(), 0);
+        }
+        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Application will terminate\n"), 1);
+        // The steps after the store's part ran: the store did not hold the quit up.
+        EXPECT_EQ(countInNormalLogs(sandbox, "[App] Memory monitor stopped"), 1);
+        EXPECT_EQ(countInNormalLogs(sandbox, "did not finish within deadline"), 0);
+        // A build run from its folder named itself to the desktop.
+        EXPECT_TRUE(QFile::exists(sandbox.path(QStringLiteral("home/.local/share/applications/")) + identifier()
+            + QStringLiteral(".desktop")));
+
+        NormalRun again(sandbox);
+        EXPECT_TRUE(vx::test::waitUntil(
+            [&] { return countInNormalLogs(sandbox, " - [App] Application launching\n") == 2; }, 30s));
+        EXPECT_EQ(again.process.state(), QProcess::Running);
+    }
+}
+
+// The launch option adds one ".torrent" file on its own, only in its allowed
+// form: an absolute path, any case of the extension, external services off.
+TEST(AppIsolatedImport, HonouredOnlyInItsAllowedForm)
+{
+    const QString option = QStringLiteral("--vendrel-import-torrent");
+    struct Case {
+        const char* name;
+        std::function<QStringList(const vx::test::TestSandbox&)> arguments;
+        int scheduled;
+        int missing;
+    };
+    const auto existing = [](const vx::test::TestSandbox& s) {
+        return s.writeFile(QStringLiteral("in/Seeded.TORRENT"), torrentFile(QByteArray(1000, 'x')));
+    };
+    const Case cases[] = {
+        { "absolute path in capitals",
+            [&](const auto& s) {
+                return QStringList { option, existing(s) };
+            },
+            1, 0 },
+        { "missing file",
+            [&](const auto& s) {
+                return QStringList { option, s.path(QStringLiteral("in/gone.torrent")) };
+            },
+            0, 1 },
+        { "relative path",
+            [&](const auto& s) {
+                existing(s);
+                return QStringList { option, QStringLiteral("in/Seeded.TORRENT") };
+            },
+            0, 0 },
+        { "option last", [&](const auto&) { return QStringList { option }; }, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::test::TestSandbox sandbox;
+        NormalRun app(sandbox, c.arguments(sandbox));
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] { return countInNormalLogs(sandbox, " - [App] Menu bar status item configured\n") == 1; }, 30s))
+            << app.process.readAllStandardError().constData();
+        vx::test::spinEventLoop(300ms);
+        EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Scheduling isolated torrent import\n"), c.scheduled);
+        EXPECT_EQ(
+            countInNormalLogs(sandbox, " - [App] Isolated torrent import skipped because the file does not exist\n"),
+            c.missing);
+        if (c.scheduled) {
+            // The add itself is the store's; either outcome is logged once.
+            EXPECT_TRUE(vx::test::waitUntil(
+                [&] {
+                    return countInNormalLogs(sandbox, "[AddTorrent][Store] Isolated torrent import added task")
+                        + countInNormalLogs(sandbox, "[AddTorrent][Store] Isolated torrent import failed reason=")
+                        == 1;
+                },
+                30s))
+                << logText(normalLogs(sandbox)).constData();
+        }
+        // Never also opened as a file.
+        EXPECT_EQ(countInNormalLogs(sandbox, "Opened files dropped"), 0);
+    }
+}
+
+// A store written by a newer version: the alert shows once although both the
+// window and the delegate ask for it, the store is never opened, status 1.
+TEST(AppLaunch, ANewerStoreShowsOneAlertAndEndsWithStatusOne)
+{
+    vx::test::TestSandbox sandbox;
+    const QString store = sandbox.path(QStringLiteral("root/CoreData/VendrelStore.sqlite"));
+    vx::test::writeStore(store,
+        { { vx::DatabaseMetadataKey::version, QVariant::fromValue<qint64>(5) },
+            { vx::DatabaseMetadataKey::lastWriterMarketingVersion, QStringLiteral("1.0.0") },
+            { vx::DatabaseMetadataKey::lastWriterBuild, QStringLiteral("1") } });
+    const QByteArray before = vx::test::fileDigest(store);
+
+    QProcess app;
+    QProcessEnvironment env = launchEnvironment(sandbox);
+    env.insert(QStringLiteral("VENDREL_TEST_ANSWER_ALERTS"), QStringLiteral("1"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(VX_APP_EXECUTABLE), QStringList {});
+    ASSERT_TRUE(app.waitForFinished(30'000));
+    const QByteArray errors = app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_EQ(errors.count("[TestSeam] alert answered: This version cannot open your database\n"), 1)
+        << errors.constData();
+    EXPECT_TRUE(errors.contains("Database version 5 is newer than supported version 4.")) << errors.constData();
+    EXPECT_EQ(vx::test::fileDigest(store), before);
+    EXPECT_EQ(countInLogs(sandbox, "Database metadata stamped"), 0);
+}
+
+namespace {
+
+// A private X server for one test; empty when Xvfb is not installed.
+struct VirtualScreen {
+    QProcess server;
+    QString display;
+
+    VirtualScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        for (int number = 60 + int(::getpid() % 200); number < 400; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            server.start(xvfb,
+                { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (vx::test::waitUntil(
+                    [&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
+                && server.state() == QProcess::Running) {
+                display = QStringLiteral(":%1").arg(number);
+                return;
+            }
+            server.kill();
+            server.waitForFinished(5'000);
+        }
+    }
+    ~VirtualScreen()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5'000)) {
+                server.kill();
+                server.waitForFinished(5'000);
+            }
+        }
+    }
+    QByteArray run(const QString& program, const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+        tool.start(program, arguments);
+        tool.waitForFinished(20'000);
+        return tool.readAllStandardOutput();
+    }
+};
+
+} // namespace
+
+// On a real X screen the main window comes up titled with the display name at
+// its default size; the screen is saved next to the test for a look.
+TEST(AppLaunch, TheMainWindowComesUpOnAnXScreen)
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    VirtualScreen screen;
+    if (screen.display.isEmpty() || xwininfo.isEmpty())
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    vx::test::TestSandbox sandbox;
+    QProcess app;
+    QProcessEnvironment env = normalEnvironment(sandbox);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display);
+    app.setProcessEnvironment(env);
+    const QStringList command = isolatedCommand({});
+    app.start(command.first(), command.mid(1));
+
+    const QByteArray title = "\"" + vx::AppBrand::displayName().toUtf8() + "\": (\"vendrel\"";
+    QByteArray tree;
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] {
+            tree = screen.run(xwininfo, { QStringLiteral("-root"), QStringLiteral("-tree") });
+            return tree.contains(title);
+        },
+        30s))
+        << tree.constData() << app.readAllStandardError().constData();
+    const QByteArray line = tree.mid(tree.indexOf(title), 200);
+    EXPECT_TRUE(line.left(line.indexOf('\n')).contains(" 1000x700+")) << line.constData();
+
+    const QString shot = QCoreApplication::applicationDirPath() + QStringLiteral("/app-main-window.png");
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (!import.isEmpty()) {
+        // Mapped comes before painted: shoot until the window's area is drawn.
+        const bool painted = vx::test::waitUntil(
+            [&] {
+                QFile::remove(shot);
+                screen.run(import, { QStringLiteral("-window"), QStringLiteral("root"), shot });
+                const QImage image(shot);
+                return !image.isNull() && image.pixelColor(500, 350) != QColor(Qt::black);
+            },
+            20s);
+        EXPECT_TRUE(painted) << qPrintable(shot);
+    }
+    ::kill(pid_t(app.processId()), SIGTERM);
+    EXPECT_TRUE(app.waitForFinished(10'000));
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+// The desktop entry's "New Task" action run while the application runs: the
+// running instance queues the add-torrent command for its main window.
+TEST(AppSingleInstance, NewTaskActionReachesTheRunningInstance)
+{
+    vx::test::TestSandbox sandbox;
+    AppRun first(sandbox);
+    ASSERT_TRUE(waitForLaunches(sandbox, 1)) << first.errors().constData();
+    AppRun action(sandbox, { QStringLiteral("--new-task") });
+    EXPECT_TRUE(action.endedWith(0)) << action.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] App command queued command=add_torrent\n") == 1; }, 10s))
+        << logText(logsOf(sandbox)).constData();
+    EXPECT_EQ(countInLogs(sandbox, " - [App] New task requested from desktop action\n"), 1);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
 }

@@ -80,14 +80,34 @@ TEST_F(BridgeAdding, AddsPausedUnderTheNativeIdentifierOfEachLayout)
 
 TEST_F(BridgeAdding, EveryFormThatNamesATorrentFindsItAndNoOtherDoes)
 {
-    const MadeTorrent torrent = make("lookups");
-    ASSERT_TRUE(wrapper.addTorrentFromFile(torrent.torrentFile.string(), savePath()));
-    for (const std::string& form : { torrent.v1Hex, torrent.v2TruncatedHex, torrent.v2FullHex }) {
-        const auto status = wrapper.getTorrentStatus(form);
-        ASSERT_TRUE(status) << form;
-        EXPECT_EQ(status->infoHash, torrent.nativeId);
+    // Each layout beside the others, so a lookup has to pick the right one.
+    struct Case {
+        TorrentLayout layout;
+        const char* name;
+    };
+    const Case cases[] = {
+        { TorrentLayout::v1, "lookups-v1" },
+        { TorrentLayout::v2, "lookups-v2" },
+        { TorrentLayout::hybrid, "lookups" },
+    };
+    std::vector<MadeTorrent> torrents;
+    for (const Case& c : cases) {
+        torrents.push_back(make(c.name, c.layout));
+        ASSERT_TRUE(wrapper.addTorrentFromFile(torrents.back().torrentFile.string(), savePath())) << c.name;
     }
-    EXPECT_FALSE(wrapper.getTorrentStatus(upper(torrent.v1Hex)));
+    for (const MadeTorrent& torrent : torrents) {
+        SCOPED_TRACE(torrent.name);
+        for (const std::string& form : { torrent.v1Hex, torrent.v2TruncatedHex, torrent.v2FullHex }) {
+            if (form.empty())
+                continue; // the layout has no such hash
+            const auto status = wrapper.getTorrentStatus(form);
+            ASSERT_TRUE(status) << form;
+            EXPECT_EQ(status->infoHash, torrent.nativeId);
+            EXPECT_FALSE(wrapper.downloadFilePathsForTorrent(form).empty()) << form;
+        }
+        const std::string& shortest = torrent.v1Hex.empty() ? torrent.v2TruncatedHex : torrent.v1Hex;
+        EXPECT_FALSE(wrapper.getTorrentStatus(upper(shortest)));
+    }
     EXPECT_FALSE(wrapper.getTorrentStatus(kUnknownHash));
     EXPECT_FALSE(wrapper.getTorrentStatus(""));
 }

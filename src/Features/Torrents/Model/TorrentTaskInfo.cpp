@@ -32,7 +32,10 @@ std::optional<QString> TorrentTaskInfo::magnetLinkFor(const TorrentTaskViewState
     }
     if (task.id.isEmpty())
         return std::nullopt;
-    QString link = QStringLiteral("magnet:?xt=urn:btih:") + task.id;
+    // A version-2 id is a SHA-256 hash: as a btih it would be an invalid link;
+    // the multihash form is the one the import flow and the engine accept.
+    QString link = task.id.size() == 64 ? QStringLiteral("magnet:?xt=urn:btmh:1220") + task.id
+                                        : QStringLiteral("magnet:?xt=urn:btih:") + task.id;
     if (!task.name.isEmpty() && task.name != QLatin1String("Loading...")) {
         // Only unreserved characters stay as they are: a name with "&", "=",
         // "+" or "?" must not add or change parameters of the link.

@@ -34,7 +34,7 @@ struct TorrentTaskInfo {
     static TorrentTaskInfo fromViewState(const TorrentTaskViewState& task, const QDateTime& now);
 
     // The task's own magnet link when it came from one (trimmed); else one made
-    // of the info-hash and, unless the name is empty or "Loading...", the name
+    // of the info-hash (a 64-digit version-2 hash as "urn:btmh:1220") and, unless the name is empty or "Loading...", the name
     // percent-encoded with only unreserved characters left as they are, so that
     // "&", "=", "+" or "?" in a name cannot add parameters. None without a hash.
     static std::optional<QString> magnetLinkFor(const TorrentTaskViewState& task);

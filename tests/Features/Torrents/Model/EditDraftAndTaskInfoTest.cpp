@@ -289,6 +289,12 @@ TEST(TorrentTaskInfoTest, MagnetLinks)
 
     task.name.clear();
     EXPECT_EQ(TorrentTaskInfo::magnetLinkFor(task), "magnet:?xt=urn:btih:aa");
+    // A version-2 hash is a multihash topic, never a btih of the wrong length.
+    const QString v2 = QString(64, QLatin1Char('c'));
+    task.id = v2;
+    EXPECT_EQ(TorrentTaskInfo::magnetLinkFor(task), "magnet:?xt=urn:btmh:1220" + v2);
+    task.id = QString(40, QLatin1Char('c'));
+    EXPECT_EQ(TorrentTaskInfo::magnetLinkFor(task), "magnet:?xt=urn:btih:" + task.id);
     task.id.clear();
     EXPECT_FALSE(TorrentTaskInfo::magnetLinkFor(task));
 }

@@ -142,6 +142,25 @@ void TorrentStore::dispatch(const TorrentAction& action)
     }
 }
 
+void TorrentStore::cancelVerificationPreparations(const TorrentAction& action)
+{
+    using Kind = TorrentAction::Kind;
+    switch (action.kind()) {
+    case Kind::Pause:
+    case Kind::StopSeeding:
+        cancelVerificationPreparation(action.task());
+        return;
+    case Kind::StopAll:
+        for (const TorrentTaskViewState& task : std::as_const(tasks_)) {
+            if (!task.isScheduled() && (task.state == TorrentState::Downloading || task.state == TorrentState::Seeding))
+                cancelVerificationPreparation(TorrentTaskID(task.id));
+        }
+        return;
+    default:
+        return;
+    }
+}
+
 void TorrentStore::runOperationAtOnce(const TorrentAction& action)
 {
     using Kind = TorrentAction::Kind;
@@ -171,10 +190,16 @@ void TorrentStore::runOperationAtOnce(const TorrentAction& action)
         setRateLimit(action.rateLimitKind(), action.bytesPerSecond());
         return;
     case Kind::SetTorrentRateLimit:
-    case Kind::RevealInFinder:
-    case Kind::PrepareForTermination:
-        logUnbuiltAction(action);
+        setTorrentRateLimit(action.rateLimitKind(), action.bytesPerSecond(), action.task());
         return;
+    case Kind::RevealInFinder:
+        revealInFinder(action.task());
+        return;
+    case Kind::PrepareForTermination: {
+        auto termination = prepareForApplicationTermination();
+        Q_UNUSED(termination); // runs on; the coroutine frees itself at its end
+        return;
+    }
     }
 }
 
@@ -188,12 +213,6 @@ void TorrentStore::setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond
             + QStringLiteral(" bytesPerSecond=") + QString::number(clamped),
         LogCategory::Torrent);
     useCases_->analytics().trackRateLimitChanged(QStringLiteral("global"), kindName, clamped);
-}
-
-void TorrentStore::logUnbuiltAction(const TorrentAction& action) const
-{
-    LogManager::warning(
-        kTorrentTag + QStringLiteral(" Action not available yet action=") + action.description(), LogCategory::Torrent);
 }
 
 QCoro::Task<> TorrentStore::perform(TorrentAction action, CancellationToken cancellation)
@@ -210,6 +229,9 @@ QCoro::Task<> TorrentStore::perform(TorrentAction action, CancellationToken canc
 QCoro::Task<> TorrentStore::performTaskMutation(TorrentAction action, CancellationToken cancellation)
 {
     QPointer<TorrentStore> self(this);
+    // A verification being prepared holds the mutation itself, so the tasks
+    // this action stops must let go of theirs before it waits for its turn.
+    cancelVerificationPreparations(action);
     TaskMutationHold hold = co_await beginTaskMutation();
     if (!self)
         co_return;
@@ -217,18 +239,33 @@ QCoro::Task<> TorrentStore::performTaskMutation(TorrentAction action, Cancellati
         using Kind = TorrentAction::Kind;
         switch (action.kind()) {
         case Kind::Pause: {
-            // Until the control operations are wired: the pause use case alone.
-            auto pause = useCases_->pause().run(action.task());
-            co_await pause;
+            auto operation = pause(action.task());
+            co_await operation;
             break;
         }
-        case Kind::Resume:
-        case Kind::StopSeeding:
-        case Kind::SetStopSeedingRatio:
-        case Kind::StartAll:
-        case Kind::StopAll:
-            logUnbuiltAction(action);
+        case Kind::Resume: {
+            auto operation = resume(action.task());
+            co_await operation;
             break;
+        }
+        case Kind::StopSeeding: {
+            auto operation = stopSeeding(action.task());
+            co_await operation;
+            break;
+        }
+        case Kind::SetStopSeedingRatio:
+            setStopSeedingRatio(action.ratio(), action.task());
+            break;
+        case Kind::StartAll: {
+            auto operation = startAll();
+            co_await operation;
+            break;
+        }
+        case Kind::StopAll: {
+            auto operation = stopAll();
+            co_await operation;
+            break;
+        }
         default:
             break;
         }

@@ -15,10 +15,12 @@
 #include "Features/Torrents/Model/TorrentImportDraft.h"
 #include "Features/Torrents/Model/TorrentPreviewValues.h"
 #include "Features/Torrents/Model/TorrentTaskInfo.h"
+#include "Features/Torrents/Model/TorrentTaskPresentationOverlay.h"
 #include "Features/Torrents/Model/TorrentRateLimits.h"
 #include "Features/Torrents/Model/TorrentTaskRecord.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Shared/Concurrency/SharedTask.h"
+#include "Shared/Config/AppBrand.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -28,6 +30,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <chrono>
 #include <coroutine>
@@ -118,6 +121,9 @@ public:
     bool isPreparingForApplicationTermination() const { return isPreparingForApplicationTermination_; }
 
     TorrentUseCaseContainer& useCases() const { return *useCases_; }
+    // The views layer hands its presenter in once it exists; until then the
+    // store's alerts are dropped.
+    void setAlertPresenter(std::shared_ptr<TorrentAlertPresenting> alerts) { dependencies_.alerts = std::move(alerts); }
 
     // --- actions -----------------------------------------------------------------------
     // The one entry for menus, toolbars, the task list and the main window.
@@ -172,8 +178,32 @@ public:
     static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
     void republishStatisticsSummary();
 
+    // --- task controls -------------------------------------------------------------------
+    // The guid of the task's stored row; none when it cannot be read, is missing or empty.
+    std::optional<QString> persistedGUID(const TorrentTaskID& id) const;
+    // The row a task shows right after it was paused, without asking the engine.
+    TorrentTaskViewState pausedViewState(
+        const TorrentTaskViewState& task, const std::optional<TorrentTaskControlState>& controlState) const;
+    // Whether a finished, not seeding task starts again under its new
+    // stop-seeding ratio (none: no automatic stop).
+    bool shouldRestartAfterStopSeedingRatioChange(std::optional<double> effectiveRatio, const TorrentTaskID& id) const;
+    qint64 torrentRateLimitRevision() const { return torrentRateLimitRevision_; }
+
+    // --- downloaded-file reconciliation -------------------------------------------------------
+    // Looks whether each task's downloaded files still exist, marks the missing
+    // ones, pauses a finished torrent whose files are gone, and returns the list
+    // re-derived. Stops at the next task boundary once `cancellation` fires.
+    QCoro::Task<TorrentTaskViewStates> reconcileDownloadedFileAvailability(
+        TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs, CancellationToken cancellation = {});
+    bool isDownloadedFileMissing(const TorrentTaskID& id) const { return missingDownloadedFileIDs_.contains(id); }
+
+    // --- scheduled starts ---------------------------------------------------------------------
+    bool isScheduledStartRunning() const { return running(scheduledStartTask_); }
+
     // --- removal, termination, reveal, retry ----------------------------------------------
-    QCoro::Task<TorrentRemoveResult> removeTorrent(TorrentTaskID id, bool deleteFiles);
+    // A caller cancelled before its turn at the store gets `cancelled` and changes nothing.
+    QCoro::Task<TorrentRemoveResult> removeTorrent(
+        TorrentTaskID id, bool deleteFiles, CancellationToken cancellation = {});
     QCoro::Task<std::optional<TorrentDeleteFilesSummary>> deleteFilesSummary(TorrentTaskID id);
     // Saves what must survive the quit without stopping the engine; refuses
     // later adds. Safe to await more than once.
@@ -200,8 +230,21 @@ public:
     std::optional<TorrentTaskViewState> existingTask(const TorrentImportDraft& draft) const;
 
     // --- share links, details, verification ------------------------------------------------
+    // The task's own magnet link when it came from one, else one made from its
+    // id (and name); none only for an empty id. What "Copy Magnet Link" copies.
     std::optional<QString> magnetLink(const TorrentTaskID& id) const;
+    std::optional<QString> fallbackMagnetLink(const TorrentTaskID& id) const;
+    // The web player's page for the task; none for an empty id or a missing host.
     std::optional<QUrl> shareURL(const TorrentTaskID& id) const;
+    // The page for an already encoded magnet value; `family` none: the running one.
+    static std::optional<QUrl> webPlayerShareURL(const QString& encodedMagnet,
+        std::optional<BrandCatalog::ProductFamily> family, const InfoBundle& bundle = InfoBundle::main());
+    // The link's "m" value: Base64 of the trimmed text, "+" percent-encoded.
+    static QString encodedShareValue(const QString& magnetLink);
+    // The magnet link without the trackers that carry a personal passkey, for
+    // handing to a host outside the user's control.
+    static QString shareableMagnetLink(const QString& magnetLink);
+    static QString shareMessage();
     QCoro::Task<TorrentImportFileEntries> loadFileDetails(TorrentTaskID id, bool force);
     // Returns the function that ends the observation.
     std::function<void()> observeFileDetails(const TorrentTaskID& id, std::chrono::milliseconds interval);
@@ -210,12 +253,20 @@ public:
     void trackEditDownloadOpened(const TorrentTaskID& id);
     QCoro::Task<> applyEditDownload(
         TorrentEditDownloadDraft draft, std::function<void(TorrentEditDownloadApplyResult)> completion);
-    // `context` true: asked for from the task-info window, which may verify a seeding task.
+    // `context` true: asked for from the edit-download window, which also admits
+    // seeding and completed tasks; false: the task-info window and the task list.
     bool canVerifyDownloadedFiles(const TorrentTaskID& id, bool context) const;
     // The completion is called exactly once; true when a session was opened.
     QCoro::Task<bool> verifyDownloadedFiles(TorrentTaskID id, std::optional<QString> preferredSavePath,
         bool requiresResolvedDownloadTarget, bool context,
         std::function<void(TorrentFileVerificationResult)> completion);
+    // Pause, stop seeding, stop all and removal call this for their task: a
+    // verification still being prepared for it ends as failed.
+    void cancelVerificationPreparation(const TorrentTaskID& id);
+    bool hasOpenVerificationSession(const TorrentTaskID& id) const { return verificationSessions_.contains(id); }
+    // For the preparation for termination.
+    void cancelFileDetailsObservations();
+    void failOpenVerificationSessionsForTermination();
 
 Q_SIGNALS:
     void tasksChanged();
@@ -237,8 +288,8 @@ private:
 
     void endTaskMutation();
     void runOperationAtOnce(const TorrentAction& action);
+    void cancelVerificationPreparations(const TorrentAction& action);
     void setRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond);
-    void logUnbuiltAction(const TorrentAction& action) const;
 
     // Session start-up.
     QCoro::Task<> runStartup(quint64 runID);
@@ -260,6 +311,34 @@ private:
         SharedTask<void> refresh, SharedTask<void> scheduledStart, quint64 runID, CancellationToken cancellation);
     void finishResumeDataCheckpoint(quint64 runID);
     void rememberCheckpointMode(SaveTorrentResumeDataUseCase::Mode mode);
+
+    // --- task controls, removal, termination, reveal and reconciliation (private) ---
+    QCoro::Task<> pause(TorrentTaskID id);
+    QCoro::Task<> resume(TorrentTaskID id);
+    QCoro::Task<> startAll();
+    QCoro::Task<> stopAll();
+    QCoro::Task<> stopSeeding(TorrentTaskID id);
+    void setStopSeedingRatio(std::optional<double> ratio, const TorrentTaskID& id);
+    QCoro::Task<> resumeAfterStopSeedingRatioChange(TorrentTaskID id);
+    void setTorrentRateLimit(TorrentRateLimitKind kind, qint64 bytesPerSecond, const TorrentTaskID& id);
+    void requestMaintenanceRefresh();
+    void addRuntimeBreadcrumb(const QString& message, const QVariantMap& data) const;
+    std::optional<TorrentTaskRecord> storedRecord(const TorrentTaskID& id) const;
+    QCoro::Task<TaskMutationHold> beginTaskMutationForTermination();
+    QCoro::Task<> runReveal(TorrentTaskID id, TorrentTaskViewState captured, CancellationToken cancellation);
+    bool isStillListed(const TorrentTaskID& id, const QDateTime& addedDate) const;
+    QCoro::Task<> runRetryConnection(TorrentTaskID id, QString healthState);
+    void presentMissingDownloadedFileAlert(const QString& fileName);
+    void presentDownloadTargetUnavailableAlert(const QString& fileName);
+    QCoro::Task<> runScheduledStart(SharedTask<void> refresh, quint64 runID, CancellationToken cancellation);
+    // Where a finished task's folder went when the user moved it; none until
+    // file verification brings the search for moved folders.
+    std::optional<TorrentTaskRecord> relocatedRecordForReconciliation(
+        const TorrentTaskRecord& record, const TorrentTaskViewState& task);
+
+    quint64 scheduledStartRunID_ = 0;
+    CancellationSource scheduledStartCancellation_;
+    CancellationSource revealCancellation_;
 
     void setSessionRunning(bool running);
     void setLibtorrentVersion(const QString& version);
@@ -304,6 +383,68 @@ private:
     QSet<TorrentTaskID> missingDownloadedFileIDs_;
     QSet<TorrentTaskID> unavailableDownloadLocationIDs_;
     double minimumVerificationPresentationDuration_ = 0;
+    // --- share links, details, verification (private) ---
+    struct FileVerificationSession {
+        QDateTime startedAt;
+        bool shouldPauseAfterCompletion = false;
+        bool shouldCheckDownloadedTargetAfterCompletion = false;
+        bool hasObservedChecking = false;
+        // Why the task was held paused when the verification was asked for,
+        // so that pausing it afterwards keeps a schedule or a low-disk hold.
+        std::optional<TorrentPauseReason> pauseReasonBeforeVerification;
+        // Reopened after a restart rather than asked for in this run.
+        bool isRecovered = false;
+    };
+    struct DownloadLocationRelocation {
+        QString savePath;
+        std::optional<QByteArray> downloadTargetBookmarkData;
+    };
+    struct FileDetailsLoad {
+        quint64 runID = 0;
+        SharedTask<TorrentImportFileEntries> task;
+    };
+    struct FileDetailsObservation {
+        QUuid id;
+        CancellationSource cancellation;
+    };
+
+    QCoro::Task<TorrentImportFileEntries> loadEngineFileDetails(TorrentTaskID id);
+    QCoro::Task<> runFileDetailsObservation(
+        TorrentTaskID id, QUuid observationID, std::chrono::milliseconds interval, CancellationToken cancellation);
+    // The overlay the publication lays over a task, with `filesOverride` as given.
+    TorrentTaskPresentationOverlay presentationOverlay(const TorrentTaskViewState& task,
+        const std::optional<TorrentTaskRecord>& record, std::optional<TorrentImportFileEntries> filesOverride) const;
+    TorrentTaskViewState rederived(const TorrentTaskViewState& task, std::optional<TorrentImportFileEntries> files) const;
+    QCoro::Task<bool> runVerificationPreparation(TorrentTaskID id, std::optional<QString> relocatedSavePath,
+        CancellationToken cancellation);
+    QCoro::Task<std::optional<DownloadLocationRelocation>> findRelocatedDownloadTarget(TorrentTaskRecord record,
+        TorrentTaskViewState task, std::optional<QString> preferredSavePath, bool requiresResolvedDownloadTarget);
+    void persistDownloadLocationRelocation(const DownloadLocationRelocation& relocation, const TorrentTaskID& id);
+    void persistVerificationSession(const TorrentTaskID& id, const QDateTime& startedAt, bool shouldPauseAfterCompletion);
+    void completeVerification(const TorrentTaskID& id, TorrentFileVerificationResult result, qint64 durationSeconds);
+    void clearPersistedVerificationSession(const TorrentTaskID& id);
+    TorrentTaskViewState clearCompletedStateAfterVerification(
+        const TorrentTaskViewState& task, const TorrentTaskID& id, const TorrentEngineStatus& status);
+    QCoro::Task<TorrentTaskViewState> pauseAfterVerification(
+        TorrentTaskViewState task, TorrentTaskID id, std::optional<TorrentPauseReason> pauseReason);
+    bool shouldCheckDownloadedTargetAfterInterruptedVerification(
+        const TorrentTaskViewState& task, const TorrentTaskID& id);
+    QCoro::Task<> recoverInterruptedVerificationSessions(
+        TorrentTaskViewStates tasks, QSet<TorrentTaskID> excludedIDs);
+    // Checks the downloaded targets of the given finished tasks after their
+    // verification and returns the list with missing targets marked. The
+    // downloaded-file reconciliation is connected here.
+    QCoro::Task<TorrentTaskViewStates> reconcileAfterVerification(
+        TorrentTaskViewStates tasks, QSet<TorrentTaskID> forceCheckIDs);
+    std::optional<TorrentTaskPresentationOverlay::Verification> verificationOverlay(const TorrentTaskID& id) const;
+
+    QHash<TorrentTaskID, FileDetailsLoad> fileDetailsTasks_;
+    QHash<TorrentTaskID, FileDetailsObservation> fileDetailsObservations_;
+    QSet<TorrentTaskID> preparingVerificationIDs_;
+    QHash<TorrentTaskID, SharedTask<bool>> verificationPreparationTasks_;
+    QHash<TorrentTaskID, FileVerificationSession> verificationSessions_;
+    QHash<TorrentTaskID, std::function<void(TorrentFileVerificationResult)>> verificationCompletionHandlers_;
+
     // Lists of the previous publication kept for their capacity: a pass over
     // thousands of tasks would otherwise hand its multi-megabyte buffer back to
     // the system and fault it in again at the next tick.

@@ -105,8 +105,13 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
     TorrentStatusRefreshResult outcome = co_await refresh;
     if (!self || cancellation.isCancelled() || !isSessionRunning_)
         co_return;
-    // Playback lives in a layer above the store and is not attached yet, so
-    // there is nothing to stop for the storage-unavailable tasks.
+    // A player reading from a volume that went away must stop before the list says so.
+    for (const TorrentTaskID& id : std::as_const(outcome.storageUnavailableIDs)) {
+        auto stop = useCases_->playback().stop(id, TorrentPlaybackStopReason::StorageUnavailable);
+        co_await stop;
+        if (!self)
+            co_return;
+    }
     auto advance = advanceVerificationSessions(std::move(outcome.tasks), outcome.storageUnavailableIDs);
     TorrentTaskViewStates refreshed = co_await advance;
     if (!self)
@@ -138,14 +143,6 @@ void TorrentStore::finishRefresh(quint64 runID)
         requestStatusRefresh(*pending, false);
 }
 
-QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
-    TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs)
-{
-    // File verification sessions are not kept by the store yet: nothing to advance.
-    Q_UNUSED(storageUnavailableIDs);
-    co_return tasks;
-}
-
 // --- publication ------------------------------------------------------------------------------
 
 void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
@@ -172,6 +169,7 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
         listed.insert(id);
         TorrentTaskPresentationOverlay overlay;
         std::optional<TorrentTaskRecord> record;
+        overlay.verification = verificationOverlay(id);
         overlay.downloadedFileMissing = missingDownloadedFileIDs_.contains(id);
         if (overlay.downloadedFileMissing)
             record = fallbackRecord(task);

@@ -126,9 +126,17 @@ QCoro::Task<> TorrentStore::runStartup(quint64 runID)
                 + QString::number(restored->issues.size()),
             LogCategory::Persistence);
     }
-    // The check of downloaded files against the disk is not wired yet: the
-    // restored list is published as it stands.
-    publishTasks(std::move(restored->tasks));
+    // A finished task whose files were deleted while the application was
+    // closed shows as missing from the first list on.
+    auto reconcile = reconcileDownloadedFileAvailability(std::move(restored->tasks), {});
+    TorrentTaskViewStates checked = co_await reconcile;
+    if (!self)
+        co_return;
+    if (!isSessionRunning_) {
+        finishStartup(runID);
+        co_return;
+    }
+    publishTasks(std::move(checked));
     applyTorrentRateLimits(restored->rateLimits);
     startDueScheduledTorrents();
     requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, false, false }, false);
@@ -142,11 +150,6 @@ QCoro::Task<> TorrentStore::runStartup(quint64 runID)
     LogManager::info(kTorrentTag + QStringLiteral(" Session started successfully version=") + libtorrentVersion_,
         LogCategory::Torrent);
     finishStartup(runID);
-}
-
-void TorrentStore::startDueScheduledTorrents()
-{
-    // Scheduled starts are not wired to the store yet.
 }
 
 } // namespace vx

@@ -37,6 +37,13 @@ namespace {
         return [] { return DownloadPathManager::shared().prepareStoredDownloadPath(); };
     }
 
+    TorrentUseCaseContainer::Services withPlayback(TorrentUseCaseContainer::Services services)
+    {
+        if (!services.playback)
+            services.playback = std::make_shared<NoPlaybackStopping>();
+        return services;
+    }
+
 } // namespace
 
 std::unique_ptr<TorrentUseCaseContainer> TorrentUseCaseContainer::live()
@@ -61,7 +68,7 @@ TorrentUseCaseContainer::TorrentUseCaseContainer(Services services)
 }
 
 TorrentUseCaseContainer::TorrentUseCaseContainer(Services services, Environment environment)
-    : services_(std::move(services))
+    : services_(withPlayback(std::move(services)))
     , environment_(std::move(environment))
     , restore_(std::make_unique<RestoreTorrentsUseCase>(*services_.engine, *services_.repository,
           *services_.fileManager, *services_.statisticsStore, services_.analytics.get(),

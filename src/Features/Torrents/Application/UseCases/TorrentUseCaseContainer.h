@@ -17,6 +17,7 @@
 #include "Features/Torrents/Application/UseCases/StartScheduledTorrentsUseCase.h"
 #include "Features/Torrents/Application/UseCases/StopAllTorrentsUseCase.h"
 #include "Features/Torrents/Application/UseCases/StopSeedingUseCase.h"
+#include "Features/Torrents/Application/UseCases/TorrentPlaybackStopping.h"
 #include "Features/Torrents/Application/UseCases/VerifyDownloadedFilesUseCase.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentAnalyticsTracking.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
@@ -53,6 +54,8 @@ public:
         std::shared_ptr<TorrentAnalyticsTracking> analytics;
         std::shared_ptr<TorrentTaskLogStore> taskLogStore;
         std::shared_ptr<TorrentStatisticsStore> statisticsStore;
+        // Optional: without it there is no playback to stop.
+        std::shared_ptr<TorrentPlaybackStopping> playback;
     };
 
     // What the use cases read from their surroundings besides the services.
@@ -72,7 +75,7 @@ public:
     // analytics service and the default task-log store. Call once.
     static std::unique_ptr<TorrentUseCaseContainer> live();
 
-    // Every service must be given. No failure path.
+    // Every service but playback must be given. No failure path.
     explicit TorrentUseCaseContainer(Services services);
     TorrentUseCaseContainer(Services services, Environment environment);
     ~TorrentUseCaseContainer();
@@ -87,6 +90,7 @@ public:
     TorrentAnalyticsTracking& analytics() const { return *services_.analytics; }
     TorrentTaskLogStore& taskLogStore() const { return *services_.taskLogStore; }
     TorrentStatisticsStore& statisticsStore() const { return *services_.statisticsStore; }
+    TorrentPlaybackStopping& playback() const { return *services_.playback; }
 
     RestoreTorrentsUseCase& restore() const { return *restore_; }
     RefreshTorrentStatusesUseCase& refresh() const { return *refresh_; }

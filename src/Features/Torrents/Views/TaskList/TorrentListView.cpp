@@ -1,23 +1,526 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
 namespace vx {
+
+namespace {
+    // Shadows reach this far beyond a card (blur 14 × 1.5 plus the 4 offset).
+    constexpr int shadowBleed = 26;
+    // One sweep: a 0.18 s rest at the start, then 3.8 s across.
+    constexpr qint64 sweepRestMs = 180;
+    constexpr qint64 sweepTravelMs = 3800;
+} // namespace
 
 TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidget* parent)
     : QListView(parent)
     , store_(store)
     , callbacks_(std::move(callbacks))
+    , model_(new TorrentListModel(this))
+    , delegate_(new TorrentRowDelegate(this))
+    , dark_(AppearanceManager::isDark())
+    , rowEnvironment_(std::make_unique<TorrentRowEnvironment>())
 {
+    rowEnvironment_->showToast = ShowToastAction::forWidget(this);
+    rowEnvironment_->alertWindow = [this] { return window(); };
+    setModel(model_);
+    setItemDelegate(delegate_);
+    delegate_->setStateProvider([this](const TorrentTaskViewState& task) { return paintState(task); });
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // the window owns the keyboard shortcuts
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+
+    connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, [this](bool dark) {
+        dark_ = dark;
+        viewport()->update();
+    });
+    // The desktop's Reduce Motion stills the checking sweep.
+    auto* motion = new DesktopMotionPreference(QDBusConnection::sessionBus(), this);
+    connect(motion, &DesktopMotionPreference::reduceMotionChanged, this, &TorrentListView::setReduceMotion);
+    if (!qEnvironmentVariableIsSet("VENDREL_DISABLE_EXTERNAL_SERVICES"))
+        motion->start();
+    hoverTimer_.setInterval(16);
+    connect(&hoverTimer_, &QTimer::timeout, this, &TorrentListView::stepHoverFades);
+    sweepTimer_.setInterval(16);
+    connect(&sweepTimer_, &QTimer::timeout, this, [this] {
+        for (const TorrentTaskViewState& task : tasks_)
+            if (task.state == TorrentState::Checking)
+                updateRow(task.id);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLiveRows(); });
+    // Store changes that rows show without a new task list: overrides (ratio item).
+    connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-TorrentListView::~TorrentListView() = default;
+TorrentListView::~TorrentListView()
+{
+    qDeleteAll(controllers_);
+}
 
-void TorrentListView::setTasks(const TorrentTaskViewStates& tasks) { tasks_ = tasks; }
+TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& task) const
+{
+    TorrentRowPaintState state;
+    state.selected = selection_.selectedIDs.contains(task.id) || selection_.focusedNonBulkID == task.id;
+    state.multiSelectMode = selection_.selectedIDs.size() > 1;
+    state.hovered = hoveredID_ == task.id;
+    if (const auto fade = hoverFades_.constFind(task.id); fade != hoverFades_.cend()) {
+        const qreal t = *fade; // eased in and out
+        state.hoverAmount = t * t * (3 - 2 * t);
+    }
+    state.dark = dark_;
+    if (task.state == TorrentState::Checking && !reduceMotion_ && sweepClock_.isValid()) {
+        const qint64 t = sweepClock_.elapsed() % (sweepRestMs + sweepTravelMs);
+        state.sweepPhase = t < sweepRestMs ? 0.0 : qreal(t - sweepRestMs) / qreal(sweepTravelMs);
+    }
+    if (const auto stored = store_.findTask(TorrentTaskID(task.id))) {
+        state.facts.storedTaskExists = true;
+        state.facts.storedStopSeedingRatioOverride = stored->stopSeedingRatioOverride;
+    } else {
+        state.facts.storedTaskExists = false;
+    }
+    if (scanServices_.coordinator)
+        if (const auto hash = TorrentSecurityScanCoordinator::normalizedInfoHash(task.id))
+            state.facts.scanInProgress = scanServices_.coordinator->inProgressInfoHashes().contains(*hash);
+    if (scanServices_.results) {
+        const auto& levels = scanServices_.results->levelsByInfoHash();
+        const auto found = levels.constFind(task.id.toLower());
+        if (found != levels.constEnd())
+            state.facts.riskLevel = *found;
+    }
+    state.clock.now = QDateTime::currentDateTime();
+    state.clock.timeZone = QTimeZone::systemTimeZone();
+    return state;
+}
 
-void TorrentListView::setSelection(const TorrentMultiSelectionState& selection) { selection_ = selection; }
+void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
+{
+    const TorrentTaskViewStates previous = tasks_;
+    tasks_ = tasks;
+    const QList<int> changed = model_->setTasks(tasks);
+    // QListView takes heights from sizeHint only on a layout, never on
+    // dataChanged: a row that gained or lost its bar or warning asks again.
+    for (const int row : changed) {
+        const bool first = row == 0;
+        const bool last = row == tasks_.size() - 1;
+        if (delegate_->itemHeight(previous[row], first, last) != delegate_->itemHeight(tasks_[row], first, last))
+            Q_EMIT delegate_->sizeHintChanged(model_->index(row));
+    }
+    if (hoveredID_ && model_->rowOf(*hoveredID_) < 0)
+        hoveredID_.reset();
+    updateSweep();
+    if (changed.isEmpty()) {
+        dropIdleControllers();
+        honourScrollRequest();
+        // Rows are laid out on the next turn; see which exist then.
+        QTimer::singleShot(0, this, [this] { updateLiveRows(); });
+    }
+}
+
+void TorrentListView::setSelection(const TorrentMultiSelectionState& selection)
+{
+    if (selection_ == selection)
+        return;
+    selection_ = selection;
+    viewport()->update();
+}
 
 void TorrentListView::setScrollRequest(const std::optional<TorrentListScrollRequest>& request)
 {
     scrollRequest_ = request;
+    honourScrollRequest();
+}
+
+void TorrentListView::setSecurityScanServices(SecurityScanServices services)
+{
+    for (const auto& connection : scanConnections_)
+        disconnect(connection);
+    scanConnections_.clear();
+    scanServices_ = services;
+    if (services.coordinator)
+        scanConnections_.append(connect(services.coordinator,
+            &TorrentSecurityScanCoordinator::inProgressInfoHashesChanged, viewport(), qOverload<>(&QWidget::update)));
+    if (services.results)
+        scanConnections_.append(connect(services.results, &TorrentSecurityScanResultStore::levelsByInfoHashChanged,
+            viewport(), qOverload<>(&QWidget::update)));
+    viewport()->update();
+}
+
+void TorrentListView::setReduceMotion(bool reduceMotion)
+{
+    reduceMotion_ = reduceMotion;
+    updateSweep();
+    viewport()->update();
+}
+
+void TorrentListView::honourScrollRequest()
+{
+    if (!scrollRequest_)
+        return;
+    const QString id = scrollRequest_->id.rawValue;
+    // On the next turn, once the list has laid the rows out.
+    QTimer::singleShot(0, this, [this, id] {
+        const int row = model_->rowOf(id);
+        if (row >= 0)
+            scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void TorrentListView::updateLiveRows()
+{
+    if (!isVisible() || model_->rowCount() == 0) {
+        liveIDs_.clear();
+        return;
+    }
+    const int height = viewport()->height();
+    const QRect range(0, -height, viewport()->width(), 3 * height);
+    QSet<QString> live;
+    // Rows run top to bottom: find the first one that reaches the range by bisection.
+    int low = 0;
+    int high = model_->rowCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (visualRect(model_->index(middle)).bottom() < range.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int row = low; row < model_->rowCount(); ++row) {
+        const QRect rect = visualRect(model_->index(row));
+        if (rect.bottom() < range.top())
+            continue;
+        if (rect.top() > range.bottom())
+            break;
+        live.insert(model_->task(row).id);
+    }
+    for (const QString& id : std::as_const(live))
+        if (!liveIDs_.contains(id)) {
+            // Reuses a load in flight; loads only when the task has no file list yet.
+            auto load = store_.loadFileDetails(TorrentTaskID(id), false);
+            Q_UNUSED(load);
+        }
+    liveIDs_ = std::move(live);
+}
+
+void TorrentListView::updateSweep()
+{
+    const bool anyChecking = std::any_of(tasks_.cbegin(), tasks_.cend(),
+        [](const TorrentTaskViewState& task) { return task.state == TorrentState::Checking; });
+    const bool run = anyChecking && !reduceMotion_ && isVisible();
+    if (run && !sweepTimer_.isActive()) {
+        sweepClock_.start();
+        sweepTimer_.start();
+    } else if (!run && sweepTimer_.isActive()) {
+        sweepTimer_.stop();
+        sweepClock_.invalidate();
+    }
+}
+
+std::optional<QString> TorrentListView::taskIDAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    if (!index.isValid())
+        return std::nullopt;
+    const TorrentTaskViewState& task = model_->task(index.row());
+    const QRectF card = delegate_->cardRectFor(visualRect(index), task, index.row() == 0);
+    if (!TorrentRowLayout(card, {}).cardContains(viewportPoint))
+        return std::nullopt;
+    return task.id;
+}
+
+QRectF TorrentListView::cardRect(const QString& id) const
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return {};
+    return delegate_->cardRectFor(visualRect(model_->index(row)), model_->task(row), row == 0);
+}
+
+TorrentRowElement TorrentListView::elementAt(const QPoint& viewportPoint) const
+{
+    const auto id = taskIDAt(viewportPoint);
+    if (!id)
+        return TorrentRowElement::None;
+    const TorrentTaskViewState& task = model_->task(model_->rowOf(*id));
+    return delegate_->layout(cardRect(*id), task, paintState(task)).hitTest(viewportPoint);
+}
+
+void TorrentListView::performPrimaryAction(const QString& id)
+{
+    if (TorrentRowController* controller = rowController(id))
+        controller->performPrimaryAction();
+}
+
+void TorrentListView::setRowEnvironment(const TorrentRowEnvironment& environment)
+{
+    *rowEnvironment_ = environment;
+    if (!rowEnvironment_->showToast.handler)
+        rowEnvironment_->showToast = ShowToastAction::forWidget(this);
+    if (!rowEnvironment_->alertWindow)
+        rowEnvironment_->alertWindow = [this] { return window(); };
+    qDeleteAll(controllers_);
+    controllers_.clear();
+}
+
+TorrentRowController* TorrentListView::rowController(const QString& id)
+{
+    if (model_->rowOf(id) < 0)
+        return controllers_.value(id, nullptr);
+    if (TorrentRowController* existing = controllers_.value(id, nullptr))
+        return existing;
+    TorrentRowEnvironment environment = *rowEnvironment_;
+    environment.store = &store_;
+    environment.scanCoordinator = scanServices_.coordinator;
+    environment.selectedIDs = [this] { return selection_.selectedIDs; };
+    environment.shownTask = [this](const QString& taskID) -> std::optional<TorrentTaskViewState> {
+        const int row = model_->rowOf(taskID);
+        if (row < 0)
+            return std::nullopt;
+        return model_->task(row);
+    };
+    environment.onStartSelectedTorrents = callbacks_.onStartSelectedTorrents;
+    environment.onStopSelectedTorrents = callbacks_.onStopSelectedTorrents;
+    environment.onDeleteSelectedTasks = callbacks_.onDeleteSelectedTasks;
+    environment.onDeleteSelectedTasksAndFiles = callbacks_.onDeleteSelectedTasksAndFiles;
+    auto* controller = new TorrentRowController(id, std::move(environment), this);
+    controllers_.insert(id, controller);
+    return controller;
+}
+
+void TorrentListView::dropIdleControllers()
+{
+    for (auto it = controllers_.begin(); it != controllers_.end();) {
+        if (model_->rowOf(it.key()) < 0 && !it.value()->isBusy()) {
+            it.value()->deleteLater();
+            it = controllers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TorrentListView::activateElement(const QString& id, TorrentRowElement element)
+{
+    TorrentRowController* controller = rowController(id);
+    if (!controller)
+        return;
+    switch (element) {
+    case TorrentRowElement::ShareButton:
+        controller->share();
+        break;
+    case TorrentRowElement::PrimaryButton:
+        controller->performPrimaryAction();
+        break;
+    case TorrentRowElement::RemoveButton:
+        controller->requestDeleteTask();
+        break;
+    case TorrentRowElement::RiskTag: {
+        const TorrentTaskViewState& task = model_->task(model_->rowOf(id));
+        const auto level = paintState(task).facts.riskLevel;
+        // A safe tag is a plain image.
+        if (const auto alert = level ? TorrentSecurityScanAlert::fromLevel(*level) : std::nullopt)
+            controller->handleRiskTagSelection(*alert);
+        break;
+    }
+    case TorrentRowElement::PlayControl:
+    case TorrentRowElement::Card:
+    case TorrentRowElement::None:
+        break;
+    }
+    Q_EMIT rowElementActivated(id, element);
+}
+
+QMenu* TorrentListView::makeContextMenu(const QString& id)
+{
+    TorrentRowController* controller = rowController(id);
+    return controller ? controller->makeContextMenu(this, {}) : nullptr;
+}
+
+void TorrentListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (callbacks_.onBackgroundTap)
+        callbacks_.onBackgroundTap();
+    // Scroll areas receive the viewport's event: its position is the viewport's.
+    const auto id = taskIDAt(event->pos());
+    if (!id) {
+        event->accept();
+        return;
+    }
+    // The menu opens on a selection that already holds the clicked task.
+    selectRow(*id);
+    if (QMenu* menu = makeContextMenu(*id))
+        menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TorrentListView::selectRow(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    TorrentMultiSelectionState next = selection_;
+    next.select(id, model_->task(row).state != TorrentState::Checking);
+    Q_EMIT selectionEdited(next);
+}
+
+void TorrentListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const auto id = taskIDAt(point);
+    if (!id) {
+        if (callbacks_.onBackgroundTap)
+            callbacks_.onBackgroundTap();
+        event->accept();
+        return;
+    }
+    // A press on a shown control acts on it only.
+    const TorrentRowElement element = elementAt(point);
+    switch (element) {
+    case TorrentRowElement::PrimaryButton:
+    case TorrentRowElement::ShareButton:
+    case TorrentRowElement::RemoveButton:
+    case TorrentRowElement::RiskTag:
+    case TorrentRowElement::PlayControl:
+        activateElement(*id, element);
+        break;
+    case TorrentRowElement::Card:
+        selectRow(*id);
+        break;
+    case TorrentRowElement::None:
+        break;
+    }
+    event->accept();
+}
+
+void TorrentListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TorrentListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && elementAt(point) == TorrentRowElement::Card)
+        if (const auto id = taskIDAt(point)) {
+            const TorrentTaskViewState& task = model_->task(model_->rowOf(*id));
+            if (task.state != TorrentState::Checking && task.state != TorrentState::Unknown)
+                store_.revealInFinder(TorrentTaskID(*id));
+        }
+    event->accept();
+}
+
+void TorrentListView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(taskIDAt(event->position().toPoint()));
+    QListView::mouseMoveEvent(event);
+}
+
+void TorrentListView::leaveEvent(QEvent* event)
+{
+    setHovered(std::nullopt);
+    QListView::leaveEvent(event);
+}
+
+void TorrentListView::resizeEvent(QResizeEvent* event)
+{
+    delegate_->setRowWidth(viewport()->width());
+    QListView::resizeEvent(event);
+    delegate_->setRowWidth(viewport()->width());
+    scheduleDelayedItemsLayout();
+    QTimer::singleShot(0, this, [this] { updateLiveRows(); });
+}
+
+void TorrentListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    delegate_->setRowWidth(viewport()->width());
+    updateSweep();
+    honourScrollRequest();
+    QTimer::singleShot(0, this, [this] { updateLiveRows(); });
+}
+
+void TorrentListView::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    updateSweep();
+}
+
+void TorrentListView::setHovered(std::optional<QString> id)
+{
+    if (hoveredID_ == id)
+        return;
+    const auto previous = std::exchange(hoveredID_, std::move(id));
+    // Both rows fade over 0.18 s from where they are now.
+    if (previous && !hoverFades_.contains(*previous))
+        hoverFades_.insert(*previous, 1.0);
+    if (hoveredID_ && !hoverFades_.contains(*hoveredID_))
+        hoverFades_.insert(*hoveredID_, 0.0);
+    if (!hoverTimer_.isActive()) {
+        hoverClock_.start();
+        hoverTimer_.start();
+    }
+    if (previous)
+        updateRow(*previous);
+    if (hoveredID_) {
+        updateRow(*hoveredID_);
+        // A hover asks for the task's file list again (not forced).
+        auto load = store_.loadFileDetails(TorrentTaskID(*hoveredID_), false);
+        Q_UNUSED(load); // runs on; the store publishes the list into the task
+    }
+}
+
+void TorrentListView::stepHoverFades()
+{
+    constexpr qreal duration = 180; // ms
+    const qreal step = qreal(hoverClock_.restart()) / duration;
+    for (auto it = hoverFades_.begin(); it != hoverFades_.end();) {
+        const QString id = it.key();
+        const qreal target = hoveredID_ == id ? 1.0 : 0.0;
+        const qreal next
+            = target > it.value() ? std::min(target, it.value() + step) : std::max(target, it.value() - step);
+        updateRow(id);
+        if (next == target) {
+            it = hoverFades_.erase(it);
+        } else {
+            it.value() = next;
+            ++it;
+        }
+    }
+    if (hoverFades_.isEmpty())
+        hoverTimer_.stop();
+}
+
+void TorrentListView::updateRow(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    viewport()->update(visualRect(model_->index(row)).adjusted(0, -shadowBleed, 0, shadowBleed));
 }
 
 } // namespace vx

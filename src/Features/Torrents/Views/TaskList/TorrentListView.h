@@ -3,15 +3,29 @@
 #include "Features/Torrents/Model/TorrentMultiSelectionState.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Views/TaskList/TorrentListScrollRequest.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowLayout.h"
 
+#include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QMenu;
 
 namespace vx {
 
+class TorrentListModel;
+class TorrentRowController;
+struct TorrentRowEnvironment;
+class TorrentRowDelegate;
+class TorrentSecurityScanCoordinator;
+class TorrentSecurityScanResultStore;
 class TorrentStore;
+struct TorrentRowPaintState;
 
 // The main window's list of task rows. The window owns the selection: the
 // list shows the selection it is given and reports the user's changes
@@ -27,6 +41,13 @@ public:
         std::function<void()> onDeleteSelectedTasksAndFiles;
     };
 
+    // The scan services whose results the rows show (risk tag, scanning icon).
+    // Without them rows show neither.
+    struct SecurityScanServices {
+        TorrentSecurityScanCoordinator* coordinator = nullptr;
+        TorrentSecurityScanResultStore* results = nullptr;
+    };
+
     TorrentListView(TorrentStore& store, Callbacks callbacks, QWidget* parent = nullptr);
     ~TorrentListView() override;
 
@@ -38,16 +59,91 @@ public:
 
     void setScrollRequest(const std::optional<TorrentListScrollRequest>& request);
 
+    void setSecurityScanServices(SecurityScanServices services);
+    // The system's Reduce Motion setting: no checking sweep while set.
+    void setReduceMotion(bool reduceMotion);
+
+    // --- geometry, for the selection gesture and tests ------------------------------
+    // The row under a viewport point (its card, gaps excluded), or none.
+    std::optional<QString> taskIDAt(const QPoint& viewportPoint) const;
+    // The card of a shown task in viewport coordinates; empty when not laid out.
+    QRectF cardRect(const QString& id) const;
+    // The element of the row under a viewport point, as a click would see it.
+    TorrentRowElement elementAt(const QPoint& viewportPoint) const;
+    const std::optional<QString>& hoveredTaskID() const { return hoveredID_; }
+    bool isSweepRunning() const { return sweepTimer_.isActive(); }
+    TorrentRowDelegate& rowDelegate() const { return *delegate_; }
+    // The rows that exist in the sense of the row's background work: those in
+    // the visible range plus one screen above and below. Each asked for its
+    // task's file details once when it came into that range.
+    const QSet<QString>& liveTaskIDs() const { return liveIDs_; }
+    TorrentListModel& listModel() const { return *model_; }
+    TorrentRowPaintState paintState(const TorrentTaskViewState& task) const;
+
+    // The row's primary action (the middle button, the menu's first entry).
+    void performPrimaryAction(const QString& id);
+
+    // The operations of a shown task's row, made on first use; null for a task
+    // the list does not show.
+    TorrentRowController* rowController(const QString& id);
+    // Hooks the rows' operations reach beyond the store (windows, toasts,
+    // test seams). The list fills in the store, scan coordinator, selection
+    // and callbacks itself.
+    void setRowEnvironment(const TorrentRowEnvironment& environment);
+    // The row menu of a shown task as the user would get it; null for a
+    // checking task. The caller owns it.
+    QMenu* makeContextMenu(const QString& id);
+
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
     void selectionEdited(const vx::TorrentMultiSelectionState& selection);
+    // A row control was pressed whose work lives with the row's controller
+    // (share, remove, risk tag); the list only reports it.
+    void rowElementActivated(const QString& id, vx::TorrentRowElement element);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setHovered(std::optional<QString> id);
+    void updateRow(const QString& id);
+    void updateSweep();
+    void stepHoverFades();
+    void honourScrollRequest();
+    void selectRow(const QString& id);
+    void activateElement(const QString& id, TorrentRowElement element);
+    void dropIdleControllers();
+    void updateLiveRows();
+
     TorrentStore& store_;
     Callbacks callbacks_;
     TorrentTaskViewStates tasks_;
     TorrentMultiSelectionState selection_;
     std::optional<TorrentListScrollRequest> scrollRequest_;
+    TorrentListModel* model_;
+    TorrentRowDelegate* delegate_;
+    SecurityScanServices scanServices_;
+    QList<QMetaObject::Connection> scanConnections_;
+    std::optional<QString> hoveredID_;
+    bool dark_ = false;
+    bool reduceMotion_ = false;
+    QTimer sweepTimer_;
+    // Hover fades in flight: linear progress 0…1 per task id.
+    QHash<QString, qreal> hoverFades_;
+    QTimer hoverTimer_;
+    QElapsedTimer hoverClock_;
+    QElapsedTimer sweepClock_;
+    std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
+    QHash<QString, TorrentRowController*> controllers_;
+    QSet<QString> liveIDs_;
 };
 
 } // namespace vx

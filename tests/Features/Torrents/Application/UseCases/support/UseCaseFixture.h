@@ -87,7 +87,7 @@ protected:
 
     // A container over the fixture's services, as the store builds one; a
     // second one stands for the next run of the application.
-    std::unique_ptr<TorrentUseCaseContainer> makeContainer()
+    std::unique_ptr<TorrentUseCaseContainer> makeContainer(std::shared_ptr<TorrentPlaybackStopping> playback = nullptr)
     {
         auto borrow = [](auto& object) {
             using T = std::remove_reference_t<decltype(object)>;
@@ -102,6 +102,7 @@ protected:
             .analytics = borrow(analytics),
             .taskLogStore = borrow(taskLogStore),
             .statisticsStore = borrow(statisticsStore),
+            .playback = std::move(playback),
         };
         return std::make_unique<TorrentUseCaseContainer>(std::move(services),
             TorrentUseCaseContainer::Environment { [this] { return now(); }, [this] { return mountParents(); } });

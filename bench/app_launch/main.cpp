@@ -1,0 +1,124 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A normal run in folders of its own: full start-up, external services off.
+QProcessEnvironment environmentIn(const QString& root)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
+    return env;
+}
+
+// Reads the process's stderr until `text` shows; false after `timeoutMs`.
+bool waitForLine(QProcess& process, const QByteArray& text, int timeoutMs)
+{
+    QByteArray seen;
+    QElapsedTimer clock;
+    clock.start();
+    process.setReadChannel(QProcess::StandardError);
+    while (clock.elapsed() < timeoutMs) {
+        seen += process.readAllStandardError();
+        if (seen.contains(text))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(50);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const QString magnet = QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=bench");
+
+    std::vector<double> expose, forward, quit, bare;
+    for (int run = 0; run < runs; ++run) {
+        QTemporaryDir root;
+        QDir().mkpath(root.path() + QStringLiteral("/run"));
+        QFile::setPermissions(root.path() + QStringLiteral("/run"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QProcessEnvironment env = environmentIn(root.path());
+
+        QProcess instance;
+        instance.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        instance.start(QStringLiteral(VX_APP_EXECUTABLE), {});
+        if (!waitForLine(instance, "[App] Main window first exposed", 30'000)) {
+            std::fprintf(stderr, "run %d: the main window never came up\n", run);
+            return 1;
+        }
+        expose.push_back(double(clock.nsecsElapsed()) / 1e6);
+        waitForLine(instance, "[App] Menu bar status item configured", 30'000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        clock.restart();
+        second.start(QStringLiteral(VX_APP_EXECUTABLE), { magnet });
+        if (!second.waitForFinished(10'000) || second.exitCode() != 0) {
+            std::fprintf(stderr, "run %d: the forwarding launch failed\n", run);
+            return 1;
+        }
+        forward.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.restart();
+        ::kill(pid_t(instance.processId()), SIGTERM);
+        if (!instance.waitForFinished(30'000) || instance.exitCode() != 0) {
+            std::fprintf(stderr, "run %d: SIGTERM did not end the instance with status 0\n", run);
+            return 1;
+        }
+        quit.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        // The floor under every figure on this machine: a launch that loads the
+        // same libraries, makes its QApplication and stops at the instance
+        // folder (a link is refused with status 1).
+        QTemporaryDir other;
+        QDir().mkpath(other.path() + QStringLiteral("/run"));
+        QDir().mkpath(other.path() + QStringLiteral("/elsewhere"));
+        QFile::link(other.path() + QStringLiteral("/elsewhere"),
+            other.path() + QStringLiteral("/run/com.vendrel.client-macOS"));
+        QFile::link(
+            other.path() + QStringLiteral("/elsewhere"), other.path() + QStringLiteral("/run/com.pallix.client-macOS"));
+        QProcess floor;
+        floor.setProcessEnvironment(environmentIn(other.path()));
+        clock.restart();
+        floor.start(QStringLiteral(VX_APP_EXECUTABLE), {});
+        floor.waitForFinished(10'000);
+        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("exec_to_first_expose_ms median=%.1f runs=%d\n", median(expose), runs);
+    std::printf("forwarding_round_trip_ms median=%.1f runs=%d\n", median(forward), runs);
+    std::printf("sigterm_to_exit_ms median=%.1f runs=%d tasks=0\n", median(quit), runs);
+    std::printf("bare_process_start_to_exit_ms median=%.1f runs=%d\n", median(bare), runs);
+    return 0;
+}

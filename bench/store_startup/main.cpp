@@ -1,0 +1,363 @@
+// The task store's start-up over stored tasks into a fresh loopback engine
+// session: small single-file torrents, each stored with real resume data,
+// half of them finished with their payload on disk. Each round builds a new
+// engine and a new store over the same database and prints, per round and as
+// medians: the time from initializeSession() to the first published list and
+// to the end of the first refresh, the longest main-thread stall (worst
+// lateness of a 1 ms timer), RssAnon, the main-thread CPU of a live tick, and
+// the time of one check of the finished tasks' files against the disk.
+
+#include "EngineBridge/LibtorrentWrapper.h"
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Infrastructure/Analytics/TorrentAnalyticsAdapter.h"
+#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
+#include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
+#include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
+#include "Features/Torrents/Infrastructure/Persistence/UserDefaultsTorrentPreferencesRepository.h"
+#include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
+#include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
+#include "Shared/Config/UserDefaults.h"
+#include "Shared/Persistence/PersistenceController.h"
+#include "Shared/Platform/Notifications/TorrentNotificationing.h"
+
+#include "LoopbackSwarm.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+using namespace vx;
+
+namespace {
+
+constexpr int ticksPerRound = 20;
+constexpr qint64 payloadBytes = 16 * 1024;
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+qint64 rssAnonKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class NoNotifications final : public TorrentNotificationing {
+public:
+    void notifyDownloadsCompleted(const QStringList&) override { }
+    void notifyInsufficientDiskSpace(const QStringList&) override { }
+};
+
+// The worst lateness of a 1 ms timer on the main thread while it runs.
+class LatenessWatch {
+public:
+    LatenessWatch()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        worst_ = 0;
+        timer_.start();
+    }
+    void stop()
+    {
+        timer_.stop();
+        note();
+    }
+    double worstMs() const { return double(worst_) / 1e6; }
+
+private:
+    void note()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        worst_ = std::max(worst_, now - last_ - 1'000'000);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+template <class T> std::shared_ptr<T> borrowed(T& object)
+{
+    return std::shared_ptr<T>(&object, [](T*) {});
+}
+
+// Makes the torrents, seeds the finished half from disk in a first engine
+// session, and stores every task with the resume data that session gives.
+QCoro::Task<bool> prepare(const QString& folder, int taskCount, CoreDataTorrentTaskRepository& repository)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = QString(folder + QStringLiteral("/torrents")).toStdString();
+    const QString save = folder + QStringLiteral("/downloads");
+    QDir().mkpath(save);
+
+    LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
+    LibtorrentEngineClient engineClient(wrapper);
+    TorrentEngineClient& engine = engineClient;
+    auto started = engine.startSession();
+    if (!co_await started)
+        co_return false;
+
+    struct Made {
+        TorrentTaskRecord record;
+        bool finished;
+    };
+    std::vector<Made> made;
+    made.reserve(size_t(taskCount));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int n = 0; n < taskCount; ++n) {
+        const std::string name = "s" + std::to_string(n);
+        const auto torrent = vx::test::makeTorrent(work,
+            { .name = name,
+                .files = { { name, payloadBytes } },
+                .singleFile = true,
+                .layout = vx::test::TorrentLayout::v1 });
+        const bool finished = n % 2 == 0;
+        if (finished)
+            fs::copy_file(
+                torrent.payloadRoot / name, fs::path(save.toStdString()) / name, fs::copy_options::overwrite_existing);
+        auto add = engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save);
+        const auto added = co_await add;
+        if (!added)
+            co_return false;
+        auto resume = engine.resumeTorrent(added->id);
+        co_await resume;
+        TorrentTaskRecord record;
+        record.id = added->id;
+        record.guid = QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+        record.name = QString::fromStdString(name);
+        record.source = TorrentTaskSource::torrentFile(QString::fromStdString(torrent.torrentFile.string()));
+        record.savePath = save;
+        record.addedDate = now.addSecs(n - taskCount);
+        record.totalSize = payloadBytes;
+        if (finished) {
+            record.completedDate = now.addSecs(-10);
+            record.seedingDate = now.addSecs(-10);
+            record.totalDownloaded = payloadBytes;
+        }
+        made.push_back({ record, finished });
+    }
+    // Every finished one has checked its payload before its resume data is taken.
+    QElapsedTimer waited;
+    waited.start();
+    for (Made& entry : made) {
+        while (entry.finished) {
+            auto status = engine.status(entry.record.id);
+            const auto current = co_await status;
+            if (current && current->isFinished && !current->isChecking)
+                break;
+            if (waited.elapsed() > 600'000)
+                co_return false;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        }
+        auto fetch = engine.resumeData(entry.record.id);
+        const std::optional<QByteArray> data = co_await fetch;
+        if (!data)
+            co_return false;
+        entry.record.resumeData = *data;
+        TorrentTaskControlState control;
+        control.id = entry.record.id;
+        if (!repository.upsert(entry.record, control))
+            co_return false;
+    }
+    auto stopped = engine.stopSession();
+    co_await stopped;
+    co_return true;
+}
+
+struct RoundFigures {
+    double firstListMs = 0;
+    double firstRefreshMs = 0;
+    double worstStallMs = 0;
+    qint64 rssAnonKiB = 0;
+    double tickCpuMs = 0;
+    double reconcileMs = 0;
+    int listed = 0;
+    int missing = 0;
+};
+
+QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, CoreDataTorrentTaskRepository& repository)
+{
+    LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
+    LibtorrentEngineClient engineClient(wrapper);
+    const auto defaults = std::make_shared<UserDefaults>(folder + QStringLiteral("/settings.ini"));
+    LocalTorrentFileManager fileManager;
+    auto container = std::make_unique<TorrentUseCaseContainer>(TorrentUseCaseContainer::Services {
+        .engine = borrowed<TorrentEngineClient>(engineClient),
+        .repository = borrowed<TorrentTaskRepository>(repository),
+        .preferences = std::make_shared<UserDefaultsTorrentPreferencesRepository>(defaults),
+        .fileManager = borrowed<TorrentFileManaging>(fileManager),
+        .notifications = std::make_shared<NoNotifications>(),
+        .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
+        .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
+        .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
+    });
+    TorrentStore::Dependencies dependencies;
+    dependencies.runsRefreshTimer = false; // ticks are driven below
+    TorrentStore store(std::move(container), std::move(dependencies));
+
+    RoundFigures figures;
+    QElapsedTimer clock;
+    LatenessWatch lateness;
+    bool sawFirstList = false;
+    QObject::connect(&store, &TorrentStore::tasksChanged, &store, [&] {
+        if (sawFirstList)
+            return;
+        sawFirstList = true;
+        figures.firstListMs = clock.nsecsElapsed() / 1e6;
+    });
+    lateness.start();
+    clock.start();
+    store.initializeSession();
+    auto idle = store.waitForIdle();
+    co_await idle;
+    figures.firstRefreshMs = clock.nsecsElapsed() / 1e6;
+    lateness.stop();
+    figures.worstStallMs = lateness.worstMs();
+    if (!store.isSessionRunning() || !sawFirstList)
+        co_return std::nullopt;
+    figures.listed = int(store.tasks().size());
+    figures.rssAnonKiB = rssAnonKiB();
+
+    std::vector<double> tickCpu;
+    for (int tick = 0; tick < ticksPerRound; ++tick) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (store.updateCounter() % 10 == 9) {
+            // Every tenth tick is a maintenance refresh with a checkpoint; its
+            // figure belongs to the checkpoint bench.
+            store.handleRefreshTimerTick();
+            auto settled = store.waitForIdle();
+            co_await settled;
+            continue;
+        }
+        const double before = threadCpuMs();
+        store.handleRefreshTimerTick();
+        auto settled = store.waitForIdle();
+        co_await settled;
+        tickCpu.push_back(threadCpuMs() - before);
+    }
+    figures.tickCpuMs = median(tickCpu);
+
+    const QElapsedTimer reconcileClock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    auto reconcile = store.reconcileDownloadedFileAvailability(store.tasks(), {});
+    const TorrentTaskViewStates reconciled = co_await reconcile;
+    figures.reconcileMs = reconcileClock.nsecsElapsed() / 1e6;
+    for (const TorrentTaskViewState& task : reconciled)
+        figures.missing += task.downloadedFileMissing ? 1 : 0;
+
+    auto stopped = engineClient.stopSession();
+    co_await stopped;
+    co_return figures;
+}
+
+QCoro::Task<int> run(QString folder, int taskCount, int rounds)
+{
+    PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
+    CoreDataTorrentTaskRepository repository(persistence);
+    QElapsedTimer setup;
+    setup.start();
+    auto prepared = prepare(folder, taskCount, repository);
+    if (!co_await prepared) {
+        std::fprintf(stderr, "setup failed\n");
+        co_return 1;
+    }
+    std::printf("setup: %d tasks (%d finished on disk) stored with resume data in %.1f s\n", taskCount,
+        (taskCount + 1) / 2, setup.nsecsElapsed() / 1e9);
+
+    std::vector<double> firstList, firstRefresh, stall, rss, tick, reconcile;
+    for (int round = 1; round <= rounds; ++round) {
+        auto measured = measureRound(folder, repository);
+        const std::optional<RoundFigures> figures = co_await measured;
+        if (!figures) {
+            std::fprintf(stderr, "round %d: the session did not start\n", round);
+            co_return 1;
+        }
+        std::printf("round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
+                    "live tick CPU %.2f ms, file check %.0f ms (%d listed, %d missing)\n",
+            round, figures->firstListMs, figures->firstRefreshMs, figures->worstStallMs, qlonglong(figures->rssAnonKiB),
+            figures->tickCpuMs, figures->reconcileMs, figures->listed, figures->missing);
+        firstList.push_back(figures->firstListMs);
+        firstRefresh.push_back(figures->firstRefreshMs);
+        stall.push_back(figures->worstStallMs);
+        rss.push_back(double(figures->rssAnonKiB));
+        tick.push_back(figures->tickCpuMs);
+        reconcile.push_back(figures->reconcileMs);
+    }
+    std::printf("median of %d, %d tasks:\n", rounds, taskCount);
+    std::printf(
+        "time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n", median(firstList));
+    std::printf("time to the end of the first refresh: %.0f ms\n", median(firstRefresh));
+    std::printf("longest main-thread stall during start-up: %.1f ms (target <= 50 ms)\n", median(stall));
+    std::printf("RssAnon after start-up: %.0f KiB (target <= 122880 KiB)\n", median(rss));
+    std::printf("live tick, main-thread CPU: %.2f ms (target <= 5 ms at 1,000 tasks)\n", median(tick));
+    std::printf("file check of the finished half: %.0f ms (target <= 150 ms for 500)\n", median(reconcile));
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/vx-store-startup-XXXXXX")
+                                   : QDir::currentPath() + QStringLiteral("/vx-store-startup-XXXXXX"));
+    if (!scratch.isValid())
+        return 1;
+    const int taskCount = argc > 2 ? std::max(2, atoi(argv[2])) : 1'000;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    // Logs and settings of the run stay in the scratch folder.
+    qputenv("VENDREL_TEST_DATA_ROOT", QFile::encodeName(scratch.path()));
+    qputenv("VENDREL_DISABLE_EXTERNAL_SERVICES", "1");
+    qputenv("QT_LOGGING_RULES", "*.debug=false\n*.info=false");
+
+    int exitCode = 0;
+    QTimer::singleShot(0, [&] {
+        auto task = run(scratch.path(), taskCount, rounds);
+        task.then([&](int code) {
+            exitCode = code;
+            QCoreApplication::exit(code);
+        });
+    });
+    app.exec();
+    return exitCode;
+}

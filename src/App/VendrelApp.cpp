@@ -1,0 +1,224 @@
+#include "App/VendrelApp.h"
+
+#include "App/AppCommandCenter.h"
+#include "App/AppQuickMenuController.h"
+#include "App/AppScene.h"
+#include "App/DatabaseFailureAlert.h"
+#include "App/TerminationSignals.h"
+#include "App/UserDesktopEntry.h"
+#include "Features/Sidebar/Application/SidebarActivityViewModel.h"
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Shared/Analytics/AnalyticsService.h"
+#include "Shared/Config/AppBrand.h"
+#include "Shared/Config/AppEnvironment.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/Config/InfoBundle.h"
+#include "Shared/Logging/LogManager.h"
+#include "Shared/Persistence/PersistenceController.h"
+#include "Shared/Platform/Clipboard/ClipboardMonitor.h"
+#include "Shared/Platform/Files/DownloadPathManager.h"
+#include "Shared/Platform/Localization/AppLanguagePreference.h"
+#include "Shared/Platform/Localization/LocalizationTranslator.h"
+#include "Shared/Platform/Notifications/SystemNotificationManager.h"
+#include "Shared/UI/QtClipboardPasteboard.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace vx {
+
+namespace {
+
+    const QString kTag = QStringLiteral("[App]");
+
+    std::optional<QString>& failureMessageStorage()
+    {
+        static std::optional<QString> message;
+        return message;
+    }
+
+} // namespace
+
+const std::optional<QString>& startupDatabaseFailureMessage()
+{
+    return failureMessageStorage();
+}
+
+void setStartupDatabaseFailureMessage(std::optional<QString> message)
+{
+    failureMessageStorage() = std::move(message);
+}
+
+QDateTime appLaunchReferenceDate()
+{
+    static const QDateTime reference = QDateTime::currentDateTimeUtc();
+    return reference;
+}
+
+void VendrelApp::prepareApplicationIdentity()
+{
+    // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
+    // same folders as the runtime environment: ~/.local/share/<bundle id>/...
+    const InfoBundle& bundle = InfoBundle::main();
+    const QString bundleIdentifier = bundle.bundleIdentifier().value_or(QString());
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(bundleIdentifier);
+    QCoreApplication::setApplicationVersion(
+        bundle.string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
+    QGuiApplication::setApplicationDisplayName(AppBrand::displayName());
+    QGuiApplication::setDesktopFileName(bundleIdentifier);
+    // Closing the main window leaves the application running with its tray item.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+std::optional<int> VendrelApp::settleSingleInstance(SingleInstance*& instance, const QStringList& arguments)
+{
+    const QString bundleIdentifier = InfoBundle::main().bundleIdentifier().value_or(QString());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Read without building the runtime environment, which would empty a test
+    // run's settings under the running instance.
+    std::optional<QString> dataRoot = AppRuntimeEnvironment::dataRootPathBeforeStart(environment, InfoBundle::main());
+    if (!dataRoot) // a root of its own for every process: nobody to forward to
+        dataRoot = AppRuntimeEnvironment::shared().dataRootPath.value_or(QString());
+    const QString folder = SingleInstance::folderPath(bundleIdentifier, environment);
+    if (const auto fault = SingleInstance::prepareFolder(folder)) {
+        std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
+        return 1;
+    }
+    instance = new SingleInstance(folder, *dataRoot, qApp);
+    switch (instance->claimOrForward(ForwardedLaunch { arguments, QDir::currentPath() })) {
+    case SingleInstance::Role::Running:
+        return std::nullopt;
+    case SingleInstance::Role::Forwarded:
+        return 0;
+    case SingleInstance::Role::Failed:
+        break;
+    }
+    std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(instance->errorString()));
+    return 1;
+}
+
+VendrelApp::VendrelApp(Options options)
+    : options_(std::move(options))
+{
+    const InfoBundle& bundle = InfoBundle::main();
+    // Before any text is built: the task model's texts take the chosen language through it.
+    installLocalizationTranslator();
+
+    // 1-2: the settings the scenes read, and the moment launch times count from.
+    const AppRuntimeEnvironment& environment = AppRuntimeEnvironment::shared();
+    languagePreferenceRawValue_
+        = environment.userDefaults
+              ->value(QString::fromLatin1(AppLanguagePreference::settingsKey), QStringLiteral("follow_system"))
+              .toString();
+    appLaunchReferenceDate();
+
+    // 3-8: the update machinery joins here with its own issue.
+
+    // 9: logging.
+    LogManager& log = LogManager::shared();
+    log.configure(LogConfig {});
+    LogManager::info(kTag + QStringLiteral(" Application launching"), LogCategory::App);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { LogManager::shared().flush(); });
+
+    // 10: the download folder.
+    const QString downloadPath = DownloadPathManager::shared().prepareStoredDownloadPath();
+    LogManager::info(kTag + QStringLiteral(" Active download path prepared path=") + downloadPath, LogCategory::App);
+
+    // 11: before anything creates the analytics service.
+    SidebarActivityViewModel::recordFirstUseDateIfNeeded(
+        *environment.userDefaults, environment, QDateTime::currentDateTimeUtc());
+
+    // 12: analytics and notifications.
+    if (environment.disablesExternalServices) {
+        LogManager::info(kTag + QStringLiteral(" External services disabled for test environment"), LogCategory::App);
+    } else {
+        AnalyticsService::shared().refreshSessionID();
+        AnalyticsService::shared().recordLaunchAndReportUncleanExit();
+        SystemNotificationManager::shared().configureIfNeeded();
+    }
+
+    // 13: a build with a broken feed or experiment host stops here, not later.
+    const auto endpoints = AppServiceEndpoints::make(bundle, currentAppEnvironment(*environment.userDefaults));
+    Q_UNUSED(endpoints);
+    LogManager::info(kTag + QStringLiteral(" Application service configuration completed"), LogCategory::App);
+    // The engine's brand, routers and log before anything can reach the engine.
+    configureSharedEngine(bundle);
+
+    // 14-16: the task database, opened only when this build may.
+    PersistenceController::setFailureAlertPresenter(&showDatabaseFailureAlert);
+    PersistenceController::migrateLegacyStoreIfNeeded();
+    databaseStartupFailureMessage_ = PersistenceController::startupCompatibilityFailureMessage();
+    setStartupDatabaseFailureMessage(databaseStartupFailureMessage_);
+    if (!databaseStartupFailureMessage_)
+        dependencies_ = AppDependencies { &PersistenceController::shared(), &TorrentStore::shared() };
+
+    // Wiring of what the delegate and the scene use.
+    if (options_.importCoordinator && dependencies_ && !ClipboardMonitor::hasShared()) {
+        ClipboardMonitor::installShared({ environment.userDefaults, std::make_shared<QtClipboardPasteboard>(),
+            &extractMagnetLinks, options_.importCoordinator });
+    }
+    AppCommandCenter::Dependencies center;
+    center.importCoordinator = dependencies_ ? options_.importCoordinator : nullptr;
+    center.suppressClipboardText = [](const QString& text) {
+        if (ClipboardMonitor::hasShared())
+            ClipboardMonitor::shared().suppressNextClipboardMagnetLink(text);
+    };
+    AppCommandCenter::configureShared(std::move(center));
+
+    AppDelegate::Dependencies delegate;
+    delegate.store = dependencies_ ? dependencies_->torrentStore : nullptr;
+    delegate.importCoordinator = options_.importCoordinator;
+    delegate.bundleIdentifier = bundle.bundleIdentifier().value_or(QString());
+    delegate.isTesting = environment.isTesting;
+    delegate.disablesExternalServices = environment.disablesExternalServices;
+    delegate.arguments = options_.arguments;
+    delegate.environment = QProcessEnvironment::systemEnvironment();
+    if (dependencies_) {
+        TorrentStore* store = dependencies_->torrentStore;
+        delegate.prepareStoreForTermination = [store] { return store->prepareForApplicationTermination(); };
+        AppQuickMenuController::Dependencies quickMenu;
+        quickMenu.store = store;
+        quickMenu.requestTermination = [this] { delegate_->requestTermination(); };
+        quickMenu.reopen = [this] { delegate_->reopen(); };
+        quickMenu_ = std::make_unique<AppQuickMenuController>(std::move(quickMenu));
+        AppQuickMenuController* controller = quickMenu_.get();
+        delegate.configureStatusItem = [controller] { controller->configureStatusItem(); };
+        delegate.ensureDesktopEntry = [identifier = delegate.bundleIdentifier] {
+            UserDesktopEntry::writeIfMissing(
+                identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
+        };
+    }
+    delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
+
+    AppDelegate* appDelegate = delegate_.get();
+    if (options_.instance)
+        options_.instance->setLaunchHandler(
+            [appDelegate](const ForwardedLaunch& launch) { appDelegate->receiveForwardedLaunch(launch); });
+    terminationSignals_ = std::make_unique<TerminationSignals>([appDelegate] { appDelegate->requestTermination(); });
+
+    AppScene::Options scene;
+    scene.hasDependencies = dependencies_.has_value();
+    scene.databaseFailureMessage = databaseStartupFailureMessage_;
+    scene.mainContent = options_.mainContent;
+    scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
+    scene_ = std::make_unique<AppScene>(std::move(scene));
+}
+
+VendrelApp::~VendrelApp() = default;
+
+int VendrelApp::exec()
+{
+    const LaunchRequest request = LaunchRequest::fromArguments(options_.arguments, false, qApp->isSessionRestored());
+    delegate_->applicationWillFinishLaunching(request);
+    delegate_->setInitialLaunch(ForwardedLaunch { options_.arguments, QDir::currentPath() });
+    scene_->build();
+    delegate_->applicationDidFinishLaunching();
+    return QApplication::exec();
+}
+
+} // namespace vx

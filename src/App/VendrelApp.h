@@ -1,0 +1,87 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "Shared/Platform/Neighbours/ExternalImportInterfaces.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vx {
+
+class AppQuickMenuController;
+class AppScene;
+class PersistenceController;
+class TerminationSignals;
+class TorrentStore;
+
+// The two shared services the scenes are built on; absent when the database
+// check failed, in which case the scenes show only the failure.
+struct AppDependencies {
+    PersistenceController* persistenceController = nullptr;
+    TorrentStore* torrentStore = nullptr;
+};
+
+// The message of a failed start-up database check, written once by the
+// composition root and read by the delegate and the failure view.
+const std::optional<QString>& startupDatabaseFailureMessage();
+void setStartupDatabaseFailureMessage(std::optional<QString> message);
+// Fixed the first time it is read; the composition root reads it first thing.
+QDateTime appLaunchReferenceDate();
+
+// The composition root: builds the process's long-lived services in a fixed
+// order, opens the task database only when this build may, and hands the
+// scenes and the delegate what they need. One per process, on the main thread,
+// after the QApplication exists and the single-instance question is settled.
+class VendrelApp final {
+public:
+    // Builds the main window's content inside `parent` (the window).
+    using MainContentFactory = std::function<QWidget*(QWidget* parent)>;
+
+    struct Options {
+        SingleInstance* instance = nullptr; // the settled instance; receives forwarded launches
+        MainContentFactory mainContent; // a plain placeholder when none
+        ExternalImportHandling* importCoordinator = nullptr; // not owned; outlives the app
+        QStringList arguments; // without the program name
+    };
+
+    // Decides whether this process is the one instance on its data root. A
+    // second launch hands its arguments over and must end with the returned
+    // status (0 when taken, 1 when neither worked); none: this process runs.
+    // Runs before logging is configured, so it reports to stderr.
+    static std::optional<int> settleSingleInstance(SingleInstance*& instance, const QStringList& arguments);
+    // Names the application for Qt's folder lookups and the desktop.
+    static void prepareApplicationIdentity();
+
+    explicit VendrelApp(Options options);
+    ~VendrelApp();
+    VendrelApp(const VendrelApp&) = delete;
+    VendrelApp& operator=(const VendrelApp&) = delete;
+
+    // Runs launching to its end and then the event loop.
+    int exec();
+
+    const std::optional<AppDependencies>& dependencies() const { return dependencies_; }
+    const std::optional<QString>& databaseStartupFailureMessage() const { return databaseStartupFailureMessage_; }
+    AppDelegate& delegate() { return *delegate_; }
+    AppScene& scene() { return *scene_; }
+
+private:
+    Options options_;
+    QString languagePreferenceRawValue_;
+    std::optional<AppDependencies> dependencies_;
+    std::optional<QString> databaseStartupFailureMessage_;
+    std::unique_ptr<AppQuickMenuController> quickMenu_;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<AppScene> scene_;
+    std::unique_ptr<TerminationSignals> terminationSignals_;
+};
+
+} // namespace vx

@@ -1,0 +1,157 @@
+#include "App/AppScene.h"
+#include "App/AppCommandCenter.h"
+#include "Shared/Config/AppBrand.h"
+#include "support/TestSandbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MenuItem {
+    QString menu;
+    QString title;
+    QKeySequence shortcut;
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
+};
+
+QList<MenuItem> itemsOf(QMenuBar& bar)
+{
+    QList<MenuItem> items;
+    for (QAction* menuAction : bar.actions()) {
+        QMenu* menu = menuAction->menu();
+        if (!menu)
+            continue;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                items.append({ menu->objectName(), action->text(), action->shortcut() });
+        }
+    }
+    return items;
+}
+
+QAction* actionNamed(QMenuBar& bar, const QString& name)
+{
+    return bar.findChild<QAction*>(name);
+}
+
+void PrintTo(const MenuItem& item, std::ostream* os)
+{
+    *os << item.menu.toStdString() << " / " << item.title.toStdString() << " ("
+        << item.shortcut.toString().toStdString() << ")";
+}
+
+} // namespace
+
+TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
+{
+    int quits = 0;
+    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; } });
+    QMenuBar bar;
+    scene.buildMenus(&bar);
+    const QString name = vx::AppBrand::displayName();
+    const QList<MenuItem> expected {
+        { "fileMenu", "Add Torrent...", QKeySequence(Qt::CTRL | Qt::Key_O) },
+        { "fileMenu", "Add Magnet Link...", QKeySequence(Qt::CTRL | Qt::Key_L) },
+        { "fileMenu", "Quit " + name, QKeySequence(Qt::CTRL | Qt::Key_Q) },
+        { "helpMenu", "FAQ", {} },
+        { "helpMenu", "Release Notes", {} },
+        { "helpMenu", "Share Feedback", {} },
+        { "helpMenu", "Export Logs...", {} },
+        { "helpMenu", "About " + name, {} },
+    };
+    EXPECT_EQ(itemsOf(bar), expected);
+
+    // The add items queue their command through the command center.
+    vx::AppCommandCenter& center = vx::AppCommandCenter::shared();
+    center.takePendingCommands();
+    actionNamed(bar, QStringLiteral("addTorrentAction"))->trigger();
+    actionNamed(bar, QStringLiteral("addMagnetAction"))->trigger();
+    EXPECT_EQ(center.takePendingCommands(),
+        (QList<vx::AppCommandCenter::Command> {
+            vx::AppCommandCenter::Command::AddTorrent, vx::AppCommandCenter::Command::AddMagnet }));
+    actionNamed(bar, QStringLiteral("quitAction"))->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(AppScene, TheFailureCaseOffersOnlyQuit)
+{
+    vx::AppScene scene({ false, QStringLiteral("newer"), {}, [] {} });
+    QMenuBar bar;
+    scene.buildMenus(&bar);
+    EXPECT_EQ(itemsOf(bar),
+        (QList<MenuItem> {
+            { "fileMenu", "Quit " + vx::AppBrand::displayName(), QKeySequence(Qt::CTRL | Qt::Key_Q) } }));
+}
+
+// Closing the main window deletes it and leaves the application running; a
+// reopen through the command center makes a new one with fresh content.
+TEST(AppScene, AClosedMainWindowIsMadeAgainOnRequest)
+{
+    int contents = 0;
+    auto scene = std::make_unique<vx::AppScene>(vx::AppScene::Options { true, std::nullopt,
+        [&](QWidget* parent) {
+            ++contents;
+            return new QLabel(QStringLiteral("content"), parent);
+        },
+        [] {} });
+    scene->build();
+    QPointer<QMainWindow> first = scene->mainWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), vx::AppBrand::displayName());
+    EXPECT_EQ(first->size(), QSize(1000, 700));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(contents, 1);
+    vx::AppCommandCenter& center = vx::AppCommandCenter::shared();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return center.mainWindow() == first.data(); }, 5s))
+        << "the window did not register with the command center";
+
+    first->close();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return first.isNull(); }, 5s)) << "a closed window was kept";
+    EXPECT_EQ(center.mainWindow(), nullptr);
+
+    center.showMainWindowForReopen(false);
+    QMainWindow* second = scene->mainWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(contents, 2);
+    EXPECT_TRUE(vx::test::waitUntil([&] { return center.mainWindow() == second; }, 5s));
+
+    // A second request while the window exists brings the same window forward.
+    center.showMainWindow();
+    EXPECT_EQ(scene->mainWindow(), second);
+    EXPECT_EQ(contents, 2);
+    scene.reset();
+}
+
+TEST(AppScene, AboutTextsFallBackToZeroAndMarkStaging)
+{
+    struct Case {
+        QVariantMap info;
+        vx::AppEnvironment environment;
+        QString version;
+        QString build;
+    };
+    const Case cases[] = {
+        { { { "CFBundleShortVersionString", "2.3.1" }, { "CFBundleVersion", "231" } }, vx::AppEnvironment::Production,
+            "2.3.1", "Build 231" },
+        { { { "CFBundleShortVersionString", "2.3.1" }, { "CFBundleVersion", "231" } }, vx::AppEnvironment::Staging,
+            "2.3.1 (staging)", "Build 231" },
+        { { { "CFBundleShortVersionString", "2.3.1" } }, vx::AppEnvironment::Production, "2.3.1", "Build 0" },
+        { { { "CFBundleShortVersionString", 7 } }, vx::AppEnvironment::Staging, "0 (staging)", "Build 0" },
+    };
+    for (const Case& c : cases) {
+        const auto texts = vx::AppScene::aboutTexts(vx::InfoBundle(c.info), c.environment);
+        EXPECT_EQ(texts.applicationVersion, c.version);
+        EXPECT_EQ(texts.version, c.build);
+    }
+}

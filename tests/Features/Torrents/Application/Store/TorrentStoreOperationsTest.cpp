@@ -1,0 +1,812 @@
+// The store's task operations over the real container: controls, removal,
+// fast termination, reveal and retry, scheduled starts and the check of
+// downloaded files against the disk.
+
+#include "TorrentStoreFixture.h"
+
+#include "Features/Torrents/Model/TorrentDisplayFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace vx::test {
+namespace {
+
+    // Points the freedesktop Trash (and the home folder) into the sandbox for one test.
+    class ScopedEnv {
+    public:
+        ScopedEnv(const char* name, const QByteArray& value)
+            : name_(name)
+            , had_(qEnvironmentVariableIsSet(name))
+            , old_(qgetenv(name))
+        {
+            qputenv(name, value);
+        }
+        ~ScopedEnv()
+        {
+            if (had_)
+                qputenv(name_, old_);
+            else
+                qunsetenv(name_);
+        }
+
+    private:
+        const char* name_;
+        bool had_;
+        QByteArray old_;
+    };
+
+    class StoreOperations : public TorrentStoreTest {
+    protected:
+        QString trashFiles() const { return sandbox.path(QStringLiteral("home/.local/share/Trash/files")); }
+
+        // A finished task whose record says so (completion date and totals),
+        // as the store writes it once a download has completed.
+        TorrentTaskID storeCompletedTask(const std::string& name)
+        {
+            const MadeTorrent torrent
+                = makeTorrent({ .name = name, .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
+            const QString save = savePath(QString::fromStdString(name));
+            copyPayload(torrent, save);
+            const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
+            TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
+            record.source = TorrentTaskSource::torrentFile(qs(torrent.torrentFile));
+            record.completedDate = now().addSecs(-30);
+            record.totalSize = 120'000;
+            record.totalDownloaded = 120'000;
+            TorrentTaskControlState control;
+            control.id = id;
+            EXPECT_TRUE(repository.upsert(record, control).ok());
+            payloadFolders.insert(id, save + u'/' + QString::fromStdString(name));
+            return id;
+        }
+        TorrentTaskID storeMagnetWithControl(const std::string& name, TorrentTaskControlState control)
+        {
+            const TorrentTaskID id = storeMagnetTask(name);
+            control.id = id;
+            EXPECT_TRUE(repository.saveControlState(control).ok());
+            return id;
+        }
+
+        std::unique_ptr<TorrentStore> startedStore()
+        {
+            auto store = makeStore();
+            startAndSettle(*store);
+            EXPECT_TRUE(store->isSessionRunning());
+            return store;
+        }
+        // Runs one action under the mutation and waits for the refresh it asked for.
+        void perform(TorrentStore& store, const TorrentAction& action)
+        {
+            runToEnd(store.performTaskMutation(action));
+            settle(store);
+        }
+        TorrentRemoveResult remove(
+            TorrentStore& store, const TorrentTaskID& id, bool deleteFiles, CancellationToken cancellation = {})
+        {
+            std::optional<TorrentRemoveResult> result;
+            auto driver = [&]() -> QCoro::Task<> {
+                auto removal = store.removeTorrent(id, deleteFiles, cancellation);
+                result = co_await removal;
+            };
+            runToEnd(driver());
+            return result.value_or(TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
+        }
+        const TorrentTaskViewState* row(const TorrentStore& store, const TorrentTaskID& id) const
+        {
+            return find(store.tasks(), id);
+        }
+        bool seeding(const TorrentTaskID& id)
+        {
+            return waitForEngine(id, [](const TorrentEngineStatus& s) { return s.isFinished && !s.isChecking; });
+        }
+
+        ScopedEnv home { "HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home"))) };
+        ScopedEnv dataHome { "XDG_DATA_HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home/.local/share"))) };
+        QHash<TorrentTaskID, QString> payloadFolders;
+    };
+
+    // --- controls ----------------------------------------------------------------------------
+
+    TEST_F(StoreOperations, PauseStoresAManualPauseAndShowsThePausedRowAtOnce)
+    {
+        const TorrentTaskID finished = storeCompletedTask("paused-seeder");
+        const TorrentTaskID magnet = storeMagnetTask("paused-magnet");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(finished));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+        ASSERT_TRUE(row(*store, finished));
+        ASSERT_EQ(row(*store, finished)->state, TorrentState::Seeding);
+        ASSERT_TRUE(row(*store, magnet));
+        ASSERT_EQ(row(*store, magnet)->state, TorrentState::Downloading);
+
+        // The row the pause publishes, before any refresh replaces it.
+        std::optional<TorrentTaskViewState> shownAfterPause;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
+            if (!shownAfterPause && store->isMutatingTasks() && !store->isRefreshRunning())
+                shownAfterPause = *find(store->tasks(), finished);
+        });
+        runToEnd(store->performTaskMutation(TorrentAction::pause(finished)));
+        ASSERT_TRUE(shownAfterPause) << "the pause published no row of its own";
+        EXPECT_TRUE(shownAfterPause->isPaused);
+        EXPECT_EQ(shownAfterPause->state, TorrentState::Completed);
+        EXPECT_EQ(shownAfterPause->downloadRate, 0);
+        EXPECT_EQ(shownAfterPause->numPeers, 0);
+        settle(*store);
+        perform(*store, TorrentAction::pause(magnet));
+
+        for (const TorrentTaskID& id : { finished, magnet }) {
+            SCOPED_TRACE(id.rawValue.toStdString());
+            EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::Manual);
+            EXPECT_TRUE(engineStatus(id)->isPaused);
+            EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Pausing torrent infoHash=") + id.toString()));
+        }
+        const auto seedingEvents = analytics.named(QStringLiteral("seeding_complete"));
+        ASSERT_EQ(seedingEvents.size(), 1);
+        EXPECT_EQ(seedingEvents[0].parameters.value("stop_reason"), QStringLiteral("manual"));
+        EXPECT_EQ(seedingEvents[0].parameters.value("task_id"), *store->persistedGUID(finished));
+        const auto pauseEvents = analytics.named(QStringLiteral("download_pause"));
+        ASSERT_EQ(pauseEvents.size(), 1);
+        EXPECT_EQ(pauseEvents[0].parameters.value("pause_reason"), QStringLiteral("manual"));
+        EXPECT_EQ(pauseEvents[0].parameters.value("progress_percent").toDouble(), 0.0);
+
+        // Pausing a paused task reports nothing more.
+        perform(*store, TorrentAction::pause(magnet));
+        EXPECT_EQ(analytics.count(QStringLiteral("download_pause")), 1);
+        EXPECT_EQ(analytics.count(QStringLiteral("seeding_complete")), 1);
+
+        // Resume runs the task again and asks for a refresh.
+        perform(*store, TorrentAction::resume(magnet));
+        EXPECT_FALSE(engineStatus(magnet)->isPaused);
+        EXPECT_FALSE(storedControl(magnet)->pauseReason.has_value());
+        EXPECT_EQ(row(*store, magnet)->state, TorrentState::Downloading);
+    }
+
+    TEST_F(StoreOperations, StopSeedingStoresTheTaskCompleteAndPublishesItPausedAtOnce)
+    {
+        const TorrentTaskID id = storeCompletedTask("stop-seeding");
+        const TorrentTaskID other = storeMagnetTask("stop-seeding-other");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Seeding);
+
+        std::optional<TorrentTaskViewState> published;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
+            if (!published && store->isMutatingTasks() && !store->isRefreshRunning())
+                published = *find(store->tasks(), id);
+        });
+        runToEnd(store->performTaskMutation(TorrentAction::stopSeeding(id)));
+        ASSERT_TRUE(published) << "stop seeding published no list of its own";
+        EXPECT_EQ(published->state, TorrentState::Completed);
+        settle(*store);
+
+        EXPECT_TRUE(engineStatus(id)->isPaused);
+        EXPECT_FALSE(engineStatus(other)->isPaused);
+        EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::Manual);
+        const auto events = analytics.named(QStringLiteral("seeding_complete"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].parameters.value("stop_reason"), QStringLiteral("manual"));
+        const auto crumb = std::find_if(breadcrumbs.cbegin(), breadcrumbs.cend(),
+            [](const auto& entry) { return entry.first == QStringLiteral("torrent_stop_seeding"); });
+        ASSERT_NE(crumb, breadcrumbs.cend());
+        EXPECT_EQ(crumb->second.value(QStringLiteral("seeding_torrents")).toInt(), 1) << "counted after the stop";
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Stopping seeding infoHash=") + id.toString()));
+    }
+
+    TEST_F(StoreOperations, StopSeedingRatioRestartsOnlyWhenTheNewRatioLetsTheTaskSeed)
+    {
+        auto store = makeStore();
+        auto task = [](const char* id, TorrentState state, qint64 downloaded, qint64 uploaded) {
+            TorrentTaskViewState row;
+            row.id = QString::fromLatin1(id);
+            row.name = row.id;
+            row.state = state;
+            row.isFinished = state == TorrentState::Completed || state == TorrentState::Seeding;
+            row.isSeeding = state == TorrentState::Seeding;
+            row.isPaused = state == TorrentState::Completed || state == TorrentState::Paused;
+            row.totalSize = downloaded;
+            row.totalDownloaded = downloaded;
+            row.totalUploaded = uploaded;
+            row.progress = state == TorrentState::Completed || state == TorrentState::Seeding ? 1.0f : 0.5f;
+            if (state == TorrentState::Completed)
+                row.pauseReason = TorrentPauseReason::Manual;
+            return row;
+        };
+        store->publishTasks(
+            { task("done", TorrentState::Completed, 100, 200), task("empty", TorrentState::Completed, 0, 50),
+                task("busy", TorrentState::Downloading, 100, 0), task("seeder", TorrentState::Seeding, 100, 10) });
+
+        struct Case {
+            const char* id;
+            std::optional<double> ratio;
+            bool restarts;
+        };
+        const Case cases[] = {
+            { "done", 1.5, false }, // share ratio 2.0 already reached
+            { "done", 2.0, false },
+            { "done", 2.5, true },
+            { "done", std::nullopt, true }, // no automatic stop
+            { "empty", 1.0, true }, // nothing downloaded
+            { "busy", std::nullopt, false }, // still downloading
+            { "seeder", 5.0, false }, // already seeding
+            { "missing", std::nullopt, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.id) + " " + (c.ratio ? std::to_string(*c.ratio) : "none"));
+            EXPECT_EQ(
+                store->shouldRestartAfterStopSeedingRatioChange(c.ratio, TorrentTaskID(QString::fromLatin1(c.id))),
+                c.restarts);
+        }
+    }
+
+    TEST_F(StoreOperations, ARatioChangeStoresReportsAndRestartsACompletedTask)
+    {
+        const TorrentTaskID id = storeCompletedTask("ratio");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        perform(*store, TorrentAction::pause(id));
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Completed);
+
+        struct Case {
+            std::optional<double> ratio;
+            const char* reported;
+            std::optional<double> stored;
+        };
+        // Nothing uploaded: every positive ratio is above the share ratio and restarts.
+        const Case cases[] = {
+            { 1.5, "1.50", 1.5 },
+            { 0.0, "manual", std::nullopt },
+            { -3.0, "manual", std::nullopt },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.reported);
+            perform(*store, TorrentAction::pause(id));
+            ASSERT_TRUE(engineStatus(id)->isPaused);
+            analytics.clear();
+            perform(*store, TorrentAction::setStopSeedingRatio(id, c.ratio));
+            ASSERT_TRUE(waitUntil([&] { return !store->isMutatingTasks(); }, std::chrono::seconds(30)));
+            settle(*store);
+            const auto events = analytics.named(QStringLiteral("torrent_stop_seeding_ratio_changed"));
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events[0].parameters.value("value"), QString::fromLatin1(c.reported));
+            EXPECT_EQ(storedControl(id)->stopSeedingRatioOverride, c.stored);
+            EXPECT_FALSE(engineStatus(id)->isPaused) << "the completed task was not restarted";
+        }
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Updated per-torrent stop seeding ratio infoHash=")
+            + id.toString() + QStringLiteral(" ratio=1.50")));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Restarting completed torrent after stop-seeding ratio change infoHash=")));
+    }
+
+    TEST_F(StoreOperations, StopAllPausesOnlyRunningTasksThatAreNotScheduled)
+    {
+        const TorrentTaskID seeder = storeCompletedTask("stop-all-seeder");
+        const TorrentTaskID downloading = storeMagnetTask("stop-all-downloading");
+        TorrentTaskControlState scheduledControl;
+        scheduledControl.scheduledStartDate = now().addSecs(3600);
+        const TorrentTaskID scheduled = storeMagnetWithControl("stop-all-scheduled", scheduledControl);
+        TorrentTaskControlState pausedControl;
+        pausedControl.pauseReason = TorrentPauseReason::Manual;
+        const TorrentTaskID paused = storeMagnetWithControl("stop-all-paused", pausedControl);
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(seeder));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+        ASSERT_EQ(row(*store, seeder)->state, TorrentState::Seeding);
+        ASSERT_EQ(row(*store, downloading)->state, TorrentState::Downloading);
+        ASSERT_TRUE(row(*store, scheduled)->scheduledStartDate);
+        ASSERT_EQ(row(*store, paused)->state, TorrentState::Paused);
+
+        perform(*store, TorrentAction::stopAll());
+        for (const TorrentTaskID& id : { seeder, downloading }) {
+            SCOPED_TRACE(id.rawValue.toStdString());
+            EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::StopAll);
+            EXPECT_TRUE(engineStatus(id)->isPaused);
+        }
+        EXPECT_NE(storedControl(scheduled)->pauseReason, TorrentPauseReason::StopAll);
+        EXPECT_TRUE(storedControl(scheduled)->scheduledStartDate);
+        EXPECT_EQ(storedControl(paused)->pauseReason, TorrentPauseReason::Manual);
+        const auto events = analytics.named(QStringLiteral("stop_all"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].parameters.value("torrent_count").toLongLong(), 2);
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Stopping all tasks count=2")));
+
+        // Nothing left to stop: no log line, no event.
+        perform(*store, TorrentAction::stopAll());
+        EXPECT_EQ(analytics.count(QStringLiteral("stop_all")), 1);
+
+        // Start all starts every task and reports the whole list.
+        perform(*store, TorrentAction::startAll());
+        EXPECT_FALSE(engineStatus(downloading)->isPaused);
+        EXPECT_FALSE(storedControl(paused)->pauseReason.has_value());
+        const auto started = analytics.named(QStringLiteral("start_all"));
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].parameters.value("torrent_count").toLongLong(), 4);
+    }
+
+    TEST_F(StoreOperations, StartAllWithNoTasksDoesNothingAtAll)
+    {
+        auto store = startedStore();
+        perform(*store, TorrentAction::startAll());
+        EXPECT_EQ(analytics.count(QStringLiteral("start_all")), 0);
+        EXPECT_FALSE(logs.contains(QStringLiteral("Starting all tasks")));
+    }
+
+    TEST_F(StoreOperations, APerTaskLimitReachesTheEngineClampedAndMarksResumeDataOncePerChange)
+    {
+        const TorrentTaskID id = storeCompletedTask("limited-task");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        const auto key = SaveTorrentResumeDataUseCase::resumeDataKey(*row(*store, id));
+        auto& checkpoint = store->useCases().saveResumeData();
+
+        store->dispatch(TorrentAction::setTorrentRateLimit(id, TorrentRateLimitKind::Upload, 40'000));
+        EXPECT_EQ(engineStatus(id)->uploadRateLimit, 40'000);
+        EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 40'000);
+        ASSERT_TRUE(checkpoint.pendingRefreshRevisions().contains(key));
+        const QUuid firstMark = checkpoint.pendingRefreshRevisions().value(key);
+
+        // The same value again: counted, but no new resume-data mark.
+        const qint64 revision = store->torrentRateLimitRevision();
+        store->dispatch(TorrentAction::setTorrentRateLimit(id, TorrentRateLimitKind::Upload, 40'000));
+        EXPECT_EQ(store->torrentRateLimitRevision(), revision + 1);
+        EXPECT_EQ(checkpoint.pendingRefreshRevisions().value(key), firstMark);
+
+        // Below 1 means unlimited and reaches the engine, log and analytics as 0.
+        analytics.clear();
+        store->dispatch(TorrentAction::setTorrentRateLimit(id, TorrentRateLimitKind::Upload, -5));
+        EXPECT_EQ(engineStatus(id)->uploadRateLimit, 0);
+        EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 0);
+        EXPECT_NE(checkpoint.pendingRefreshRevisions().value(key), firstMark);
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Updated torrent rate limit infoHash=") + id.toString()
+            + QStringLiteral(" kind=upload bytesPerSecond=0")));
+        const auto events = analytics.named(QStringLiteral("rate_limit_changed"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].parameters.value("scope"), QStringLiteral("torrent"));
+        EXPECT_EQ(events[0].parameters.value("value").toLongLong(), 0);
+
+        // An unknown task is still recorded, but nothing is marked for it.
+        const TorrentTaskID stranger(QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+        store->dispatch(TorrentAction::setTorrentRateLimit(stranger, TorrentRateLimitKind::Download, 10));
+        EXPECT_EQ(store->torrentRateLimits().value(stranger).downloadBytesPerSecond, 10);
+        settle(*store);
+    }
+
+    // --- removal and termination ----------------------------------------------------------------
+
+    TEST_F(StoreOperations, RemovalWithFilesMovesThePayloadToTheTrashAndDropsTheTask)
+    {
+        const TorrentTaskID id = storeCompletedTask("trashed");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        store->dispatch(TorrentAction::setTorrentRateLimit(id, TorrentRateLimitKind::Download, 1000));
+
+        const auto summary = runToEnd(store->deleteFilesSummary(id));
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->displayName, QStringLiteral("trashed"));
+        EXPECT_FALSE(summary->itemCountText.isEmpty());
+        EXPECT_EQ(summary->totalSizeText, formatByteCount(120'000));
+        EXPECT_FALSE(runToEnd(store->deleteFilesSummary(TorrentTaskID(QStringLiteral("ffff")))));
+
+        // A caller that gave up before its turn changes nothing.
+        CancellationSource gaveUp;
+        gaveUp.cancel();
+        EXPECT_EQ(
+            remove(*store, id, true, gaveUp.token()), TorrentRemoveResult::failed(TorrentRemoveFailure::cancelled()));
+        EXPECT_TRUE(row(*store, id));
+        EXPECT_TRUE(QFileInfo::exists(payloadFolders.value(id)));
+        EXPECT_FALSE(logs.contains(QStringLiteral("Removing torrent")));
+
+        const TorrentRemoveResult result = remove(*store, id, true);
+        EXPECT_TRUE(result.isRemoved()) << qPrintable(result.description());
+        settle(*store);
+        EXPECT_TRUE(store->tasks().isEmpty());
+        EXPECT_FALSE(store->torrentRateLimits().contains(id));
+        EXPECT_FALSE(storedRecord(id)) << "the stored row survived";
+        EXPECT_FALSE(engineStatus(id)) << "the engine still holds the torrent";
+        EXPECT_FALSE(QFileInfo::exists(payloadFolders.value(id)));
+        EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/trashed"))) << "the payload is not in the Trash";
+        const auto removed = std::find_if(breadcrumbs.cbegin(), breadcrumbs.cend(),
+            [](const auto& crumb) { return crumb.first == QStringLiteral("torrent_removed"); });
+        ASSERT_NE(removed, breadcrumbs.cend());
+        EXPECT_EQ(removed->second.value(QStringLiteral("active_torrents")).toInt(), 0);
+        EXPECT_TRUE(removed->second.value(QStringLiteral("delete_files")).toBool());
+        EXPECT_FALSE(store->isMutatingTasks());
+        // Its playback ended first: once for the attempt that was let through.
+        ASSERT_EQ(playback->stops.size(), 1);
+        EXPECT_EQ(playback->stops[0].task, id);
+        EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::TaskRemoved);
+    }
+
+    TEST_F(StoreOperations, AFailedTrashMoveKeepsTheTaskAndItsFiles)
+    {
+        const TorrentTaskID id = storeCompletedTask("kept-on-failure");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        // A plain file where the Trash folder belongs: no move can succeed.
+        sandbox.writeFile(QStringLiteral("home/.local/share/Trash"), "not a folder");
+
+        const TorrentRemoveResult result = remove(*store, id, true);
+        ASSERT_FALSE(result.isRemoved());
+        EXPECT_EQ(result.failure()->kind(), TorrentRemoveFailure::Kind::FileTrashFailed);
+        settle(*store);
+        EXPECT_TRUE(row(*store, id)) << "the row left the list";
+        EXPECT_TRUE(storedRecord(id));
+        EXPECT_TRUE(engineStatus(id));
+        EXPECT_TRUE(QFileInfo::exists(payloadFolders.value(id)));
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Torrent removal failed infoHash=") + id.toString()
+            + QStringLiteral(" result=failed(fileTrashFailed")));
+        EXPECT_FALSE(store->isMutatingTasks());
+    }
+
+    TEST_F(StoreOperations, TerminationWaitsForAMutationSavesResumeDataAndTheNextRunRestoresWithoutADownload)
+    {
+        const TorrentTaskID id = storeCompletedTask("survivor");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        ASSERT_FALSE(storedRecord(id)->resumeData);
+
+        // A mutation in flight (an add, say) holds the store.
+        std::optional<TaskMutationHold> inFlight;
+        auto holdIt = [&]() -> QCoro::Task<> { inFlight = co_await store->beginTaskMutation(); };
+        auto holder = holdIt();
+        ASSERT_TRUE(waitUntil([&] { return inFlight.has_value(); }, std::chrono::seconds(30)));
+
+        bool terminated = false;
+        auto terminate = [&]() -> QCoro::Task<> {
+            co_await store->prepareForApplicationTermination();
+            terminated = true;
+        };
+        auto termination = terminate();
+        EXPECT_TRUE(store->isPreparingForApplicationTermination());
+        // A second call returns at once, even while the first waits.
+        runToEnd(store->prepareForApplicationTermination());
+        spinEventLoop(std::chrono::milliseconds(50));
+        EXPECT_FALSE(terminated) << "termination ran during the mutation";
+        EXPECT_TRUE(store->isSessionRunning());
+        ASSERT_EQ(scheduled.size(), 1) << "no time-out armed for the gate";
+        EXPECT_EQ(scheduled[0].delay, std::chrono::milliseconds(10'000));
+
+        inFlight->end();
+        ASSERT_TRUE(waitUntil([&] { return terminated; }, std::chrono::seconds(60)));
+        EXPECT_FALSE(store->isSessionRunning());
+        EXPECT_FALSE(store->isRefreshTimerActive());
+        EXPECT_TRUE(store->libtorrentVersion().isEmpty());
+        EXPECT_FALSE(store->isMutatingTasks());
+        EXPECT_TRUE(storedRecord(id)->resumeData) << "the last checkpoint wrote no resume data";
+        EXPECT_EQ(analytics.count(QStringLiteral("session_stopped")), 1);
+        EXPECT_TRUE(memoryMonitor.sessionState().latestTorrentContext == TorrentRuntimeContext::empty());
+        EXPECT_TRUE(engineStatus(id)) << "termination stopped the engine";
+        ASSERT_EQ(playback->stops.size(), 1);
+        EXPECT_FALSE(playback->stops[0].task) << "termination stops every playback";
+        EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::ApplicationTerminating);
+        // The time-out that fires later finds the gate settled and changes nothing.
+        scheduled.takeFirst().callback();
+        EXPECT_FALSE(logs.contains(QStringLiteral("continues without the task mutation")));
+
+        // Inert from now on: mutations do nothing, a new start is refused.
+        perform(*store, TorrentAction::pause(id));
+        EXPECT_FALSE(engineStatus(id)->isPaused);
+        store->initializeSession();
+        EXPECT_FALSE(store->isStartingUp());
+
+        // The next run: a fresh engine session and a new store over the same database.
+        runToEnd(engine.stopSession());
+        auto next = makeStore();
+        startAndSettle(*next);
+        ASSERT_TRUE(next->isSessionRunning());
+        ASSERT_TRUE(row(*next, id));
+        ASSERT_TRUE(seeding(id));
+        const auto status = engineStatus(id);
+        EXPECT_EQ(status->sessionPayloadDownloadBytes, 0) << "the restored task downloaded again";
+        EXPECT_EQ(status->totalSize, 120'000);
+    }
+
+    TEST_F(StoreOperations, TerminationGoesOnWithoutTheGateAfterTenSecondsAndNeverReleasesIt)
+    {
+        storeCompletedTask("stuck");
+        auto store = startedStore();
+
+        std::optional<TaskMutationHold> stuck;
+        auto holdIt = [&]() -> QCoro::Task<> { stuck = co_await store->beginTaskMutation(); };
+        auto holder = holdIt();
+        ASSERT_TRUE(waitUntil([&] { return stuck.has_value(); }, std::chrono::seconds(30)));
+
+        bool terminated = false;
+        auto terminate = [&]() -> QCoro::Task<> {
+            co_await store->prepareForApplicationTermination();
+            terminated = true;
+        };
+        auto termination = terminate();
+        ASSERT_EQ(scheduled.size(), 1);
+        scheduled.takeFirst().callback(); // ten seconds pass
+        ASSERT_TRUE(waitUntil([&] { return terminated; }, std::chrono::seconds(60)));
+        EXPECT_TRUE(logs.contains(QStringLiteral(
+            "[TorrentStore] Fast termination continues without the task mutation after waiting seconds=10")));
+        EXPECT_FALSE(store->isSessionRunning());
+        EXPECT_TRUE(store->isMutatingTasks()) << "termination released a mutation it did not hold";
+
+        // The stuck mutation ends later; the queued turn of the termination is given back at once.
+        stuck->end();
+        ASSERT_TRUE(waitUntil([&] { return !store->isMutatingTasks(); }, std::chrono::seconds(30)));
+    }
+
+    TEST_F(StoreOperations, TerminationBeforeTheSessionStartedOnlyFlushesTheLogs)
+    {
+        auto store = makeStore();
+        runToEnd(store->prepareForApplicationTermination());
+        EXPECT_TRUE(store->isPreparingForApplicationTermination());
+        EXPECT_FALSE(logs.contains(QStringLiteral("Preparing fast application termination")));
+        EXPECT_EQ(analytics.count(QStringLiteral("session_stopped")), 0);
+        EXPECT_EQ(countingRepository.count(QStringLiteral("saveCheckpoints")), 0);
+        EXPECT_FALSE(store->isMutatingTasks());
+        // The action form starts the same preparation, which returns at once now.
+        store->dispatch(TorrentAction::prepareForTermination());
+        EXPECT_EQ(store->totalDownloadRate(), 0);
+        EXPECT_EQ(store->totalUploadRate(), 0);
+    }
+
+    // --- reveal and retry ------------------------------------------------------------------------
+
+    TEST_F(StoreOperations, RevealChecksTheDiskFirstAndAlertsWithThePlainTaskName)
+    {
+        const TorrentTaskID gone = storeCompletedTask("<i>gone");
+        const TorrentTaskID present = storeCompletedTask("present-folder");
+        const TorrentTaskID magnet = storeMagnetTask("not-started-yet");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(gone));
+        ASSERT_TRUE(seeding(present));
+        store->dispatch(TorrentAction::refreshStatuses());
+        settle(*store);
+
+        // Not listed: false at once.
+        EXPECT_FALSE(store->revealInFinder(TorrentTaskID(QStringLiteral("abcdef"))));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Reveal in Finder skipped because the task was not found infoHash=abcdef")));
+        ASSERT_EQ(analytics.named(QStringLiteral("reveal_in_finder")).size(), 1);
+        EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
+
+        // A finished task whose folder was deleted: marked missing, alerted, not revealed.
+        ASSERT_TRUE(QDir(payloadFolders.value(gone)).removeRecursively());
+        const int revealsBefore = countingFileManager->count(QStringLiteral("revealDownloadTarget"));
+        store->dispatch(TorrentAction::revealInFinder(gone));
+        ASSERT_TRUE(waitUntil([&] { return alerts->alerts.size() == 1; }, std::chrono::seconds(30)));
+        settle(*store);
+        EXPECT_EQ(alerts->alerts[0].title, QStringLiteral("File Not Found"));
+        EXPECT_EQ(alerts->alerts[0].message,
+            QStringLiteral("The downloaded file \"<i>gone\" no longer exists. It may have been deleted or moved."));
+        EXPECT_EQ(alerts->alerts[0].presentedBreadcrumb, QStringLiteral("missing_downloaded_file_alert_presented"));
+        EXPECT_EQ(alerts->alerts[0].modalReason, QStringLiteral("missing_downloaded_file_alert_modal"));
+        EXPECT_TRUE(row(*store, gone)->downloadedFileMissing);
+        EXPECT_TRUE(store->isDownloadedFileMissing(gone));
+        EXPECT_EQ(countingFileManager->count(QStringLiteral("revealDownloadTarget")), revealsBefore);
+
+        // A finished task on disk is revealed.
+        analytics.clear();
+        EXPECT_TRUE(store->revealInFinder(present));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
+
+        // A download with nothing on disk yet: the not-created-yet alert.
+        analytics.clear();
+        EXPECT_TRUE(store->revealInFinder(magnet));
+        ASSERT_TRUE(waitUntil([&] { return alerts->alerts.size() == 2; }, std::chrono::seconds(30)));
+        EXPECT_EQ(alerts->alerts[1].presentedBreadcrumb, QStringLiteral("download_target_unavailable_alert_presented"));
+        EXPECT_TRUE(alerts->alerts[1].message.contains(QStringLiteral("\"not-started-yet\" has not been created yet")));
+        ASSERT_TRUE(waitUntil(
+            [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
+        EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
+        settle(*store);
+
+        // The id names another task by the time the reveal gets the store: it ends without a trace.
+        analytics.clear();
+        std::optional<TaskMutationHold> hold;
+        auto holdIt = [&]() -> QCoro::Task<> { hold = co_await store->beginTaskMutation(); };
+        auto holder = holdIt();
+        ASSERT_TRUE(waitUntil([&] { return hold.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(store->revealInFinder(present));
+        TorrentTaskRecord readded = *storedRecord(present);
+        readded.addedDate = readded.addedDate.addSecs(5);
+        ASSERT_TRUE(repository.updateRecord(readded).ok());
+        TorrentTaskViewState shown = *row(*store, present);
+        shown.addedDate = readded.addedDate;
+        store->replaceTask(present, shown);
+        const int revealsNow = countingFileManager->count(QStringLiteral("revealDownloadTarget"));
+        hold->end();
+        settle(*store);
+        spinEventLoop(std::chrono::milliseconds(50));
+        EXPECT_FALSE(store->isMutatingTasks());
+        EXPECT_EQ(analytics.count(QStringLiteral("reveal_in_finder")), 0);
+        EXPECT_EQ(countingFileManager->count(QStringLiteral("revealDownloadTarget")), revealsNow);
+        EXPECT_EQ(alerts->alerts.size(), 2);
+    }
+
+    TEST_F(StoreOperations, RetryNeedsARunningSessionAndADownloadingTaskAndNamesItsHealth)
+    {
+        const TorrentTaskID id = storeMagnetTask("retried");
+        auto store = makeStore();
+        EXPECT_FALSE(store->retryConnection(id));
+        EXPECT_FALSE(store->canRetryConnection(id));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Connection retry skipped because the session is not running infoHash=")
+            + id.toString()));
+
+        startAndSettle(*store);
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Downloading);
+        EXPECT_TRUE(store->canRetryConnection(id));
+        EXPECT_FALSE(store->retryConnection(TorrentTaskID(QStringLiteral("abcdef"))));
+        EXPECT_TRUE(
+            logs.contains(QStringLiteral("[TorrentStore] Connection retry skipped because the task was not found")));
+
+        struct Case {
+            qint64 peers, seeds, rate;
+            const char* health;
+        };
+        const Case cases[] = {
+            { 0, 0, 0, "no_peers" },
+            { 3, 0, 0, "stalled" },
+            { 0, 2, 0, "stalled" },
+            { 3, 1, 500, "active" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.health);
+            settle(*store);
+            analytics.clear();
+            TorrentTaskViewState shown = *row(*store, id);
+            shown.numPeers = c.peers;
+            shown.numSeeds = c.seeds;
+            shown.downloadRate = c.rate;
+            store->replaceTask(id, shown);
+            EXPECT_TRUE(store->retryConnection(id));
+            ASSERT_TRUE(waitUntil([&] { return analytics.count(QStringLiteral("task_retry_connection_clicked")) == 1; },
+                std::chrono::seconds(30)));
+            EXPECT_EQ(
+                analytics.named(QStringLiteral("task_retry_connection_clicked"))[0].parameters.value("health_state"),
+                QString::fromLatin1(c.health));
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return logs.contains(
+                    QStringLiteral("[TorrentStore] Connection retry started infoHash=") + id.toString());
+            },
+            std::chrono::seconds(30)));
+
+        settle(*store);
+        perform(*store, TorrentAction::pause(id));
+        EXPECT_FALSE(store->canRetryConnection(id));
+        EXPECT_FALSE(store->retryConnection(id));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Connection retry skipped because task state is not eligible infoHash=")
+            + id.toString() + QStringLiteral(" state=Paused")));
+    }
+
+    // --- scheduled starts and the downloaded-file check -------------------------------------------
+
+    TEST_F(StoreOperations, ADueScheduledTaskStartsOnATickButNotWhileAMutationHoldsTheStore)
+    {
+        TorrentTaskControlState control;
+        control.pauseReason = TorrentPauseReason::Scheduled;
+        control.scheduledStartDate = now().addSecs(30);
+        setFreeSpace(qint64(1) << 40);
+        const TorrentTaskID id = storeMagnetWithControl("scheduled-later", control);
+        auto store = startedStore();
+        ASSERT_TRUE(engineStatus(id)->isPaused);
+
+        // Not due yet: the tick's run starts nothing.
+        store->handleRefreshTimerTick();
+        settle(*store);
+        EXPECT_TRUE(engineStatus(id)->isPaused);
+        EXPECT_FALSE(logs.contains(QStringLiteral("Processed due scheduled torrents")));
+
+        // Due, but a mutation holds the store: no run.
+        advanceClock(60);
+        std::optional<TaskMutationHold> hold;
+        auto holdIt = [&]() -> QCoro::Task<> { hold = co_await store->beginTaskMutation(); };
+        auto holder = holdIt();
+        ASSERT_TRUE(waitUntil([&] { return hold.has_value(); }, std::chrono::seconds(30)));
+        store->handleRefreshTimerTick();
+        EXPECT_FALSE(store->isScheduledStartRunning());
+        hold->end();
+        settle(*store);
+        EXPECT_TRUE(engineStatus(id)->isPaused);
+
+        // The next tick starts it.
+        store->handleRefreshTimerTick();
+        settle(*store);
+        ASSERT_TRUE(waitUntil([&] { return !store->isScheduledStartRunning(); }, std::chrono::seconds(30)));
+        settle(*store);
+        EXPECT_FALSE(engineStatus(id)->isPaused);
+        EXPECT_FALSE(storedControl(id)->scheduledStartDate);
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Processed due scheduled torrents count=1")));
+        EXPECT_EQ(row(*store, id)->state, TorrentState::Downloading);
+    }
+
+    TEST_F(StoreOperations, AFinishedTaskWhoseFolderWasDeletedIsPublishedMissingFromTheFirstList)
+    {
+        const TorrentTaskID deleted = storeCompletedTask("deleted-while-closed");
+        const TorrentTaskID kept = storeCompletedTask("kept-while-closed");
+        const TorrentTaskID fresh = storeMagnetTask("never-wrote-a-byte");
+        // A first run seeds both and leaves their resume data behind, as a quit does.
+        {
+            auto first = startedStore();
+            ASSERT_TRUE(seeding(deleted));
+            ASSERT_TRUE(seeding(kept));
+            runToEnd(first->prepareForApplicationTermination());
+            ASSERT_TRUE(storedRecord(deleted)->resumeData);
+        }
+        runToEnd(engine.stopSession());
+        ASSERT_TRUE(QDir(payloadFolders.value(deleted)).removeRecursively());
+
+        auto store = makeStore();
+        std::optional<TorrentTaskViewStates> firstList;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
+            if (!firstList)
+                firstList = store->tasks();
+        });
+        startAndSettle(*store);
+        ASSERT_TRUE(firstList);
+        ASSERT_EQ(firstList->size(), 3);
+        EXPECT_TRUE(find(*firstList, deleted)->downloadedFileMissing);
+        EXPECT_FALSE(find(*firstList, kept)->downloadedFileMissing);
+        EXPECT_FALSE(find(*firstList, fresh)->downloadedFileMissing) << "a task with no bytes was marked missing";
+        EXPECT_EQ(logs.count(QStringLiteral("[TorrentStore] Downloaded file is missing infoHash=")), 1);
+        EXPECT_TRUE(logs.contains(QStringLiteral("Downloaded file is missing infoHash=") + deleted.toString()));
+        EXPECT_TRUE(row(*store, deleted)->downloadedFileMissing) << "the first refresh dropped the mark";
+
+        // Forced, even a task with no bytes is looked at.
+        auto forced = store->reconcileDownloadedFileAvailability({ *row(*store, fresh) }, { fresh });
+        const TorrentTaskViewStates reconciled = runToEnd(std::move(forced));
+        ASSERT_EQ(reconciled.size(), 1);
+        EXPECT_TRUE(reconciled[0].downloadedFileMissing);
+
+        // Cancelled before the first task: the list comes back unchanged.
+        CancellationSource cancelled;
+        cancelled.cancel();
+        auto stopped = store->reconcileDownloadedFileAvailability(store->tasks(), {}, cancelled.token());
+        EXPECT_EQ(runToEnd(std::move(stopped)), store->tasks());
+    }
+
+    TEST_F(StoreOperations, ALongListIsCheckedInItsOwnOrderWithEveryMissingTaskMarked)
+    {
+        // More tasks than the checks run ahead, half of them without their folder.
+        auto store = makeStore();
+        const QString save = savePath(QStringLiteral("many"));
+        TorrentTaskViewStates rows;
+        for (int n = 0; n < 75; ++n) {
+            TorrentTaskViewState row;
+            row.id = QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0'));
+            row.name = QStringLiteral("item-%1").arg(n);
+            row.savePath = save;
+            row.addedDate = now().addSecs(n);
+            row.isFinished = true;
+            row.isPaused = true;
+            row.progress = 1;
+            row.totalSize = row.totalDownloaded = 10;
+            row.state = TorrentState::Completed;
+            if (n % 2 == 0)
+                sandbox.makeDir(QStringLiteral("downloads/many/") + row.name);
+            rows.append(row);
+        }
+        auto check = store->reconcileDownloadedFileAvailability(rows, {});
+        const TorrentTaskViewStates checked = runToEnd(std::move(check));
+        ASSERT_EQ(checked.size(), rows.size());
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(checked[n].id, rows[n].id);
+            EXPECT_EQ(checked[n].downloadedFileMissing, n % 2 == 1);
+            EXPECT_EQ(store->isDownloadedFileMissing(TorrentTaskID(rows[n].id)), n % 2 == 1);
+        }
+        EXPECT_EQ(logs.count(QStringLiteral("[TorrentStore] Downloaded file is missing infoHash=")), 37);
+    }
+
+} // namespace
+} // namespace vx::test

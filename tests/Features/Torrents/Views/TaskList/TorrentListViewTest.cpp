@@ -1,0 +1,333 @@
+// The task list over a real store (published tasks; engine tasks where an
+// action must reach libtorrent), driven with QTest mouse events offscreen.
+
+#include "Features/Torrents/Views/TaskList/TorrentListView.h"
+
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Shared/Diagnostics/MemoryMonitor.h"
+
+#include "UseCaseFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+    TorrentTaskViewState viewState(const QString& id, TorrentState state, qint64 rate = 0)
+    {
+        TorrentTaskViewState t;
+        t.id = id;
+        t.name = QStringLiteral("Task ") + id;
+        t.state = state;
+        t.totalSize = 1 << 20;
+        t.downloadRate = rate;
+        t.progress = 0.5f;
+        t.addedDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+        return t;
+    }
+
+    class TorrentListViewTest : public UseCaseFixture {
+    protected:
+        void SetUp() override { }
+
+        std::unique_ptr<TorrentStore> makeStore()
+        {
+            TorrentStore::Dependencies dependencies;
+            dependencies.memoryMonitor = &memoryMonitor;
+            dependencies.runsRefreshTimer = false;
+            dependencies.clock = [this] { return now(); };
+            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
+        }
+
+        // A shown list of the store's published tasks.
+        std::unique_ptr<TorrentListView> makeList(TorrentStore& store, const TorrentTaskViewStates& tasks)
+        {
+            store.publishTasks(tasks);
+            TorrentListView::Callbacks callbacks;
+            callbacks.onBackgroundTap = [this] { ++backgroundTaps; };
+            callbacks.onStartSelectedTorrents = [this] { ++startSelected; };
+            auto list = std::make_unique<TorrentListView>(store, callbacks);
+            list->resize(720, 600);
+            list->setTasks(store.tasks());
+            list->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
+                [this, view = list.get()](const TorrentMultiSelectionState& selection) {
+                    edits.append(selection);
+                    view->setSelection(selection);
+                });
+            return list;
+        }
+
+        static QPoint centre(const QRectF& rect) { return rect.center().toPoint(); }
+
+        MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
+            QStringLiteral("vendrel") };
+        int backgroundTaps = 0;
+        int startSelected = 0;
+        QList<TorrentMultiSelectionState> edits;
+    };
+
+    TEST_F(TorrentListViewTest, HoverShowsTheButtonsOnlyOutsideAMultiSelection)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store,
+            { viewState("a1", TorrentState::Downloading, 2048), viewState("b2", TorrentState::Seeding),
+                viewState("c3", TorrentState::Paused) });
+        const QRectF card = list->cardRect("b2");
+        ASSERT_FALSE(card.isEmpty());
+        const TorrentRowLayout layout
+            = list->rowDelegate().layout(card, list->tasks()[1], list->paintState(list->tasks()[1]));
+
+        // Not hovered: the buttons' place belongs to the card.
+        EXPECT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::Card);
+        QTest::mouseMove(list->viewport(), centre(card));
+        ASSERT_EQ(list->hoveredTaskID(), std::optional<QString>("b2"));
+        EXPECT_EQ(list->elementAt(centre(layout.shareButton())), TorrentRowElement::ShareButton);
+        EXPECT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::PrimaryButton);
+        EXPECT_EQ(list->elementAt(centre(layout.removeButton())), TorrentRowElement::RemoveButton);
+
+        // Two selected: no buttons even on the hovered row; a click there selects.
+        TorrentMultiSelectionState two;
+        two.selectedIDs = { "a1", "b2" };
+        list->setSelection(two);
+        EXPECT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::Card);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(layout.primaryButton()));
+        ASSERT_FALSE(edits.isEmpty());
+        EXPECT_EQ(startSelected, 0);
+
+        // Leaving the list ends the hover.
+        QTest::mouseMove(list->viewport(), QPoint(2, list->viewport()->height() - 2));
+        EXPECT_FALSE(list->hoveredTaskID());
+    }
+
+    TEST_F(TorrentListViewTest, ClicksSelectRowsAndReachTheBackground)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store,
+            { viewState("a1", TorrentState::Downloading), viewState("b2", TorrentState::Checking),
+                viewState("c3", TorrentState::Completed) });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(list->cardRect("c3")));
+        ASSERT_EQ(edits.size(), 1);
+        EXPECT_EQ(edits.last().selectedIDs, QSet<QString> { "c3" });
+        EXPECT_TRUE(list->paintState(list->tasks()[2]).selected);
+
+        // A checking task becomes the focused row outside the bulk selection.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(list->cardRect("b2")));
+        ASSERT_EQ(edits.size(), 2);
+        EXPECT_TRUE(edits.last().selectedIDs.isEmpty());
+        EXPECT_EQ(edits.last().focusedNonBulkID, std::optional<QString>("b2"));
+
+        // The gap between two cards and the space below the rows are background.
+        const QRectF first = list->cardRect("a1");
+        const QRectF second = list->cardRect("b2");
+        const QPoint gap((int)first.center().x(), (int)((first.bottom() + second.top()) / 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, gap);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
+        EXPECT_EQ(backgroundTaps, 2);
+        EXPECT_EQ(edits.size(), 2);
+    }
+
+    TEST_F(TorrentListViewTest, ASecondaryClickSelectsTheRowThenOpensItsMenuExceptWhileChecking)
+    {
+        auto store = makeStore();
+        auto list
+            = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Checking) });
+        auto contextClick = [&](const QString& id) {
+            const QPoint at = centre(list->cardRect(id));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &event);
+            QCoreApplication::processEvents();
+        };
+        contextClick("a1");
+        EXPECT_EQ(backgroundTaps, 1);
+        ASSERT_EQ(edits.size(), 1);
+        EXPECT_EQ(edits.last().selectedIDs, QSet<QString> { "a1" });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().first()->text(), "Start Task");
+        menu->close();
+        QCoreApplication::processEvents();
+
+        contextClick("b2");
+        EXPECT_EQ(edits.last().focusedNonBulkID, std::optional<QString>("b2"));
+        EXPECT_FALSE(QApplication::activePopupWidget());
+    }
+
+    TEST_F(TorrentListViewTest, ARowInsideTheSelectionStartsTheWholeSelection)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Paused) });
+        TorrentMultiSelectionState two;
+        two.selectedIDs = { "a1", "b2" };
+        list->setSelection(two);
+        list->performPrimaryAction("a1");
+        EXPECT_EQ(startSelected, 1);
+    }
+
+    TEST_F(TorrentListViewTest, ChangedTasksRepaintOnlyTheirRowsAndGrowWhenABarAppears)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store,
+            { viewState("a1", TorrentState::Seeding), viewState("b2", TorrentState::Seeding),
+                viewState("c3", TorrentState::Seeding) });
+        QAbstractItemModelTester tester(&list->listModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy changed(&list->listModel(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&list->listModel(), &QAbstractItemModel::modelReset);
+        const qreal before = list->cardRect("b2").height();
+
+        TorrentTaskViewStates next = list->tasks();
+        next[1].state = TorrentState::Downloading; // gains the progress bar
+        list->setTasks(next);
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+        EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+        EXPECT_EQ(reset.size(), 0);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_GT(list->cardRect("b2").height(), before);
+
+        // A new order resets the model.
+        std::swap(next[0], next[2]);
+        list->setTasks(next);
+        EXPECT_EQ(reset.size(), 1);
+        EXPECT_EQ(list->listModel().rowOf("c3"), 0);
+    }
+
+    TEST_F(TorrentListViewTest, ToolTipsNameTheButtonUnderThePointer)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store, { viewState("a1", TorrentState::Downloading) });
+        const TorrentTaskViewState& task = list->tasks()[0];
+        TorrentRowPaintState state = list->paintState(task);
+        state.hovered = true;
+        state.facts.riskLevel = TorrentSecurityRiskLevel::Safe;
+        const QRectF card = list->cardRect("a1");
+        const TorrentRowLayout layout = list->rowDelegate().layout(card, task, state);
+        const TorrentRowDelegate& delegate = list->rowDelegate();
+        EXPECT_EQ(delegate.toolTipAt(card, task, state, layout.shareButton().center()), "Share");
+        EXPECT_EQ(delegate.toolTipAt(card, task, state, layout.primaryButton().center()), "Pause");
+        EXPECT_EQ(delegate.toolTipAt(card, task, state, layout.removeButton().center()), "Remove");
+        EXPECT_EQ(delegate.toolTipAt(card, task, state, layout.riskTag().center()), "No threats found.");
+        EXPECT_EQ(delegate.toolTipAt(card, task, state, layout.stateTile().center()), "");
+    }
+
+    TEST_F(TorrentListViewTest, TheSweepRunsOnlyWhileACheckingRowShowsAndMotionIsAllowed)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store, { viewState("a1", TorrentState::Checking) });
+        EXPECT_TRUE(list->isSweepRunning());
+        EXPECT_TRUE(list->paintState(list->tasks()[0]).sweepPhase.has_value());
+        list->setReduceMotion(true);
+        EXPECT_FALSE(list->isSweepRunning());
+        EXPECT_FALSE(list->paintState(list->tasks()[0]).sweepPhase.has_value());
+        list->setReduceMotion(false);
+        list->setTasks({ viewState("a1", TorrentState::Seeding) });
+        EXPECT_FALSE(list->isSweepRunning());
+    }
+
+    TEST_F(TorrentListViewTest, OnlyRowsNearTheVisibleRangeExist)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), TorrentState::Seeding));
+        auto list = makeList(*store, many);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        const QSet<QString> top = list->liveTaskIDs();
+        EXPECT_TRUE(top.contains("t00"));
+        EXPECT_FALSE(top.contains("t59"));
+        // One screen below the visible rows still counts, far below does not.
+        const int perScreen = list->viewport()->height() / int(list->cardRect("t00").height());
+        EXPECT_TRUE(top.contains(QStringLiteral("t%1").arg(perScreen + 1, 2, 10, QLatin1Char('0'))));
+        EXPECT_LT(top.size(), 60);
+
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->liveTaskIDs().contains("t59"));
+        EXPECT_FALSE(list->liveTaskIDs().contains("t00"));
+    }
+
+    TEST_F(TorrentListViewTest, AScrollRequestCentresItsRowAndANewTokenScrollsAgain)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), TorrentState::Paused));
+        auto list = makeList(*store, many);
+        auto shown = [&](const QString& id) {
+            QCoreApplication::processEvents();
+            return list->viewport()->rect().contains(list->cardRect(id).center().toPoint());
+        };
+        ASSERT_FALSE(shown("t45"));
+        list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
+        EXPECT_TRUE(shown("t45"));
+
+        // The user scrolls away; asking for the same task again scrolls back.
+        list->verticalScrollBar()->setValue(0);
+        ASSERT_FALSE(shown("t45"));
+        list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
+        EXPECT_TRUE(shown("t45"));
+    }
+
+    // A downloading task in the engine (no peer has it): the row's middle
+    // button pauses the libtorrent torrent, after which it offers "Start".
+    TEST_F(TorrentListViewTest, ThePrimaryButtonPausesTheTaskInTheEngine)
+    {
+        const MadeTorrent made
+            = makeTorrent({ .name = "seeded", .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
+        const QString save = savePath("seeded");
+        const TorrentTaskID id(QString::fromStdString(made.nativeId));
+        TorrentTaskRecord record = recordFor(id, "seeded", save);
+        record.source = TorrentTaskSource::torrentFile(QString::fromStdString(made.torrentFile.string()));
+        TorrentTaskControlState control;
+        control.id = id;
+        ASSERT_TRUE(repository.upsert(record, control).ok());
+
+        auto store = makeStore();
+        store->initializeSession();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!store->isRefreshRunning() && !store->isStartingUp())
+                    store->handleRefreshTimerTick();
+                const auto task = store->findTask(id);
+                return task && task->state == TorrentState::Downloading;
+            },
+            std::chrono::seconds(30)));
+
+        auto list = makeList(*store, store->tasks());
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(), [&] { list->setTasks(store->tasks()); });
+        const QRectF card = list->cardRect(id.rawValue);
+        QTest::mouseMove(list->viewport(), centre(card));
+        const TorrentTaskViewState task = list->tasks()[0];
+        const auto layout = list->rowDelegate().layout(card, task, list->paintState(task));
+        ASSERT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::PrimaryButton);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(layout.primaryButton()));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!store->isRefreshRunning())
+                    store->handleRefreshTimerTick();
+                const auto now = store->findTask(id);
+                return now && now->state == TorrentState::Paused;
+            },
+            std::chrono::seconds(30)));
+        EXPECT_EQ(TorrentRowPresentation::primaryAction(list->tasks()[0]).title, "Start");
+        const std::optional<TorrentEngineStatus> status = runToEnd(engine.status(id));
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->isPaused);
+    }
+
+} // namespace
+} // namespace vx::test
