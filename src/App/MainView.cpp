@@ -4,6 +4,7 @@
 #include "App/MainWindow/StatisticsMenu.h"
 #include "App/MainWindow/TorrentDropImport.h"
 
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
@@ -95,6 +96,10 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
     connect(&toolbarContentWidth_, &DeferredToolbarWidth::valueChanged, this, &MainView::updateToolbar);
     connect(&store_, &TorrentStore::tasksChanged, this, &MainView::refresh);
     connect(&store_, &TorrentStore::hasInsufficientDiskSpaceChanged, this, &MainView::refresh);
+    if (dependencies_.securityScanCoordinator) {
+        connect(dependencies_.securityScanCoordinator, &TorrentSecurityScanCoordinator::pendingOutcomesChanged, this,
+            &MainView::presentNextSecurityScanOutcome);
+    }
 
     // Keys, the task column's resizes (the width probe) and the window's state.
     qApp->installEventFilter(this);
@@ -106,6 +111,8 @@ MainView::~MainView()
     fileDetailsCancellation_.cancel();
     if (mainAlertBox_)
         mainAlertBox_->disconnect(this);
+    if (securityScanBox_)
+        securityScanBox_->disconnect(this);
 }
 
 // --- layout ------------------------------------------------------------------------------
@@ -417,6 +424,7 @@ void MainView::handleAppear()
                 Qt::QueuedConnection);
         }
     }
+    presentNextSecurityScanOutcome();
     if (dependencies_.import.afterAppear)
         dependencies_.import.afterAppear();
 }

@@ -11,6 +11,7 @@
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheet.h"
 #include "Features/Torrents/Views/TaskList/TorrentListScrollRequest.h"
+#include "Features/Torrents/Views/TorrentSecurityScanAlert.h"
 #include "Shared/Concurrency/Core/Cancellation.h"
 
 #include <QCoro/QCoroTask>
@@ -216,6 +217,16 @@ public:
     StatisticsMenu& statisticsMenu() const { return *statisticsMenu_; }
     void presentStatisticsMenu();
 
+    // --- security-scan results ------------------------------------------------------------
+    // Takes the coordinator's finished scans one after another: a gone task's
+    // is dropped, a safe one becomes a toast, any other opens the result alert
+    // and waits for it to close.
+    void presentNextSecurityScanOutcome();
+    // The result alert on screen, if any.
+    QMessageBox* securityScanAlertBox() const;
+    void handleSecurityScanAlertAction(TorrentSecurityScanAlert::Action action);
+    const std::optional<TorrentSecurityScanAlert>& securityScanAlert() const { return securityScanAlert_; }
+
     // --- main alert -----------------------------------------------------------------------
     // Alerts are shown one after another in the order requested; while the add
     // sheet is open the sheet is closed first and the alert follows one turn later.
@@ -292,6 +303,9 @@ private:
     void showMainAlert(MainAlertContent content);
     void finishMainAlert(bool confirmed);
 
+    void showSecurityScanAlert();
+    void finishSecurityScanAlert();
+
     void buildImport();
     void buildDeletionAndStatistics();
     void placeStatisticsButton(bool animated);
@@ -358,6 +372,12 @@ private:
     QWidget* taskAreaContainer_ = nullptr;
     StatisticsButton* statisticsButton_ = nullptr;
     bool statisticsButtonInsetShown_ = false;
+
+    // The scan result on screen: its case and task.
+    std::optional<TorrentSecurityScanAlert> securityScanAlert_;
+    std::optional<TorrentTaskViewState> securityScanAlertTask_;
+    QPointer<QMessageBox> securityScanBox_;
+    bool isDrainingScanOutcomes_ = false;
 
     // The window's helpers for drops, deletions and the statistics menu.
     std::unique_ptr<TorrentDropImport> dropImport_;
