@@ -124,7 +124,7 @@ public:
             delayScheduler;
         bool disablesTorrentSession = false;
         QString downloadPath;
-        // The desktop asks for less motion (DesktopReducedMotion): the search
+        // The desktop asks for less motion (DesktopMotionPreference): the search
         // field's width is not animated.
         bool reduceMotion = false;
     };

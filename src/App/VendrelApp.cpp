@@ -4,12 +4,14 @@
 #include "App/AppQuickMenuController.h"
 #include "App/AppScene.h"
 #include "App/DatabaseFailureAlert.h"
+#include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
 #include "App/UserDesktopEntry.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
@@ -154,8 +156,10 @@ VendrelApp::VendrelApp(Options options)
     PersistenceController::migrateLegacyStoreIfNeeded();
     databaseStartupFailureMessage_ = PersistenceController::startupCompatibilityFailureMessage();
     setStartupDatabaseFailureMessage(databaseStartupFailureMessage_);
-    if (!databaseStartupFailureMessage_)
+    if (!databaseStartupFailureMessage_) {
         dependencies_ = AppDependencies { &PersistenceController::shared(), &TorrentStore::shared() };
+        dependencies_->torrentStore->setAlertPresenter(std::make_shared<TorrentAlertWindowPresenter>());
+    }
 
     // Wiring of what the delegate and the scene use.
     if (options_.importCoordinator && dependencies_ && !ClipboardMonitor::hasShared()) {
@@ -205,6 +209,10 @@ VendrelApp::VendrelApp(Options options)
     scene.hasDependencies = dependencies_.has_value();
     scene.databaseFailureMessage = databaseStartupFailureMessage_;
     scene.mainContent = options_.mainContent;
+    if (!scene.mainContent && dependencies_) {
+        scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
+            environment.disablesExternalServices, environment.disablesTorrentSession });
+    }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));
 }

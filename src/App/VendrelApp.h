@@ -47,7 +47,7 @@ public:
 
     struct Options {
         SingleInstance* instance = nullptr; // the settled instance; receives forwarded launches
-        MainContentFactory mainContent; // a plain placeholder when none
+        MainContentFactory mainContent; // none: the task view over the shared store
         ExternalImportHandling* importCoordinator = nullptr; // not owned; outlives the app
         QStringList arguments; // without the program name
     };

@@ -25,8 +25,6 @@ int main(int argc, char** argv)
     vx::VendrelApp::Options options;
     options.instance = instance;
     options.arguments = arguments;
-    // The main window's content; a plain placeholder until the main view is wired here.
-    options.mainContent = [](QWidget* parent) { return new QWidget(parent); };
     vx::VendrelApp vendrel(std::move(options));
     return vendrel.exec();
 }

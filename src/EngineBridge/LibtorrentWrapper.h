@@ -97,7 +97,15 @@ public:
     std::optional<std::string> addTorrentFromMagnet(const std::string& magnetLink, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
-    // `resumeData` is libtorrent's bencoded resume file (metadata included). A
+    // A magnet link confirmed before its file list was known. Nothing is
+    // downloaded until the list arrives; then every file whose path is taken
+    // in the save folder (the first free "name (n)", the rule of
+    // FileRenamePolicy.h) is renamed, so the folder's items stay as they are.
+    // Restores of a task use addTorrentFromMagnet: their own files are there.
+    std::optional<std::string> addMagnetKeepingSaveFolderItems(
+        const std::string& magnetLink, const std::string& savePath, int* addedTrackerCount = nullptr);
+    // `resumeData` is libtorrent's bencoded resume file (metadata included;
+    // resume data taken before the metadata came is held like the call above). A
     // non-empty `savePath` replaces the stored one. The caller's `taskID` is
     // kept (lower-cased) when it names the torrent, else the native identifier.
     std::optional<std::string> addTorrentWithResumeData(

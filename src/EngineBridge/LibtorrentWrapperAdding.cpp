@@ -3,7 +3,9 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "EngineBridge/Private/WrapperState.h"
 
+#include <libtorrent/announce_entry.hpp>
 #include <libtorrent/bdecode.hpp>
+#include <libtorrent/peer_info.hpp>
 #include <libtorrent/load_torrent.hpp>
 #include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_info.hpp>
@@ -31,6 +33,15 @@ std::optional<std::string> LibtorrentWrapper::addTorrentFromMagnet(const std::st
     return sessionQueue_->sync([&, state = state_] {
         return state->addTorrent(bridge_detail::WrapperState::AddSource::magnet, magnetLink, savePath, filePriorities,
             fileRenames, addedTrackerCount);
+    });
+}
+
+std::optional<std::string> LibtorrentWrapper::addMagnetKeepingSaveFolderItems(
+    const std::string& magnetLink, const std::string& savePath, int* addedTrackerCount)
+{
+    return sessionQueue_->sync([&, state = state_] {
+        return state->addTorrent(bridge_detail::WrapperState::AddSource::magnet, magnetLink, savePath, std::nullopt,
+            std::nullopt, addedTrackerCount, true);
     });
 }
 
@@ -103,7 +114,7 @@ namespace bridge_detail {
 
     std::optional<std::string> WrapperState::addTorrent(AddSource source, const std::string& location,
         const std::string& savePath, const std::optional<std::vector<std::int64_t>>& filePriorities,
-        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount)
+        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount, bool holdsForMetadata)
     {
         if (addedTrackerCount)
             *addedTrackerCount = 0;
@@ -129,12 +140,18 @@ namespace bridge_detail {
             if (fileRenames)
                 applyFileRenames(params, *fileRenames);
 
+            std::optional<HeldForMetadata> held;
+            if (holdsForMetadata && !(params.ti && params.ti->is_valid()))
+                held = holdUntilMetadata(params);
+
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
             const lt::torrent_handle handle = session->add_torrent(params);
             const std::string identifier = nativeIdentifier(handle.info_hashes());
             taskIdentifiers[handle] = identifier;
+            if (held)
+                heldForMetadata[handle] = std::move(*held);
             rememberWebSeedURLs(params.url_seeds, identifier);
             bridgeLog(BridgeLogLevel::Info,
                 std::string(fromFile ? "Added torrent from file infoHash=" : "Added torrent from magnet infoHash=")
@@ -172,10 +189,15 @@ namespace bridge_detail {
         try {
             if (savePath && !savePath->empty())
                 params.save_path = *savePath;
+            std::optional<HeldForMetadata> held;
+            if (!(params.ti && params.ti->is_valid()))
+                held = holdUntilMetadata(params);
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
             const lt::torrent_handle handle = session->add_torrent(params);
+            if (held)
+                heldForMetadata[handle] = std::move(*held);
             std::string identifier = nativeIdentifier(handle.info_hashes());
             if (!taskID.empty()) {
                 std::string lowered = taskID;
@@ -192,6 +214,92 @@ namespace bridge_detail {
             bridgeLog(
                 BridgeLogLevel::Error, std::string("Failed to add torrent with resume data error=") + failure.what());
             return std::nullopt;
+        }
+    }
+
+    // --- torrents held until their file list is known -------------------------------------
+
+    WrapperState::HeldForMetadata WrapperState::holdUntilMetadata(lt::add_torrent_params& params)
+    {
+        // Not the skip-every-file priorities: a torrent that wants nothing is
+        // finished, and a finished torrent lets its seeds go.
+        params.flags |= lt::torrent_flags::upload_mode;
+        return { params.save_path };
+    }
+
+    void WrapperState::releaseHeldTorrent(const lt::torrent_handle& handle)
+    {
+        const auto found = heldForMetadata.find(handle);
+        if (found == heldForMetadata.end())
+            return;
+        const HeldForMetadata held = std::move(found->second);
+        heldForMetadata.erase(found);
+        const std::string identifier = taskIdentifierForHandle(handle);
+        try {
+            const std::shared_ptr<const lt::torrent_info> metadata = handle.torrent_file();
+            if (!metadata || !metadata->is_valid()) {
+                bridgeLog(BridgeLogLevel::Error, "Metadata arrived without a file list infoHash=" + identifier);
+                return;
+            }
+            const lt::file_storage& files = metadata->files();
+            // Pads are never written. Skipped files are looked at too: a piece
+            // they share with a wanted file still lands in them.
+            std::vector<std::string> paths;
+            std::vector<lt::file_index_t> indexes;
+            for (const lt::file_index_t index : files.file_range()) {
+                if (files.pad_file_at(index))
+                    continue;
+                paths.push_back(files.file_path(index));
+                indexes.push_back(index);
+            }
+            const std::optional<std::vector<std::string>> renames = resolveFileRenames(paths, held.savePath);
+            if (!renames) {
+                handle.unset_flags(lt::torrent_flags::upload_mode);
+                bridgeLog(BridgeLogLevel::Info, "Released torrent after metadata infoHash=" + identifier);
+                return;
+            }
+
+            // Renaming in place would move the user's item out of the way; a
+            // fresh add with the new names leaves it where it is.
+            lt::add_torrent_params params;
+            params.ti = std::make_shared<lt::torrent_info>(*metadata);
+            params.save_path = held.savePath;
+            params.file_priorities = handle.get_file_priorities();
+            for (std::size_t k = 0; k < renames->size(); ++k) {
+                const std::string& target = (*renames)[k];
+                if (!target.empty() && isSafeFileRenameTarget(target))
+                    params.renamed_files[indexes[k]] = target;
+            }
+            const lt::torrent_status status = handle.status();
+            params.flags = status.flags;
+            params.flags &= ~lt::torrent_flags::upload_mode;
+            params.flags |= lt::torrent_flags::duplicate_is_error;
+            for (const lt::announce_entry& tracker : handle.trackers()) {
+                params.trackers.push_back(tracker.url);
+                params.tracker_tiers.push_back(tracker.tier);
+            }
+            for (const std::string& url : handle.url_seeds())
+                params.url_seeds.push_back(url);
+            params.download_limit = handle.download_limit();
+            params.upload_limit = handle.upload_limit();
+            std::vector<lt::peer_info> peers;
+            handle.get_peer_info(peers);
+            for (const lt::peer_info& peer : peers)
+                params.peers.push_back(peer.ip);
+            if (const auto known = knownPeerEndpoints.find(identifier); known != knownPeerEndpoints.end())
+                params.peers.insert(params.peers.end(), known->second.begin(), known->second.end());
+
+            session->remove_torrent(handle);
+            taskIdentifiers.erase(handle);
+            storageFailures.erase(handle);
+            const lt::torrent_handle readded = session->add_torrent(params);
+            taskIdentifiers[readded] = identifier;
+            bridgeLog(BridgeLogLevel::Info,
+                "Released torrent after metadata with renamed files infoHash=" + identifier
+                    + " renamedCount=" + std::to_string(params.renamed_files.size()));
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                "Failed to release torrent after metadata infoHash=" + identifier + " error=" + error.what());
         }
     }
 

@@ -37,6 +37,10 @@ void WrapperState::handleAlert(lt::alert* alert)
 {
     if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
         recordStorageFailure(*fileError);
+    if (const auto* received = lt::alert_cast<lt::metadata_received_alert>(alert))
+        releaseHeldTorrent(received->handle);
+    else if (const auto* removed = lt::alert_cast<lt::torrent_removed_alert>(alert))
+        heldForMetadata.erase(removed->handle);
     handleOperationAlert(*this, alert);
 }
 

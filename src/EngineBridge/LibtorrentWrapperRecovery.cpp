@@ -377,7 +377,8 @@ bool clearRecoverableStorageError(WrapperState& state, const std::string& infoHa
         const bool uploadMode = static_cast<bool>(status.flags & lt::torrent_flags::upload_mode);
         const auto [error, fileIndex] = state.effectiveStorageError(handle, status);
         if (!error) {
-            if (uploadMode) {
+            // A torrent waiting for its file list stays held; that upload mode is no error.
+            if (uploadMode && state.heldForMetadata.count(handle) == 0) {
                 handle.unset_flags(lt::torrent_flags::upload_mode);
                 bridgeLog(BridgeLogLevel::Info,
                     "Cleared stale upload mode without a current storage error infoHash=" + infoHash);

@@ -40,6 +40,7 @@ namespace bridge_detail {
                 session->remove_torrent(handle, deleteFiles ? lt::session::delete_files : lt::remove_flags_t {});
                 taskIdentifiers.erase(handle);
                 storageFailures.erase(handle);
+                heldForMetadata.erase(handle);
                 bridgeLog(BridgeLogLevel::Info, "Removed torrent infoHash=" + infoHash);
             }
             return true;

@@ -185,6 +185,7 @@ namespace bridge_detail {
         knownWebSeeds.clear();
         taskIdentifiers.clear();
         storageFailures.clear();
+        heldForMetadata.clear();
         if (session) {
             // The destructor shuts the session down and waits for its threads.
             session.reset();

@@ -112,7 +112,10 @@ namespace bridge_detail {
         status.isSeeding = paused ? false : st.is_seeding;
         status.isChecking
             = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
-        status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode);
+        // Upload mode while a torrent waits for its file list is the bridge's
+        // own hold, not a storage failure.
+        status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode)
+            && heldForMetadata.count(handle) == 0;
         const auto [storageError, storageErrorFile] = effectiveStorageError(handle, st);
         status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(storageError));
         status.storageErrorCode = storageError.value();

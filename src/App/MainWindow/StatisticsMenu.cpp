@@ -1,4 +1,5 @@
 #include "App/MainWindow/StatisticsMenu.h"
+#include "App/TaskBatchAvailability.h"
 
 #include "Features/Sidebar/Application/GlobalRateLimitOption.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -129,21 +130,6 @@ std::unique_ptr<StatisticsMenu> StatisticsMenu::forStore(
             guarded->dispatch(TorrentAction::setRateLimit(kind, bytesPerSecond));
     };
     return std::make_unique<StatisticsMenu>(std::move(state), std::move(commands), window, parent);
-}
-
-bool StatisticsMenu::canStartAllTasks(const TorrentTaskViewStates& tasks)
-{
-    return std::any_of(tasks.begin(), tasks.end(), [](const TorrentTaskViewState& task) {
-        return task.state == TorrentState::Paused || (task.state == TorrentState::Completed && task.isPaused);
-    });
-}
-
-bool StatisticsMenu::canStopAllTasks(const TorrentTaskViewStates& tasks)
-{
-    return std::any_of(tasks.begin(), tasks.end(), [](const TorrentTaskViewState& task) {
-        return !task.scheduledStartDate
-            && (task.state == TorrentState::Downloading || task.state == TorrentState::Seeding);
-    });
 }
 
 QMenu* StatisticsMenu::makeRateLimitMenu(

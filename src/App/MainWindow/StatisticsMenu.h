@@ -79,8 +79,6 @@ public:
     StatisticsMenuActionHandler* activeHandler() const { return activeHandler_; }
     QMenu* activeMenu() const { return activeMenu_; }
 
-    static bool canStartAllTasks(const TorrentTaskViewStates& tasks);
-    static bool canStopAllTasks(const TorrentTaskViewStates& tasks);
     static QMenu* makeStatisticsMenu(const State& state, StatisticsMenuActionHandler& handler, QWidget* parent);
     static QMenu* makeRateLimitMenu(
         TorrentRateLimitKind kind, qint64 currentLimit, StatisticsMenuActionHandler& handler, QWidget* parent);

@@ -81,6 +81,19 @@ public:
     };
     std::map<lt::torrent_handle, RecordedStorageFailures> storageFailures;
 
+    // Torrents added without their file list (a magnet link, resume data taken
+    // before the metadata came): libtorrent would write over same-named items
+    // of the save folder once the list arrives. They are held in upload mode,
+    // which downloads nothing yet keeps the swarm, and released when the
+    // metadata is there: renamed off whatever the folder holds by then.
+    struct HeldForMetadata {
+        std::string savePath;
+    };
+    std::map<lt::torrent_handle, HeldForMetadata> heldForMetadata;
+    static HeldForMetadata holdUntilMetadata(lt::add_torrent_params& params);
+    void releaseHeldTorrent(const lt::torrent_handle& handle);
+    bool isHeldForMetadata(const lt::torrent_handle& handle) const { return heldForMetadata.count(handle) > 0; }
+
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
     bool startSession();
     void stopSession();
@@ -105,7 +118,8 @@ public:
     enum class AddSource { file, magnet };
     std::optional<std::string> addTorrent(AddSource source, const std::string& location, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities,
-        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount);
+        const std::optional<std::vector<std::string>>& fileRenames, int* addedTrackerCount,
+        bool holdsForMetadata = false);
     std::optional<std::string> addTorrentWithResumeData(const LibtorrentWrapper::Bytes& resumeData,
         const std::optional<std::string>& savePath, const std::string& taskID);
     lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Torrents/Application/Import/TorrentRemoteAddResult.h"
 #include "Features/Torrents/Application/Store/TorrentAlertPresenting.h"
 #include "Features/Torrents/Application/Store/TorrentStatusRefreshRequest.h"
 #include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
@@ -225,6 +226,12 @@ public:
     QCoro::Task<TorrentAddResult> addMagnet(QString magnetLink, QString savePath, TorrentFinderLabels finderLabels,
         std::optional<TorrentImportFileEntries> fileEntries, QString displayName, TorrentImportStartMode startMode,
         std::optional<QDateTime> scheduledStartDate, CancellationToken cancellation = {});
+    // A `.torrent` file behind a web link: downloaded first, then added like a
+    // file with the creation source remoteURL. Checks only that the session
+    // runs before the download; the file add then holds the store as usual.
+    QCoro::Task<TorrentRemoteAddResult> addTorrentFromRemoteURL(QUrl url, QString savePath,
+        TorrentFinderLabels finderLabels, TorrentImportStartMode startMode,
+        std::optional<QDateTime> scheduledStartDate, CancellationToken cancellation = {});
     QCoro::Task<std::optional<TorrentPreviewDetails>> previewMagnetLink(QString magnetLink, double timeoutSeconds);
     QCoro::Task<TorrentSwarmDetails> previewTorrentSwarm(QString torrentFilePath, double timeoutSeconds);
     std::optional<TorrentTaskViewState> existingTask(const TorrentImportDraft& draft) const;
@@ -344,6 +351,15 @@ private:
     void setLibtorrentVersion(const QString& version);
     void setGlobalRateLimits(const TorrentRateLimits& limits);
     void setHasInsufficientDiskSpace(bool value);
+
+    // --- adds (private) ---
+    // The refusal every add checks once it holds the store: a cancelled
+    // caller, a stopped session or a quitting application.
+    std::optional<TorrentAddFailure> refusedAdd(const CancellationToken& cancellation, const QString& ignoredText) const;
+    // What a successful add leaves behind: the entries it came with, the
+    // runtime breadcrumb and the refresh that will publish its row.
+    void finishAdd(const TorrentAddResult& result, const std::optional<TorrentImportFileEntries>& fileEntries,
+        const QString& sourceName);
 
     const std::unique_ptr<TorrentUseCaseContainer> useCases_;
     Dependencies dependencies_;

@@ -67,6 +67,9 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
 
     std::optional<QList<qint64>> priorities;
     std::optional<QStringList> renames;
+    // The files whose sizes make the task's size: the confirmed entries, or
+    // every file of the preview when the caller had no list.
+    std::optional<TorrentImportFileEntries> sizedFiles = fileEntries;
     if (fileEntries) {
         if (cancellation.isCancelled())
             co_return TorrentAddFailure::cancelled();
@@ -81,6 +84,7 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
             co_return TorrentAddFailure::cancelled();
         if (preview) {
             const std::optional<TorrentImportFileEntries> previewed = preview->files;
+            sizedFiles = previewed;
             auto resolving = fileManager_.resolveFileRenames(previewed, savePath);
             renames = co_await resolving;
         }
@@ -96,7 +100,7 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addTorrent(QString torrentFileP
     }
     auto persisting = persistNewTask(added->id, added->addedTrackerCount,
         TorrentTaskSource::torrentFile(torrentFilePath), fileName, savePath, finderLabels, startMode,
-        scheduledStartDate, selectedSize(fileEntries), currentTasks, creationSource, priorities, renames);
+        scheduledStartDate, selectedSize(sizedFiles), currentTasks, creationSource, priorities, renames);
     co_return co_await persisting;
 }
 
@@ -114,7 +118,10 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addMagnet(QString magnetLink, Q
     auto resolving = fileManager_.resolveFileRenames(fileEntries, savePath);
     const std::optional<QStringList> renames = co_await resolving;
 
-    auto adding = engine_.addTorrentFromMagnet(magnetLink, savePath, priorities, renames);
+    // Without a file list nothing could be checked against the save folder
+    // yet; the engine does it once the list arrives.
+    auto adding = fileEntries ? engine_.addTorrentFromMagnet(magnetLink, savePath, priorities, renames)
+                              : engine_.addMagnetKeepingSaveFolderItems(magnetLink, savePath);
     const std::optional<TorrentEngineAddResult> added = co_await adding;
     if (!added) {
         LogManager::error(QStringLiteral("[AddTorrent][Store] Engine rejected magnet add"), LogCategory::Torrent);

@@ -377,6 +377,20 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     co_return result;
 }
 
+QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addMagnetKeepingSaveFolderItems(
+    QString magnetLink, QString savePath)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString()] {
+        int trackers = 0;
+        const auto id = wrapper->addMagnetKeepingSaveFolderItems(link, save, &trackers);
+        return addResult(id, trackers);
+    });
+    auto result = co_await call;
+    co_return result;
+}
+
 QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTorrentWithResumeData(
     QByteArray resumeData, QString savePath, TorrentTaskID task)
 {

@@ -51,6 +51,15 @@ public:
         QString savePath, std::optional<QList<qint64>> filePriorities = std::nullopt,
         std::optional<QStringList> fileRenames = std::nullopt)
         = 0;
+    // A magnet link confirmed before its file list was known: once the list
+    // arrives the engine renames every file whose path is taken in the save
+    // folder, so nothing there is written over. Engines that cannot wait for
+    // the list add the link as it is.
+    virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addMagnetKeepingSaveFolderItems(
+        QString magnetLink, QString savePath)
+    {
+        return addTorrentFromMagnet(std::move(magnetLink), std::move(savePath), std::nullopt, std::nullopt);
+    }
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task)
         = 0;

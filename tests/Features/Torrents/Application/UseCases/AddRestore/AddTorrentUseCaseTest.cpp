@@ -227,7 +227,7 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
     EXPECT_TRUE(filesEqual(save / "clip (2).bin", torrent.payloadRoot / "clip.bin"));
     const auto record = storedRecord(id);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->totalSize, 0);
+    EXPECT_EQ(record->totalSize, 120'000) << "the size of the previewed files";
     EXPECT_FALSE(record->filePriorities);
     EXPECT_EQ(record->fileRenames, (QStringList { QStringLiteral("clip (2).bin") }));
     // The made torrent carries its tracker; the engine adds no default ones in tests.

@@ -226,6 +226,13 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorr
     return inner_.addTorrentFromMagnet(magnetLink, savePath, filePriorities, fileRenames);
 }
 
+QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addMagnetKeepingSaveFolderItems(
+    QString magnetLink, QString savePath)
+{
+    note(QStringLiteral("addMagnetKeepingSaveFolderItems"));
+    return inner_.addMagnetKeepingSaveFolderItems(magnetLink, savePath);
+}
+
 QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentWithResumeData( QByteArray resumeData, QString savePath, TorrentTaskID task)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("addTorrentWithResumeData"));

@@ -118,6 +118,8 @@ public:
         std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromMagnet(QString magnetLink, QString savePath,
         std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
+    QCoro::Task<std::optional<TorrentEngineAddResult>> addMagnetKeepingSaveFolderItems(
+        QString magnetLink, QString savePath) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task) override;
     QCoro::Task<bool> removeTorrent(TorrentTaskID task, bool deleteFiles) override;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace vx {
+
+class TorrentStore;
+
+// What the main window's content is built from; filled by the composition root.
+struct MainWindowComposition {
+    TorrentStore* store = nullptr;
+    QString downloadPath;
+    bool disablesExternalServices = false;
+    bool disablesTorrentSession = false;
+};
+
+// The main window's content: the task view over the shared store, fed by the
+// command center's queue and the application notifications.
+std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposition composition);
+
+} // namespace vx

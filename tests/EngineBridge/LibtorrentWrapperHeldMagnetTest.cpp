@@ -1,0 +1,116 @@
+// A magnet link added before its file list is known: nothing may be written
+// over what the save folder already holds once the list arrives. Real
+// libtorrent on loopback: the bridge fetches the metadata from a seeder.
+
+#include "BridgeSwarmFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vx::test {
+namespace {
+
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+
+    std::string contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+    void write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    class HeldMagnet : public BridgeSwarmFixture {
+    protected:
+        fs::path save() const { return work / "downloads"; }
+
+        std::optional<TorrentStatus> resumeUntilFinished(const std::string& id)
+        {
+            wrapper.resumeTorrent(id);
+            std::optional<TorrentStatus> status;
+            const bool finished = pollUntil(
+                [&] {
+                    status = wrapper.getTorrentStatus(id);
+                    return status && status->isFinished && !status->isChecking && status->totalSize > 0;
+                },
+                60s);
+            EXPECT_TRUE(finished) << "never finished";
+            return finished ? status : std::nullopt;
+        }
+    };
+
+    TEST_F(HeldMagnet, ItemsAlreadyInTheFolderStayByteEqualAndTheTorrentCompletesBesideThem)
+    {
+        struct Case {
+            const char* name;
+            TorrentSpec spec;
+            std::vector<std::pair<std::string, std::string>> userItems; // relative path, contents
+            std::string linkSuffix;
+            std::vector<std::string> expectedFiles; // where the torrent's files end up
+            std::vector<std::string> absentFiles;
+            std::string onlySelected; // empty: every file is wanted
+        };
+        const std::vector<Case> cases = {
+            { "a single file whose name is taken",
+                { .name = "clip.bin", .files = { { "clip.bin", 150'000 } }, .singleFile = true },
+                { { "clip.bin", "mine" } }, "", { "clip (2).bin" }, {} },
+            { "a folder whose name is taken",
+                { .name = "Show", .files = { { "e1.bin", 120'000 }, { "e2.bin", 90'000 } } },
+                { { "Show/notes.txt", "keep me" } }, "", { "Show (2)/e1.bin", "Show (2)/e2.bin" },
+                { "Show/e1.bin", "Show/e2.bin" } },
+            { "a hybrid with pads and nothing in the way",
+                { .name = "free", .files = { { "a.bin", 70'000 }, { "b.bin", 90'000 } } }, {}, "",
+                { "free/a.bin", "free/b.bin" }, {} },
+            // Pieces of a v1 torrent straddle files, so a skipped file beside a
+            // wanted one is written to as well: its name counts too.
+            { "a selection from the link, a skipped file's name taken",
+                { .name = "picked",
+                    .files = { { "a.bin", 70'000 }, { "b.bin", 90'000 }, { "c.bin", 40'000 } },
+                    .layout = TorrentLayout::v1 },
+                { { "picked/a.bin", "user's own" } }, "&so=1", { "picked (2)/b.bin" }, { "picked/b.bin" },
+                "picked (2)/b.bin" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            fs::remove_all(save());
+            fs::create_directories(save());
+            for (const auto& [path, text] : c.userItems)
+                write(save() / path, text);
+            const MadeTorrent torrent = makeSeeded(c.spec);
+            const std::string link = torrent.magnetLink() + "&tr=" + tracker.announceURL() + c.linkSuffix;
+
+            const auto id = wrapper.addMagnetKeepingSaveFolderItems(link, save().string());
+            ASSERT_TRUE(id);
+            EXPECT_EQ(*id, torrent.nativeId);
+            const auto status = resumeUntilFinished(*id);
+            ASSERT_TRUE(status);
+            EXPECT_EQ(status->infoHash, torrent.nativeId) << "the task changed its id";
+            for (const auto& file : status->files) {
+                const bool wanted = c.onlySelected.empty() || file.path == c.onlySelected;
+                EXPECT_EQ(file.isSelected, wanted) << file.path << ": the link's selection was lost";
+            }
+
+            for (const auto& [path, text] : c.userItems)
+                EXPECT_TRUE(contents(save() / path) == text) << path << " was written over";
+            for (const std::string& path : c.expectedFiles) {
+                // The made payload keeps the torrent's own names.
+                std::string original = path;
+                const std::size_t renamed = original.find(" (2)");
+                if (renamed != std::string::npos)
+                    original.erase(renamed, 4);
+                EXPECT_TRUE(filesEqual(torrent.payloadRoot / original, save() / path)) << path;
+            }
+            for (const std::string& path : c.absentFiles)
+                EXPECT_FALSE(fs::exists(save() / path)) << path;
+            wrapper.removeTorrent(*id, false);
+        }
+    }
+
+} // namespace
+} // namespace vx::test
