@@ -6,6 +6,7 @@
 
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Shared/Analytics/AnalyticsService.h"
@@ -390,6 +391,8 @@ void MainView::hideEvent(QHideEvent* event)
         return;
     if (dependencies_.import.cancelFilePreparations)
         dependencies_.import.cancelFilePreparations();
+    else if (dependencies_.importFlow)
+        dependencies_.importFlow->cancelFilePreparations();
 }
 
 void MainView::watchWindow()
@@ -466,6 +469,8 @@ void MainView::handleDownloadPathChange(const QString& path)
     downloadPath_ = path;
     if (dependencies_.import.applyDownloadPath)
         dependencies_.import.applyDownloadPath(path);
+    else if (dependencies_.importFlow)
+        dependencies_.importFlow->applyDownloadPath(path);
 }
 
 // --- add sheet ----------------------------------------------------------------------------

@@ -53,6 +53,9 @@ class StatisticsButton;
 class StatisticsMenu;
 class TorrentDropImport;
 class TorrentSecurityScanCoordinator;
+class TorrentImportFlowController;
+class TorrentImportPreparationResult;
+struct TorrentImportDraft;
 
 // One main-window alert: texts already localized, an optional cancel button,
 // the task an alert about a duplicate refers to, and the buttons' actions.
@@ -104,6 +107,9 @@ public:
         // Takes the queued add commands (true = magnet) and empties the queue.
         std::function<QList<AddTorrentSheet::Mode>()> takePendingAppCommands;
         ImportHooks import;
+        // The import flow the window hands its files and links to; an import
+        // hook, when set, takes its part instead. None: imports are only logged.
+        TorrentImportFlowController* importFlow = nullptr;
         // Every task action of the window; none: the store's dispatch.
         std::function<void(const TorrentAction&)> dispatch;
         // Removals for the delete commands; none: the store's.
@@ -206,6 +212,13 @@ public:
     // Drops on the window and on the sheet's drop zone; always accepted.
     bool handleDrop(const QMimeData& mimeData);
     TorrentDropImport& dropImport() const { return *dropImport_; }
+    // One prepared file or link: the duplicate or the unreadable-file alert, or
+    // the draft's confirmation. A dropped copy that gave no draft is deleted.
+    void handleFilePreparationResult(
+        const TorrentImportPreparationResult& result, bool forceDeferredPresentation, const QString& sourcePath = {});
+    // Closes the add sheet and opens the draft's confirmation from the main
+    // window, on a later turn when asked to or when the sheet was open.
+    void presentImportDraft(const TorrentImportDraft& draft, bool forceDeferredPresentation);
 
     // --- deletion ------------------------------------------------------------------------
     // The list's delete commands: the confirmation for the selected tasks.

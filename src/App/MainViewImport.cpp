@@ -7,6 +7,8 @@
 #include "App/MainWindow/TorrentDropImport.h"
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
+#include "Features/Torrents/Import/TorrentImportPreparationResult.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
@@ -82,18 +84,91 @@ void MainView::buildImport()
 
 void MainView::enqueueFilePreparation(const QString& path, bool deferred)
 {
-    if (dependencies_.import.enqueueFilePreparation)
+    if (dependencies_.import.enqueueFilePreparation) {
         dependencies_.import.enqueueFilePreparation(path, deferred);
-    else
+        return;
+    }
+    if (!dependencies_.importFlow) {
         LogManager::warning(kTag + u" No import flow for a torrent file"_s, LogCategory::Ui);
+        return;
+    }
+    QPointer<MainView> self(this);
+    auto preparation = dependencies_.importFlow->enqueueFilePreparation(QUrl::fromLocalFile(path), downloadPath_,
+        [self, path, deferred](const TorrentImportPreparationResult& result) {
+            if (self)
+                self->handleFilePreparationResult(result, deferred, path);
+        });
+    Q_UNUSED(preparation); // the completion reports; the chain runs on by itself
 }
 
 void MainView::importLink(const QString& link, bool deferred)
 {
-    if (dependencies_.import.importLink)
+    if (dependencies_.import.importLink) {
         dependencies_.import.importLink(link, deferred);
-    else
+        return;
+    }
+    if (!dependencies_.importFlow) {
         LogManager::warning(kTag + u" No import flow for a link"_s, LogCategory::Ui);
+        return;
+    }
+    const TorrentImportPreparationResult result = dependencies_.importFlow->prepareDraftFromLink(link, downloadPath_);
+    if (result.kind() == TorrentImportPreparationResult::Kind::Failure
+        && result.failure() == TorrentImportPreparationFailure::InvalidLink) {
+        presentInvalidLinkAlert();
+        return;
+    }
+    handleFilePreparationResult(result, deferred);
+}
+
+void MainView::handleFilePreparationResult(
+    const TorrentImportPreparationResult& result, bool forceDeferredPresentation, const QString& sourcePath)
+{
+    // A copy written for a drop is only worth keeping while a draft may use it.
+    if (result.kind() != TorrentImportPreparationResult::Kind::Ready && !sourcePath.isEmpty())
+        dropImport_->releaseCopy(sourcePath);
+    switch (result.kind()) {
+    case TorrentImportPreparationResult::Kind::Duplicate:
+        if (result.task())
+            presentDuplicateTorrentAlert(*result.task());
+        break;
+    case TorrentImportPreparationResult::Kind::Failure:
+        if (result.failure() == TorrentImportPreparationFailure::UnreadableTorrentFile)
+            presentUnreadableTorrentAlert();
+        break;
+    case TorrentImportPreparationResult::Kind::Ignored:
+        break;
+    case TorrentImportPreparationResult::Kind::Ready:
+        if (result.draft())
+            presentImportDraft(*result.draft(), forceDeferredPresentation);
+        break;
+    }
+}
+
+void MainView::presentImportDraft(const TorrentImportDraft& draft, bool forceDeferredPresentation)
+{
+    if (!dependencies_.importFlow)
+        return;
+    const bool sheetWasOpen = showingAddTorrentSheet_;
+    if (sheetWasOpen)
+        setShowingAddTorrentSheet(false);
+    QPointer<MainView> self(this);
+    QPointer<TorrentStore> store(&store_);
+    TorrentImportFlowController::Presentation presentation;
+    presentation.origin = TorrentImportFlowController::Origin::MainWindow;
+    presentation.defersWindowPresentation = forceDeferredPresentation || sheetWasOpen;
+    presentation.initializeSessionIfNeeded = [store] {
+        if (store)
+            store->initializeSession();
+    };
+    presentation.presentDuplicate = [self](const TorrentTaskViewState& task) {
+        if (self)
+            self->presentDuplicateTorrentAlert(task);
+    };
+    presentation.presentError = [self](const QString& message) {
+        if (self)
+            self->presentInvalidLinkAlert(message);
+    };
+    dependencies_.importFlow->present(draft, std::move(presentation));
 }
 
 void MainView::sweepStaleImportCopiesOnce()

@@ -8,6 +8,8 @@
 #include "App/MainWindow/TorrentDropImport.h"
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Shared/Logging/LogManager.h"
+#include "Features/Torrents/Import/AddTorrentConfirmationPresenting.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanAnalytics.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
@@ -377,6 +379,57 @@ namespace {
         ASSERT_TRUE(v.scrollRequest().has_value());
         view = nullptr;
         window.reset(); // before the coordinator it refers to
+    }
+
+
+    // The panels the import flow would open, recorded instead.
+    class RecordedPanels final : public AddTorrentConfirmationPresenting {
+    public:
+        void present(AddTorrentConfirmationWindowModel* model, std::function<void()>) override
+        {
+            presented.append(model);
+        }
+        void close(AddTorrentConfirmationWindowModel*) override { }
+        QWidget* panel(const AddTorrentConfirmationWindowModel*) const override { return nullptr; }
+        QWidget* activePanel() const override { return nullptr; }
+        void showStartPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
+        void closeStartPicker() override { }
+        void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
+        void closeGroupPicker() override { }
+        QList<AddTorrentConfirmationWindowModel*> presented;
+    };
+
+    // The real import flow over the store: what it makes of dropped files.
+    TEST_F(MainViewImportTest, TheImportFlowOpensAReadyDraftAndADamagedCopyIsDeleted)
+    {
+        RecordedPanels panels;
+        TorrentImportFlowController flow(*store, TorrentImportFlowController::Dependencies { .presenter = &panels });
+        MainView::Dependencies d = dependencies();
+        d.importFlow = &flow;
+        MainView& v = open(std::move(d));
+
+        // Damaged torrent data: the copy is written, read, found broken and deleted.
+        QMimeData damaged;
+        damaged.setData(QStringLiteral("application/x-bittorrent"), "d4:infod4:nam");
+        drop(&v, &damaged);
+        ASSERT_TRUE(waitUntil([&] { return v.mainAlert() != nullptr; }));
+        EXPECT_EQ(alertTitle(), QStringLiteral("Unable to add torrent"));
+        answerAlert(QStringLiteral("OK"));
+        EXPECT_TRUE(copies().isEmpty());
+        EXPECT_TRUE(panels.presented.isEmpty());
+
+        // A real torrent file chosen while the sheet is open: the sheet closes
+        // and the confirmation opens afterwards.
+        const MadeTorrent made = makeTorrent(TorrentSpec { .name = "Sample", .files = { { "a.bin", 70'000 } } });
+        v.presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent);
+        QApplication::processEvents();
+        v.handleTorrentFilesSelectedFromSheet({ QUrl::fromLocalFile(QString::fromStdString(made.torrentFile.string())) });
+        ASSERT_TRUE(waitUntil([&] { return !panels.presented.isEmpty(); }));
+        EXPECT_FALSE(v.isShowingAddTorrentSheet());
+        EXPECT_EQ(v.mainAlert(), nullptr);
+        EXPECT_EQ(flow.sessionIDs().size(), 1);
+        view = nullptr;
+        window.reset(); // before the flow it refers to
     }
 
 } // namespace
