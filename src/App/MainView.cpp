@@ -167,12 +167,12 @@ void MainView::buildLayout()
         },
         taskArea_);
     connect(listView_, &TorrentListView::selectionEdited, this, &MainView::setMultiSelection);
-    emptyView_ = new TorrentEmptyView(
-        TorrentEmptyView::Callbacks {
-            .onAddTorrent = [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); },
-            .onSubmitLink = [this](const QString& link) { addLinkFromEmptyState(link); },
-        },
-        taskArea_);
+    emptyView_
+        = new TorrentEmptyView(TorrentEmptyView::Callbacks {
+                                   .onAddTorrent = [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); },
+                                   .onSubmitLink = [this](const QString& link) { addLinkFromEmptyState(link); },
+                               },
+            taskArea_);
     searchEmptyLabel_ = new QLabel(taskArea_);
     searchEmptyLabel_->setObjectName(QStringLiteral("torrentSearchEmptyState"));
     searchEmptyLabel_->setAccessibleName(QStringLiteral("torrentSearchEmptyState"));

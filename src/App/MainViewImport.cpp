@@ -32,8 +32,7 @@ namespace {
 
     const QString kTag = u"[AddTorrent][UI]"_s;
 
-    template <typename List>
-    List firstBatch(const List& items)
+    template <typename List> List firstBatch(const List& items)
     {
         return items.size() <= MainView::importBatchLimit ? items : items.first(MainView::importBatchLimit);
     }
@@ -62,14 +61,12 @@ void MainView::buildImport()
 
     TorrentDropImport::Actions actions;
     actions.isAddSheetShowing = [this] { return showingAddTorrentSheet_; };
-    actions.presentImportLimitAlert = [this](std::function<void()> onConfirm) {
-        presentImportLimitAlert(std::move(onConfirm));
-    };
+    actions.presentImportLimitAlert
+        = [this](std::function<void()> onConfirm) { presentImportLimitAlert(std::move(onConfirm)); };
     actions.showUnsupportedFile = [this] { presentUnsupportedFileAlert(); };
     actions.showUnreadableTorrent = [this] { presentUnreadableTorrentAlert(); };
-    actions.enqueueFilePreparation = [this](const QString& path, bool deferred) {
-        enqueueFilePreparation(path, deferred);
-    };
+    actions.enqueueFilePreparation
+        = [this](const QString& path, bool deferred) { enqueueFilePreparation(path, deferred); };
     actions.importLink = [this](const QString& link, bool deferred) { importLink(link, deferred); };
     actions.recordTorrentDrop = [this] {
         if (dependencies_.analytics)
@@ -93,8 +90,8 @@ void MainView::enqueueFilePreparation(const QString& path, bool deferred)
         return;
     }
     QPointer<MainView> self(this);
-    auto preparation = dependencies_.importFlow->enqueueFilePreparation(QUrl::fromLocalFile(path), downloadPath_,
-        [self, path, deferred](const TorrentImportPreparationResult& result) {
+    auto preparation = dependencies_.importFlow->enqueueFilePreparation(
+        QUrl::fromLocalFile(path), downloadPath_, [self, path, deferred](const TorrentImportPreparationResult& result) {
             if (self)
                 self->handleFilePreparationResult(result, deferred, path);
         });
@@ -208,12 +205,14 @@ void MainView::presentUnsupportedFileAlert()
 void MainView::presentUnreadableTorrentAlert()
 {
     presentMainAlert(simpleAlert(u"Unable to add torrent"_s,
-        localizedText(u"This .torrent file is damaged or cannot be read. Choose a different torrent file and try again."_s)));
+        localizedText(
+            u"This .torrent file is damaged or cannot be read. Choose a different torrent file and try again."_s)));
 }
 
 void MainView::presentInvalidLinkAlert(const std::optional<QString>& message)
 {
-    presentMainAlert(simpleAlert(u"Unable to add link"_s, message.value_or(localizedText(u"Invalid magnet link or hash"_s))));
+    presentMainAlert(
+        simpleAlert(u"Unable to add link"_s, message.value_or(localizedText(u"Invalid magnet link or hash"_s))));
 }
 
 // --- the add sheet ----------------------------------------------------------------------

@@ -98,8 +98,8 @@ namespace {
         EXPECT_FALSE(removedIDs.contains(hashOf('e')));
         EXPECT_EQ(v.multiSelection().selectedIDs, QSet<QString>({ hashOf('b') }));
         ASSERT_TRUE(v.toastPresenter().currentToast().has_value());
-        EXPECT_EQ(v.toastPresenter().currentToast()->message,
-            ToastConfiguration::deletionResult(2, 1, true, 3).message);
+        EXPECT_EQ(
+            v.toastPresenter().currentToast()->message, ToastConfiguration::deletionResult(2, 1, true, 3).message);
 
         const auto started = analyticsClient->named(QStringLiteral("batch_action_started"));
         ASSERT_EQ(started.size(), 1u);

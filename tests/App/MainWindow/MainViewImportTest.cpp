@@ -6,14 +6,14 @@
 #include "MainViewFixture.h"
 
 #include "App/MainWindow/TorrentDropImport.h"
-#include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
-#include "Shared/Logging/LogManager.h"
-#include "Features/Torrents/Import/AddTorrentConfirmationPresenting.h"
-#include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanAnalytics.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Import/AddTorrentConfirmationPresenting.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Shared/Config/UserDefaults.h"
+#include "Shared/Logging/LogManager.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestSandbox.h"
@@ -65,10 +65,7 @@ namespace {
             return sandbox.writeFile(QStringLiteral("picked/") + name, QByteArrayLiteral("d4:infod4:name1:xee"));
         }
 
-        QStringList copies() const
-        {
-            return QDir(view->dropImport().importedTorrentsFolder()).entryList(QDir::Files);
-        }
+        QStringList copies() const { return QDir(view->dropImport().importedTorrentsFolder()).entryList(QDir::Files); }
 
         // The alert on screen, its title, and a press on the button titled `button`.
         QString alertTitle() const { return view->mainAlert() ? view->mainAlert()->text() : QString(); }
@@ -117,8 +114,8 @@ namespace {
             int copiesAfter;
         };
         const QList<Case> cases = {
-            { "a .torrent file is prepared in place", [&](QMimeData& m) { m.setUrls({ QUrl::fromLocalFile(inPlace) }); },
-                1, 0, {}, {}, 0 },
+            { "a .torrent file is prepared in place",
+                [&](QMimeData& m) { m.setUrls({ QUrl::fromLocalFile(inPlace) }); }, 1, 0, {}, {}, 0 },
             { "torrent bytes are copied with their name",
                 [](QMimeData& m) {
                     m.setData(QStringLiteral("application/x-bittorrent"), "d4:infod4:name1:yee");
@@ -128,8 +125,8 @@ namespace {
             { "a text file is unsupported", [&](QMimeData& m) { m.setUrls({ QUrl::fromLocalFile(textFile) }); }, 0, 0,
                 QStringLiteral("Unsupported file"), QStringLiteral("OK"), 1 },
             { "a 40-digit hash in text becomes a link",
-                [](QMimeData& m) { m.setText(QStringLiteral("see 0123456789abcdef0123456789abcdef01234567 here")); },
-                0, 1, {}, {}, 1 },
+                [](QMimeData& m) { m.setText(QStringLiteral("see 0123456789abcdef0123456789abcdef01234567 here")); }, 0,
+                1, {}, {}, 1 },
             { "eleven links ask first, Got it takes ten",
                 [](QMimeData& m) {
                     QStringList text;
@@ -203,7 +200,8 @@ namespace {
         for (const QString& path : { stale, named }) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
         }
         openRecording();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3) << "nothing is known before the tasks are published";
@@ -348,7 +346,8 @@ namespace {
         scanning.resultStore = &results;
         scanning.authorizationProvider
             = []() -> QCoro::Task<SecurityScanExpected<std::optional<RemoteSecurityScanAuthorization>>> {
-            co_return std::optional<RemoteSecurityScanAuthorization>(RemoteSecurityScanAuthorization { "user", "proof" });
+            co_return std::optional<RemoteSecurityScanAuthorization>(
+                RemoteSecurityScanAuthorization { "user", "proof" });
         };
         scanning.scanner = [](QString, std::optional<RemoteSecurityScanAuthorization>,
                                CancellationToken) -> QCoro::Task<SecurityScanExpected<TorrentSecurityScanResult>> {
@@ -358,7 +357,8 @@ namespace {
         scanning.automaticScansEnabled = true;
         scanning.analytics = std::make_shared<IgnoredScanAnalytics>();
         TorrentSecurityScanCoordinator coordinator(std::move(scanning));
-        const TorrentTaskViewState scanned = makeTask(hashOf('a'), QStringLiteral("Alpha Movie"), TorrentState::Downloading);
+        const TorrentTaskViewState scanned
+            = makeTask(hashOf('a'), QStringLiteral("Alpha Movie"), TorrentState::Downloading);
         coordinator.scheduleAutomaticScans({}, { scanned });
         ASSERT_TRUE(waitUntil([&] { return coordinator.pendingOutcomes().size() == 1; }));
         d.securityScanCoordinator = &coordinator;
@@ -380,7 +380,6 @@ namespace {
         view = nullptr;
         window.reset(); // before the coordinator it refers to
     }
-
 
     // The panels the import flow would open, recorded instead.
     class RecordedPanels final : public AddTorrentConfirmationPresenting {
@@ -423,7 +422,8 @@ namespace {
         const MadeTorrent made = makeTorrent(TorrentSpec { .name = "Sample", .files = { { "a.bin", 70'000 } } });
         v.presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent);
         QApplication::processEvents();
-        v.handleTorrentFilesSelectedFromSheet({ QUrl::fromLocalFile(QString::fromStdString(made.torrentFile.string())) });
+        v.handleTorrentFilesSelectedFromSheet(
+            { QUrl::fromLocalFile(QString::fromStdString(made.torrentFile.string())) });
         ASSERT_TRUE(waitUntil([&] { return !panels.presented.isEmpty(); }));
         EXPECT_FALSE(v.isShowingAddTorrentSheet());
         EXPECT_EQ(v.mainAlert(), nullptr);

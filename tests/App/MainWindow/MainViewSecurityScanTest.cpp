@@ -88,7 +88,8 @@ namespace {
 
         QMessageBox* waitForAlert()
         {
-            EXPECT_TRUE(waitUntil([&] { return view->securityScanAlertBox() && view->securityScanAlertBox()->isVisible(); }));
+            EXPECT_TRUE(
+                waitUntil([&] { return view->securityScanAlertBox() && view->securityScanAlertBox()->isVisible(); }));
             return view->securityScanAlertBox();
         }
 
