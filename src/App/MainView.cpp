@@ -1,7 +1,12 @@
 #include "App/MainView.h"
 #include "App/MainViewSupport.h"
+#include "App/MainWindow/SelectedTaskDeletion.h"
+#include "App/MainWindow/StatisticsMenu.h"
+#include "App/MainWindow/TorrentDropImport.h"
 
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentEmptyView.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Shared/Analytics/AnalyticsService.h"
@@ -85,11 +90,17 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
     toastPresenter_ = new ToastPresenter(this);
 
     buildLayout();
+    buildImport();
+    buildDeletionAndStatistics();
     ToastHost::install(this, toastPresenter_);
 
     connect(&toolbarContentWidth_, &DeferredToolbarWidth::valueChanged, this, &MainView::updateToolbar);
     connect(&store_, &TorrentStore::tasksChanged, this, &MainView::refresh);
     connect(&store_, &TorrentStore::hasInsufficientDiskSpaceChanged, this, &MainView::refresh);
+    if (dependencies_.securityScanCoordinator) {
+        connect(dependencies_.securityScanCoordinator, &TorrentSecurityScanCoordinator::pendingOutcomesChanged, this,
+            &MainView::presentNextSecurityScanOutcome);
+    }
 
     // Keys, the task column's resizes (the width probe) and the window's state.
     qApp->installEventFilter(this);
@@ -101,6 +112,8 @@ MainView::~MainView()
     fileDetailsCancellation_.cancel();
     if (mainAlertBox_)
         mainAlertBox_->disconnect(this);
+    if (securityScanBox_)
+        securityScanBox_->disconnect(this);
 }
 
 // --- layout ------------------------------------------------------------------------------
@@ -140,6 +153,7 @@ void MainView::buildLayout()
     // The task area: one of the list, the empty view and the empty-search
     // text, with the bottom slot laid over its lower edge.
     auto* area = new QWidget(detailColumn_);
+    taskAreaContainer_ = area;
     auto* areaLayout = new QGridLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     taskArea_ = new QStackedWidget(area);
@@ -148,31 +162,17 @@ void MainView::buildLayout()
             .onBackgroundTap = [this] { resignMainWindowFirstResponder(); },
             .onStartSelectedTorrents = [this] { startSelectedTorrents(); },
             .onStopSelectedTorrents = [this] { stopSelectedTorrents(); },
-            .onDeleteSelectedTasks =
-                [this] {
-                    if (dependencies_.requestDeleteSelectedTasks)
-                        dependencies_.requestDeleteSelectedTasks(false);
-                },
-            .onDeleteSelectedTasksAndFiles =
-                [this] {
-                    if (dependencies_.requestDeleteSelectedTasks)
-                        dependencies_.requestDeleteSelectedTasks(true);
-                },
+            .onDeleteSelectedTasks = [this] { requestDeleteSelectedTasks(false); },
+            .onDeleteSelectedTasksAndFiles = [this] { requestDeleteSelectedTasks(true); },
         },
         taskArea_);
     connect(listView_, &TorrentListView::selectionEdited, this, &MainView::setMultiSelection);
-    emptyView_ = new TorrentEmptyView(
-        TorrentEmptyView::Callbacks {
-            .onAddTorrent = [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); },
-            .onSubmitLink =
-                [this](const QString& link) {
-                    LogManager::debug(
-                        u"[AddTorrent][UI] addLinkFromEmptyState link="_s + link.left(80), LogCategory::Torrent);
-                    if (dependencies_.import.addLinkFromEmptyState)
-                        dependencies_.import.addLinkFromEmptyState(link);
-                },
-        },
-        taskArea_);
+    emptyView_
+        = new TorrentEmptyView(TorrentEmptyView::Callbacks {
+                                   .onAddTorrent = [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); },
+                                   .onSubmitLink = [this](const QString& link) { addLinkFromEmptyState(link); },
+                               },
+            taskArea_);
     searchEmptyLabel_ = new QLabel(taskArea_);
     searchEmptyLabel_->setObjectName(QStringLiteral("torrentSearchEmptyState"));
     searchEmptyLabel_->setAccessibleName(QStringLiteral("torrentSearchEmptyState"));
@@ -207,21 +207,9 @@ void MainView::buildLayout()
 
     sheet_ = new AddTorrentSheet(
         AddTorrentSheet::Callbacks {
-            .onChooseTorrentFiles =
-                [this](const QList<QUrl>& urls) {
-                    if (dependencies_.import.chooseTorrentFiles)
-                        dependencies_.import.chooseTorrentFiles(urls);
-                },
-            .onAddMagnet =
-                [this](const QStringList& links) {
-                    if (dependencies_.import.addMagnetLinks)
-                        dependencies_.import.addMagnetLinks(links);
-                },
-            .onDropTorrentProviders =
-                [this](const QMimeData& data) {
-                    return dependencies_.import.dropTorrentProviders ? dependencies_.import.dropTorrentProviders(data)
-                                                                     : true;
-                },
+            .onChooseTorrentFiles = [this](const QList<QUrl>& urls) { handleTorrentFilesSelectedFromSheet(urls); },
+            .onAddMagnet = [this](const QStringList& links) { addMagnetLinksFromSheet(links); },
+            .onDropTorrentProviders = [this](const QMimeData& data) { return handleDrop(data); },
             .onBatchLimitExceeded
             = [this](std::function<void()> onConfirm) { presentImportLimitAlert(std::move(onConfirm)); },
             .onCancel = [this] { closeAddTorrentSheet(); },
@@ -342,6 +330,8 @@ void MainView::updateTaskArea(const TorrentTaskViewStates& visible)
         taskArea_->setCurrentWidget(emptyView_);
     }
     bannerRow_->setVisible(store_.hasInsufficientDiskSpace());
+    placeStatisticsButton(true);
+    sweepStaleImportCopiesOnce();
 }
 
 void MainView::changeEvent(QEvent* event)
@@ -401,6 +391,8 @@ void MainView::hideEvent(QHideEvent* event)
         return;
     if (dependencies_.import.cancelFilePreparations)
         dependencies_.import.cancelFilePreparations();
+    else if (dependencies_.importFlow)
+        dependencies_.importFlow->cancelFilePreparations();
 }
 
 void MainView::watchWindow()
@@ -435,6 +427,7 @@ void MainView::handleAppear()
                 Qt::QueuedConnection);
         }
     }
+    presentNextSecurityScanOutcome();
     if (dependencies_.import.afterAppear)
         dependencies_.import.afterAppear();
 }
@@ -476,6 +469,8 @@ void MainView::handleDownloadPathChange(const QString& path)
     downloadPath_ = path;
     if (dependencies_.import.applyDownloadPath)
         dependencies_.import.applyDownloadPath(path);
+    else if (dependencies_.importFlow)
+        dependencies_.importFlow->applyDownloadPath(path);
 }
 
 // --- add sheet ----------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 #include "App/DeferredToolbarWidth.h"
 #include "App/ToolbarLayout.h"
 #include "Features/Torrents/Application/UseCases/TorrentAction.h"
+#include "Features/Torrents/Application/UseCases/TorrentRemoveResult.h"
 #include "Features/Torrents/Model/SidebarItem.h"
 #include "Features/Torrents/Model/TorrentMultiSelectionState.h"
+#include "Features/Torrents/Model/TorrentTaskID.h"
 #include "Features/Torrents/Model/TorrentTaskListFilter.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheet.h"
 #include "Features/Torrents/Views/TaskList/TorrentListScrollRequest.h"
+#include "Features/Torrents/Views/TorrentSecurityScanAlert.h"
 #include "Shared/Concurrency/Core/Cancellation.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -44,6 +48,14 @@ class TorrentEmptyView;
 class TorrentListView;
 class TorrentStore;
 class MainViewFilterButton;
+class SelectedTaskDeletion;
+class StatisticsButton;
+class StatisticsMenu;
+class TorrentDropImport;
+class TorrentSecurityScanCoordinator;
+class TorrentImportFlowController;
+class TorrentImportPreparationResult;
+struct TorrentImportDraft;
 
 // One main-window alert: texts already localized, an optional cancel button,
 // the task an alert about a duplicate refers to, and the buttons' actions.
@@ -74,12 +86,14 @@ struct MainAlertContent {
 class MainView final : public QWidget {
     Q_OBJECT
 public:
-    // The import flow's entries, called with what the user handed the window.
+    // The import flow's entries. The window has already cut every batch to 10
+    // items, asked the import-limit question and written dropped torrent data
+    // to a file; `deferred` asks for the draft's window on a later turn.
     struct ImportHooks {
-        std::function<void(const QList<QUrl>&)> chooseTorrentFiles;
-        std::function<void(const QStringList&)> addMagnetLinks;
-        std::function<bool(const QMimeData&)> dropTorrentProviders;
-        std::function<void(const QString&)> addLinkFromEmptyState;
+        // A `.torrent` file to prepare: chosen in the sheet, dropped in place or a dropped copy.
+        std::function<void(const QString& path, bool deferred)> enqueueFilePreparation;
+        // One magnet link or info-hash: from the sheet, a drop or the empty list's field.
+        std::function<void(const QString& link, bool deferred)> importLink;
         std::function<void(const QString&)> applyDownloadPath;
         // The window went away: pending file preparations end.
         std::function<void()> cancelFilePreparations;
@@ -93,10 +107,21 @@ public:
         // Takes the queued add commands (true = magnet) and empties the queue.
         std::function<QList<AddTorrentSheet::Mode>()> takePendingAppCommands;
         ImportHooks import;
+        // The import flow the window hands its files and links to; an import
+        // hook, when set, takes its part instead. None: imports are only logged.
+        TorrentImportFlowController* importFlow = nullptr;
         // Every task action of the window; none: the store's dispatch.
         std::function<void(const TorrentAction&)> dispatch;
-        // The delete-selected confirmation (another window part); none: ignored.
-        std::function<void(bool deleteFiles)> requestDeleteSelectedTasks;
+        // Removals for the delete commands; none: the store's.
+        std::function<QCoro::Task<TorrentRemoveResult>(TorrentTaskID id, bool deleteFiles)> removeTorrent;
+        // Told about duplicate imports so their automatic scan results stay
+        // quiet; none: not told.
+        TorrentSecurityScanCoordinator* securityScanCoordinator = nullptr;
+        // The statistics menu's "Show Statistics"; none: only logged.
+        std::function<void()> showStatistics;
+        // Where dropped torrent data is copied ("<data root>/ImportedTorrents");
+        // none: the application's local data folder.
+        QString dataRootPath;
         // The sidebar column; none: a plain list of the sidebar items.
         std::function<QWidget*(MainView& view, QWidget* parent)> makeSidebar;
         // Runs `callback` once after `delay` on the main thread unless `context`
@@ -173,6 +198,48 @@ public:
     void closeAddTorrentSheet();
     AddTorrentSheet* addTorrentSheet() const { return sheet_; }
 
+    // --- imports ------------------------------------------------------------------------
+    static constexpr int importBatchLimit = 10;
+    // The add sheet's file callback: the `.torrent` files among `urls`, 11 or
+    // more behind the import-limit question.
+    void handleTorrentFilesSelectedFromSheet(const QList<QUrl>& urls);
+    void submitTorrentFilesFromSheet(const QList<QUrl>& urls, int originalCount, bool forceDeferredPresentation);
+    // The add sheet's link callback: the first 10 links, no question asked.
+    void addMagnetLinksFromSheet(const QStringList& links);
+    // The empty list's link field.
+    void addLinkFromEmptyState(const QString& link);
+    void submitLink(const QString& link, bool forceDeferredPresentation);
+    // Drops on the window and on the sheet's drop zone; always accepted.
+    bool handleDrop(const QMimeData& mimeData);
+    TorrentDropImport& dropImport() const { return *dropImport_; }
+    // One prepared file or link: the duplicate or the unreadable-file alert, or
+    // the draft's confirmation. A dropped copy that gave no draft is deleted.
+    void handleFilePreparationResult(
+        const TorrentImportPreparationResult& result, bool forceDeferredPresentation, const QString& sourcePath = {});
+    // Closes the add sheet and opens the draft's confirmation from the main
+    // window, on a later turn when asked to or when the sheet was open.
+    void presentImportDraft(const TorrentImportDraft& draft, bool forceDeferredPresentation);
+
+    // --- deletion ------------------------------------------------------------------------
+    // The list's delete commands: the confirmation for the selected tasks.
+    void requestDeleteSelectedTasks(bool deleteFiles);
+    SelectedTaskDeletion& taskDeletion() const { return *taskDeletion_; }
+
+    // --- statistics ----------------------------------------------------------------------
+    StatisticsButton* statisticsButton() const { return statisticsButton_; }
+    StatisticsMenu& statisticsMenu() const { return *statisticsMenu_; }
+    void presentStatisticsMenu();
+
+    // --- security-scan results ------------------------------------------------------------
+    // Takes the coordinator's finished scans one after another: a gone task's
+    // is dropped, a safe one becomes a toast, any other opens the result alert
+    // and waits for it to close.
+    void presentNextSecurityScanOutcome();
+    // The result alert on screen, if any.
+    QMessageBox* securityScanAlertBox() const;
+    void handleSecurityScanAlertAction(TorrentSecurityScanAlert::Action action);
+    const std::optional<TorrentSecurityScanAlert>& securityScanAlert() const { return securityScanAlert_; }
+
     // --- main alert -----------------------------------------------------------------------
     // Alerts are shown one after another in the order requested; while the add
     // sheet is open the sheet is closed first and the alert follows one turn later.
@@ -180,6 +247,10 @@ public:
     void presentImportLimitAlert(std::function<void()> onConfirm);
     void presentDuplicateTorrentAlert(const TorrentTaskViewState& task);
     void focusTorrentInAllTab(const QString& id);
+    void presentUnsupportedFileAlert();
+    void presentUnreadableTorrentAlert();
+    // "Invalid magnet link or hash" unless the import flow reports its own text.
+    void presentInvalidLinkAlert(const std::optional<QString>& message = std::nullopt);
     void confirmMainAlert();
     void cancelMainAlert();
     // The alert on screen, if any.
@@ -213,6 +284,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildLayout();
@@ -241,6 +315,16 @@ private:
     void scheduleNextMainAlert(bool afterSheet);
     void showMainAlert(MainAlertContent content);
     void finishMainAlert(bool confirmed);
+
+    void showSecurityScanAlert();
+    void finishSecurityScanAlert();
+
+    void buildImport();
+    void buildDeletionAndStatistics();
+    void placeStatisticsButton(bool animated);
+    void sweepStaleImportCopiesOnce();
+    void enqueueFilePreparation(const QString& path, bool deferred);
+    void importLink(const QString& link, bool deferred);
 
     Dependencies dependencies_;
     TorrentStore& store_;
@@ -298,6 +382,21 @@ private:
     QWidget* bannerRow_ = nullptr;
     InsufficientDiskSpaceBanner* banner_ = nullptr;
     AddTorrentSheet* sheet_ = nullptr;
+    QWidget* taskAreaContainer_ = nullptr;
+    StatisticsButton* statisticsButton_ = nullptr;
+    bool statisticsButtonInsetShown_ = false;
+
+    // The scan result on screen: its case and task.
+    std::optional<TorrentSecurityScanAlert> securityScanAlert_;
+    std::optional<TorrentTaskViewState> securityScanAlertTask_;
+    QPointer<QMessageBox> securityScanBox_;
+    bool isDrainingScanOutcomes_ = false;
+
+    // The window's helpers for drops, deletions and the statistics menu.
+    std::unique_ptr<TorrentDropImport> dropImport_;
+    bool didSweepImportCopies_ = false;
+    SelectedTaskDeletion* taskDeletion_ = nullptr;
+    std::unique_ptr<StatisticsMenu> statisticsMenu_;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 
 #include "App/MainView.h"
 
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Import/ImportLimitAlertTexts.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
@@ -189,6 +190,10 @@ void MainView::presentImportLimitAlert(std::function<void()> onConfirm)
 void MainView::presentDuplicateTorrentAlert(const TorrentTaskViewState& task)
 {
     LogManager::info(u"[AddTorrent][UI] Duplicate torrent import requested infoHash="_s + task.id, LogCategory::Ui);
+    // The hash was just submitted again: a scan verdict popping up now would
+    // be about the old task, not this request.
+    if (dependencies_.securityScanCoordinator)
+        dependencies_.securityScanCoordinator->suppressAutomaticOutcomes(task.id);
     MainAlertContent content;
     content.title = localizedText(u"Torrent already added"_s);
     content.message = localizedFormat(u"\"%@\" is already in your torrent list."_s, { task.name });

@@ -105,8 +105,10 @@ bool MainView::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Resize:
-        if (watched == detailColumn_)
+        if (watched == detailColumn_) {
             toolbarContentWidth_.update(detailColumn_->width());
+            placeStatisticsButton(false);
+        }
         break;
     case QEvent::WindowStateChange:
         // Minimised is this platform's background phase.

@@ -112,6 +112,7 @@ protected:
             delayed.push_back({ delay, std::move(callback) });
         };
         d.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
+        d.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
         return d;
     }
 

@@ -457,8 +457,9 @@ namespace {
             = { AddTorrentSheet::Mode::Torrent, AddTorrentSheet::Mode::Magnet, AddTorrentSheet::Mode::Torrent };
         MainView::Dependencies d = dependencies();
         d.disablesTorrentSession = false;
-        int cancelledPreparations = 0;
-        d.import.cancelFilePreparations = [&] { ++cancelledPreparations; };
+        // The hook runs again when the fixture tears the window down, after this body.
+        auto cancelledPreparations = std::make_shared<int>(0);
+        d.import.cancelFilePreparations = [cancelledPreparations] { ++*cancelledPreparations; };
         MainView& v = open(std::move(d));
         QApplication::processEvents();
         EXPECT_TRUE(pendingCommands.isEmpty());
@@ -469,7 +470,7 @@ namespace {
         v.closeAddTorrentSheet();
 
         window->hide();
-        EXPECT_EQ(cancelledPreparations, 1) << "file preparations end with the window";
+        EXPECT_EQ(*cancelledPreparations, 1) << "file preparations end with the window";
         window->show();
         QApplication::processEvents();
         EXPECT_EQ(logs.count(QStringLiteral("Main view appeared; preparing initial session")), 2);
