@@ -3,7 +3,14 @@
 #include "App/AppCommandCenter.h"
 #include "App/AppNotificationHub.h"
 #include "App/MainView.h"
+#include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
+#include "Features/Torrents/Import/TorrentImportFlowController.h"
+#include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
+#include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
+#include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Shared/Analytics/AnalyticsService.h"
+#include "Shared/Logging/LogManager.h"
 
 namespace vx {
 
@@ -23,7 +30,24 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         };
         dependencies.disablesTorrentSession = composition.disablesTorrentSession;
         dependencies.downloadPath = composition.downloadPath;
+        dependencies.dataRootPath = composition.dataRootPath;
+        dependencies.securityScanCoordinator = &TorrentSecurityScanCoordinator::shared();
+        dependencies.showStatistics = [] {
+            LogManager::info(QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
+        };
+
+        // The window's own import flow (the sheet, drops, the empty list's
+        // field); opened files and links have the external coordinator's.
+        TorrentImportFlowController::Dependencies flow;
+        flow.presenter = &AddTorrentConfirmationWindowPresenter::shared();
+        flow.chooseDownloadFolder = &chooseDownloadFolder;
+        auto* importFlow = new TorrentImportFlowController(*composition.store, std::move(flow));
+        dependencies.importFlow = importFlow;
+
         auto* view = new MainView(std::move(dependencies), parent);
+        importFlow->setParent(view);
+        view->listView()->setSecurityScanServices(
+            { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(
             &AppNotificationHub::shared(), &AppNotificationHub::posted, view, &MainView::handleAppNotification);
         return view;

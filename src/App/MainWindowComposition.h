@@ -13,6 +13,7 @@ class TorrentStore;
 struct MainWindowComposition {
     TorrentStore* store = nullptr;
     QString downloadPath;
+    QString dataRootPath; // empty: the application's local data folder
     bool disablesExternalServices = false;
     bool disablesTorrentSession = false;
 };

@@ -239,7 +239,8 @@ VendrelApp::VendrelApp(Options options)
     scene.mainContent = options_.mainContent;
     if (!scene.mainContent && dependencies_) {
         scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
-            environment.disablesExternalServices, environment.disablesTorrentSession });
+            environment.dataRootPath.value_or(QString()), environment.disablesExternalServices,
+            environment.disablesTorrentSession });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));
