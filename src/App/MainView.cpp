@@ -49,10 +49,14 @@ namespace {
         auto* list = new QListWidget(parent);
         list->setObjectName(QStringLiteral("sidebarPlaceholder"));
         list->setFrameShape(QFrame::NoFrame);
-        list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 10px; }"));
+        // Row height by size hint, not a style sheet: a style sheet freezes the
+        // palette the list was polished with, so it would stay light when the
+        // appearance turns dark after the window was built.
+        const int rowHeight = list->fontMetrics().height() + 12;
         for (SidebarItem item : allSidebarItems()) {
-            auto* row = new QListWidgetItem(localizedTitle(item), list);
+            auto* row = new QListWidgetItem(QStringLiteral("  ") + localizedTitle(item), list);
             row->setData(Qt::UserRole, int(item));
+            row->setSizeHint(QSize(0, rowHeight));
         }
         auto sync = [list, &view] {
             const SidebarItem shown = view.selection().value_or(SidebarItem::All);
