@@ -255,6 +255,10 @@ void runInsideTheNamespace()
             },
             30s))
             << logText(logs).constData();
+        // The panel fetches the file list from the seeder before Add: give the
+        // picture a moment to show it once the two have met.
+        vx::test::waitUntil([&] { return seeding.status().num_peers > 0; }, 20s);
+        vx::test::spinEventLoop(1500ms);
         ASSERT_TRUE(screen.shoot(QStringLiteral("app-e2e-confirmation.png"), { 640, 400 }));
 
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
