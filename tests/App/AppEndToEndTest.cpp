@@ -262,10 +262,10 @@ void runInsideTheNamespace()
         ASSERT_TRUE(screen.shoot(QStringLiteral("app-e2e-confirmation.png"), { 640, 400 }));
 
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        run(xdotool, { QStringLiteral("windowactivate"), QStringLiteral("--sync"), panel }, screen.display);
-        run(xdotool,
-            { QStringLiteral("key"), QStringLiteral("--window"), panel, QStringLiteral("--clearmodifiers"),
-                QStringLiteral("ctrl+Return") },
+        // No window manager runs here: focus the panel directly, then type as a
+        // keyboard would (XTEST), not by events sent to one window.
+        run(xdotool, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), panel }, screen.display);
+        run(xdotool, { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") },
             screen.display);
         EXPECT_TRUE(vx::test::waitUntil(
             [&] { return windowTitled(screen.display, QStringLiteral("Add New Task")).isEmpty(); }, 20s))
@@ -342,6 +342,14 @@ TEST(AppEndToEnd, AMagnetLinkIsConfirmedDownloadedKeptAndRestored)
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     }
+    QStringList arguments { QStringLiteral("-n") };
+    if (::geteuid() != 0)
+        arguments.prepend(QStringLiteral("-r"));
+    int status = -1;
+    run(QStringLiteral("unshare"), arguments + QStringList { QStringLiteral("true") }, {}, &status);
+    if (status != 0)
+        GTEST_SKIP() << "this system does not let the test make a network namespace";
+
     // Everything, the seeder and the X server included, runs again in a
     // network namespace: nothing reaches beyond this machine's loopback.
     QProcess inside;
@@ -349,9 +357,6 @@ TEST(AppEndToEnd, AMagnetLinkIsConfirmedDownloadedKeptAndRestored)
     env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
     inside.setProcessEnvironment(env);
     inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList arguments { QStringLiteral("-n") };
-    if (::geteuid() != 0)
-        arguments.prepend(QStringLiteral("-r"));
     arguments << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=AppEndToEnd.AMagnetLinkIsConfirmedDownloadedKeptAndRestored");
     inside.start(QStringLiteral("unshare"), arguments);
