@@ -51,8 +51,7 @@ QByteArray logText(const QString& folder)
     return all;
 }
 
-QByteArray run(const QString& program, const QStringList& arguments, const QString& display = {},
-    int* status = nullptr)
+QByteArray run(const QString& program, const QStringList& arguments, const QString& display = {}, int* status = nullptr)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -235,8 +234,8 @@ void runInsideTheNamespace()
     QString storeFile;
     {
         Launch app(env);
-        ASSERT_TRUE(vx::test::waitUntil(
-            [&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
+        ASSERT_TRUE(
+            vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
             << app.errors().constData();
         ASSERT_TRUE(screen.shoot(QStringLiteral("app-e2e-empty.png"), { 500, 350 }));
 
@@ -279,8 +278,8 @@ void runInsideTheNamespace()
             120s))
             << logText(logs).constData();
 
-        QDirIterator stores(sandbox.path(QStringLiteral("home/.local/share")), { QStringLiteral("VendrelStore.sqlite") },
-            QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator stores(sandbox.path(QStringLiteral("home/.local/share")),
+            { QStringLiteral("VendrelStore.sqlite") }, QDir::Files, QDirIterator::Subdirectories);
         ASSERT_TRUE(stores.hasNext());
         storeFile = stores.next();
         const QString infoHash = QString::fromStdString(torrent.v1Hex);
@@ -290,6 +289,10 @@ void runInsideTheNamespace()
                 return rows.size() == 1 && rows[0][0].compare(infoHash, Qt::CaseInsensitive) == 0;
             },
             20s));
+        const QStringList row = storedTasks(storeFile).value(0);
+        EXPECT_EQ(row.value(1).toStdString(), torrent.name);
+        EXPECT_EQ(QDir::cleanPath(row.value(2)), sandbox.path(QStringLiteral("home/Downloads")))
+            << row.join(u'|').toStdString();
         EXPECT_TRUE(screen.shoot(QStringLiteral("app-e2e-finished-light.png"), { 500, 350 }));
 
         ::kill(pid_t(app.process.processId()), SIGTERM);
@@ -310,13 +313,12 @@ void runInsideTheNamespace()
         .setValue(QStringLiteral("settingsAppearanceMode"), QStringLiteral("dark"));
     {
         Launch again(env);
-        ASSERT_TRUE(vx::test::waitUntil(
-            [&] { return countInLogs(" Restored persisted torrents count=") == 2; }, 60s))
+        ASSERT_TRUE(vx::test::waitUntil([&] { return countInLogs(" Restored persisted torrents count=") == 2; }, 60s))
             << logText(logs).constData();
         EXPECT_EQ(countInLogs(" Restored persisted torrents count=1 issueCount=0"), 1) << logText(logs).constData();
         EXPECT_EQ(countInLogs("[App] Applied appearance mode value=dark"), 1);
-        ASSERT_TRUE(vx::test::waitUntil(
-            [&] { return countInLogs(" - [App] Menu bar status item configured\n") == 2; }, 60s));
+        ASSERT_TRUE(
+            vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 2; }, 60s));
         EXPECT_TRUE(screen.shoot(QStringLiteral("app-e2e-finished-dark.png"), { 500, 350 }));
         // Long enough for a restored task to reach the seeder again.
         vx::test::spinEventLoop(5s);
