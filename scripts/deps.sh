@@ -15,7 +15,7 @@ PACKAGES=(
   libxkbcommon-dev libarchive-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  dbus dbus-x11 xvfb xauth attr ffmpeg desktop-file-utils imagemagick x11-utils
+  dbus dbus-x11 xvfb xauth attr ffmpeg desktop-file-utils imagemagick x11-utils xdotool iproute2
 )
 
 missing=()
