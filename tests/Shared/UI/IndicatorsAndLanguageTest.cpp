@@ -93,7 +93,7 @@ TEST(ActivityIndicators, SquareAndMoving)
 
 TEST(AssetCatalog, EveryNamedImageAndColourExists)
 {
-    EXPECT_EQ(ImageResource::allNames().size(), 35);
+    EXPECT_EQ(ImageResource::allNames().size(), 43);
     for (const QString& name : ImageResource::allNames() + QStringList { "symbol_xmark", "symbol_trash" }) {
         EXPECT_TRUE(ImageResource::exists(name)) << name.toStdString();
         EXPECT_FALSE(ImageResource::render(name, QSize(24, 24)).isNull()) << name.toStdString();
