@@ -684,6 +684,29 @@ namespace {
         settle(*store);
     }
 
+    // The downloaded-file check follows a folder the record lost track of
+    // through its bookmark: the task is not missing and the record is mended.
+    TEST_F(TorrentStoreDetailsTest, TheFileCheckFollowsTheBookmarkToAFolderTheRecordLostTrackOf)
+    {
+        const StoredTask stored = storeFinishedTask("followed", TorrentPauseReason::Manual);
+        const auto bookmark = runToEnd(
+            fileManager->createBookmark(QUrl::fromLocalFile(stored.save + QStringLiteral("/followed")), stored.id));
+        ASSERT_TRUE(bookmark);
+        const QString stale = sandbox.makeDir(QStringLiteral("stale"));
+        ASSERT_TRUE(repository.updateDownloadLocation(stored.id.rawValue, stale, bookmark).ok());
+        auto store = makeStore();
+        startAndSettle(*store);
+
+        auto checking = store->reconcileDownloadedFileAvailability({ *find(store->tasks(), stored.id) }, { stored.id });
+        const TorrentTaskViewStates checked = runToEnd(std::move(checking));
+        ASSERT_EQ(checked.size(), 1);
+        EXPECT_FALSE(checked[0].downloadedFileMissing);
+        EXPECT_FALSE(store->isDownloadedFileMissing(stored.id));
+        EXPECT_EQ(storedRecord(stored.id)->savePath, stored.save);
+        EXPECT_FALSE(logs.contains(QStringLiteral("Downloaded file is missing infoHash=") + stored.id.toString()));
+        settle(*store);
+    }
+
     TEST_F(TorrentStoreDetailsTest, ATargetFoundInTheTrashIsNoRelocation)
     {
         // The user's trash lives in the sandbox for this test.
