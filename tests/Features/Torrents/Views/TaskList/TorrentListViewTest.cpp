@@ -431,6 +431,28 @@ namespace {
         EXPECT_EQ(list->verticalScrollBar()->contextMenuPolicy(), Qt::NoContextMenu);
     }
 
+    TEST_F(TorrentListViewTest, SelectingATaskAloneMakesItTheWholeSelectionOrTheFocusedRow)
+    {
+        auto store = makeStore();
+        auto list
+            = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Checking) });
+        struct Case {
+            QString id;
+            TorrentMultiSelectionState after;
+        };
+        const Case cases[] = {
+            { "b2", { {}, std::nullopt, "b2" } }, { "a1", { { "a1" }, "a1", std::nullopt } },
+            { "gone", { { "a1" }, "a1", std::nullopt } }, // not shown: nothing changes
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id.toStdString());
+            list->selectTaskAlone(c.id);
+            EXPECT_EQ(list->selection(), c.after);
+            ASSERT_FALSE(edits.isEmpty());
+            EXPECT_EQ(edits.last(), c.after);
+        }
+    }
+
     TEST_F(TorrentListViewTest, AMarqueeOver300RowsAutoScrollsToTheEndSkippingCheckingRows)
     {
         auto store = makeStore();
