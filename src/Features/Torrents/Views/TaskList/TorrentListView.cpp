@@ -172,32 +172,14 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
 
 void TorrentListView::updateSelectionItems()
 {
+    // The window reconciles its selection with the tasks it shows before it
+    // hands both over; the list only tells the gesture about the new rows.
     TorrentSelectionItems items;
     items.reserve(tasks_.size());
     for (const TorrentTaskViewState& task : std::as_const(tasks_))
         items.append({ task.id, task.state != TorrentState::Checking });
-    if (items == driver_->gesture().items())
-        return;
-    const auto bulkSelectable = [](const TorrentSelectionItems& list) {
-        QSet<QString> ids;
-        for (const TorrentSelectionItem& item : list)
-            if (item.isBulkSelectable)
-                ids.insert(item.id);
-        return ids;
-    };
-    const bool bulkSelectableChanged = bulkSelectable(items) != bulkSelectable(driver_->gesture().items());
-    driver_->setItems(items);
-    if (!bulkSelectableChanged)
-        return;
-    // Rows that left or started checking leave the bulk selection.
-    QSet<QString> shown;
-    shown.reserve(items.size());
-    for (const TorrentSelectionItem& item : std::as_const(items))
-        shown.insert(item.id);
-    TorrentMultiSelectionState next = selection_;
-    next.reconcile(shown, bulkSelectable(items), items);
-    if (next != selection_)
-        applySelectionEdit(next);
+    if (items != driver_->gesture().items())
+        driver_->setItems(items);
 }
 
 void TorrentListView::applySelectionEdit(const TorrentMultiSelectionState& selection)

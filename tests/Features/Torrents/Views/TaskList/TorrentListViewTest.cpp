@@ -493,37 +493,6 @@ namespace {
         EXPECT_EQ(edits.last().selectedIDs, expected);
     }
 
-    TEST_F(TorrentListViewTest, RowsThatStopBeingBulkSelectableLeaveTheSelection)
-    {
-        auto store = makeStore();
-        const TorrentTaskViewStates tasks { viewState("a1", TorrentState::Paused),
-            viewState("b2", TorrentState::Paused), viewState("c3", TorrentState::Paused) };
-        struct Case {
-            const char* what;
-            std::function<void(TorrentTaskViewStates&)> change;
-            QSet<QString> selected;
-            std::optional<QString> anchor;
-        };
-        const Case cases[] = {
-            { "the anchor starts checking", [](auto& t) { t[0].state = TorrentState::Checking; }, { "b2" }, "b2" },
-            { "a member is removed", [](auto& t) { t.removeAt(1); }, { "a1" }, "a1" },
-            { "a row outside the selection starts checking", [](auto& t) { t[2].state = TorrentState::Checking; },
-                { "a1", "b2" }, "a1" },
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            edits.clear();
-            auto list = makeList(*store, tasks);
-            list->setSelection(TorrentMultiSelectionState { { "a1", "b2" }, "a1", std::nullopt });
-            TorrentTaskViewStates next = tasks;
-            c.change(next);
-            list->setTasks(next);
-            EXPECT_EQ(list->selection().selectedIDs, c.selected);
-            EXPECT_EQ(list->selection().anchorID, c.anchor);
-            EXPECT_EQ(edits.size(), c.selected.size() == 2 ? 0 : 1);
-        }
-    }
-
     TEST_F(TorrentListViewTest, AScrollRequestWaitsForItsTaskAndIsHonouredOnce)
     {
         auto store = makeStore();
