@@ -74,7 +74,10 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
             callbacks_.onBackgroundTap();
     };
     hooks.reveal = [this](const QString& id) { revealTaskIfAllowed(id); };
-    hooks.marqueeBegan = [this] { setHovered(std::nullopt); };
+    hooks.marqueeBegan = [this] {
+        setHovered(std::nullopt);
+        scrollAnimation_->stop(); // the marquee's auto-scroll owns the offset now
+    };
     hooks.rowTakesPress = [this](const QPointF& point) { return rowTakesPress(point.toPoint()); };
     driver_ = new TorrentListSelectionGestureDriver(
         *this, [this](qsizetype row) { return contentCardRect(row); }, std::move(hooks));
@@ -204,6 +207,11 @@ void TorrentListView::setScrollRequest(const std::optional<TorrentListScrollRequ
 {
     scrollRequest_ = request;
     honourScrollRequest();
+}
+
+bool TorrentListView::isScrollingToRequest() const
+{
+    return scrollAnimation_->state() == QAbstractAnimation::Running;
 }
 
 void TorrentListView::setSecurityScanServices(SecurityScanServices services)
@@ -554,6 +562,7 @@ void TorrentListView::showEvent(QShowEvent* event)
 void TorrentListView::hideEvent(QHideEvent* event)
 {
     QListView::hideEvent(event);
+    scrollAnimation_->stop();
     updateSweep();
 }
 

@@ -61,6 +61,8 @@ public:
     const TorrentMultiSelectionState& selection() const { return selection_; }
 
     void setScrollRequest(const std::optional<TorrentListScrollRequest>& request);
+    // The eased scroll to a requested row is under way.
+    bool isScrollingToRequest() const;
 
     void setSecurityScanServices(SecurityScanServices services);
     // The system's Reduce Motion setting: no checking sweep while set.

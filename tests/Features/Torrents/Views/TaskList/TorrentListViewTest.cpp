@@ -103,11 +103,12 @@ namespace {
             return point;
         }
         static QString rowID(int i) { return QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')); }
-        // True once the card's centre sits in the middle of the viewport.
+        // True once the scroll has ended with the card's centre in the middle of the viewport.
         static bool centred(TorrentListView& list, const QString& id)
         {
             QCoreApplication::processEvents();
-            return std::abs(list.cardRect(id).center().y() - list.viewport()->height() / 2.0) <= 2;
+            return !list.isScrollingToRequest()
+                && std::abs(list.cardRect(id).center().y() - list.viewport()->height() / 2.0) <= 2;
         }
 
         MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
