@@ -160,6 +160,8 @@ bool TorrentListSelectionGestureDriver::eventFilter(QObject* watched, QEvent* ev
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPointF point = mouse->position();
         if (mouse->button() == Qt::LeftButton) {
+            if (hooks_.rowTakesPress && hooks_.rowTakesPress(point))
+                break;
             watchWindow();
             const TorrentListPointerPress press { point, mouse->modifiers(), Qt::LeftButton,
                 event->type() == QEvent::MouseButtonDblClick ? 2 : 1 };

@@ -37,6 +37,9 @@ public:
         std::function<void()> backgroundTap;
         std::function<void(const QString& id)> reveal; // apply the reveal rule
         std::function<void()> marqueeBegan; // clear hover
+        // A left press the row takes for one of its own controls (buttons,
+        // risk tag): the gesture leaves that press alone.
+        std::function<bool(const QPointF& viewportPoint)> rowTakesPress;
     };
 
     // `rowFrame` is the card of row i in content coordinates (see the

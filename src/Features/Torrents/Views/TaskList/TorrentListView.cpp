@@ -4,6 +4,7 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
@@ -12,7 +13,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -24,6 +27,7 @@ namespace {
     // One sweep: a 0.18 s rest at the start, then 3.8 s across.
     constexpr qint64 sweepRestMs = 180;
     constexpr qint64 sweepTravelMs = 3800;
+    constexpr int scrollRequestAnimationMs = 250;
 } // namespace
 
 TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidget* parent)
@@ -51,6 +55,32 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
+    // The selection gesture scrolls a marquee itself; Qt's drag auto-scroll
+    // would fight it.
+    setAutoScroll(false);
+    verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+
+    scrollAnimation_ = new QVariantAnimation(this);
+    scrollAnimation_->setDuration(scrollRequestAnimationMs);
+    scrollAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { verticalScrollBar()->setValue(qRound(value.toReal())); });
+
+    TorrentListSelectionGestureDriver::Hooks hooks;
+    hooks.selection = [this] { return selection_; };
+    hooks.editSelection = [this](const TorrentMultiSelectionState& next) { applySelectionEdit(next); };
+    hooks.backgroundTap = [this] {
+        if (callbacks_.onBackgroundTap)
+            callbacks_.onBackgroundTap();
+    };
+    hooks.reveal = [this](const QString& id) { revealTaskIfAllowed(id); };
+    hooks.marqueeBegan = [this] {
+        setHovered(std::nullopt);
+        scrollAnimation_->stop(); // the marquee's auto-scroll owns the offset now
+    };
+    hooks.rowTakesPress = [this](const QPointF& point) { return rowTakesPress(point.toPoint()); };
+    driver_ = new TorrentListSelectionGestureDriver(
+        *this, [this](qsizetype row) { return contentCardRect(row); }, std::move(hooks));
 
     connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, this, [this](bool dark) {
         dark_ = dark;
@@ -130,6 +160,11 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     if (hoveredID_ && model_->rowOf(*hoveredID_) < 0)
         hoveredID_.reset();
     updateSweep();
+    updateSelectionItems();
+    // A marquee held still over rows that moved takes their new frames once
+    // the list has laid them out.
+    if (driver_->gesture().isMarqueeActive())
+        QTimer::singleShot(0, driver_, [driver = driver_] { driver->rowsMoved(); });
     if (changed.isEmpty()) {
         dropIdleControllers();
         honourScrollRequest();
@@ -138,8 +173,30 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     }
 }
 
+void TorrentListView::updateSelectionItems()
+{
+    // The window reconciles its selection with the tasks it shows before it
+    // hands both over; the list only tells the gesture about the new rows.
+    TorrentSelectionItems items;
+    items.reserve(tasks_.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks_))
+        items.append({ task.id, task.state != TorrentState::Checking });
+    if (items != driver_->gesture().items())
+        driver_->setItems(items);
+}
+
+void TorrentListView::applySelectionEdit(const TorrentMultiSelectionState& selection)
+{
+    if (selection_ == selection)
+        return;
+    selection_ = selection;
+    viewport()->update();
+    Q_EMIT selectionEdited(selection_);
+}
+
 void TorrentListView::setSelection(const TorrentMultiSelectionState& selection)
 {
+    driver_->gesture().selectionDidChange(selection);
     if (selection_ == selection)
         return;
     selection_ = selection;
@@ -150,6 +207,11 @@ void TorrentListView::setScrollRequest(const std::optional<TorrentListScrollRequ
 {
     scrollRequest_ = request;
     honourScrollRequest();
+}
+
+bool TorrentListView::isScrollingToRequest() const
+{
+    return scrollAnimation_->state() == QAbstractAnimation::Running;
 }
 
 void TorrentListView::setSecurityScanServices(SecurityScanServices services)
@@ -176,14 +238,29 @@ void TorrentListView::setReduceMotion(bool reduceMotion)
 
 void TorrentListView::honourScrollRequest()
 {
-    if (!scrollRequest_)
+    if (!scrollRequest_ || scrollRequest_->token == honouredScrollToken_ || !isVisible())
         return;
-    const QString id = scrollRequest_->id.rawValue;
-    // On the next turn, once the list has laid the rows out.
-    QTimer::singleShot(0, this, [this, id] {
-        const int row = model_->rowOf(id);
-        if (row >= 0)
-            scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
+    // On the next turn, once the list has laid the rows out. A request for a
+    // task not shown waits for the rows to change; one already scrolled to
+    // stays put, so later adds and removals leave the user's scrolling alone.
+    const QUuid token = scrollRequest_->token;
+    QTimer::singleShot(0, this, [this, token] {
+        if (!scrollRequest_ || scrollRequest_->token != token || honouredScrollToken_ == token)
+            return;
+        const int row = model_->rowOf(scrollRequest_->id.rawValue);
+        if (row < 0)
+            return;
+        honouredScrollToken_ = token;
+        const qreal centreY = cardRect(scrollRequest_->id.rawValue).center().y();
+        QScrollBar* bar = verticalScrollBar();
+        const int target
+            = std::clamp(bar->value() + qRound(centreY - viewport()->height() / 2.0), bar->minimum(), bar->maximum());
+        scrollAnimation_->stop();
+        if (target == bar->value())
+            return;
+        scrollAnimation_->setStartValue(qreal(bar->value()));
+        scrollAnimation_->setEndValue(qreal(target));
+        scrollAnimation_->start();
     });
 }
 
@@ -255,6 +332,54 @@ QRectF TorrentListView::cardRect(const QString& id) const
     if (row < 0)
         return {};
     return delegate_->cardRectFor(visualRect(model_->index(row)), model_->task(row), row == 0);
+}
+
+QRectF TorrentListView::contentCardRect(qsizetype row) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return {};
+    const QRectF card = delegate_->cardRectFor(visualRect(model_->index(int(row))), model_->task(int(row)), row == 0);
+    return card.translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+bool TorrentListView::rowTakesPress(const QPoint& viewportPoint) const
+{
+    switch (elementAt(viewportPoint)) {
+    case TorrentRowElement::PrimaryButton:
+    case TorrentRowElement::ShareButton:
+    case TorrentRowElement::RemoveButton:
+    case TorrentRowElement::RiskTag:
+    case TorrentRowElement::PlayControl:
+        return true;
+    case TorrentRowElement::Card:
+    case TorrentRowElement::None:
+        return false;
+    }
+    return false;
+}
+
+void TorrentListView::selectTaskAlone(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    if (row < 0)
+        return;
+    TorrentMultiSelectionState next;
+    if (model_->task(row).state == TorrentState::Checking) {
+        next.focusedNonBulkID = id;
+    } else {
+        next.selectedIDs = { id };
+        next.anchorID = id;
+    }
+    applySelectionEdit(next);
+}
+
+void TorrentListView::revealTaskIfAllowed(const QString& id)
+{
+    // The store's own copy decides: the shown list may lag a state change.
+    const std::optional<TorrentTaskViewState> task = store_.findTask(TorrentTaskID(id));
+    if (!task || task->state == TorrentState::Checking || task->state == TorrentState::Unknown)
+        return;
+    store_.dispatch(TorrentAction::revealInFinder(TorrentTaskID(id)));
 }
 
 TorrentRowElement TorrentListView::elementAt(const QPoint& viewportPoint) const
@@ -359,62 +484,37 @@ QMenu* TorrentListView::makeContextMenu(const QString& id)
 
 void TorrentListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (callbacks_.onBackgroundTap)
-        callbacks_.onBackgroundTap();
+    // The right press before it already tapped the background and selected
+    // the row (the selection gesture); the menu opens on that selection.
     // Scroll areas receive the viewport's event: its position is the viewport's.
+    event->accept();
     const auto id = taskIDAt(event->pos());
-    if (!id) {
-        event->accept();
+    if (!id)
         return;
-    }
-    // The menu opens on a selection that already holds the clicked task.
-    selectRow(*id);
     if (QMenu* menu = makeContextMenu(*id))
         menu->popup(event->globalPos());
-    event->accept();
 }
 
-void TorrentListView::selectRow(const QString& id)
+void TorrentListView::paintEvent(QPaintEvent* event)
 {
-    const int row = model_->rowOf(id);
-    if (row < 0)
-        return;
-    TorrentMultiSelectionState next = selection_;
-    next.select(id, model_->task(row).state != TorrentState::Checking);
-    Q_EMIT selectionEdited(next);
+    QListView::paintEvent(event);
+    if (const std::optional<QRectF> marquee = driver_->viewportMarqueeRect()) {
+        QPainter painter(viewport());
+        TorrentListSelectionGestureDriver::paintMarquee(painter, *marquee, dark_);
+    }
 }
 
+// Selection, marquee and reveal live with the selection gesture, which sees
+// every viewport event first; the list acts only on its rows' controls.
 void TorrentListView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    const auto id = taskIDAt(point);
-    if (!id) {
-        if (callbacks_.onBackgroundTap)
-            callbacks_.onBackgroundTap();
-        event->accept();
-        return;
-    }
-    // A press on a shown control acts on it only.
-    const TorrentRowElement element = elementAt(point);
-    switch (element) {
-    case TorrentRowElement::PrimaryButton:
-    case TorrentRowElement::ShareButton:
-    case TorrentRowElement::RemoveButton:
-    case TorrentRowElement::RiskTag:
-    case TorrentRowElement::PlayControl:
-        activateElement(*id, element);
-        break;
-    case TorrentRowElement::Card:
-        selectRow(*id);
-        break;
-    case TorrentRowElement::None:
-        break;
-    }
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    const auto id = taskIDAt(point);
+    if (id && rowTakesPress(point))
+        activateElement(*id, elementAt(point));
 }
 
 void TorrentListView::mouseReleaseEvent(QMouseEvent* event)
@@ -424,19 +524,14 @@ void TorrentListView::mouseReleaseEvent(QMouseEvent* event)
 
 void TorrentListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && elementAt(point) == TorrentRowElement::Card)
-        if (const auto id = taskIDAt(point)) {
-            const TorrentTaskViewState& task = model_->task(model_->rowOf(*id));
-            if (task.state != TorrentState::Checking && task.state != TorrentState::Unknown)
-                store_.revealInFinder(TorrentTaskID(*id));
-        }
     event->accept();
 }
 
 void TorrentListView::mouseMoveEvent(QMouseEvent* event)
 {
-    setHovered(taskIDAt(event->position().toPoint()));
+    // Rows show no hover under a marquee; hover resumes with the next move after it.
+    if (!driver_->gesture().isMarqueeActive())
+        setHovered(taskIDAt(event->position().toPoint()));
     QListView::mouseMoveEvent(event);
 }
 
@@ -467,6 +562,7 @@ void TorrentListView::showEvent(QShowEvent* event)
 void TorrentListView::hideEvent(QHideEvent* event)
 {
     QListView::hideEvent(event);
+    scrollAnimation_->stop();
     updateSweep();
 }
 

@@ -9,16 +9,19 @@
 #include <QListView>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class QVariantAnimation;
 
 namespace vx {
 
 class TorrentListModel;
+class TorrentListSelectionGestureDriver;
 class TorrentRowController;
 struct TorrentRowEnvironment;
 class TorrentRowDelegate;
@@ -58,6 +61,8 @@ public:
     const TorrentMultiSelectionState& selection() const { return selection_; }
 
     void setScrollRequest(const std::optional<TorrentListScrollRequest>& request);
+    // The eased scroll to a requested row is under way.
+    bool isScrollingToRequest() const;
 
     void setSecurityScanServices(SecurityScanServices services);
     // The system's Reduce Motion setting: no checking sweep while set.
@@ -78,7 +83,13 @@ public:
     // task's file details once when it came into that range.
     const QSet<QString>& liveTaskIDs() const { return liveIDs_; }
     TorrentListModel& listModel() const { return *model_; }
+    TorrentListSelectionGestureDriver& selectionDriver() const { return *driver_; }
     TorrentRowPaintState paintState(const TorrentTaskViewState& task) const;
+
+    // The row's accessible actions: the task becomes the whole selection
+    // (checking: the focused row); its folder opens where the task allows.
+    void selectTaskAlone(const QString& id);
+    void revealTaskIfAllowed(const QString& id);
 
     // The row's primary action (the middle button, the menu's first entry).
     void performPrimaryAction(const QString& id);
@@ -107,6 +118,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -118,7 +130,11 @@ private:
     void updateSweep();
     void stepHoverFades();
     void honourScrollRequest();
-    void selectRow(const QString& id);
+    // Row r's card in content coordinates (the scroll offset added).
+    QRectF contentCardRect(qsizetype row) const;
+    void applySelectionEdit(const TorrentMultiSelectionState& selection);
+    void updateSelectionItems();
+    bool rowTakesPress(const QPoint& viewportPoint) const;
     void activateElement(const QString& id, TorrentRowElement element);
     void dropIdleControllers();
     void updateLiveRows();
@@ -128,6 +144,11 @@ private:
     TorrentTaskViewStates tasks_;
     TorrentMultiSelectionState selection_;
     std::optional<TorrentListScrollRequest> scrollRequest_;
+    // The token of the request last scrolled to: a request is honoured once,
+    // however often the rows change afterwards.
+    std::optional<QUuid> honouredScrollToken_;
+    QVariantAnimation* scrollAnimation_ = nullptr;
+    TorrentListSelectionGestureDriver* driver_ = nullptr;
     TorrentListModel* model_;
     TorrentRowDelegate* delegate_;
     SecurityScanServices scanServices_;

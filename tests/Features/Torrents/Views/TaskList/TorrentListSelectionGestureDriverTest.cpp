@@ -46,6 +46,7 @@ namespace {
                     [this] { ++backgroundTaps; },
                     [this](const QString& task) { reveals.append(task); },
                     [this] { ++hoverClears; },
+                    [this](const QPointF& p) { return controlArea.contains(p); },
                 });
             driver->setItems(items);
         }
@@ -66,6 +67,7 @@ namespace {
         int backgroundTaps = 0;
         int hoverClears = 0;
         int contextMenus = 0;
+        QRectF controlArea; // viewport points a row's control takes
 
     protected:
         void resizeEvent(QResizeEvent* event) override
@@ -196,6 +198,30 @@ namespace {
         EXPECT_EQ(ui.selected(), QStringList { "t6" });
         EXPECT_EQ(ui.list->backgroundTaps, 3);
         EXPECT_TRUE(ui.list->reveals.isEmpty());
+    }
+
+    TEST(TorrentListSelectionGestureDriver, aPressTheRowTakesForAControlIsLeftAlone)
+    {
+        ListWindow ui;
+        ui.list->selection.selectedIDs = { "t1", "t2" };
+        ui.list->selection.anchorID = "t1";
+        const TorrentMultiSelectionState before = ui.list->selection;
+        const QPoint control = ui.list->rowPoint(4);
+        ui.list->controlArea = QRectF(control - QPoint(10, 10), QSizeF(20, 20));
+
+        ui.click(control);
+        ui.click(control, Qt::LeftButton, Qt::ControlModifier);
+        ui.doubleClick(control);
+        EXPECT_EQ(ui.list->selection, before);
+        EXPECT_EQ(ui.list->backgroundTaps, 0);
+        EXPECT_TRUE(ui.list->reveals.isEmpty());
+
+        // The rest of the card still selects, and a right press there too.
+        ui.click(control + QPoint(40, 0), Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(ui.selected(), (QStringList { "t1", "t2", "t4" }));
+        ui.click(control, Qt::RightButton);
+        EXPECT_EQ(ui.selected(), (QStringList { "t1", "t2", "t4" }));
+        EXPECT_EQ(ui.list->contextMenus, 1);
     }
 
     TEST(TorrentListSelectionGestureDriver, scrollBarAndBlockedWindowTakeNoContextPress)

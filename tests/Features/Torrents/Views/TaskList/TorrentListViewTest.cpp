@@ -5,6 +5,7 @@
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,43 @@ namespace {
         }
 
         static QPoint centre(const QRectF& rect) { return rect.center().toPoint(); }
+
+        // Events go in through the list's window, as the platform's would, so
+        // Qt's double-click and context-menu synthesis run. Points are the viewport's.
+        static QPoint inWindow(TorrentListView& list, QPoint p) { return list.viewport()->mapTo(&list, p); }
+        static void click(TorrentListView& list, QPoint p, Qt::MouseButton button = Qt::LeftButton,
+            Qt::KeyboardModifiers modifiers = {})
+        {
+            QTest::mouseClick(list.windowHandle(), button, modifiers, inWindow(list, p));
+        }
+        static void closeMenu()
+        {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCoreApplication::processEvents();
+        }
+        // A point of the card off its controls, even while the row is hovered
+        // (hover shows the buttons across the card's middle).
+        static QPoint cardPoint(TorrentListView& list, const QString& id)
+        {
+            const QRectF card = list.cardRect(id);
+            const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
+            TorrentRowPaintState state = list.paintState(task);
+            state.hovered = true;
+            state.multiSelectMode = false;
+            const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
+            const QPoint point(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
+            EXPECT_EQ(layout.hitTest(point), TorrentRowElement::Card);
+            return point;
+        }
+        static QString rowID(int i) { return QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')); }
+        // True once the scroll has ended with the card's centre in the middle of the viewport.
+        static bool centred(TorrentListView& list, const QString& id)
+        {
+            QCoreApplication::processEvents();
+            return !list.isScrollingToRequest()
+                && std::abs(list.cardRect(id).center().y() - list.viewport()->height() / 2.0) <= 2;
+        }
 
         MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
             QStringLiteral("vendrel") };
@@ -133,10 +172,16 @@ namespace {
         const QRectF first = list->cardRect("a1");
         const QRectF second = list->cardRect("b2");
         const QPoint gap((int)first.center().x(), (int)((first.bottom() + second.top()) / 2));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, gap);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
+        // Every press taps the background first (it ends text editing); a
+        // plain press on the background also clears the selection.
         EXPECT_EQ(backgroundTaps, 2);
-        EXPECT_EQ(edits.size(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, gap);
+        EXPECT_EQ(backgroundTaps, 3);
+        ASSERT_EQ(edits.size(), 3);
+        EXPECT_EQ(edits.last(), TorrentMultiSelectionState {});
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
+        EXPECT_EQ(backgroundTaps, 4);
+        EXPECT_EQ(edits.size(), 3);
     }
 
     TEST_F(TorrentListViewTest, ASecondaryClickSelectsTheRowThenOpensItsMenuExceptWhileChecking)
@@ -145,9 +190,7 @@ namespace {
         auto list
             = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Checking) });
         auto contextClick = [&](const QString& id) {
-            const QPoint at = centre(list->cardRect(id));
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-            QCoreApplication::sendEvent(list->viewport(), &event);
+            click(*list, centre(list->cardRect(id)), Qt::RightButton);
             QCoreApplication::processEvents();
         };
         contextClick("a1");
@@ -273,13 +316,210 @@ namespace {
         };
         ASSERT_FALSE(shown("t45"));
         list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
-        EXPECT_TRUE(shown("t45"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return centred(*list, "t45"); }, 5000));
 
         // The user scrolls away; asking for the same task again scrolls back.
         list->verticalScrollBar()->setValue(0);
         ASSERT_FALSE(shown("t45"));
         list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID("t45") });
-        EXPECT_TRUE(shown("t45"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return centred(*list, "t45"); }, 5000));
+    }
+
+    TEST_F(TorrentListViewTest, ClicksWithModifiersEditTheSelectionThroughTheWindow)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates tasks;
+        for (int i = 0; i < 6; ++i)
+            tasks.append(viewState(rowID(i), i == 4 ? TorrentState::Checking : TorrentState::Paused));
+        auto list = makeList(*store, tasks);
+        list->resize(720, 900); // every row in view
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        struct Step {
+            const char* what;
+            int row; // -1: the space below the rows
+            Qt::KeyboardModifiers modifiers;
+            QSet<QString> selected;
+            std::optional<QString> anchor;
+            std::optional<QString> focused;
+        };
+        const Step steps[] = {
+            { "click", 1, {}, { "t001" }, "t001", std::nullopt },
+            { "ctrl-click adds", 3, Qt::ControlModifier, { "t001", "t003" }, "t003", std::nullopt },
+            { "ctrl-click removes", 1, Qt::ControlModifier, { "t003" }, "t003", std::nullopt },
+            { "shift-click skips the checking row", 5, Qt::ShiftModifier, { "t003", "t005" }, "t003", std::nullopt },
+            { "shift+ctrl-click adds a range", 0, Qt::ShiftModifier | Qt::ControlModifier,
+                { "t000", "t001", "t002", "t003", "t005" }, "t003", std::nullopt },
+            { "click on a member collapses to it", 2, {}, { "t002" }, "t002", std::nullopt },
+            { "click on a checking row focuses it", 4, {}, {}, std::nullopt, "t004" },
+            { "ctrl-click on the background keeps it", -1, Qt::ControlModifier, {}, std::nullopt, "t004" },
+            { "click on the background clears", -1, {}, {}, std::nullopt, std::nullopt },
+        };
+        int taps = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const QPoint at
+                = step.row >= 0 ? cardPoint(*list, rowID(step.row)) : QPoint(40, list->viewport()->height() - 4);
+            click(*list, at, Qt::LeftButton, step.modifiers);
+            EXPECT_EQ(list->selection().selectedIDs, step.selected);
+            EXPECT_EQ(list->selection().anchorID, step.anchor);
+            EXPECT_EQ(list->selection().focusedNonBulkID, step.focused);
+            EXPECT_EQ(backgroundTaps, ++taps);
+            // Let the next click be a click of its own, not the second of a double-click.
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        }
+        // The painted rows follow the selection the window handed back.
+        list->setSelection(TorrentMultiSelectionState { { "t000", "t001" }, "t000", std::nullopt });
+        EXPECT_TRUE(list->paintState(list->tasks()[1]).selected);
+        EXPECT_TRUE(list->paintState(list->tasks()[1]).multiSelectMode);
+        EXPECT_FALSE(list->paintState(list->tasks()[2]).selected);
+    }
+
+    TEST_F(TorrentListViewTest, APressOnARowButtonActsOnItOnly)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Paused) });
+        list->setSelection(TorrentMultiSelectionState { { "b2" }, "b2", std::nullopt });
+        const QRectF card = list->cardRect("a1");
+        QTest::mouseMove(list->windowHandle(), inWindow(*list, centre(card)));
+        const TorrentTaskViewState task = list->tasks()[0];
+        const auto layout = list->rowDelegate().layout(card, task, list->paintState(task));
+        ASSERT_EQ(list->elementAt(centre(layout.primaryButton())), TorrentRowElement::PrimaryButton);
+        QSignalSpy activated(list.get(), &TorrentListView::rowElementActivated);
+        click(*list, centre(layout.primaryButton()));
+        EXPECT_EQ(activated.size(), 1);
+        EXPECT_TRUE(edits.isEmpty());
+        EXPECT_EQ(backgroundTaps, 0);
+        EXPECT_EQ(list->selection().selectedIDs, QSet<QString> { "b2" });
+    }
+
+    TEST_F(TorrentListViewTest, ARightPressKeepsAMultiSelectionItHitsAndSelectsAloneOutsideIt)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store,
+            { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Paused),
+                viewState("c3", TorrentState::Paused), viewState("d4", TorrentState::Checking) });
+        const TorrentMultiSelectionState two { { "a1", "b2" }, "a1", std::nullopt };
+        list->setSelection(two);
+        struct Step {
+            const char* what;
+            QString id; // empty: the gap between the first two cards
+            TorrentMultiSelectionState after;
+            bool menu;
+        };
+        const Step steps[] = {
+            { "inside the selection", "b2", two, true },
+            { "outside it", "c3", { { "c3" }, "c3", std::nullopt }, true },
+            { "a checking row", "d4", { {}, std::nullopt, "d4" }, false },
+            { "the gap", QString(), { {}, std::nullopt, "d4" }, false },
+        };
+        int taps = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const QRectF first = list->cardRect("a1");
+            const QRectF second = list->cardRect("b2");
+            const QPoint at = step.id.isEmpty()
+                ? QPoint(int(first.center().x()), int((first.bottom() + second.top()) / 2))
+                : cardPoint(*list, step.id);
+            click(*list, at, Qt::RightButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list->selection(), step.after);
+            EXPECT_EQ(backgroundTaps, ++taps);
+            EXPECT_EQ(QApplication::activePopupWidget() != nullptr, step.menu);
+            closeMenu();
+        }
+        // The scroll bar offers no menu of its own and leaves the selection alone.
+        EXPECT_EQ(list->verticalScrollBar()->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
+    TEST_F(TorrentListViewTest, SelectingATaskAloneMakesItTheWholeSelectionOrTheFocusedRow)
+    {
+        auto store = makeStore();
+        auto list
+            = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Checking) });
+        struct Case {
+            QString id;
+            TorrentMultiSelectionState after;
+        };
+        const Case cases[] = {
+            { "b2", { {}, std::nullopt, "b2" } }, { "a1", { { "a1" }, "a1", std::nullopt } },
+            { "gone", { { "a1" }, "a1", std::nullopt } }, // not shown: nothing changes
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id.toStdString());
+            list->selectTaskAlone(c.id);
+            EXPECT_EQ(list->selection(), c.after);
+            ASSERT_FALSE(edits.isEmpty());
+            EXPECT_EQ(edits.last(), c.after);
+        }
+    }
+
+    TEST_F(TorrentListViewTest, AMarqueeOver300RowsAutoScrollsToTheEndSkippingCheckingRows)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates tasks;
+        for (int i = 0; i < 300; ++i)
+            tasks.append(viewState(rowID(i), i % 10 == 7 ? TorrentState::Checking : TorrentState::Seeding));
+        auto list = makeList(*store, tasks);
+        QWindow* window = list->windowHandle();
+        const QPoint start = cardPoint(*list, rowID(1));
+        QTest::mouseMove(window, inWindow(*list, start));
+        ASSERT_EQ(list->hoveredTaskID(), std::optional<QString>(rowID(1)));
+
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(*list, start));
+        QTest::mouseMove(window, inWindow(*list, start + QPoint(0, 4)));
+        EXPECT_FALSE(list->selectionDriver().gesture().isMarqueeActive());
+        QTest::mouseMove(window, inWindow(*list, start + QPoint(0, 5)));
+        ASSERT_TRUE(list->selectionDriver().gesture().isMarqueeActive());
+        EXPECT_FALSE(list->hoveredTaskID()); // no hover under a marquee
+
+        // 40 px below the list: the marquee scrolls the list to its end.
+        const QPoint below(300, list->viewport()->height() + 40);
+        QTest::mouseMove(window, inWindow(*list, below));
+        ASSERT_TRUE(list->selectionDriver().isAutoScrolling());
+        QScrollBar* bar = list->verticalScrollBar();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 60000));
+        ASSERT_TRUE(list->selectionDriver().viewportMarqueeRect());
+        EXPECT_FALSE(list->hoveredTaskID());
+
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(*list, below));
+        EXPECT_FALSE(list->selectionDriver().isAutoScrolling());
+        EXPECT_FALSE(list->selectionDriver().viewportMarqueeRect());
+        QSet<QString> expected;
+        for (int i = 1; i < 300; ++i)
+            if (i % 10 != 7)
+                expected.insert(rowID(i));
+        EXPECT_EQ(list->selection().selectedIDs, expected);
+        ASSERT_FALSE(edits.isEmpty());
+        EXPECT_EQ(edits.last().selectedIDs, expected);
+    }
+
+    TEST_F(TorrentListViewTest, AScrollRequestWaitsForItsTaskAndIsHonouredOnce)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(rowID(i), TorrentState::Paused));
+        TorrentTaskViewStates withoutIt = many;
+        withoutIt.removeAt(45);
+        auto list = makeList(*store, withoutIt);
+        QScrollBar* bar = list->verticalScrollBar();
+
+        // Filtered out: nothing moves until the task is shown.
+        list->setScrollRequest(TorrentListScrollRequest { TorrentTaskID(rowID(45)) });
+        QTest::qWait(400);
+        EXPECT_EQ(bar->value(), 0);
+        list->setTasks(many);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return centred(*list, rowID(45)); }, 5000));
+
+        // Honoured once: later adds and removals leave the user's scrolling alone.
+        bar->setValue(0);
+        TorrentTaskViewStates more = many;
+        more.append(viewState(rowID(60), TorrentState::Paused));
+        list->setTasks(more);
+        list->setTasks(many);
+        QTest::qWait(400);
+        EXPECT_EQ(bar->value(), 0);
     }
 
     // A downloading task in the engine (no peer has it): the row's middle
