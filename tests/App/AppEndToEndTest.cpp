@@ -6,6 +6,7 @@
 #include "LoopbackSwarm.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/TestSandbox.h"
+#include "support/VirtualScreen.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -65,43 +66,12 @@ QByteArray run(const QString& program, const QStringList& arguments, const QStri
     return tool.readAllStandardOutput();
 }
 
-// A private X server for the test; empty when Xvfb is missing.
-struct VirtualScreen {
-    QProcess server;
-    QString display;
-
-    VirtualScreen()
+// A private X server for the test (displays from 400, apart from the launch
+// suite's); empty when Xvfb is missing.
+struct EndToEndScreen : vx::test::VirtualScreen {
+    EndToEndScreen()
+        : VirtualScreen(400)
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        for (int number = 400 + int(::getpid() % 200); number < 700; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            server.start(xvfb,
-                { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (vx::test::waitUntil(
-                    [&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
-                && server.state() == QProcess::Running) {
-                display = QStringLiteral(":%1").arg(number);
-                return;
-            }
-            server.kill();
-            server.waitForFinished(5'000);
-        }
-    }
-    ~VirtualScreen()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5'000)) {
-                server.kill();
-                server.waitForFinished(5'000);
-            }
-        }
     }
 
     // The whole screen, saved beside the test's executable once something
@@ -115,7 +85,7 @@ struct VirtualScreen {
         return vx::test::waitUntil(
             [&] {
                 QFile::remove(shot);
-                run(import, { QStringLiteral("-window"), QStringLiteral("root"), shot }, display);
+                VirtualScreen::run(import, { QStringLiteral("-window"), QStringLiteral("root"), shot });
                 const QImage image(shot);
                 return !image.isNull() && image.pixelColor(probe) != QColor(Qt::black);
             },
@@ -205,7 +175,7 @@ void runInsideTheNamespace()
         { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
     ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
 
-    VirtualScreen screen;
+    EndToEndScreen screen;
     ASSERT_FALSE(screen.display.isEmpty());
     vx::test::TestSandbox sandbox;
     const QProcessEnvironment env = userEnvironment(sandbox, screen.display);

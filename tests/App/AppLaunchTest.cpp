@@ -4,6 +4,7 @@
 #include "Shared/Persistence/DatabaseCompatibility.h"
 #include "StorageTestSupport.h"
 #include "support/TestSandbox.h"
+#include "support/VirtualScreen.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -437,55 +438,7 @@ TEST(AppLaunch, ANewerStoreShowsOneAlertAndEndsWithStatusOne)
 
 namespace {
 
-// A private X server for one test; empty when Xvfb is not installed.
-struct VirtualScreen {
-    QProcess server;
-    QString display;
-
-    VirtualScreen()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        for (int number = 60 + int(::getpid() % 200); number < 400; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            server.start(xvfb,
-                { QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (vx::test::waitUntil(
-                    [&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; }, 10s)
-                && server.state() == QProcess::Running) {
-                display = QStringLiteral(":%1").arg(number);
-                return;
-            }
-            server.kill();
-            server.waitForFinished(5'000);
-        }
-    }
-    ~VirtualScreen()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5'000)) {
-                server.kill();
-                server.waitForFinished(5'000);
-            }
-        }
-    }
-    QByteArray run(const QString& program, const QStringList& arguments)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        tool.setProcessEnvironment(env);
-        tool.start(program, arguments);
-        tool.waitForFinished(20'000);
-        return tool.readAllStandardOutput();
-    }
-};
+using vx::test::VirtualScreen;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // store's clock is the test's, so no test waits for the wall clock to decide.
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "support/ScopedEnv.h"
 
 #include "Shared/Diagnostics/MemoryMonitor.h"
 
@@ -710,15 +711,8 @@ namespace {
     TEST_F(TorrentStoreDetailsTest, ATargetFoundInTheTrashIsNoRelocation)
     {
         // The user's trash lives in the sandbox for this test.
-        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-        const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home/.local/share"))));
-        const auto restoreDataHome = qScopeGuard([&] {
-            if (hadDataHome)
-                qputenv("XDG_DATA_HOME", oldDataHome);
-            else
-                qunsetenv("XDG_DATA_HOME");
-        });
+        const ScopedEnv dataHome(
+            "XDG_DATA_HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home/.local/share"))));
 
         const StoredTask stored = storeFinishedTask("trashed", TorrentPauseReason::Manual);
         auto store = makeStore();

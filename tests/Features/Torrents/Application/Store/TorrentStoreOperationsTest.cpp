@@ -3,6 +3,7 @@
 // downloaded files against the disk.
 
 #include "TorrentStoreFixture.h"
+#include "support/ScopedEnv.h"
 
 #include "Features/Torrents/Model/TorrentDisplayFormat.h"
 
@@ -15,29 +16,6 @@
 namespace vx::test {
 namespace {
 
-    // Points the freedesktop Trash (and the home folder) into the sandbox for one test.
-    class ScopedEnv {
-    public:
-        ScopedEnv(const char* name, const QByteArray& value)
-            : name_(name)
-            , had_(qEnvironmentVariableIsSet(name))
-            , old_(qgetenv(name))
-        {
-            qputenv(name, value);
-        }
-        ~ScopedEnv()
-        {
-            if (had_)
-                qputenv(name_, old_);
-            else
-                qunsetenv(name_);
-        }
-
-    private:
-        const char* name_;
-        bool had_;
-        QByteArray old_;
-    };
 
     class StoreOperations : public TorrentStoreTest {
     protected:

@@ -1,6 +1,7 @@
 #include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
 #include "RecordingLogSink.h"
 #include "support/TestSandbox.h"
+#include "support/ScopedEnv.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -13,29 +14,6 @@ namespace {
 
     const TorrentTaskID kTask(QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
 
-    // Sets an environment variable for the test's lifetime.
-    class ScopedEnv {
-    public:
-        ScopedEnv(const char* name, const QByteArray& value)
-            : name_(name)
-            , had_(qEnvironmentVariableIsSet(name))
-            , old_(qgetenv(name))
-        {
-            qputenv(name, value);
-        }
-        ~ScopedEnv()
-        {
-            if (had_)
-                qputenv(name_, old_);
-            else
-                qunsetenv(name_);
-        }
-
-    private:
-        const char* name_;
-        bool had_;
-        QByteArray old_;
-    };
 
     // Home and trash inside the sandbox, so the home trash is on the same
     // volume as the downloads and every move stays in the test's folder.
@@ -68,8 +46,8 @@ namespace {
         QString homeTrash() const { return sandbox.path(QStringLiteral("home/.local/share/Trash")); }
 
         test::TestSandbox sandbox;
-        ScopedEnv home_;
-        ScopedEnv dataHome_;
+        test::ScopedEnv home_;
+        test::ScopedEnv dataHome_;
         QString save;
         test::RecordingLogSink log;
     };
