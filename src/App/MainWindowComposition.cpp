@@ -33,7 +33,8 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         dependencies.dataRootPath = composition.dataRootPath;
         dependencies.securityScanCoordinator = &TorrentSecurityScanCoordinator::shared();
         dependencies.showStatistics = [] {
-            LogManager::info(QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
+            LogManager::info(
+                QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
         };
 
         // The window's own import flow (the sheet, drops, the empty list's

@@ -17,6 +17,8 @@
 
 #include "UseCaseFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -134,7 +136,7 @@ namespace {
             environment.logEvent = [this](AnalyticsEvent event, const AnalyticsParameters& parameters) {
                 events.append({ event, parameters });
             };
-            environment.suppressClipboardMagnetLink = [](const QString&) {};
+            environment.suppressClipboardMagnetLink = [this](const QString& link) { suppressedLinks.append(link); };
             return std::make_unique<TorrentRowController>(id, environment);
         }
 
@@ -162,6 +164,7 @@ namespace {
         TorrentTaskViewStates shown;
         QStringList calls;
         QStringList toasts;
+        QStringList suppressedLinks;
         QList<std::pair<QString, QVariantMap>> breadcrumbs;
         QList<std::pair<AnalyticsEvent, AnalyticsParameters>> events;
     };
@@ -389,6 +392,32 @@ namespace {
         QCoreApplication::processEvents();
         EXPECT_TRUE(coordinator->inProgressInfoHashes().contains(id));
         EXPECT_EQ(lastBreadcrumb("security_scan_result_alert_completed").value("action"), "retry_scan");
+    }
+
+    TEST_F(TorrentRowControllerTest, CopyMagnetLinkPutsTheTasksLinkOnTheClipboardAndKeepsItFromComingBack)
+    {
+        makeStore(false);
+        const QString id = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        TorrentTaskViewState task = viewState(id, TorrentState::Paused);
+        task.name = QStringLiteral("My Show");
+        shown = { task };
+        store->publishTasks(shown);
+        QApplication::clipboard()->setText(QStringLiteral("something else"));
+
+        auto controller = controllerFor(id);
+        std::unique_ptr<QMenu> menu(controller->makeContextMenu(nullptr, {}));
+        ASSERT_TRUE(menu);
+        QAction* copy = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Copy Magnet Link"))
+                copy = action;
+        ASSERT_TRUE(copy);
+        copy->trigger();
+
+        const QString expected = QStringLiteral("magnet:?xt=urn:btih:") + id + QStringLiteral("&dn=My%20Show");
+        EXPECT_EQ(QApplication::clipboard()->text(), expected);
+        EXPECT_EQ(suppressedLinks, QStringList { expected }) << "the clipboard monitor would offer our own link back";
+        EXPECT_EQ(toasts, QStringList { QStringLiteral("Magnet link copied") });
     }
 
     TEST_F(TorrentRowControllerTest, TheMenuFollowsTheSelectionAndTheTaskState)
