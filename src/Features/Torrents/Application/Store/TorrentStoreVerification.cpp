@@ -124,11 +124,7 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
         co_return refuse(
             QStringLiteral(" File verification skipped because one is already running infoHash=") + id.rawValue, true);
 
-    TorrentTaskRecord record;
-    if (auto stored = useCases_->repository().loadRecord(id.rawValue); stored.ok() && stored->has_value())
-        record = std::move(**stored);
-    else
-        record = fallbackRecord(*task);
+    const TorrentTaskRecord record = storedRecord(id).value_or(fallbackRecord(*task));
 
     auto searching = findRelocatedDownloadTarget(record, *task, preferredSavePath, requiresResolvedDownloadTarget);
     const std::optional<DownloadLocationRelocation> relocation = co_await searching;
