@@ -5,6 +5,7 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Appearance/ImageResource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +19,19 @@ namespace {
 
     const QString kTag = QStringLiteral("[MainView]");
 
-    // The freedesktop icon names standing for the menu's symbols; the item's
-    // title doubles as the icon's accessible description.
-    QAction* addCommand(QMenu* menu, const QString& title, const char* themeIcon, bool enabled)
+    // The application's own symbols in the menu's text colour: an icon theme is
+    // not something every desktop has, and the menu should look the same on all.
+    QIcon menuSymbol(const QWidget* parent, const char* name)
     {
-        QAction* action = menu->addAction(QIcon::fromTheme(QLatin1String(themeIcon)), title);
+        const qreal ratio = parent ? parent->devicePixelRatioF() : (qApp ? qApp->devicePixelRatio() : 1.0);
+        const QColor ink = (parent ? parent->palette() : QApplication::palette()).color(QPalette::WindowText);
+        return QIcon(ImageResource::render(QString::fromLatin1(name), QSize(16, 16), ink, ratio));
+    }
+
+    // The item's title doubles as the icon's accessible description.
+    QAction* addCommand(QMenu* menu, const QString& title, const char* symbol, bool enabled)
+    {
+        QAction* action = menu->addAction(menuSymbol(menu, symbol), title);
         action->setEnabled(enabled);
         action->setIconText(title);
         return action;
@@ -139,7 +148,7 @@ QMenu* StatisticsMenu::makeRateLimitMenu(
     auto* menu = new QMenu(
         localizedText(download ? QStringLiteral("Download Speed Limit") : QStringLiteral("Upload Speed Limit")),
         parent);
-    menu->setIcon(QIcon::fromTheme(download ? QStringLiteral("go-bottom") : QStringLiteral("go-top")));
+    menu->setIcon(menuSymbol(parent, download ? "symbol_arrow_down_to_line" : "symbol_arrow_up_to_line"));
     for (const GlobalRateLimitOption option : allGlobalRateLimitOptions()) {
         QAction* action = menu->addAction(title(option));
         const qint64 value = bytesPerSecond(option);
@@ -163,14 +172,14 @@ QMenu* StatisticsMenu::makeStatisticsMenu(const State& state, StatisticsMenuActi
 {
     auto* menu = new QMenu(parent);
     QAction* startAll = addCommand(
-        menu, localizedText(QStringLiteral("Start All Task")), "media-playback-start", canStartAllTasks(state.tasks));
+        menu, localizedText(QStringLiteral("Start All Task")), "symbol_play_fill", canStartAllTasks(state.tasks));
     QObject::connect(startAll, &QAction::triggered, &handler, &StatisticsMenuActionHandler::startAllTasks);
     QAction* stopAll = addCommand(
-        menu, localizedText(QStringLiteral("Stop All Task")), "media-playback-pause", canStopAllTasks(state.tasks));
+        menu, localizedText(QStringLiteral("Stop All Task")), "symbol_pause_fill", canStopAllTasks(state.tasks));
     QObject::connect(stopAll, &QAction::triggered, &handler, &StatisticsMenuActionHandler::stopAllTasks);
     menu->addSeparator();
     QAction* statistics
-        = addCommand(menu, localizedText(QStringLiteral("Show Statistics")), "utilities-system-monitor", true);
+        = addCommand(menu, localizedText(QStringLiteral("Show Statistics")), "symbol_gauge_with_dots_needle_50percent", true);
     QObject::connect(statistics, &QAction::triggered, &handler, &StatisticsMenuActionHandler::showStatistics);
     menu->addSeparator();
     menu->addMenu(makeRateLimitMenu(

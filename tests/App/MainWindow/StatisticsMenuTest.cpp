@@ -115,6 +115,9 @@ namespace {
         EXPECT_EQ(layout,
             QStringList({ "Start All Task", "Stop All Task", "-", "Show Statistics", "-", "Download Speed Limit",
                 "Upload Speed Limit" }));
+        // Every entry carries its symbol even where the desktop has no icon theme.
+        for (QAction* action : menu->actions())
+            EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
 
         QMenu* download = submenu(menu.get(), QStringLiteral("Download Speed Limit"));
         QMenu* upload = submenu(menu.get(), QStringLiteral("Upload Speed Limit"));
