@@ -48,6 +48,10 @@ void DesktopMotionPreference::start()
     if (started_ || !connection_.isConnected())
         return;
     started_ = true;
+    // QtDBus finds the slot's argument types by name, and QDBusVariant's name
+    // is only known once something has registered it: without this the
+    // subscription fails quietly unless another reader happened to run first.
+    qRegisterMetaType<QDBusVariant>();
     connection_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
