@@ -89,6 +89,7 @@ MainView::MainView(Dependencies dependencies, QWidget* parent)
     , store_(*dependencies_.store)
     , sortConfigurations_(TorrentSortConfiguration::defaultsBySidebarItem())
     , downloadPath_(dependencies_.downloadPath)
+    , reduceMotion_(dependencies_.reduceMotion)
 {
     setObjectName(QStringLiteral("mainView"));
     toastPresenter_ = new ToastPresenter(this);

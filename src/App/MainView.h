@@ -130,8 +130,8 @@ public:
             delayScheduler;
         bool disablesTorrentSession = false;
         QString downloadPath;
-        // The desktop asks for less motion (DesktopMotionPreference): the search
-        // field's width is not animated.
+        // The desktop asks for less motion (DesktopMotionPreference) when the
+        // window is made; setReduceMotion() follows its changes.
         bool reduceMotion = false;
     };
 
@@ -151,6 +151,9 @@ public:
     const std::optional<TorrentListScrollRequest>& scrollRequest() const { return scrollRequest_; }
     bool didScheduleInitialSessionInitialization() const { return didScheduleInitialSessionInitialization_; }
     const QString& downloadPath() const { return downloadPath_; }
+    // With less motion the search field takes its width at once and the
+    // statistics button moves without gliding.
+    bool reduceMotion() const { return reduceMotion_; }
 
     // --- derived ------------------------------------------------------------------------
     bool isSearchActive() const;
@@ -192,6 +195,9 @@ public:
     void handleAppNotification(const QString& name);
     void handleBackgroundPhase();
     void handleDownloadPathChange(const QString& path);
+    // The desktop's Reduce Motion choice changed; a search field still growing
+    // takes its width at once.
+    void setReduceMotion(bool reduceMotion);
 
     // --- add sheet ----------------------------------------------------------------------
     void presentAddTorrentSheet(AddTorrentSheet::Mode mode);
@@ -342,6 +348,7 @@ private:
     std::optional<TorrentListScrollRequest> scrollRequest_;
     bool didScheduleInitialSessionInitialization_ = false;
     QString downloadPath_;
+    bool reduceMotion_ = false;
 
     // The main alert: the one on screen and those waiting behind it.
     std::optional<MainAlertContent> currentAlert_;

@@ -89,7 +89,7 @@ void MainView::placeStatisticsButton(bool animated)
     const int bannerHeight = bannerShown ? bannerRow_->sizeHint().height() : 0;
     const bool insetChanged = bannerShown != statisticsButtonInsetShown_;
     statisticsButtonInsetShown_ = bannerShown;
-    statisticsButton_->placeInArea(area, bannerHeight, animated && insetChanged && !dependencies_.reduceMotion);
+    statisticsButton_->placeInArea(area, bannerHeight, animated && insetChanged && !reduceMotion_);
     statisticsButton_->raise();
 }
 

@@ -203,7 +203,7 @@ void MainView::updateToolbar()
         searchButton_->hide();
         searchField_->show();
         // The field grows out of the button's place unless the desktop asks for less motion.
-        if (!dependencies_.reduceMotion) {
+        if (!reduceMotion_) {
             auto* grow = new QPropertyAnimation(searchField_, "maximumWidth", searchField_);
             grow->setDuration(160);
             grow->setEasingCurve(QEasingCurve::InOutQuad);
@@ -231,6 +231,19 @@ void MainView::updateToolbar()
             searchField_->setMinimumWidth(int(toolbar_metrics::kMinimumSearchField));
             searchField_->setFixedWidth(int(layout.searchFieldWidth));
         }
+    }
+}
+
+void MainView::setReduceMotion(bool reduceMotion)
+{
+    if (reduceMotion_ == reduceMotion)
+        return;
+    reduceMotion_ = reduceMotion;
+    if (reduceMotion_ && searchFieldAnimation_) {
+        // Stopping short of the end emits no finished(): the width is set here.
+        searchFieldAnimation_->stop();
+        searchFieldAnimation_.clear();
+        updateToolbar();
     }
 }
 

@@ -11,6 +11,9 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
+#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
+
+#include <QDBusConnection>
 
 namespace vx {
 
@@ -45,8 +48,20 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         auto* importFlow = new TorrentImportFlowController(*composition.store, std::move(flow));
         dependencies.importFlow = importFlow;
 
+        DesktopMotionPreference* motion = composition.motionPreference;
+        const bool ownsMotion = !motion;
+        if (ownsMotion)
+            motion = new DesktopMotionPreference(QDBusConnection::sessionBus());
+        dependencies.reduceMotion = motion->reduceMotion();
+
         auto* view = new MainView(std::move(dependencies), parent);
         importFlow->setParent(view);
+        QObject::connect(motion, &DesktopMotionPreference::reduceMotionChanged, view, &MainView::setReduceMotion);
+        if (ownsMotion) {
+            motion->setParent(view);
+            if (!composition.disablesExternalServices)
+                motion->start();
+        }
         view->listView()->setSecurityScanServices(
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(

@@ -7,6 +7,7 @@
 
 namespace vx {
 
+class DesktopMotionPreference;
 class TorrentStore;
 
 // What the main window's content is built from; filled by the composition root.
@@ -16,6 +17,10 @@ struct MainWindowComposition {
     QString dataRootPath; // empty: the application's local data folder
     bool disablesExternalServices = false;
     bool disablesTorrentSession = false;
+    // The desktop's Reduce Motion choice the window follows, started by its
+    // owner; none: one on the session bus made with the window, started unless
+    // external services are off.
+    DesktopMotionPreference* motionPreference = nullptr;
 };
 
 // The main window's content: the task view over the shared store, fed by the

@@ -328,6 +328,35 @@ namespace {
         EXPECT_TRUE(v.isTorrentSearchExpanded());
     }
 
+    TEST_F(MainViewTest, LessMotionSetsTheSearchFieldsWidthAtOnceEvenWhileItGrows)
+    {
+        MainView::Dependencies d = dependencies();
+        d.reduceMotion = false;
+        MainView& v = open(std::move(d));
+
+        // With motion the field grows out of the button's place.
+        v.expandSearchField();
+        ASSERT_NE(v.searchField(), nullptr);
+        const int fullWidth = int(v.currentToolbarLayout().searchFieldWidth);
+        ASSERT_GT(fullWidth, v.searchButton()->sizeHint().width());
+        EXPECT_LT(v.searchField()->maximumWidth(), fullWidth);
+
+        // The desktop asks for less motion halfway: the field is not left short.
+        v.setReduceMotion(true);
+        EXPECT_TRUE(v.reduceMotion());
+        EXPECT_EQ(v.searchField()->maximumWidth(), fullWidth);
+        QApplication::processEvents();
+        EXPECT_EQ(v.searchField()->maximumWidth(), fullWidth);
+
+        // Opened again with less motion, it starts at its width.
+        v.setTorrentSearchText(QString());
+        v.handleSearchCollapseRequest();
+        ASSERT_EQ(v.searchField(), nullptr);
+        v.expandSearchField();
+        ASSERT_NE(v.searchField(), nullptr);
+        EXPECT_EQ(v.searchField()->maximumWidth(), int(v.currentToolbarLayout().searchFieldWidth));
+    }
+
     TEST_F(MainViewTest, CtrlFOpensAFocusedFieldThatAClickElsewhereClosesWhileBlank)
     {
         MainView& v = open();

@@ -1,15 +1,13 @@
 #include "Shared/Platform/Appearance/DesktopColorScheme.h"
 
-#include <QDBusArgument>
+#include "Shared/Platform/Appearance/PortalSettings.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 
 namespace vx {
 
 namespace {
-    const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-    const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-    const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
     const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
     const QString kKey = QStringLiteral("color-scheme");
     constexpr int kReadTimeoutMs = 500;
@@ -23,21 +21,7 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection connection, QObject* pare
 
 std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::schemeFromPortalValue(const QVariant& value)
 {
-    QVariant v = value;
-    // Read() wraps the value in one more variant than ReadOne() does.
-    for (int depth = 0; depth < 3; ++depth) {
-        if (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>()) {
-            v = v.value<QDBusVariant>().variant();
-            continue;
-        }
-        if (v.userType() == qMetaTypeId<QDBusArgument>()) {
-            QDBusVariant inner;
-            v.value<QDBusArgument>() >> inner;
-            v = inner.variant();
-            continue;
-        }
-        break;
-    }
+    const QVariant v = PortalSettings::unwrappedValue(value);
     bool ok = false;
     const uint number = v.toUInt(&ok);
     if (!ok)
@@ -56,7 +40,8 @@ std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::read() const
 {
     if (!connection_.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalSettings::serviceName, PortalSettings::objectPath, PortalSettings::interfaceName, QStringLiteral("Read"));
     call << kNamespace << kKey;
     const QDBusMessage reply = connection_.call(call, QDBus::Block, kReadTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -68,8 +53,8 @@ void DesktopColorScheme::watch()
 {
     if (watching_ || !connection_.isConnected())
         return;
-    watching_ = connection_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    watching_
+        = PortalSettings::subscribeToChanges(connection_, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
 void DesktopColorScheme::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)

@@ -1,6 +1,7 @@
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 
-#include <QDBusArgument>
+#include "Shared/Platform/Appearance/PortalSettings.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -8,9 +9,6 @@
 namespace vx {
 
 namespace {
-    const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-    const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-    const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
     const QString kNamespace = QStringLiteral("org.gnome.desktop.interface");
     const QString kKey = QStringLiteral("enable-animations");
 } // namespace
@@ -23,21 +21,7 @@ DesktopMotionPreference::DesktopMotionPreference(QDBusConnection connection, QOb
 
 std::optional<bool> DesktopMotionPreference::reduceMotionFromPortalValue(const QVariant& value)
 {
-    QVariant v = value;
-    // Read() wraps the value in one more variant than ReadOne() does.
-    for (int depth = 0; depth < 3; ++depth) {
-        if (v.userType() == qMetaTypeId<QDBusVariant>()) {
-            v = v.value<QDBusVariant>().variant();
-            continue;
-        }
-        if (v.userType() == qMetaTypeId<QDBusArgument>()) {
-            QDBusVariant inner;
-            v.value<QDBusArgument>() >> inner;
-            v = inner.variant();
-            continue;
-        }
-        break;
-    }
+    const QVariant v = PortalSettings::unwrappedValue(value);
     if (v.userType() != QMetaType::Bool)
         return std::nullopt;
     return !v.toBool();
@@ -48,9 +32,9 @@ void DesktopMotionPreference::start()
     if (started_ || !connection_.isConnected())
         return;
     started_ = true;
-    connection_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    PortalSettings::subscribeToChanges(connection_, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalSettings::serviceName, PortalSettings::objectPath, PortalSettings::interfaceName, QStringLiteral("Read"));
     call << kNamespace << kKey;
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, 500), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {

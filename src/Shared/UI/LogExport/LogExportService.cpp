@@ -1,9 +1,9 @@
 #include "Shared/UI/LogExport/LogExportService.h"
 
 #include "Shared/Config/AppBrand.h"
-#include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/ApplicationModalDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,12 +17,6 @@
 namespace vx {
 
 namespace {
-    void addModalBreadcrumb(const char* message, const char* reason)
-    {
-        CrashReporting::breadcrumbs().addBreadcrumb(QString::fromLatin1(message), QStringLiteral("ui.lifecycle"),
-            { { QStringLiteral("reason"), QString::fromLatin1(reason) } }, CrashReportLevel::Info);
-    }
-
     QWidget* mainWindow()
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -80,10 +74,7 @@ void LogExportService::exportLogs()
         panel->open();
         return;
     }
-    panel->setAttribute(Qt::WA_DeleteOnClose, false);
-    addModalBreadcrumb("modal_presented", "log_export_panel_modal");
-    const int result = panel->exec();
-    addModalBreadcrumb("modal_dismissed", "log_export_panel_modal");
+    const int result = runApplicationModal(*panel, QStringLiteral("log_export_panel_modal"));
     handleSavePanelResult(result, panel, nullptr);
     panel->deleteLater();
 }
@@ -147,9 +138,7 @@ void LogExportService::showAlert(const QString& title, const QString& message, Q
         alert->open();
         return;
     }
-    addModalBreadcrumb("modal_presented", "log_export_alert_modal");
-    alert->exec();
-    addModalBreadcrumb("modal_dismissed", "log_export_alert_modal");
+    runApplicationModal(*alert, QStringLiteral("log_export_alert_modal"));
     alert->deleteLater();
 }
 

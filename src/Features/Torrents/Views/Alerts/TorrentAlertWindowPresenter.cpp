@@ -2,6 +2,7 @@
 
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/ApplicationModalDialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,11 +63,7 @@ void TorrentAlertWindowPresenter::presentAlert(const TorrentStoreAlert& alert)
         box->open();
         return;
     }
-    const QVariantMap reason { { QStringLiteral("reason"), alert.modalReason } };
-    addBreadcrumb(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), reason);
-    box->setWindowModality(Qt::ApplicationModal);
-    modalRunner_(*box);
-    addBreadcrumb(QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), reason);
+    runApplicationModal(*box, alert.modalReason, {}, [this, box](QDialog&) { modalRunner_(*box); });
     box->deleteLater();
 }
 

@@ -3,6 +3,7 @@
 #include "Features/Torrents/Import/AddTorrentConfirmationPresenting.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/ApplicationModalDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -76,11 +77,7 @@ void ImportAlertMessageBoxPresenter::presentAlert(const ImportAlert& alert, std:
     QVariantMap data = flags;
     data.insert(QStringLiteral("mode"), QStringLiteral("modal"));
     record(QStringLiteral("external_alert_presented"), QStringLiteral("ui.alert"), data);
-    const QVariantMap reason { { QStringLiteral("reason"), QStringLiteral("external_alert_modal") } };
-    record(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), reason);
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->exec();
-    record(QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), reason);
+    runApplicationModal(*box, QStringLiteral("external_alert_modal"));
     respond();
     box->deleteLater();
 }

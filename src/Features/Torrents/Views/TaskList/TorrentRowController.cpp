@@ -7,6 +7,7 @@
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/ApplicationModalDialog.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -172,16 +173,16 @@ void TorrentRowController::presentAlert(
         dialog->open();
         return;
     }
-    dialog->setWindowModality(Qt::ApplicationModal);
     setAlert(dialog);
-    addBreadcrumb(QStringLiteral("modal_presented"), QStringLiteral("ui.lifecycle"), { { "reason", modalReason } });
     QPointer<QDialog> guard(dialog);
     QPointer<TorrentRowController> self(this);
-    dialog->exec();
-    if (self) {
-        addBreadcrumb(QStringLiteral("modal_dismissed"), QStringLiteral("ui.lifecycle"), { { "reason", modalReason } });
+    runApplicationModal(
+        *dialog, modalReason, [self](const QString& message, const QString& category, const QVariantMap& data) {
+            if (self)
+                self->addBreadcrumb(message, category, data);
+        });
+    if (self)
         setAlert(nullptr);
-    }
     if (guard) {
         finished(dialog);
         dialog->deleteLater();

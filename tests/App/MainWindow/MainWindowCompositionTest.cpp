@@ -1,0 +1,90 @@
+#include "App/MainWindowComposition.h"
+
+#include "MainViewFixture.h"
+
+#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
+#include "support/PrivateBus.h"
+#include "support/PrivateDataRoot.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace vx::test {
+
+// The process-wide services the composition reaches for keep their settings here.
+inline const PrivateDataRoot privateDataRoot;
+
+namespace {
+
+    // The desktop portal's settings interface, answering the animations switch.
+    class FakeMotionPortal : public QObject {
+        Q_OBJECT
+        Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+    public:
+        bool enableAnimations = true;
+
+    public Q_SLOTS:
+        QDBusVariant Read(const QString& nameSpace, const QString& key)
+        {
+            if (nameSpace != QStringLiteral("org.gnome.desktop.interface")
+                || key != QStringLiteral("enable-animations"))
+                return QDBusVariant(QVariant());
+            // Read() answers a variant inside a variant.
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(enableAnimations)));
+        }
+    };
+
+    using MainWindowCompositionTest = MainViewFixture;
+
+    TEST_F(MainWindowCompositionTest, TheWindowFollowsTheDesktopsReduceMotionChoice)
+    {
+        PrivateBus bus;
+        if (!bus.isRunning())
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        FakeMotionPortal portal;
+        portal.enableAnimations = false;
+        QDBusConnection portalConnection = bus.connect(QStringLiteral("vx-fake-motion-portal"));
+        ASSERT_TRUE(portalConnection.registerObject(
+            QStringLiteral("/org/freedesktop/portal/desktop"), &portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalConnection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        auto announce = [&](bool enableAnimations) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+            signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
+                   << QVariant::fromValue(QDBusVariant(enableAnimations));
+            ASSERT_TRUE(portalConnection.send(signal));
+        };
+
+        // The desktop already asks for less motion when the window is made.
+        DesktopMotionPreference preference(bus.connect(QStringLiteral("vx-motion-client")));
+        preference.start();
+        ASSERT_TRUE(waitUntil([&] { return preference.reduceMotion(); }));
+
+        MainWindowComposition composition;
+        composition.store = store.get();
+        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
+        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
+        composition.disablesExternalServices = true;
+        composition.disablesTorrentSession = true;
+        composition.motionPreference = &preference;
+        window = std::make_unique<QMainWindow>();
+        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        ASSERT_NE(content, nullptr);
+        window->setCentralWidget(content);
+        window->resize(1000, 700);
+        window->show();
+        EXPECT_TRUE(content->reduceMotion()) << "the window was made without the desktop's choice";
+
+        // The desktop's switch changes both ways while the window is up.
+        announce(true);
+        ASSERT_TRUE(waitUntil([&] { return !content->reduceMotion(); })) << "motion allowed again was not followed";
+        announce(false);
+        ASSERT_TRUE(waitUntil([&] { return content->reduceMotion(); })) << "less motion was not followed";
+
+        portalConnection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    }
+
+} // namespace
+} // namespace vx::test
+
+#include "MainWindowCompositionTest.moc"
