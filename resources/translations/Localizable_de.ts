@@ -749,7 +749,7 @@ Viel Spaß!</translation>
     </message>
     <message>
         <source>Drop a .torrent file or paste a magnet link to start</source>
-        <translation>Zieh eine .torrent-Datei hierher oder füge einen Magnet-Link ein, um zu beginnen</translation>
+        <translation>Zieh eine .torrent-Datei hierher oder füge einen Magnet-Link ein</translation>
     </message>
     <message>
         <source>Magnet link here</source>

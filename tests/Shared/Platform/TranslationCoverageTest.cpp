@@ -60,8 +60,9 @@ const QStringList keysLookedUpThroughTables {
     QStringLiteral("Connection retry started"), QStringLiteral("Connection retry failed"),
     QStringLiteral("Trackers refreshed"), QStringLiteral("Tracker re-announced"), QStringLiteral("Tracker added"),
     QStringLiteral("Download settings changed"), QStringLiteral("Move download location failed"),
-    // import alerts' titles
-    QStringLiteral("Unsupported file"),
+    // import alerts' titles, the add sheet's counters and pickers
+    QStringLiteral("Unsupported file"), QStringLiteral("Peers"), QStringLiteral("Seeds"),
+    QStringLiteral("Scheduled start date"), QStringLiteral("Scheduled start time"),
 };
 
 // Texts the code looks up but which every language shows unchanged (names of
@@ -296,6 +297,31 @@ TEST(TranslationCoverage, TheScanFindsKeysOfEveryLookupForm)
     for (const auto& sample : samples)
         EXPECT_TRUE(keys.contains(QString::fromUtf8(sample.key))) << sample.form << ": " << sample.key;
     EXPECT_FALSE(keys.contains(QStringLiteral("Localizable")));
+}
+
+TEST(TranslationCoverage, NoTextGoesThroughTheClassContextOfQObjectTr)
+{
+    // Inside a QObject's member function a bare tr() is the class's own
+    // QObject::tr, whose context ("vx::MainView", ...) no table answers: the
+    // text stays English although the key is translated. The main window's
+    // helper has to be called by its qualified name there.
+    static const QRegularExpression bareTr(QStringLiteral(R"((?<![A-Za-z0-9_:.>])tr\s*\(\s*(?:QStringLiteral\(|u)?")"));
+    QStringList found;
+    QDirIterator files(sourceRoot + u"/src", { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = bareTr.globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            const int line = int(text.left(match.capturedStart()).count(u'\n')) + 1;
+            found.append(QDir(sourceRoot).relativeFilePath(path) + u':' + QString::number(line));
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "unqualified tr() at:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
 }
 
 TEST(TranslationCoverage, EveryKeyUsedInTheSourcesIsTranslatedInEveryLanguage)
