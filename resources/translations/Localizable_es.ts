@@ -405,11 +405,11 @@
     </message>
     <message>
         <source>Stop Seeding</source>
-        <translation>Dejar de sembrar</translation>
+        <translation>Dejar de compartir</translation>
     </message>
     <message>
         <source>Start Seeding</source>
-        <translation>Empezar a sembrar</translation>
+        <translation>Empezar a compartir</translation>
     </message>
     <message>
         <source>Unavailable</source>
@@ -441,7 +441,7 @@
     </message>
     <message>
         <source>Task state changed to seeding</source>
-        <translation>Estado de la tarea cambiado a «Sembrando»</translation>
+        <translation>Estado de la tarea cambiado a «Compartiendo»</translation>
     </message>
     <message>
         <source>Task completed</source>
@@ -809,7 +809,7 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
     </message>
     <message>
         <source>Stop Seeding at Ratio</source>
-        <translation>Dejar de sembrar al llegar a la proporción</translation>
+        <translation>Dejar de compartir al alcanzar la proporción</translation>
     </message>
     <message>
         <source>Delete Task</source>

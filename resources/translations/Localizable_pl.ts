@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>About %@</source>
-        <translation>%@ – informacje</translation>
+        <translation>O programie %@</translation>
     </message>
     <message>
         <source>Build %@</source>
