@@ -287,8 +287,8 @@ TEST(TranslationCoverage, TheScanFindsKeysOfEveryLookupForm)
         const char* form;
     } samples[] = {
         { "Copy Magnet Link", "localizedText(QStringLiteral(...))" },
-        { "Delete %d Tasks?", "tr(...) of the main window" },
-        { "Quit %@", "localizedFormat(...)" },
+        { "No tasks updated.", "main_view_detail::tr(...)" },
+        { "Delete %d Tasks?", "localizedFormat(...)" },
         { "In Progress", "QT_TRANSLATE_NOOP(\"Localizable\", ...)" },
         { "Scanning for threats…", "second branch of a ?:" },
         { "Couldn’t delete task.", "\\u escape in a literal" },
