@@ -343,5 +343,581 @@
         <source>Complete</source>
         <translation>Fertig</translation>
     </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Nicht unterstützte Datei</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Jetzt abspielen</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musik</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Andere</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Nach Name</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Nach Datum</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Nach Größe</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Aufsteigend</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Absteigend</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausieren</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Verteilen beenden</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Verteilen starten</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Versionshinweise</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Feedback geben</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Aufgabe erstellt</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Aufgabenstatus zu „Lädt herunter“ geändert</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Aufgabe gestoppt</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Aufgabenstatus zu „Verteilt“ geändert</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Aufgabe abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Aufgabenstatus zu „Unbekannt“ geändert</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Dateiprüfung gestartet</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Dateiprüfung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Dateiprüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Erneuter Verbindungsversuch gestartet</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Erneuter Verbindungsversuch fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Tracker aktualisiert</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Tracker erneut angekündigt</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Download-Einstellungen geändert</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Verschieben des Speicherorts fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Video pausieren</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Video abspielen</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Datei nicht ausgewählt</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Neue Aufgabe</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Alle Aufgaben starten</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Alle Aufgaben stoppen</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ beenden</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Torrent hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Magnet-Link hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Protokolle exportieren …</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Über %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent bereits hinzugefügt</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>„%@“ ist bereits in deiner Torrent-Liste.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Es können nur .torrent-Dateien hinzugefügt werden. Wähle eine gültige Torrent-Datei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Torrent kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Diese .torrent-Datei ist beschädigt oder nicht lesbar. Wähle eine andere Torrent-Datei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Link kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Keine bekannten Bedrohungen gefunden</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Keine Aufgaben aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Nach Dateityp filtern</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Torrents durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Torrent-Datei oder Magnet-Link hinzufügen</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Deine Dateien durchsuchen</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Sortieren nach</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Torrents sortieren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>%d Aufgaben und Dateien löschen?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Heruntergeladene Dateien werden in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Zu löschende Gesamtgröße: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>%d Aufgaben löschen?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Die Aufgabeneinträge werden gelöscht, die heruntergeladenen Dateien bleiben aber auf dem Datenträger.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Download-Limit</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Upload-Limit</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Alle Aufgaben starten</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Alle Aufgaben stoppen</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Statistik anzeigen</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Kein Limit</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Die heruntergeladene Datei „%@“ existiert nicht mehr. Sie wurde möglicherweise gelöscht oder verschoben.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Die heruntergeladene Datei „%@“ wurde noch nicht angelegt. Versuche es erneut, nachdem der Download begonnen hat.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Hey, dieser Torrent könnte dir gefallen!
+Klick einfach auf den Link unten, um die Datei in deinem Browser zu öffnen.
+Viel Spaß!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Nur die ersten 10 Links werden verarbeitet.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Verstanden</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Alle abbrechen</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Torrent-Limit überschritten</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Die Torrent-Datei konnte nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Der Magnet-Link konnte nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Der Link konnte nicht verarbeitet werden.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Die Torrent-Datei wurde heruntergeladen, konnte aber nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Objekte</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Download-Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Aufgabe und Dateien löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Möchtest du diesen Torrent wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Noch keine Aufgaben</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Zieh eine .torrent-Datei hierher oder füge einen Magnet-Link ein</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Magnet-Link hier</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Torrent hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Magnet-Link hinzufügen</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Aufgabe stoppen</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Magnet-Link kopieren</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Aufgabeninfo anzeigen</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Im Ordner anzeigen</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Download bearbeiten</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Heruntergeladene Dateien prüfen</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Verbindung erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Erneuter Verbindungsversuch fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Verbindung wird erneut versucht</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Sicherheitsscan</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Suche nach Bedrohungen …</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Verteilen bei Ratio beenden</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Aufgabe löschen</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Magnet-Link kopiert</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Aufgabe starten</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Freigabelink nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Der Aufgabeneintrag wird gelöscht, die heruntergeladenen Dateien bleiben aber auf dem Datenträger.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Beim Prüfen der lokalen Dateien wird die Aufgabe kurz pausiert. Bereits heruntergeladene Teile bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Prüfen</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Dateien geprüft</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Dateien konnten nicht geprüft werden</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Speicherort nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Dateiprüfung fehlgeschlagen. Starte die Aufgabe, um es erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Keine Bedrohungen gefunden.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Geringes Risiko.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Mittleres Risiko.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Hohes Risiko.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Noch nicht geprüft.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Scan fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Ergebnis des Sicherheitsscans</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Download pausieren</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Download fortsetzen</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Trotzdem fortfahren</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Scan wiederholen</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Dieser Torrent zeigt kleinere Warnsignale. Prüfe die Quelle, bevor du heruntergeladene Dateien öffnest.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Dieser Torrent zeigt mehrere verdächtige Warnsignale. Es wird empfohlen, den Download zu pausieren.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Dieser Torrent ist wahrscheinlich unsicher. Es wird empfohlen, die Aufgabe zu löschen.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ konnte diesen Torrent noch nicht prüfen. Fahre nur fort, wenn du der Quelle vertraust.</translation>
+    </message>
 </context>
 </TS>

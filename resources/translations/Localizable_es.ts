@@ -343,5 +343,581 @@
         <source>Complete</source>
         <translation>Completadas</translation>
     </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Archivo no compatible</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Reproducir ahora</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Música</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Imagen</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Otros</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Por nombre</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Por fecha</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Por tamaño</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Ascendente</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Descendente</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Dejar de compartir</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Empezar a compartir</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Preguntas frecuentes</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Notas de la versión</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Enviar comentarios</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Tarea creada</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Estado de la tarea cambiado a «Descargando»</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Tarea detenida</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Estado de la tarea cambiado a «Compartiendo»</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Tarea completada</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Estado de la tarea cambiado a «Desconocido»</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Verificación de archivos iniciada</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Verificación de archivos completada</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Error en la verificación de archivos</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Reintento de conexión iniciado</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Error al reintentar la conexión</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Trackers actualizados</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Tracker anunciado de nuevo</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker añadido</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Ajustes de descarga modificados</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Error al mover la ubicación de descarga</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Pausar vídeo</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Reproducir vídeo</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Archivo no seleccionado</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Subida</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Iniciar todas las tareas</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Detener todas las tareas</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Salir de %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Añadir torrent…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Añadir enlace magnet…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Exportar registros…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Acerca de %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Compilación %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent ya añadido</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>«%@» ya está en tu lista de torrents.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Solo se pueden añadir archivos .torrent. Elige un archivo torrent válido e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>No se puede añadir el torrent</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Este archivo .torrent está dañado o no se puede leer. Elige otro archivo torrent e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>No se puede añadir el enlace</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>No se encontraron amenazas conocidas</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>No se actualizó ninguna tarea.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filtrar por tipo de archivo</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Buscar torrents</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Añadir archivo torrent o enlace magnet</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Buscar en tus archivos</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Ordenar por</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Orden</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Ordenar torrents</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>¿Eliminar %d tareas y archivos?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Los archivos descargados se moverán a la papelera.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Tamaño total a eliminar: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Eliminar archivos</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>¿Eliminar %d tareas?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Se eliminarán los registros de las tareas, pero los archivos descargados permanecerán en el disco.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Estadísticas</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Límite de descarga</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Límite de subida</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Iniciar todas las tareas</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Detener todas las tareas</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Mostrar estadísticas</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Sin límite</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Archivo no encontrado</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>El archivo descargado «%@» ya no existe. Puede que se haya eliminado o movido.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>El archivo descargado «%@» aún no se ha creado. Inténtalo de nuevo cuando empiece la descarga.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>¡Hola! Creo que te gustará este torrent.
+Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu navegador.
+¡Que lo disfrutes!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Solo se procesarán los 10 primeros enlaces.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Entendido</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Cancelar todo</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Límite de torrents superado</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>No se pudo añadir el archivo torrent.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>No se pudo añadir el enlace magnet.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>No se pudo procesar el enlace.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>El archivo torrent se descargó, pero no se pudo añadir.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Carpeta</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementos</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Elegir carpeta de descarga</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Eliminar tarea y archivos</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>¿Seguro que quieres eliminar este torrent?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Manualmente</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Aún no hay tareas</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Suelta un archivo .torrent o pega un enlace magnet para empezar</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Enlace magnet aquí</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Añadir torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Añadir enlace magnet</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Detener tarea</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Copiar enlace magnet</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Mostrar información de la tarea</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Mostrar en la carpeta</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Editar descarga</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Verificar archivos descargados</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Reintentar conexión</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>No se pudo reintentar la conexión</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Reintentando la conexión</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Análisis de seguridad</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Buscando amenazas…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Dejar de compartir al alcanzar la proporción</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Eliminar tarea</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Enlace magnet copiado</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Iniciar tarea</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Enlace para compartir no disponible.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Se eliminará el registro de la tarea, pero los archivos descargados permanecerán en el disco.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Al comprobar los archivos locales, la tarea se pausará temporalmente. Las partes ya descargadas se conservarán.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificar</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Archivos verificados</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>No se pudieron verificar los archivos</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Ubicación de descarga no disponible.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Error al comprobar los archivos. Inicia la tarea para reintentarlo.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>No se encontraron amenazas.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Riesgo bajo.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Riesgo medio.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Riesgo alto.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Aún no verificado.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Error en el análisis.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Resultado del análisis de seguridad</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Pausar descarga</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Continuar descarga</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Continuar de todos modos</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Reintentar análisis</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Este torrent presenta señales de confianza menores. Revisa la fuente antes de abrir los archivos descargados.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Este torrent presenta varias señales sospechosas. Se recomienda pausar la descarga.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Es probable que este torrent no sea seguro. Se recomienda eliminar la tarea.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ aún no ha podido verificar este torrent. Continúa solo si confías en la fuente.</translation>
+    </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>I-export</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Na-export ang mga Log</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Na-save ang mga log sa:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi Ma-export ang mga Log</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sundin ang System</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Maliwanag</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Madilim</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Natapos ang Download</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Natapos ang mga Download</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 gawain ang natapos mag-download.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Kulang ang Espasyo sa Disk</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Na-pause ang lahat ng download dahil kulang ang espasyo sa disk.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi magawang default na app ang %@ para sa mga .torrent file.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi magawang default na app ang %@ para sa mga magnet link.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi available ang identifier ng app.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Para alisin ang %@ bilang default, pumili ng ibang app para sa mga .torrent file o magnet link sa mga setting ng system.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Inilipat sa Basurahan ang mapanganib na file</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi mabura ang gawain.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Nabura na ang gawain</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Nabura na ang gawain at mga file</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Mga gawain at file na inilipat sa Basurahan: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Mga binurang gawain: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Mga na-update na gawain: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Mga na-update na gawain: %d · Nilaktawan: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Walang binurang gawain.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Nabigo: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Nagda-download</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Sinusuri</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Nagse-seed</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Naka-pause</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Nakumpleto</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi Alam</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Wala</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Abo</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Berde</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Lila</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Asul</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Dilaw</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Pula</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Kahel</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Hindi available</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Walang tumutugmang gawain o file.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Lahat</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Kasalukuyan</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Naka-iskedyul</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Kumpleto</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Hindi suportadong file</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>I-download</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>I-play Ngayon</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musika</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Larawan</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Iba pa</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Ayon sa Pangalan</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Ayon sa Petsa</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Ayon sa Laki</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Pataas</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Pababa</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>I-pause</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Itigil ang Pag-seed</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Simulan ang Pag-seed</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Hindi available</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Mga Release Note</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Magbigay ng Feedback</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Nagawa ang gawain</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Binago ang status ng gawain sa nagda-download</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Itinigil ang gawain</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Binago ang status ng gawain sa nagse-seed</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Nakumpleto ang gawain</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Binago ang status ng gawain sa hindi alam</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Sinimulan ang pag-verify ng file</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Natapos ang pag-verify ng file</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Nabigo ang pag-verify ng file</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Sinimulan ang muling pagkonekta</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Nabigo ang muling pagkonekta</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Ni-refresh ang mga tracker</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Muling nag-announce sa tracker</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Idinagdag ang tracker</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Binago ang mga setting ng download</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Nabigong ilipat ang lokasyon ng download</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>I-pause ang video</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>I-play ang video</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Walang napiling file</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Bagong Gawain</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Simulan ang Lahat ng Gawain</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Itigil ang Lahat ng Gawain</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Umalis sa %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Magdagdag ng Torrent...</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Magdagdag ng Magnet Link...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Tulong</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>I-export ang mga Log...</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Tungkol sa %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Naidagdag na ang torrent</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>Nasa listahan mo na ng torrent ang "%@".</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Mga .torrent file lang ang maaaring idagdag. Pumili ng wastong torrent file at subukang muli.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Hindi maidagdag ang torrent</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Sira o hindi mabasa ang .torrent file na ito. Pumili ng ibang torrent file at subukang muli.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Hindi maidagdag ang link</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Walang nakitang kilalang banta</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Walang na-update na gawain.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>I-filter ayon sa uri ng file</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Maghanap ng mga torrent</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Magdagdag ng torrent file o magnet link</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Hanapin ang iyong mga file</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Pagbukud-bukurin Ayon sa</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Pagkakasunod</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Pagbukud-bukurin ang mga torrent</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Burahin</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Burahin ang %d Gawain at mga File?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Ililipat sa Basurahan ang mga na-download na file.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Kabuuang laki na buburahin: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Burahin ang mga File</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Burahin ang %d Gawain?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Buburahin ang mga tala ng gawain, pero mananatili sa disk ang mga na-download na file.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Mga Istatistika</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Limitasyon sa Bilis ng Download</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Limitasyon sa Bilis ng Upload</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Simulan ang Lahat ng Gawain</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Itigil ang Lahat ng Gawain</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Ipakita ang mga Istatistika</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Walang Limitasyon</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Hindi Nakita ang File</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Wala na ang na-download na file na "%@". Maaaring nabura o nailipat ito.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Hindi pa nagagawa ang na-download na file na "%@". Subukang muli kapag nagsimula na ang download.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Hoy, sa tingin ko magugustuhan mo ang torrent na ito!
+I-click lang ang link sa ibaba para buksan ang file sa iyong browser.
+Enjoy!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Ang unang 10 link lang ang ipoproseso.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Sige</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Kanselahin Lahat</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Lumampas sa Limitasyon ng Torrent</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Hindi maidagdag ang torrent file.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Hindi maidagdag ang magnet link.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Hindi maproseso ang link.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Na-download ang torrent file, pero hindi ito maidagdag.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Mga Item</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Pumili ng Folder ng Download</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Burahin ang Gawain at mga File</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Sigurado ka bang gusto mong burahin ang torrent na ito?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Mano-mano</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Wala pang gawain</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Mag-drop ng .torrent file o mag-paste ng magnet link para magsimula</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Magnet link dito</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Magdagdag ng Torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Magdagdag ng Magnet Link</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Itigil ang Gawain</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Kopyahin ang Magnet Link</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Ipakita ang Info ng Gawain</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Ipakita sa Folder</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>I-edit ang Download</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>I-verify ang mga Na-download na File</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Subukang Kumonekta Muli</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Hindi masubukang kumonekta muli</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Sinusubukang kumonekta muli</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Security Scan</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Nagsa-scan ng mga banta…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Itigil ang Pag-seed sa Ratio</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Burahin ang Gawain</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Nakopya ang magnet link</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Simulan ang Gawain</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Hindi available ang share link.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Buburahin ang tala ng gawain, pero mananatili sa disk ang mga na-download na file.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Pansamantalang ipo-pause ang gawain habang sinusuri ang mga lokal na file. Mananatili ang mga bahaging na-download na.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>I-verify</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Na-verify ang mga file</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Hindi ma-verify ang mga file</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Hindi available ang lokasyon ng download.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Nabigo ang pagsuri ng file. Simulan ang gawain para subukang muli.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Walang nakitang banta.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Mababang Panganib.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Katamtamang Panganib.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Mataas na Panganib.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Hindi pa na-verify.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Nabigo ang scan.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Resulta ng Security Scan</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>I-pause ang Download</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Ituloy ang Download</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Ituloy Pa Rin</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Subukang I-scan Muli</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>May maliliit na babala sa pagiging mapagkakatiwalaan ang torrent na ito. Suriin ang pinagmulan bago buksan ang mga na-download na file.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>May ilang kahina-hinalang senyales ang torrent na ito. Inirerekomendang i-pause ang download.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Malamang na hindi ligtas ang torrent na ito. Inirerekomendang burahin ang gawain.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>Hindi pa ma-verify ng %@ ang torrent na ito. Ituloy lang kung pinagkakatiwalaan mo ang pinagmulan.</translation>
     </message>
 </context>
 </TS>

@@ -343,5 +343,581 @@
         <source>Complete</source>
         <translation>Terminées</translation>
     </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Fichier non pris en charge</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Lire maintenant</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musique</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Autres</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Par nom</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Par date</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Par taille</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Croissant</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Décroissant</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Arrêter le partage</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Lancer le partage</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Indisponible</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Notes de version</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Donner votre avis</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Tâche créée</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>État de la tâche passé à « Téléchargement »</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Tâche arrêtée</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>État de la tâche passé à « Partage »</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Tâche terminée</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>État de la tâche passé à « Inconnu »</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Vérification des fichiers lancée</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Vérification des fichiers terminée</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Échec de la vérification des fichiers</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Nouvelle tentative de connexion lancée</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Échec de la nouvelle tentative de connexion</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Trackers actualisés</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Tracker réannoncé</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker ajouté</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Réglages de téléchargement modifiés</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Échec du déplacement de l’emplacement de téléchargement</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Mettre la vidéo en pause</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Lire la vidéo</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Fichier non sélectionné</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nouvelle tâche</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Envoi</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Démarrer toutes les tâches</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Arrêter toutes les tâches</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Quitter %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Ajouter un torrent…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Ajouter un lien magnet…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Exporter les journaux…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>À propos de %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent déjà ajouté</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>« %@ » figure déjà dans votre liste de torrents.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Seuls les fichiers .torrent peuvent être ajoutés. Choisissez un fichier torrent valide et réessayez.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Impossible d’ajouter le torrent</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Ce fichier .torrent est endommagé ou illisible. Choisissez un autre fichier torrent et réessayez.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Impossible d’ajouter le lien</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Aucune menace connue détectée</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Aucune tâche mise à jour.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filtrer par type de fichier</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Rechercher des torrents</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Ajouter un fichier torrent ou un lien magnet</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Rechercher dans vos fichiers</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Trier par</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Ordre</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Trier les torrents</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Supprimer %d tâches et fichiers ?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Les fichiers téléchargés seront placés dans la corbeille.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Taille totale à supprimer : %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Supprimer les fichiers</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Supprimer %d tâches ?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Les tâches seront supprimées, mais les fichiers téléchargés resteront sur le disque.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistiques</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Limite de téléchargement</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Limite d’envoi</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Démarrer toutes les tâches</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Arrêter toutes les tâches</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Afficher les statistiques</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Aucune limite</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Fichier introuvable</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Le fichier téléchargé « %@ » n’existe plus. Il a peut-être été supprimé ou déplacé.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Le fichier téléchargé « %@ » n’a pas encore été créé. Réessayez une fois le téléchargement commencé.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Salut, je pense que ce torrent va te plaire !
+Clique simplement sur le lien ci-dessous pour ouvrir le fichier dans ton navigateur.
+Bonne découverte !</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Seuls les 10 premiers liens seront traités.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>J’ai compris</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Tout annuler</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Limite de torrents dépassée</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Le fichier torrent n’a pas pu être ajouté.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Le lien magnet n’a pas pu être ajouté.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Le lien n’a pas pu être traité.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Le fichier torrent a été téléchargé, mais n’a pas pu être ajouté.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Éléments</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Choisir le dossier de téléchargement</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Supprimer la tâche et les fichiers</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Voulez-vous vraiment supprimer ce torrent ?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Manuellement</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Aucune tâche pour l’instant</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Déposez un fichier .torrent ou collez un lien magnet pour commencer</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Lien magnet ici</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Ajouter un torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Ajouter un lien magnet</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Arrêter la tâche</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Copier le lien magnet</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Infos sur la tâche</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Afficher dans le dossier</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Modifier le téléchargement</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Vérifier les fichiers téléchargés</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Réessayer la connexion</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Impossible de réessayer la connexion</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Nouvelle tentative de connexion</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Analyse de sécurité</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Recherche de menaces…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Arrêter le partage au ratio</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Supprimer la tâche</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Lien magnet copié</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Démarrer la tâche</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Lien de partage indisponible.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>La tâche sera supprimée, mais les fichiers téléchargés resteront sur le disque.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>La vérification des fichiers locaux met la tâche en pause temporairement. Les parties déjà téléchargées sont conservées.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Vérifier</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Fichiers vérifiés</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Impossible de vérifier les fichiers</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Emplacement de téléchargement indisponible.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Échec de la vérification des fichiers. Démarrez la tâche pour réessayer.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Aucune menace détectée.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Risque faible.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Risque moyen.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Risque élevé.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Pas encore vérifié.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Échec de l’analyse.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Résultat de l’analyse de sécurité</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Suspendre le téléchargement</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Poursuivre le téléchargement</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Continuer quand même</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Relancer l’analyse</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent : %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Ce torrent présente quelques signaux de confiance mineurs. Vérifiez la source avant d’ouvrir les fichiers téléchargés.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Ce torrent présente plusieurs signaux suspects. Il est recommandé de suspendre le téléchargement.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Ce torrent est probablement dangereux. Il est recommandé de supprimer la tâche.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ n’a pas encore pu vérifier ce torrent. Ne continuez que si vous faites confiance à la source.</translation>
+    </message>
 </context>
 </TS>

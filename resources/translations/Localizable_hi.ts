@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>निर्यात करें</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>लॉग निर्यात किए गए</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>लॉग यहाँ सहेजे गए:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>लॉग निर्यात नहीं किए जा सके</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ठीक है</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>सिस्टम के अनुसार</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइट</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>डार्क</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड पूरा हुआ</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड पूरे हुए</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 कार्य का डाउनलोड पूरा हुआ।</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>डिस्क में पर्याप्त जगह नहीं है</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>डिस्क में पर्याप्त जगह न होने के कारण सभी डाउनलोड रोक दिए गए हैं।</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ .torrent फ़ाइलों के लिए डिफ़ॉल्ट ऐप नहीं बन सका।</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ मैग्नेट लिंक के लिए डिफ़ॉल्ट ऐप नहीं बन सका।</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>ऐप पहचानकर्ता उपलब्ध नहीं है।</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ को डिफ़ॉल्ट से हटाने के लिए, सिस्टम सेटिंग्स में .torrent फ़ाइलों या मैग्नेट लिंक के लिए कोई दूसरा ऐप चुनें।</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>जोखिम भरी फ़ाइल ट्रैश में ले जाई गई</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>कार्य नहीं हटाया जा सका।</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>कार्य हटा दिया गया है</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>कार्य और फ़ाइलें हटा दी गई हैं</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>ट्रैश में ले जाए गए कार्य और फ़ाइलें: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>हटाए गए कार्य: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>अपडेट किए गए कार्य: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>अपडेट किए गए कार्य: %d · छोड़े गए: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>कोई कार्य नहीं हटाया गया।</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>विफल: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड हो रहा है</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>जाँच हो रही है</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>सीडिंग</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>रुका हुआ</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>पूरा हुआ</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>अज्ञात</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>कोई नहीं</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>स्लेटी</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>हरा</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>बैंगनी</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>नीला</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>पीला</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>लाल</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>नारंगी</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>उपलब्ध नहीं</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>कोई मेल खाने वाला कार्य या फ़ाइल नहीं।</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>सभी</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>जारी</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>शेड्यूल किए गए</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>पूरे हुए</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>असमर्थित फ़ाइल</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>डाउनलोड करें</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>अभी चलाएँ</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>वीडियो</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>संगीत</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>ऐप</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>इमेज</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>अन्य</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>डिफ़ॉल्ट</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>नाम के अनुसार</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>तारीख के अनुसार</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>आकार के अनुसार</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>आरोही</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>अवरोही</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>रोकें</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>सीडिंग बंद करें</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>सीडिंग शुरू करें</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>उपलब्ध नहीं</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>अक्सर पूछे जाने वाले प्रश्न</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>रिलीज़ नोट्स</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>फ़ीडबैक दें</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>कार्य बनाया गया</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>कार्य की स्थिति "डाउनलोड हो रहा है" में बदली गई</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>कार्य बंद किया गया</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>कार्य की स्थिति "सीडिंग" में बदली गई</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>कार्य पूरा हुआ</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>कार्य की स्थिति "अज्ञात" में बदली गई</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>फ़ाइल सत्यापन शुरू हुआ</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>फ़ाइल सत्यापन पूरा हुआ</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>फ़ाइल सत्यापन विफल रहा</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>कनेक्शन का पुनः प्रयास शुरू हुआ</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>कनेक्शन का पुनः प्रयास विफल रहा</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>ट्रैकर रीफ़्रेश किए गए</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>ट्रैकर को फिर से सूचित किया गया</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>ट्रैकर जोड़ा गया</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>डाउनलोड सेटिंग्स बदली गईं</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>डाउनलोड स्थान ले जाना विफल रहा</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>वीडियो रोकें</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>वीडियो चलाएँ</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>फ़ाइल चुनी नहीं गई</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>नया कार्य</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>अपलोड</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>सभी कार्य शुरू करें</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>सभी कार्य बंद करें</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ से बाहर निकलें</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>फ़ाइल</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>टॉरेंट जोड़ें...</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>मैग्नेट लिंक जोड़ें...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>सहायता</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>लॉग निर्यात करें...</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>%@ के बारे में</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>बिल्ड %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>टॉरेंट पहले से जोड़ा गया है</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>"%@" पहले से आपकी टॉरेंट सूची में है।</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>केवल .torrent फ़ाइलें जोड़ी जा सकती हैं। कोई मान्य टॉरेंट फ़ाइल चुनें और फिर से प्रयास करें।</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>टॉरेंट नहीं जोड़ा जा सका</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>यह .torrent फ़ाइल क्षतिग्रस्त है या पढ़ी नहीं जा सकती। कोई दूसरी टॉरेंट फ़ाइल चुनें और फिर से प्रयास करें।</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>लिंक नहीं जोड़ा जा सका</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>कोई ज्ञात खतरा नहीं मिला</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>कोई कार्य अपडेट नहीं हुआ।</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>फ़ाइल प्रकार के अनुसार फ़िल्टर करें</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>टॉरेंट खोजें</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>टॉरेंट फ़ाइल या मैग्नेट लिंक जोड़ें</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>अपनी फ़ाइलें खोजें</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>इसके अनुसार क्रमबद्ध करें</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>क्रम</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>टॉरेंट क्रमबद्ध करें</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>हटाएँ</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>%d कार्य और फ़ाइलें हटाएँ?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>डाउनलोड की गई फ़ाइलें ट्रैश में ले जाई जाएँगी।</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>हटाने के लिए कुल आकार: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>फ़ाइलें हटाएँ</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>%d कार्य हटाएँ?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>कार्य रिकॉर्ड हटा दिए जाएँगे, लेकिन डाउनलोड की गई फ़ाइलें डिस्क पर बनी रहेंगी।</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>आँकड़े</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>डाउनलोड स्पीड सीमा</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>अपलोड स्पीड सीमा</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>सभी कार्य शुरू करें</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>सभी कार्य बंद करें</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>आँकड़े दिखाएँ</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>कोई सीमा नहीं</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>फ़ाइल नहीं मिली</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>डाउनलोड की गई फ़ाइल "%@" अब मौजूद नहीं है। हो सकता है उसे हटा दिया गया हो या कहीं और ले जाया गया हो।</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>डाउनलोड की जाने वाली फ़ाइल "%@" अभी बनी नहीं है। डाउनलोड शुरू होने के बाद फिर से प्रयास करें।</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>अरे, मुझे लगता है तुम्हें यह टॉरेंट पसंद आएगा!
+ब्राउज़र में फ़ाइल खोलने के लिए बस नीचे दिए गए लिंक पर क्लिक करो।
+मज़े करो!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>केवल पहले 10 लिंक प्रोसेस किए जाएँगे।</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>समझ गया</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>सभी रद्द करें</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>टॉरेंट सीमा पार हो गई</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>टॉरेंट फ़ाइल नहीं जोड़ी जा सकी।</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>मैग्नेट लिंक नहीं जोड़ा जा सका।</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>लिंक प्रोसेस नहीं किया जा सका।</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>टॉरेंट फ़ाइल डाउनलोड हो गई, लेकिन जोड़ी नहीं जा सकी।</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>फ़ोल्डर</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>आइटम</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>डाउनलोड फ़ोल्डर चुनें</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>कार्य और फ़ाइलें हटाएँ</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>क्या आप वाकई यह टॉरेंट हटाना चाहते हैं?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>मैन्युअल रूप से</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>अभी कोई कार्य नहीं</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>शुरू करने के लिए .torrent फ़ाइल छोड़ें या मैग्नेट लिंक चिपकाएँ</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>मैग्नेट लिंक यहाँ</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>टॉरेंट जोड़ें</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>मैग्नेट लिंक जोड़ें</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>कार्य बंद करें</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>मैग्नेट लिंक कॉपी करें</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>कार्य की जानकारी दिखाएँ</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>फ़ोल्डर में दिखाएँ</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>डाउनलोड संपादित करें</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>डाउनलोड की गई फ़ाइलें सत्यापित करें</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>फिर से कनेक्ट करें</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>फिर से कनेक्ट नहीं किया जा सका</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>फिर से कनेक्ट किया जा रहा है</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>सुरक्षा स्कैन</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>खतरों के लिए स्कैन हो रहा है…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>अनुपात पर सीडिंग बंद करें</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>कार्य हटाएँ</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>मैग्नेट लिंक कॉपी किया गया</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>कार्य शुरू करें</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>शेयर लिंक उपलब्ध नहीं है।</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>कार्य रिकॉर्ड हटा दिया जाएगा, लेकिन डाउनलोड की गई फ़ाइलें डिस्क पर बनी रहेंगी।</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>लोकल फ़ाइलों की जाँच के दौरान कार्य कुछ समय के लिए रुक जाएगा। पहले से डाउनलोड किए गए हिस्से सुरक्षित रहेंगे।</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>सत्यापित करें</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>फ़ाइलें सत्यापित हुईं</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>फ़ाइलें सत्यापित नहीं की जा सकीं</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>डाउनलोड स्थान उपलब्ध नहीं है।</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>फ़ाइल जाँच विफल रही। फिर से प्रयास करने के लिए कार्य शुरू करें।</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>कोई खतरा नहीं मिला।</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>कम जोखिम।</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>मध्यम जोखिम।</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>उच्च जोखिम।</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>अभी सत्यापित नहीं।</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>स्कैन विफल रहा।</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>सुरक्षा स्कैन का परिणाम</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>डाउनलोड रोकें</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>डाउनलोड जारी रखें</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>फिर भी जारी रखें</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>फिर से स्कैन करें</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>टॉरेंट: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>इस टॉरेंट में कुछ मामूली चेतावनी संकेत हैं। डाउनलोड की गई फ़ाइलें खोलने से पहले स्रोत की जाँच करें।</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>इस टॉरेंट में कई संदिग्ध संकेत हैं। डाउनलोड रोकने की सलाह दी जाती है।</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>यह टॉरेंट संभवतः असुरक्षित है। कार्य हटाने की सलाह दी जाती है।</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ अभी तक इस टॉरेंट को सत्यापित नहीं कर सका। केवल तभी जारी रखें जब आपको स्रोत पर भरोसा हो।</translation>
     </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Esporta</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Log esportati</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>I log sono stati salvati in:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile esportare i log</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Segui il sistema</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiaro</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Scuro</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Download completato</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Download completati</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 attività ha terminato il download.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio su disco insufficiente</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti i download sono stati messi in pausa per spazio su disco insufficiente.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ non è riuscito a diventare l’app predefinita per i file .torrent.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ non è riuscito a diventare l’app predefinita per i link magnet.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>L’identificatore dell’app non è disponibile.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Per rimuovere %@ come app predefinita, scegli un’altra app per i file .torrent o i link magnet nelle impostazioni di sistema.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>File a rischio spostato nel Cestino</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile eliminare l’attività.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>L’attività è stata eliminata</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>L’attività e i file sono stati eliminati</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Attività e file spostati nel Cestino: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Attività eliminate: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Attività aggiornate: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Attività aggiornate: %d · Saltate: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna attività eliminata.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Non riuscite: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Download in corso</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Verifica</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>In seeding</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>In pausa</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Completato</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Sconosciuto</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuno</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grigio</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Viola</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blu</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Giallo</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rosso</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Arancione</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Non disponibile</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna attività o file corrispondente.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>In corso</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Programmati</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Completati</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>File non supportato</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Scarica</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Riproduci ora</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Musica</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Immagini</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Altro</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predefinito</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Per nome</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Per data</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Per dimensione</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Crescente</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Decrescente</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Interrompi seeding</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Avvia seeding</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Non disponibile</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Note di rilascio</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Invia feedback</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Attività creata</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Stato dell’attività cambiato in «Download in corso»</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Attività interrotta</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Stato dell’attività cambiato in «Seeding»</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Attività completata</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Stato dell’attività cambiato in «Sconosciuto»</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Verifica dei file avviata</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Verifica dei file completata</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Verifica dei file non riuscita</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Nuovo tentativo di connessione avviato</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Nuovo tentativo di connessione non riuscito</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Tracker aggiornati</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Tracker annunciato di nuovo</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker aggiunto</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Impostazioni di download modificate</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Spostamento della posizione di download non riuscito</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Metti in pausa il video</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Riproduci il video</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>File non selezionato</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nuova attività</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Avvia tutte le attività</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Interrompi tutte le attività</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Esci da %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Aggiungi torrent…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Aggiungi link magnet…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aiuto</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Esporta log…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Informazioni su %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent già aggiunto</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>«%@» è già nel tuo elenco di torrent.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>È possibile aggiungere solo file .torrent. Scegli un file torrent valido e riprova.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Impossibile aggiungere il torrent</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Questo file .torrent è danneggiato o illeggibile. Scegli un altro file torrent e riprova.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Impossibile aggiungere il link</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Nessuna minaccia nota rilevata</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Nessuna attività aggiornata.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filtra per tipo di file</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Cerca torrent</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Aggiungi file torrent o link magnet</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Cerca nei tuoi file</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Ordina per</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Ordine</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Ordina torrent</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Eliminare %d attività e i relativi file?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>I file scaricati verranno spostati nel Cestino.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Dimensione totale da eliminare: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Elimina file</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Eliminare %d attività?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Le attività verranno eliminate, ma i file scaricati resteranno sul disco.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistiche</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Limite di download</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Limite di upload</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Avvia tutte le attività</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Interrompi tutte le attività</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Mostra statistiche</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Nessun limite</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>File non trovato</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Il file scaricato «%@» non esiste più. Potrebbe essere stato eliminato o spostato.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Il file scaricato «%@» non è ancora stato creato. Riprova dopo l’avvio del download.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Ciao, penso che questo torrent ti piacerà!
+Basta fare clic sul link qui sotto per aprire il file nel browser.
+Buon divertimento!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Verranno elaborati solo i primi 10 link.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Ho capito</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Annulla tutto</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Limite di torrent superato</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Impossibile aggiungere il file torrent.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Impossibile aggiungere il link magnet.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Impossibile elaborare il link.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Il file torrent è stato scaricato, ma non è stato possibile aggiungerlo.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Cartella</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementi</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Scegli la cartella di download</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Elimina attività e file</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Vuoi davvero eliminare questo torrent?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Manualmente</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Ancora nessuna attività</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Trascina un file .torrent o incolla un link magnet per iniziare</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Link magnet qui</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Aggiungi torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Aggiungi link magnet</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Interrompi attività</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Copia link magnet</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Mostra info attività</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Mostra nella cartella</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Modifica download</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Verifica file scaricati</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Riprova connessione</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Impossibile riprovare la connessione</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Nuovo tentativo di connessione</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Scansione di sicurezza</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Ricerca di minacce…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Interrompi seeding al rapporto</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Elimina attività</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Link magnet copiato</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Avvia attività</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Link di condivisione non disponibile.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>L’attività verrà eliminata, ma i file scaricati resteranno sul disco.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Durante il controllo dei file locali l’attività verrà messa in pausa. Le parti già scaricate verranno conservate.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verifica</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>File verificati</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Impossibile verificare i file</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Posizione di download non disponibile.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Controllo dei file non riuscito. Avvia l’attività per riprovare.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Nessuna minaccia rilevata.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Rischio basso.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Rischio medio.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Rischio alto.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Non ancora verificato.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Scansione non riuscita.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Risultato della scansione di sicurezza</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Metti in pausa il download</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Continua il download</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Continua comunque</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Ripeti scansione</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Questo torrent presenta lievi segnali di attenzione. Verifica la fonte prima di aprire i file scaricati.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Questo torrent presenta diversi segnali sospetti. Si consiglia di mettere in pausa il download.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Questo torrent probabilmente non è sicuro. Si consiglia di eliminare l’attività.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ non ha ancora potuto verificare questo torrent. Continua solo se ti fidi della fonte.</translation>
     </message>
 </context>
 </TS>

@@ -343,5 +343,581 @@
         <source>Complete</source>
         <translation>完了済み</translation>
     </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>サポートされていないファイル</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>ダウンロード</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>今すぐ再生</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>ビデオ</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>ミュージック</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>デフォルト</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>名前順</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>日付順</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>サイズ順</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>昇順</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>降順</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>シードを停止</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>シードを開始</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>利用不可</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>よくある質問</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>リリースノート</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>フィードバックを送信</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>タスクを作成しました</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>タスクの状態が「ダウンロード中」に変わりました</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>タスクを停止しました</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>タスクの状態が「シード中」に変わりました</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>タスクが完了しました</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>タスクの状態が「不明」に変わりました</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>ファイルの検証を開始しました</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>ファイルの検証が完了しました</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>ファイルの検証に失敗しました</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>接続の再試行を開始しました</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>接続の再試行に失敗しました</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>トラッカーを更新しました</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>トラッカーに再アナウンスしました</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>トラッカーを追加しました</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>ダウンロード設定を変更しました</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>ダウンロード場所の移動に失敗しました</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>ビデオを一時停止</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>ビデオを再生</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>ファイルが選択されていません</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>新規タスク</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>アップロード</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>すべてのタスクを開始</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>すべてのタスクを停止</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ を終了</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Torrentを追加...</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>マグネットリンクを追加...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>ログを書き出す...</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>%@ について</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>ビルド %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrentはすでに追加されています</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>「%@」はすでにTorrentリストにあります。</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>追加できるのは .torrent ファイルのみです。有効なTorrentファイルを選択して、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Torrentを追加できません</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>この .torrent ファイルは破損しているか、読み込めません。別のTorrentファイルを選択して、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>リンクを追加できません</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>既知の脅威は見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>更新したタスクはありません。</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>ファイルの種類で絞り込む</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Torrentを検索</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Torrentファイルまたはマグネットリンクを追加</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>ファイルを検索</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>並べ替え</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>順序</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Torrentを並べ替え</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>%d 件のタスクとファイルを削除しますか?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>ダウンロードしたファイルはゴミ箱に移動されます。</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>削除する合計サイズ: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>ファイルを削除</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>%d 件のタスクを削除しますか?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>タスクの記録は削除されますが、ダウンロードしたファイルはディスクに残ります。</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>統計</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>ダウンロード速度の制限</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>アップロード速度の制限</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>すべてのタスクを開始</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>すべてのタスクを停止</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>統計を表示</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>制限なし</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>ダウンロードしたファイル「%@」はもう存在しません。削除または移動された可能性があります。</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>ダウンロードしたファイル「%@」はまだ作成されていません。ダウンロードの開始後にもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>このTorrent、きっと気に入ると思います!
+下のリンクをクリックするだけで、ブラウザでファイルを開けます。
+お楽しみください!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>最初の10件のリンクのみ処理されます。</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>了解</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>すべてキャンセル</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Torrentの上限を超えました</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Torrentファイルを追加できませんでした。</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>マグネットリンクを追加できませんでした。</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>リンクを処理できませんでした。</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Torrentファイルはダウンロードされましたが、追加できませんでした。</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>フォルダ</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>項目</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>ダウンロードフォルダを選択</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>タスクとファイルを削除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>このTorrentを削除してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>タスクはまだありません</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>.torrent ファイルをドロップするか、マグネットリンクを貼り付けて開始します</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>ここにマグネットリンク</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Torrentを追加</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>マグネットリンクを追加</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>タスクを停止</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>マグネットリンクをコピー</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>タスク情報を表示</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>フォルダに表示</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>ダウンロードを編集</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>ダウンロードしたファイルを検証</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>接続を再試行</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>接続を再試行できませんでした</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>接続を再試行しています</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>セキュリティスキャン</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>脅威をスキャン中…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>指定の比率でシードを停止</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>タスクを削除</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>マグネットリンクをコピーしました</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>タスクを開始</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>共有リンクを利用できません。</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>タスクの記録は削除されますが、ダウンロードしたファイルはディスクに残ります。</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>ローカルファイルを確認する間、タスクは一時停止します。ダウンロード済みの部分は保持されます。</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>検証</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>ファイルを検証しました</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>ファイルを検証できませんでした</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>ダウンロード場所を利用できません。</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>ファイルの確認に失敗しました。タスクを開始して再試行してください。</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>脅威は見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>低リスク。</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>中リスク。</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>高リスク。</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>まだ検証されていません。</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>スキャンに失敗しました。</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>セキュリティスキャンの結果</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>ダウンロードを一時停止</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>ダウンロードを続ける</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>このまま続ける</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>スキャンを再試行</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>このTorrentには軽微な注意点があります。ダウンロードしたファイルを開く前に、入手元を確認してください。</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>このTorrentには疑わしい点が複数あります。ダウンロードを一時停止することをおすすめします。</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>このTorrentは安全でない可能性が高いです。タスクを削除することをおすすめします。</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ はまだこのTorrentを検証できていません。入手元を信頼できる場合のみ続行してください。</translation>
+    </message>
 </context>
 </TS>

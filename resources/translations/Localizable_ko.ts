@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>내보내기</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>로그를 내보냄</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>로그 저장 위치:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>로그를 내보낼 수 없음</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>확인</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>시스템 설정 따르기</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>라이트</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>다크</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>다운로드 완료</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>다운로드 완료</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>작업 1개의 다운로드가 완료되었습니다.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>디스크 공간 부족</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>디스크 공간이 부족하여 모든 다운로드가 일시 정지되었습니다.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@을(를) .torrent 파일의 기본 앱으로 설정할 수 없습니다.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@을(를) 마그넷 링크의 기본 앱으로 설정할 수 없습니다.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>앱 식별자를 사용할 수 없습니다.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@을(를) 기본 앱에서 해제하려면 시스템 설정에서 .torrent 파일이나 마그넷 링크에 사용할 다른 앱을 선택하세요.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>위험한 파일을 휴지통으로 이동함</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>작업을 삭제할 수 없습니다.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>작업이 삭제되었습니다</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>작업과 파일이 삭제되었습니다</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>휴지통으로 이동한 작업 및 파일: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제한 작업: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>업데이트한 작업: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>업데이트한 작업: %d · 건너뜀: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>삭제된 작업이 없습니다.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>실패: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>다운로드 중</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>확인 중</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>시딩 중</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>일시 정지됨</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>완료</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>알 수 없음</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>없음</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>회색</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>초록색</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>보라색</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>파란색</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>노란색</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>빨간색</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>주황색</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>사용할 수 없음</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>일치하는 작업이나 파일이 없습니다.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>전체</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>진행 중</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>예약됨</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>완료됨</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>지원되지 않는 파일</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>다운로드</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>지금 재생</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>비디오</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>음악</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>앱</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>이미지</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>기타</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>기본</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>이름순</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>날짜순</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>크기순</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>오름차순</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>내림차순</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>일시 정지</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>시딩 중지</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>시딩 시작</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>사용할 수 없음</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>자주 묻는 질문</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>릴리스 노트</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>피드백 보내기</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>작업이 생성됨</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>작업 상태가 '다운로드 중'으로 변경됨</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>작업이 중지됨</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>작업 상태가 '시딩 중'으로 변경됨</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>작업이 완료됨</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>작업 상태가 '알 수 없음'으로 변경됨</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>파일 검증 시작됨</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>파일 검증 완료됨</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>파일 검증 실패</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>연결 재시도 시작됨</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>연결 재시도 실패</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>트래커 새로 고침됨</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>트래커에 다시 알림</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>트래커 추가됨</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>다운로드 설정 변경됨</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>다운로드 위치 이동 실패</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>비디오 일시 정지</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>비디오 재생</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>파일이 선택되지 않음</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>새 작업</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>업로드</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>모든 작업 시작</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>모든 작업 중지</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ 종료</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>파일</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>토렌트 추가...</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>마그넷 링크 추가...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>도움말</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>로그 내보내기...</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>%@ 정보</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>빌드 %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>이미 추가된 토렌트</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>'%@'은(는) 이미 토렌트 목록에 있습니다.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>.torrent 파일만 추가할 수 있습니다. 올바른 토렌트 파일을 선택한 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>토렌트를 추가할 수 없음</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>이 .torrent 파일이 손상되었거나 읽을 수 없습니다. 다른 토렌트 파일을 선택한 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>링크를 추가할 수 없음</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>알려진 위협이 발견되지 않음</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>업데이트된 작업이 없습니다.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>파일 유형별 필터</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>토렌트 검색</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>토렌트 파일 또는 마그넷 링크 추가</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>내 파일 검색</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>정렬 기준</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>순서</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>토렌트 정렬</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>작업 %d개와 파일을 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>다운로드한 파일은 휴지통으로 이동됩니다.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>삭제할 총 크기: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>파일 삭제</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>작업 %d개를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>작업 기록은 삭제되지만 다운로드한 파일은 디스크에 남아 있습니다.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>통계</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>다운로드 속도 제한</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>업로드 속도 제한</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>모든 작업 시작</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>모든 작업 중지</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>통계 보기</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>제한 없음</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>파일을 찾을 수 없음</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>다운로드한 파일 '%@'이(가) 더 이상 존재하지 않습니다. 삭제되었거나 이동되었을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>다운로드한 파일 '%@'이(가) 아직 생성되지 않았습니다. 다운로드가 시작된 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>이 토렌트가 마음에 들 것 같아요!
+아래 링크를 클릭하면 브라우저에서 파일을 열 수 있어요.
+즐겁게 감상하세요!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>처음 10개의 링크만 처리됩니다.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>알겠습니다</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>모두 취소</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>토렌트 한도 초과</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>토렌트 파일을 추가할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>마그넷 링크를 추가할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>링크를 처리할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>토렌트 파일을 다운로드했지만 추가할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>폴더</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>항목</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>다운로드 폴더 선택</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>작업 및 파일 삭제</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>이 토렌트를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>수동</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>아직 작업이 없습니다</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>.torrent 파일을 끌어다 놓거나 마그넷 링크를 붙여 넣어 시작하세요</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>여기에 마그넷 링크 입력</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>토렌트 추가</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>마그넷 링크 추가</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>작업 중지</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>마그넷 링크 복사</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>작업 정보 보기</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>폴더에서 보기</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>다운로드 편집</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>다운로드한 파일 검증</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>연결 재시도</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>연결을 재시도할 수 없음</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>연결 재시도 중</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>보안 검사</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>위협 검사 중…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>공유 비율에서 시딩 중지</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>작업 삭제</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>마그넷 링크가 복사됨</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>작업 시작</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>공유 링크를 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>작업 기록은 삭제되지만 다운로드한 파일은 디스크에 남아 있습니다.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>로컬 파일을 확인하는 동안 작업이 일시 정지됩니다. 이미 다운로드한 부분은 보존됩니다.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>검증</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>파일 검증 완료</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>파일을 검증할 수 없음</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>다운로드 위치를 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>파일 확인에 실패했습니다. 작업을 시작하여 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>위협이 발견되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>낮은 위험.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>중간 위험.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>높은 위험.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>아직 검증되지 않음.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>검사 실패.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>보안 검사 결과</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>다운로드 일시 정지</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>다운로드 계속</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>무시하고 계속</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>다시 검사</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>토렌트: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>이 토렌트에서 경미한 신뢰 관련 신호가 발견되었습니다. 다운로드한 파일을 열기 전에 출처를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>이 토렌트에서 여러 의심스러운 신호가 발견되었습니다. 다운로드를 일시 정지하는 것이 좋습니다.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>이 토렌트는 안전하지 않을 가능성이 높습니다. 작업을 삭제하는 것이 좋습니다.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@에서 아직 이 토렌트를 검증하지 못했습니다. 출처를 신뢰하는 경우에만 계속하세요.</translation>
     </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporteren</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Logboeken geëxporteerd</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>De logboeken zijn bewaard in:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan logboeken niet exporteren</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeem volgen</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Licht</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Donker</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Download voltooid</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloads voltooid</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 taak is klaar met downloaden.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Onvoldoende schijfruimte</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle downloads zijn gepauzeerd wegens onvoldoende schijfruimte.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ kon niet de standaardapp voor .torrent-bestanden worden.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ kon niet de standaardapp voor magnetlinks worden.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>De app-ID is niet beschikbaar.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kies in de systeeminstellingen een andere app voor .torrent-bestanden of magnetlinks om %@ niet langer als standaard te gebruiken.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Riskant bestand naar prullenbak verplaatst</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan taak niet verwijderen.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>De taak is verwijderd</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>De taak en bestanden zijn verwijderd</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Taken en bestanden naar prullenbak verplaatst: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderde taken: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Bijgewerkte taken: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Bijgewerkte taken: %d · Overgeslagen: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen taken verwijderd.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Mislukt: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloaden</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Controleren</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Seeden</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Gepauzeerd</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltooid</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Onbekend</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grijs</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Groen</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Paars</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blauw</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Geel</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rood</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Oranje</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Niet beschikbaar</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen overeenkomende taken of bestanden.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Bezig</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Gepland</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltooid</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Niet-ondersteund bestand</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Downloaden</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Nu afspelen</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Muziek</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Afbeelding</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Overig</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standaard</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Op naam</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Op datum</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Op grootte</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Oplopend</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Aflopend</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pauzeren</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Stoppen met seeden</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Beginnen met seeden</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Niet beschikbaar</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Veelgestelde vragen</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Release-opmerkingen</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Feedback geven</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Taak aangemaakt</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Taakstatus gewijzigd in ‘Downloaden’</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Taak gestopt</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Taakstatus gewijzigd in ‘Seeden’</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Taak voltooid</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Taakstatus gewijzigd in ‘Onbekend’</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Bestandscontrole gestart</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Bestandscontrole voltooid</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Bestandscontrole mislukt</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Nieuwe verbindingspoging gestart</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Nieuwe verbindingspoging mislukt</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Trackers vernieuwd</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Opnieuw aangekondigd bij tracker</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker toegevoegd</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Downloadinstellingen gewijzigd</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Verplaatsen van downloadlocatie mislukt</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Video pauzeren</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Video afspelen</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Bestand niet geselecteerd</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nieuwe taak</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Alle taken starten</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Alle taken stoppen</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ afsluiten</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Bestand</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Torrent toevoegen…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Magnetlink toevoegen…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Logboeken exporteren…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Over %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent al toegevoegd</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>‘%@’ staat al in je torrentlijst.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Alleen .torrent-bestanden kunnen worden toegevoegd. Kies een geldig torrentbestand en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Kan torrent niet toevoegen</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Dit .torrent-bestand is beschadigd of onleesbaar. Kies een ander torrentbestand en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Kan link niet toevoegen</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Geen bekende bedreigingen gevonden</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Geen taken bijgewerkt.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filteren op bestandstype</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Torrents zoeken</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Torrentbestand of magnetlink toevoegen</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Zoek in je bestanden</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Sorteren op</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Volgorde</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Torrents sorteren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>%d taken en bestanden verwijderen?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Gedownloade bestanden worden naar de prullenbak verplaatst.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Totale grootte om te verwijderen: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Bestanden verwijderen</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>%d taken verwijderen?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>De taken worden verwijderd, maar de gedownloade bestanden blijven op de schijf staan.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistieken</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Downloadlimiet</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Uploadlimiet</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Alle taken starten</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Alle taken stoppen</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Statistieken tonen</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Geen limiet</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Bestand niet gevonden</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Het gedownloade bestand ‘%@’ bestaat niet meer. Het is mogelijk verwijderd of verplaatst.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Het gedownloade bestand ‘%@’ is nog niet aangemaakt. Probeer het opnieuw nadat de download is gestart.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Hé, ik denk dat je deze torrent leuk vindt!
+Klik gewoon op de link hieronder om het bestand in je browser te openen.
+Veel plezier!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Alleen de eerste 10 links worden verwerkt.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Begrepen</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Alles annuleren</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Torrentlimiet overschreden</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Het torrentbestand kon niet worden toegevoegd.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>De magnetlink kon niet worden toegevoegd.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>De link kon niet worden verwerkt.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Het torrentbestand is gedownload, maar kon niet worden toegevoegd.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Onderdelen</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Downloadmap kiezen</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Taak en bestanden verwijderen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Weet je zeker dat je deze torrent wilt verwijderen?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Handmatig</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Nog geen taken</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Sleep een .torrent-bestand hierheen of plak een magnetlink om te beginnen</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Magnetlink hier</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Torrent toevoegen</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Magnetlink toevoegen</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Taak stoppen</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Magnetlink kopiëren</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Taakinfo tonen</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Tonen in map</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Download bewerken</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Gedownloade bestanden controleren</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Verbinding opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Kan verbinding niet opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Verbinding wordt opnieuw geprobeerd</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Beveiligingsscan</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Zoeken naar bedreigingen…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Stoppen met seeden bij ratio</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Taak verwijderen</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Magnetlink gekopieerd</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Taak starten</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Deellink niet beschikbaar.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>De taak wordt verwijderd, maar de gedownloade bestanden blijven op de schijf staan.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Tijdens het controleren van lokale bestanden wordt de taak tijdelijk gepauzeerd. Al gedownloade delen blijven behouden.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Controleren</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Bestanden gecontroleerd</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Kan bestanden niet controleren</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Downloadlocatie niet beschikbaar.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Bestandscontrole mislukt. Start de taak om het opnieuw te proberen.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Geen bedreigingen gevonden.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Laag risico.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Gemiddeld risico.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Hoog risico.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Nog niet gecontroleerd.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Scan mislukt.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Resultaat beveiligingsscan</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Download pauzeren</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Download hervatten</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Toch doorgaan</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Opnieuw scannen</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Deze torrent vertoont kleine waarschuwingssignalen. Controleer de bron voordat je gedownloade bestanden opent.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Deze torrent vertoont meerdere verdachte signalen. Het wordt aangeraden de download te pauzeren.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Deze torrent is waarschijnlijk onveilig. Het wordt aangeraden de taak te verwijderen.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ kon deze torrent nog niet controleren. Ga alleen door als je de bron vertrouwt.</translation>
     </message>
 </context>
 </TS>

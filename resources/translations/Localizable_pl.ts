@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Eksportuj</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyeksportowano logi</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Logi zapisano w:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można wyeksportować logów</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Zgodnie z systemem</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Jasny</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Ciemny</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Pobieranie ukończone</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Pobieranie ukończone</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 zadanie zakończyło pobieranie.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Za mało miejsca na dysku</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Całe pobieranie zostało wstrzymane z powodu braku miejsca na dysku.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ nie mógł zostać domyślną aplikacją dla plików .torrent.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ nie mógł zostać domyślną aplikacją dla linków magnet.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Identyfikator aplikacji jest niedostępny.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby %@ nie był aplikacją domyślną, wybierz w ustawieniach systemu inną aplikację dla plików .torrent lub linków magnet.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Ryzykowny plik przeniesiono do kosza</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie udało się usunąć zadania.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Zadanie zostało usunięte</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Zadanie i pliki zostały usunięte</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Zadania i pliki przeniesione do kosza: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Usunięte zadania: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaktualizowane zadania: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaktualizowane zadania: %d · Pominięte: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie usunięto żadnych zadań.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieudane: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Pobieranie</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Sprawdzanie</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Seedowanie</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Wstrzymane</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Ukończone</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieznany</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Szary</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Zielony</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Fioletowy</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Niebieski</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Żółty</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Czerwony</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomarańczowy</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedostępne</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak pasujących zadań lub plików.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Wszystkie</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>W toku</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaplanowane</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Ukończone</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Nieobsługiwany plik</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Pobierz</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Odtwórz teraz</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Wideo</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Muzyka</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>Aplikacje</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Obrazy</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Inne</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Domyślnie</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Według nazwy</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Według daty</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Według rozmiaru</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Rosnąco</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Malejąco</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Wstrzymaj</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Zatrzymaj seedowanie</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Rozpocznij seedowanie</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Niedostępne</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Często zadawane pytania</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Informacje o wersji</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Prześlij opinię</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Utworzono zadanie</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Stan zadania zmieniono na „Pobieranie”</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Zatrzymano zadanie</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Stan zadania zmieniono na „Seedowanie”</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Ukończono zadanie</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Stan zadania zmieniono na „Nieznany”</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Rozpoczęto weryfikację plików</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Ukończono weryfikację plików</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Weryfikacja plików nie powiodła się</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Rozpoczęto ponowną próbę połączenia</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Ponowna próba połączenia nie powiodła się</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Odświeżono trackery</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Ponownie zgłoszono do trackera</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Dodano tracker</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Zmieniono ustawienia pobierania</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Nie udało się przenieść lokalizacji pobierania</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Wstrzymaj wideo</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Odtwórz wideo</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Nie wybrano pliku</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nowe zadanie</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Wysyłanie</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Uruchom wszystkie zadania</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Zatrzymaj wszystkie zadania</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Zakończ %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Plik</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Dodaj torrent…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Dodaj link magnet…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Pomoc</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Eksportuj logi…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>O programie %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Kompilacja %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent został już dodany</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>„%@” jest już na Twojej liście torrentów.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Można dodawać tylko pliki .torrent. Wybierz prawidłowy plik torrent i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Nie można dodać torrenta</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Ten plik .torrent jest uszkodzony lub nie można go odczytać. Wybierz inny plik torrent i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Nie można dodać linku</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Nie znaleziono znanych zagrożeń</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Nie zaktualizowano żadnych zadań.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filtruj według typu pliku</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Szukaj torrentów</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Dodaj plik torrent lub link magnet</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Szukaj w swoich plikach</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Sortuj według</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Kolejność</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Sortuj torrenty</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Usuń</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Usunąć zadania i pliki (%d)?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Pobrane pliki zostaną przeniesione do kosza.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Łączny rozmiar do usunięcia: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Usuń pliki</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Usunąć zadania (%d)?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Wpisy zadań zostaną usunięte, ale pobrane pliki pozostaną na dysku.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statystyki</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Limit pobierania</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Limit wysyłania</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Uruchom wszystkie zadania</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Zatrzymaj wszystkie zadania</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Pokaż statystyki</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Bez limitu</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Nie znaleziono pliku</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Pobrany plik „%@” już nie istnieje. Mógł zostać usunięty lub przeniesiony.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Pobrany plik „%@” nie został jeszcze utworzony. Spróbuj ponownie po rozpoczęciu pobierania.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Hej, myślę, że spodoba Ci się ten torrent!
+Wystarczy kliknąć poniższy link, aby otworzyć plik w przeglądarce.
+Miłej zabawy!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Zostanie przetworzonych tylko pierwszych 10 linków.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Rozumiem</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Anuluj wszystko</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Przekroczono limit torrentów</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Nie udało się dodać pliku torrent.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Nie udało się dodać linku magnet.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Nie udało się przetworzyć linku.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Plik torrent został pobrany, ale nie udało się go dodać.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementy</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Wybierz folder pobierania</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Usuń zadanie i pliki</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Czy na pewno chcesz usunąć ten torrent?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Ręcznie</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Brak zadań</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Upuść plik .torrent lub wklej link magnet, aby zacząć</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Link magnet tutaj</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Dodaj torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Dodaj link magnet</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Zatrzymaj zadanie</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Kopiuj link magnet</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Pokaż informacje o zadaniu</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Pokaż w folderze</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Edytuj pobieranie</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Zweryfikuj pobrane pliki</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Ponów połączenie</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Nie udało się ponowić połączenia</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Ponawianie połączenia</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Skanowanie bezpieczeństwa</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Szukanie zagrożeń…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Zatrzymaj seedowanie przy współczynniku</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Usuń zadanie</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Skopiowano link magnet</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Uruchom zadanie</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Link do udostępniania jest niedostępny.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Wpis zadania zostanie usunięty, ale pobrane pliki pozostaną na dysku.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Sprawdzanie plików lokalnych tymczasowo wstrzyma zadanie. Już pobrane części zostaną zachowane.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Zweryfikuj</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Zweryfikowano pliki</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Nie udało się zweryfikować plików</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Lokalizacja pobierania jest niedostępna.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Sprawdzanie plików nie powiodło się. Uruchom zadanie, aby spróbować ponownie.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Nie znaleziono zagrożeń.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Niskie ryzyko.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Średnie ryzyko.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Wysokie ryzyko.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Jeszcze niezweryfikowane.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Skanowanie nie powiodło się.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Wynik skanowania bezpieczeństwa</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Wstrzymaj pobieranie</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Kontynuuj pobieranie</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Kontynuuj mimo to</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Ponów skanowanie</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Ten torrent wykazuje drobne sygnały ostrzegawcze. Sprawdź źródło przed otwarciem pobranych plików.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Ten torrent wykazuje wiele podejrzanych sygnałów. Zalecane jest wstrzymanie pobierania.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Ten torrent prawdopodobnie nie jest bezpieczny. Zalecane jest usunięcie zadania.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ nie mógł jeszcze zweryfikować tego torrenta. Kontynuuj tylko, jeśli ufasz źródłu.</translation>
     </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportar</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Logs exportados</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Os logs foram salvos em:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível exportar os logs</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Seguir o sistema</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Claro</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Escuro</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Download concluído</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloads concluídos</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 tarefa terminou de baixar.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Espaço em disco insuficiente</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos os downloads foram pausados por falta de espaço em disco.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>O %@ não conseguiu se tornar o app padrão para arquivos .torrent.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>O %@ não conseguiu se tornar o app padrão para links magnet.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>O identificador do app não está disponível.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Para remover o %@ como padrão, escolha outro app para arquivos .torrent ou links magnet nas configurações do sistema.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Arquivo arriscado movido para a Lixeira</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível apagar a tarefa.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>A tarefa foi apagada</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>A tarefa e os arquivos foram apagados</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarefas e arquivos movidos para a Lixeira: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarefas apagadas: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarefas atualizadas: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarefas atualizadas: %d · Ignoradas: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma tarefa apagada.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Falhas: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Baixando</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Verificando</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Semeando</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausado</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Concluído</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconhecido</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Cinza</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Roxo</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Azul</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Amarelo</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Vermelho</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Laranja</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Indisponível</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma tarefa ou arquivo correspondente.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Em andamento</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Agendados</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Concluídos</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Arquivo não compatível</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Reproduzir agora</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Música</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Imagem</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Outros</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Padrão</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Por nome</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Por data</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Por tamanho</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Crescente</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Decrescente</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Parar de semear</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Começar a semear</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Indisponível</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Perguntas frequentes</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Notas da versão</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Enviar feedback</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Tarefa criada</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Estado da tarefa alterado para “Baixando”</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Tarefa parada</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Estado da tarefa alterado para “Semeando”</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Tarefa concluída</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Estado da tarefa alterado para “Desconhecido”</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Verificação de arquivos iniciada</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Verificação de arquivos concluída</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Falha na verificação de arquivos</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Nova tentativa de conexão iniciada</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Falha na nova tentativa de conexão</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Trackers atualizados</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Tracker anunciado novamente</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Tracker adicionado</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Configurações de download alteradas</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Falha ao mover o local de download</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Pausar vídeo</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Reproduzir vídeo</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Arquivo não selecionado</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Nova tarefa</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Iniciar todas as tarefas</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Parar todas as tarefas</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Sair do %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Arquivo</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Adicionar torrent…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Adicionar link magnet…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ajuda</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Exportar logs…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>Sobre o %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Build %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent já adicionado</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>“%@” já está na sua lista de torrents.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Só é possível adicionar arquivos .torrent. Escolha um arquivo torrent válido e tente novamente.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Não foi possível adicionar o torrent</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Este arquivo .torrent está danificado ou não pode ser lido. Escolha outro arquivo torrent e tente novamente.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Não foi possível adicionar o link</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Nenhuma ameaça conhecida encontrada</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Nenhuma tarefa atualizada.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Filtrar por tipo de arquivo</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Buscar torrents</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Adicionar arquivo torrent ou link magnet</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Buscar nos seus arquivos</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Ordenar por</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Ordem</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Ordenar torrents</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Apagar %d tarefas e arquivos?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Os arquivos baixados serão movidos para a Lixeira.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Tamanho total a apagar: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Apagar arquivos</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Apagar %d tarefas?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Os registros das tarefas serão apagados, mas os arquivos baixados continuarão no disco.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Estatísticas</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Limite de download</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Limite de upload</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Iniciar todas as tarefas</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Parar todas as tarefas</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Mostrar estatísticas</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Sem limite</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Arquivo não encontrado</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>O arquivo baixado “%@” não existe mais. Ele pode ter sido apagado ou movido.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>O arquivo baixado “%@” ainda não foi criado. Tente novamente depois que o download começar.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Oi, acho que você vai gostar deste torrent!
+É só clicar no link abaixo para abrir o arquivo no seu navegador.
+Aproveite!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Somente os 10 primeiros links serão processados.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Entendi</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Cancelar tudo</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Limite de torrents excedido</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Não foi possível adicionar o arquivo torrent.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Não foi possível adicionar o link magnet.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Não foi possível processar o link.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>O arquivo torrent foi baixado, mas não pôde ser adicionado.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Pasta</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Itens</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Escolher pasta de download</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Apagar tarefa e arquivos</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Tem certeza de que deseja apagar este torrent?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Manualmente</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Nenhuma tarefa ainda</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Solte um arquivo .torrent ou cole um link magnet para começar</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Link magnet aqui</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Adicionar torrent</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Adicionar link magnet</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Parar tarefa</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Copiar link magnet</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Mostrar informações da tarefa</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Mostrar na pasta</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Editar download</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Verificar arquivos baixados</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Tentar conectar novamente</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Não foi possível tentar conectar novamente</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Tentando conectar novamente</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Verificação de segurança</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Procurando ameaças…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Parar de semear na proporção</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Apagar tarefa</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Link magnet copiado</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Iniciar tarefa</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Link de compartilhamento indisponível.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>O registro da tarefa será apagado, mas os arquivos baixados continuarão no disco.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>A verificação dos arquivos locais pausará a tarefa temporariamente. As partes já baixadas serão preservadas.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificar</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Arquivos verificados</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Não foi possível verificar os arquivos</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Local de download indisponível.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Falha na verificação dos arquivos. Inicie a tarefa para tentar novamente.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Nenhuma ameaça encontrada.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Risco baixo.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Risco médio.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Risco alto.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Ainda não verificado.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Falha na verificação.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Resultado da verificação de segurança</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Pausar download</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Continuar download</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Continuar mesmo assim</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Verificar novamente</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Este torrent apresenta pequenos sinais de alerta. Confira a fonte antes de abrir os arquivos baixados.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Este torrent apresenta vários sinais suspeitos. Recomendamos pausar o download.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Este torrent provavelmente não é seguro. Recomendamos apagar a tarefa.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>O %@ ainda não conseguiu verificar este torrent. Continue somente se você confia na fonte.</translation>
     </message>
 </context>
 </TS>

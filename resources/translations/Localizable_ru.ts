@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировать</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Журналы экспортированы</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Журналы сохранены в:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось экспортировать журналы</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Как в системе</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Светлая</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Тёмная</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка завершена</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузки завершены</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 задача завершила загрузку.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места на диске</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Все загрузки приостановлены из-за нехватки места на диске.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось сделать %@ приложением по умолчанию для файлов .torrent.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось сделать %@ приложением по умолчанию для magnet-ссылок.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор приложения недоступен.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы %@ больше не использовалось по умолчанию, выберите другое приложение для файлов .torrent или magnet-ссылок в настройках системы.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Опасный файл перемещён в корзину</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось удалить задачу.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Задача удалена</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Задача и файлы удалены</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Задачи и файлы перемещены в корзину: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалено задач: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновлено задач: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновлено задач: %d · Пропущено: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ни одна задача не удалена.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибок: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Раздаются</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Приостановлено</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Завершено</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестно</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Серый</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зелёный</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовый</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Жёлтый</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Оранжевый</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Недоступно</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет подходящих задач или файлов.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>В процессе</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Запланированные</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Завершённые</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Неподдерживаемый файл</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Загрузить</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Смотреть</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Видео</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Музыка</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>Приложения</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Изображения</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Другое</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>По имени</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>По дате</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>По размеру</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>По возрастанию</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>По убыванию</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Остановить раздачу</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Начать раздачу</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Недоступно</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Частые вопросы</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Примечания к выпуску</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Оставить отзыв</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Задача создана</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Состояние задачи изменено на «Загрузка»</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Задача остановлена</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Состояние задачи изменено на «Раздача»</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Задача завершена</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Состояние задачи изменено на «Неизвестно»</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Проверка файлов начата</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Проверка файлов завершена</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Не удалось проверить файлы</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Начато повторное подключение</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Не удалось повторно подключиться</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Трекеры обновлены</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>Повторный анонс на трекере</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>Трекер добавлен</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>Параметры загрузки изменены</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>Не удалось переместить папку загрузки</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Приостановить видео</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Воспроизвести видео</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Файл не выбран</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Новая задача</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Отдача</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Запустить все задачи</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Остановить все задачи</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>Выйти из %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Добавить торрент…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Добавить magnet-ссылку…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Экспортировать журналы…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>О программе %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Сборка %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Торрент уже добавлен</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>«%@» уже есть в вашем списке торрентов.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Можно добавлять только файлы .torrent. Выберите правильный торрент-файл и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Не удалось добавить торрент</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Этот файл .torrent повреждён или не читается. Выберите другой торрент-файл и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Не удалось добавить ссылку</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Известных угроз не найдено</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Ни одна задача не обновлена.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Фильтр по типу файлов</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Поиск торрентов</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Добавить торрент-файл или magnet-ссылку</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Поиск по вашим файлам</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Сортировка</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Порядок</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Сортировать торренты</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>Удалить задачи и файлы (%d)?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>Загруженные файлы будут перемещены в корзину.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Общий объём к удалению: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Удалить файлы</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>Удалить задачи (%d)?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Записи задач будут удалены, но загруженные файлы останутся на диске.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>Ограничение загрузки</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Ограничение отдачи</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Запустить все задачи</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Остановить все задачи</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>Показать статистику</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Без ограничений</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Файл не найден</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>Загруженного файла «%@» больше нет. Возможно, он был удалён или перемещён.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>Загружаемый файл «%@» ещё не создан. Повторите попытку после начала загрузки.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Привет! Думаю, тебе понравится этот торрент!
+Просто нажми на ссылку ниже, чтобы открыть файл в браузере.
+Приятного просмотра!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Будут обработаны только первые 10 ссылок.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Понятно</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Отменить все</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Превышен лимит торрентов</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Не удалось добавить торрент-файл.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Не удалось добавить magnet-ссылку.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Не удалось обработать ссылку.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Торрент-файл загружен, но добавить его не удалось.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Папка</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Объекты</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>Выберите папку загрузки</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Удалить задачу и файлы</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Вы действительно хотите удалить этот торрент?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Вручную</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Задач пока нет</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Перетащите файл .torrent или вставьте magnet-ссылку, чтобы начать</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Magnet-ссылка</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Добавить торрент</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Добавить magnet-ссылку</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Остановить задачу</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Копировать magnet-ссылку</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Сведения о задаче</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Показать в папке</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>Изменить загрузку</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>Проверить загруженные файлы</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Переподключиться</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Не удалось переподключиться</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Переподключение</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Проверка безопасности</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Поиск угроз…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Остановить раздачу при рейтинге</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Удалить задачу</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Magnet-ссылка скопирована</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Запустить задачу</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Ссылка для отправки недоступна.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Запись задачи будет удалена, но загруженные файлы останутся на диске.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>На время проверки локальных файлов задача будет приостановлена. Уже загруженные части сохранятся.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Проверить</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Файлы проверены</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Не удалось проверить файлы</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>Папка загрузки недоступна.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Не удалось проверить файлы. Запустите задачу, чтобы повторить.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Угроз не найдено.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Низкий риск.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Средний риск.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Высокий риск.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Ещё не проверено.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Не удалось выполнить проверку.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Результат проверки безопасности</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>Приостановить загрузку</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>Продолжить загрузку</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Всё равно продолжить</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Повторить проверку</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Торрент: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>У этого торрента есть незначительные признаки риска. Проверьте источник, прежде чем открывать загруженные файлы.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>У этого торрента несколько подозрительных признаков. Рекомендуется приостановить загрузку.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Этот торрент, вероятно, небезопасен. Рекомендуется удалить задачу.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ пока не удалось проверить этот торрент. Продолжайте, только если доверяете источнику.</translation>
     </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Dışa aktar</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>Günlükler dışa aktarıldı</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Günlükler şuraya kaydedildi:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>Günlükler dışa aktarılamadı</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamam</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sistemi takip et</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Açık</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Koyu</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>İndirme tamamlandı</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>İndirmeler tamamlandı</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 görevin indirmesi tamamlandı.</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Yetersiz disk alanı</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>Yetersiz disk alanı nedeniyle tüm indirmeler duraklatıldı.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@, .torrent dosyaları için varsayılan uygulama yapılamadı.</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@, magnet bağlantıları için varsayılan uygulama yapılamadı.</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Uygulama tanımlayıcısı kullanılamıyor.</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>%@ uygulamasını varsayılan olmaktan çıkarmak için sistem ayarlarında .torrent dosyaları veya magnet bağlantıları için başka bir uygulama seçin.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Riskli dosya Çöp Kutusu’na taşındı</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>Görev silinemedi.</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Görev silindi</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Görev ve dosyalar silindi</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Çöp Kutusu’na taşınan görev ve dosyalar: %d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Silinen görevler: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Güncellenen görevler: %d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Güncellenen görevler: %d · Atlanan: %d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiçbir görev silinmedi.</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Başarısız: %d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>İndiriliyor</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>Denetleniyor</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>Paylaşılanlar</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>Duraklatıldı</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamamlandı</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilinmiyor</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Yok</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Gri</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Yeşil</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Mor</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Mavi</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Sarı</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Kırmızı</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Turuncu</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Kullanılamıyor</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eşleşen görev veya dosya yok.</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tümü</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Devam edenler</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamanlananlar</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Tamamlananlar</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>Desteklenmeyen dosya</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>İndir</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Şimdi oynat</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>Müzik</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>Uygulama</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Görüntü</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>Diğer</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Varsayılan</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>Ada göre</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>Tarihe göre</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>Boyuta göre</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>Artan</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>Azalan</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Duraklat</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>Paylaşımı durdur</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>Paylaşımı başlat</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>SSS</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>Sürüm notları</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>Geri bildirim gönder</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>Görev oluşturuldu</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>Görev durumu “İndiriliyor” olarak değişti</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>Görev durduruldu</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>Görev durumu “Paylaşılıyor” olarak değişti</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>Görev tamamlandı</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>Görev durumu “Bilinmiyor” olarak değişti</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>Dosya doğrulaması başladı</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>Dosya doğrulaması tamamlandı</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>Dosya doğrulaması başarısız oldu</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>Bağlantı yeniden deneniyor</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>Bağlantı yeniden denenemedi</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>İzleyiciler yenilendi</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>İzleyiciye yeniden duyuruldu</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>İzleyici eklendi</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>İndirme ayarları değişti</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>İndirme konumu taşınamadı</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>Videoyu duraklat</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>Videoyu oynat</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>Dosya seçilmedi</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>Yeni Görev</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Yükleme</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>Tüm görevleri başlat</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>Tüm görevleri durdur</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>%@ uygulamasından çık</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Dosya</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>Torrent ekle…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>Magnet bağlantısı ekle…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Yardım</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>Günlükleri dışa aktar…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>%@ hakkında</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>Derleme %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>Torrent zaten eklendi</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>“%@” zaten torrent listenizde.</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>Yalnızca .torrent dosyaları eklenebilir. Geçerli bir torrent dosyası seçip yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>Torrent eklenemiyor</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>Bu .torrent dosyası bozuk veya okunamıyor. Başka bir torrent dosyası seçip yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>Bağlantı eklenemiyor</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>Bilinen tehdit bulunamadı</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>Hiçbir görev güncellenmedi.</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>Dosya türüne göre filtrele</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>Torrentlerde ara</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>Torrent dosyası veya magnet bağlantısı ekle</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>Dosyalarınızda arayın</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>Sıralama ölçütü</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Sıra</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>Torrentleri sırala</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Sil</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>%d görev ve dosyaları silinsin mi?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>İndirilen dosyalar Çöp Kutusu’na taşınacak.</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>Silinecek toplam boyut: %@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dosyaları sil</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>%d görev silinsin mi?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>Görev kayıtları silinecek ancak indirilen dosyalar diskte kalacak.</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>İstatistikler</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>İndirme hızı sınırı</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>Yükleme hızı sınırı</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>Tüm görevleri başlat</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>Tüm görevleri durdur</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>İstatistikleri göster</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>Sınır yok</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Dosya bulunamadı</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>İndirilen “%@” dosyası artık yok. Silinmiş veya taşınmış olabilir.</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>İndirilen “%@” dosyası henüz oluşturulmadı. İndirme başladıktan sonra yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>Selam, bu torrenti seveceğini düşünüyorum!
+Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
+İyi eğlenceler!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>Yalnızca ilk 10 bağlantı işlenecek.</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Anladım</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Tümünü iptal et</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>Torrent sınırı aşıldı</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>Torrent dosyası eklenemedi.</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>Magnet bağlantısı eklenemedi.</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>Bağlantı işlenemedi.</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>Torrent dosyası indirildi ancak eklenemedi.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Klasör</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Öğe</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>İndirme klasörünü seçin</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>Görevi ve dosyaları sil</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>Bu torrenti silmek istediğinizden emin misiniz?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>Elle</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>Henüz görev yok</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>Başlamak için bir .torrent dosyası bırakın veya magnet bağlantısı yapıştırın</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>Magnet bağlantısı buraya</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>Torrent ekle</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>Magnet bağlantısı ekle</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>Görevi durdur</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>Magnet bağlantısını kopyala</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>Görev bilgilerini göster</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>Klasörde göster</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>İndirmeyi düzenle</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>İndirilen dosyaları doğrula</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>Bağlantıyı yeniden dene</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>Bağlantı yeniden denenemedi</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>Bağlantı yeniden deneniyor</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>Güvenlik taraması</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>Tehditler taranıyor…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>Oranda paylaşımı durdur</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>Görevi sil</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>Magnet bağlantısı kopyalandı</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>Görevi başlat</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>Paylaşım bağlantısı kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>Görev kaydı silinecek ancak indirilen dosyalar diskte kalacak.</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>Yerel dosyalar denetlenirken görev geçici olarak duraklatılır. İndirilmiş parçalar korunur.</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Doğrula</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>Dosyalar doğrulandı</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>Dosyalar doğrulanamadı</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>İndirme konumu kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>Dosya denetimi başarısız oldu. Yeniden denemek için görevi başlatın.</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>Tehdit bulunamadı.</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>Düşük risk.</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>Orta risk.</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>Yüksek risk.</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>Henüz doğrulanmadı.</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>Tarama başarısız oldu.</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>Güvenlik taraması sonucu</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>İndirmeyi duraklat</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>İndirmeye devam et</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>Yine de devam et</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>Taramayı yeniden dene</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>Torrent: %@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>Bu torrentte küçük güven uyarıları var. İndirilen dosyaları açmadan önce kaynağı gözden geçirin.</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>Bu torrentte birden çok şüpheli işaret var. İndirmeyi duraklatmanız önerilir.</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>Bu torrent büyük olasılıkla güvenli değil. Görevi silmeniz önerilir.</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ bu torrenti henüz doğrulayamadı. Yalnızca kaynağa güveniyorsanız devam edin.</translation>
     </message>
 </context>
 </TS>

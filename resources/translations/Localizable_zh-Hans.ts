@@ -343,5 +343,581 @@
         <source>Complete</source>
         <translation>已完成</translation>
     </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>不支持的文件</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>立即播放</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>按名称</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>按日期</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>按大小</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>停止做种</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>开始做种</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>不可用</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常见问题</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>发行说明</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>提供反馈</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>任务已创建</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>任务状态已变为“下载中”</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>任务已停止</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>任务状态已变为“做种中”</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>任务已完成</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>任务状态已变为“未知”</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>文件校验已开始</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>文件校验已完成</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>文件校验失败</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>已开始重试连接</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>重试连接失败</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>Tracker 已刷新</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>已重新向 Tracker 汇报</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>已添加 Tracker</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>下载设置已更改</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>移动下载位置失败</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>暂停视频</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>播放视频</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>未选择文件</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>新建任务</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>开始所有任务</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>停止所有任务</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>退出 %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>添加种子…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>添加磁力链接…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>导出日志…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>关于 %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>版本 %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>种子已添加</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>“%@”已在你的种子列表中。</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>只能添加 .torrent 文件。请选择有效的种子文件后重试。</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>无法添加种子</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>此 .torrent 文件已损坏或无法读取。请选择其他种子文件后重试。</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>无法添加链接</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>未发现已知威胁</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>没有任务被更新。</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>按文件类型筛选</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>搜索种子</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>添加种子文件或磁力链接</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>搜索你的文件</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>顺序</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>排序种子</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>删除 %d 个任务及文件?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>已下载的文件将被移到废纸篓。</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>要删除的总大小:%@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>删除文件</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>删除 %d 个任务?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>任务记录将被删除,但已下载的文件会保留在磁盘上。</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>下载限速</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>上传限速</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>开始所有任务</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>停止所有任务</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>显示统计</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>不限速</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>找不到文件</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>已下载的文件“%@”已不存在,可能已被删除或移动。</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>已下载的文件“%@”尚未创建。请在下载开始后重试。</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>嘿,我觉得你会喜欢这个种子!
+只需点击下面的链接,即可在浏览器中打开文件。
+尽情享受吧!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>仅会处理前 10 个链接。</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>知道了</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>全部取消</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>超出种子数量上限</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>无法添加种子文件。</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>无法添加磁力链接。</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>无法处理该链接。</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>种子文件已下载,但无法添加。</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>选择下载文件夹</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>删除任务和文件</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>确定要删除这个种子吗?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>暂无任务</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>拖入 .torrent 文件或粘贴磁力链接即可开始</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>在此输入磁力链接</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>添加种子</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>添加磁力链接</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>停止任务</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>复制磁力链接</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>显示任务信息</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>在文件夹中显示</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>编辑下载</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>校验已下载的文件</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>重试连接</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>无法重试连接</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>正在重试连接</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>安全扫描</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>正在扫描威胁…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>达到分享率后停止做种</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>删除任务</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>磁力链接已复制</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>开始任务</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>分享链接不可用。</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>任务记录将被删除,但已下载的文件会保留在磁盘上。</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>检查本地文件时任务会暂时暂停,已下载的部分将被保留。</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>文件已校验</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>无法校验文件</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>下载位置不可用。</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>文件检查失败。请开始任务以重试。</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>未发现威胁。</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>低风险。</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>中风险。</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>高风险。</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>尚未验证。</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>扫描失败。</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>安全扫描结果</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>暂停下载</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>继续下载</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>仍然继续</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>重新扫描</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>种子:%@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>此种子存在轻微的可信度问题。打开已下载的文件前,请先核实来源。</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>此种子存在多个可疑的可信度问题。建议暂停下载。</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>此种子很可能不安全。建议删除该任务。</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ 尚未能验证此种子。仅在你信任来源时继续。</translation>
+    </message>
 </context>
 </TS>

@@ -157,191 +157,767 @@
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>Logs Exported</source>
-        <translation type="unfinished"></translation>
+        <translation>已匯出記錄</translation>
     </message>
     <message>
         <source>Logs were saved to:</source>
-        <translation type="unfinished"></translation>
+        <translation>記錄已儲存至:</translation>
     </message>
     <message>
         <source>Unable to Export Logs</source>
-        <translation type="unfinished"></translation>
+        <translation>無法匯出記錄</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>好</translation>
     </message>
     <message>
         <source>Follow System</source>
-        <translation type="unfinished"></translation>
+        <translation>跟隨系統</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>淺色</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>深色</translation>
     </message>
     <message>
         <source>Download Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>下載完成</translation>
     </message>
     <message>
         <source>Downloads Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>下載完成</translation>
     </message>
     <message>
         <source>1 task finished downloading.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 個任務已完成下載。</translation>
     </message>
     <message>
         <source>Insufficient Disk Space</source>
-        <translation type="unfinished"></translation>
+        <translation>磁碟空間不足</translation>
     </message>
     <message>
         <source>All downloads have been paused due to insufficient disk space.</source>
-        <translation type="unfinished"></translation>
+        <translation>由於磁碟空間不足,所有下載已暫停。</translation>
     </message>
     <message>
         <source>%@ could not become the default app for .torrent files.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法將 %@ 設為 .torrent 檔案的預設 App。</translation>
     </message>
     <message>
         <source>%@ could not become the default app for magnet links.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法將 %@ 設為磁力連結的預設 App。</translation>
     </message>
     <message>
         <source>The app bundle identifier is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法取得 App 識別碼。</translation>
     </message>
     <message>
         <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>若不再以 %@ 為預設 App,請在系統設定中為 .torrent 檔案或磁力連結選擇其他 App。</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>有風險的檔案已移到垃圾桶</translation>
     </message>
     <message>
         <source>Couldn’t delete task.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法刪除任務。</translation>
     </message>
     <message>
         <source>The task has been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>任務已刪除</translation>
     </message>
     <message>
         <source>The task and files have been deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>任務和檔案已刪除</translation>
     </message>
     <message>
         <source>Tasks and files moved to Trash: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>已移到垃圾桶的任務和檔案:%d</translation>
     </message>
     <message>
         <source>Deleted tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>已刪除的任務:%d</translation>
     </message>
     <message>
         <source>Updated tasks: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>已更新的任務:%d</translation>
     </message>
     <message>
         <source>Updated tasks: %d · Skipped: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>已更新的任務:%d · 已略過:%d</translation>
     </message>
     <message>
         <source>No tasks deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有刪除任何任務。</translation>
     </message>
     <message>
         <source>Failed: %d</source>
-        <translation type="unfinished"></translation>
+        <translation>失敗:%d</translation>
     </message>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>下載中</translation>
     </message>
     <message>
         <source>Checking</source>
-        <translation type="unfinished"></translation>
+        <translation>檢查中</translation>
     </message>
     <message>
         <source>Seeding</source>
-        <translation type="unfinished"></translation>
+        <translation>做種中</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>已暫停</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>已完成</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>未知</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>無</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>灰色</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>綠色</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>紫色</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>藍色</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>黃色</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>紅色</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>橙色</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>無法使用</translation>
     </message>
     <message>
         <source>No matching tasks or files.</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有符合的任務或檔案。</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>全部</translation>
     </message>
     <message>
         <source>In Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>進行中</translation>
     </message>
     <message>
         <source>Scheduled</source>
-        <translation type="unfinished"></translation>
+        <translation>已排程</translation>
     </message>
     <message>
         <source>Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Unsupported file</source>
+        <translation>不支援的檔案</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>立即播放</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>影片</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音樂</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>圖片</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>Order by Name</source>
+        <translation>依名稱</translation>
+    </message>
+    <message>
+        <source>Order by Date</source>
+        <translation>依日期</translation>
+    </message>
+    <message>
+        <source>Order by Size</source>
+        <translation>依大小</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>遞增</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>遞減</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Stop Seeding</source>
+        <translation>停止做種</translation>
+    </message>
+    <message>
+        <source>Start Seeding</source>
+        <translation>開始做種</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>無法使用</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>版本說明</translation>
+    </message>
+    <message>
+        <source>Share Feedback</source>
+        <translation>提供意見回饋</translation>
+    </message>
+    <message>
+        <source>Task created</source>
+        <translation>已建立任務</translation>
+    </message>
+    <message>
+        <source>Task state changed to downloading</source>
+        <translation>任務狀態已變更為「下載中」</translation>
+    </message>
+    <message>
+        <source>Task stopped</source>
+        <translation>已停止任務</translation>
+    </message>
+    <message>
+        <source>Task state changed to seeding</source>
+        <translation>任務狀態已變更為「做種中」</translation>
+    </message>
+    <message>
+        <source>Task completed</source>
+        <translation>任務已完成</translation>
+    </message>
+    <message>
+        <source>Task state changed to unknown</source>
+        <translation>任務狀態已變更為「未知」</translation>
+    </message>
+    <message>
+        <source>File verification started</source>
+        <translation>已開始檔案驗證</translation>
+    </message>
+    <message>
+        <source>File verification completed</source>
+        <translation>檔案驗證已完成</translation>
+    </message>
+    <message>
+        <source>File verification failed</source>
+        <translation>檔案驗證失敗</translation>
+    </message>
+    <message>
+        <source>Connection retry started</source>
+        <translation>已開始重試連線</translation>
+    </message>
+    <message>
+        <source>Connection retry failed</source>
+        <translation>重試連線失敗</translation>
+    </message>
+    <message>
+        <source>Trackers refreshed</source>
+        <translation>已重新整理 Tracker</translation>
+    </message>
+    <message>
+        <source>Tracker re-announced</source>
+        <translation>已重新向 Tracker 回報</translation>
+    </message>
+    <message>
+        <source>Tracker added</source>
+        <translation>已新增 Tracker</translation>
+    </message>
+    <message>
+        <source>Download settings changed</source>
+        <translation>已變更下載設定</translation>
+    </message>
+    <message>
+        <source>Move download location failed</source>
+        <translation>無法移動下載位置</translation>
+    </message>
+    <message>
+        <source>Pause video</source>
+        <translation>暫停影片</translation>
+    </message>
+    <message>
+        <source>Play video</source>
+        <translation>播放影片</translation>
+    </message>
+    <message>
+        <source>File not selected</source>
+        <translation>未選取檔案</translation>
+    </message>
+    <message>
+        <source>New Task</source>
+        <translation>新增任務</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上傳</translation>
+    </message>
+    <message>
+        <source>Start All Tasks</source>
+        <translation>開始所有任務</translation>
+    </message>
+    <message>
+        <source>Stop All Tasks</source>
+        <translation>停止所有任務</translation>
+    </message>
+    <message>
+        <source>Quit %@</source>
+        <translation>結束 %@</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>Add Torrent...</source>
+        <translation>新增種子…</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link...</source>
+        <translation>新增磁力連結…</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Export Logs...</source>
+        <translation>匯出記錄…</translation>
+    </message>
+    <message>
+        <source>About %@</source>
+        <translation>關於 %@</translation>
+    </message>
+    <message>
+        <source>Build %@</source>
+        <translation>版本 %@</translation>
+    </message>
+    <message>
+        <source>Torrent already added</source>
+        <translation>種子已新增過</translation>
+    </message>
+    <message>
+        <source>"%@" is already in your torrent list.</source>
+        <translation>「%@」已在你的種子列表中。</translation>
+    </message>
+    <message>
+        <source>Only .torrent files can be added. Choose a valid torrent file and try again.</source>
+        <translation>只能新增 .torrent 檔案。請選擇有效的種子檔案後再試一次。</translation>
+    </message>
+    <message>
+        <source>Unable to add torrent</source>
+        <translation>無法新增種子</translation>
+    </message>
+    <message>
+        <source>This .torrent file is damaged or cannot be read. Choose a different torrent file and try again.</source>
+        <translation>此 .torrent 檔案已損毀或無法讀取。請選擇其他種子檔案後再試一次。</translation>
+    </message>
+    <message>
+        <source>Unable to add link</source>
+        <translation>無法新增連結</translation>
+    </message>
+    <message>
+        <source>No known threats found</source>
+        <translation>未發現已知威脅</translation>
+    </message>
+    <message>
+        <source>No tasks updated.</source>
+        <translation>沒有更新任何任務。</translation>
+    </message>
+    <message>
+        <source>Filter by file type</source>
+        <translation>依檔案類型篩選</translation>
+    </message>
+    <message>
+        <source>Search torrents</source>
+        <translation>搜尋種子</translation>
+    </message>
+    <message>
+        <source>Add torrent file or magnet link</source>
+        <translation>新增種子檔案或磁力連結</translation>
+    </message>
+    <message>
+        <source>Search your files</source>
+        <translation>搜尋你的檔案</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>順序</translation>
+    </message>
+    <message>
+        <source>Sort torrents</source>
+        <translation>排序種子</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks and Files?</source>
+        <translation>要刪除 %d 個任務及檔案嗎?</translation>
+    </message>
+    <message>
+        <source>Downloaded files will be moved to Trash.</source>
+        <translation>已下載的檔案將移到垃圾桶。</translation>
+    </message>
+    <message>
+        <source>Total size to delete: %@</source>
+        <translation>要刪除的總大小:%@</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>刪除檔案</translation>
+    </message>
+    <message>
+        <source>Delete %d Tasks?</source>
+        <translation>要刪除 %d 個任務嗎?</translation>
+    </message>
+    <message>
+        <source>The task records will be deleted, but downloaded files will remain on disk.</source>
+        <translation>任務記錄將被刪除,但已下載的檔案會保留在磁碟上。</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>統計資料</translation>
+    </message>
+    <message>
+        <source>Download Speed Limit</source>
+        <translation>下載速度限制</translation>
+    </message>
+    <message>
+        <source>Upload Speed Limit</source>
+        <translation>上傳速度限制</translation>
+    </message>
+    <message>
+        <source>Start All Task</source>
+        <translation>開始所有任務</translation>
+    </message>
+    <message>
+        <source>Stop All Task</source>
+        <translation>停止所有任務</translation>
+    </message>
+    <message>
+        <source>Show Statistics</source>
+        <translation>顯示統計資料</translation>
+    </message>
+    <message>
+        <source>No Limit</source>
+        <translation>無限制</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>找不到檔案</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
+        <translation>已下載的檔案「%@」已不存在,可能已被刪除或移動。</translation>
+    </message>
+    <message>
+        <source>The downloaded file "%@" has not been created yet. Try again after the download starts.</source>
+        <translation>已下載的檔案「%@」尚未建立。請在下載開始後再試一次。</translation>
+    </message>
+    <message>
+        <source>Hey, I think you'd enjoy this torrent!
+Just simply click the link below to open the file in your browser.
+Enjoy!</source>
+        <translation>嘿,我覺得你會喜歡這個種子!
+只要點一下下方的連結,就能在瀏覽器中開啟檔案。
+好好享受吧!</translation>
+    </message>
+    <message>
+        <source>Only the first 10 links will be processed.</source>
+        <translation>只會處理前 10 個連結。</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>我知道了</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>全部取消</translation>
+    </message>
+    <message>
+        <source>Torrent Limit Exceeded</source>
+        <translation>超過種子數量上限</translation>
+    </message>
+    <message>
+        <source>The torrent file could not be added.</source>
+        <translation>無法新增種子檔案。</translation>
+    </message>
+    <message>
+        <source>The magnet link could not be added.</source>
+        <translation>無法新增磁力連結。</translation>
+    </message>
+    <message>
+        <source>The link could not be processed.</source>
+        <translation>無法處理此連結。</translation>
+    </message>
+    <message>
+        <source>The torrent file was downloaded, but it could not be added.</source>
+        <translation>種子檔案已下載,但無法新增。</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>資料夾</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>項目</translation>
+    </message>
+    <message>
+        <source>Choose Download Folder</source>
+        <translation>選擇下載資料夾</translation>
+    </message>
+    <message>
+        <source>Delete Task and Files</source>
+        <translation>刪除任務和檔案</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this torrent?</source>
+        <translation>確定要刪除這個種子嗎?</translation>
+    </message>
+    <message>
+        <source>Manually</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>No tasks yet</source>
+        <translation>尚無任務</translation>
+    </message>
+    <message>
+        <source>Drop a .torrent file or paste a magnet link to start</source>
+        <translation>拖入 .torrent 檔案或貼上磁力連結即可開始</translation>
+    </message>
+    <message>
+        <source>Magnet link here</source>
+        <translation>在此輸入磁力連結</translation>
+    </message>
+    <message>
+        <source>Add Torrent</source>
+        <translation>新增種子</translation>
+    </message>
+    <message>
+        <source>Add Magnet Link</source>
+        <translation>新增磁力連結</translation>
+    </message>
+    <message>
+        <source>Stop Task</source>
+        <translation>停止任務</translation>
+    </message>
+    <message>
+        <source>Copy Magnet Link</source>
+        <translation>拷貝磁力連結</translation>
+    </message>
+    <message>
+        <source>Show Task Info</source>
+        <translation>顯示任務資訊</translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation>在資料夾中顯示</translation>
+    </message>
+    <message>
+        <source>Edit Download</source>
+        <translation>編輯下載</translation>
+    </message>
+    <message>
+        <source>Verify Downloaded Files</source>
+        <translation>驗證已下載的檔案</translation>
+    </message>
+    <message>
+        <source>Retry Connection</source>
+        <translation>重試連線</translation>
+    </message>
+    <message>
+        <source>Couldn’t retry connection</source>
+        <translation>無法重試連線</translation>
+    </message>
+    <message>
+        <source>Retrying connection</source>
+        <translation>正在重試連線</translation>
+    </message>
+    <message>
+        <source>Security Scan</source>
+        <translation>安全性掃描</translation>
+    </message>
+    <message>
+        <source>Scanning for threats…</source>
+        <translation>正在掃描威脅…</translation>
+    </message>
+    <message>
+        <source>Stop Seeding at Ratio</source>
+        <translation>達到分享率時停止做種</translation>
+    </message>
+    <message>
+        <source>Delete Task</source>
+        <translation>刪除任務</translation>
+    </message>
+    <message>
+        <source>Magnet link copied</source>
+        <translation>已拷貝磁力連結</translation>
+    </message>
+    <message>
+        <source>Start Task</source>
+        <translation>開始任務</translation>
+    </message>
+    <message>
+        <source>Share link unavailable.</source>
+        <translation>無法使用分享連結。</translation>
+    </message>
+    <message>
+        <source>The task record will be deleted, but the downloaded files will remain on the disk.</source>
+        <translation>任務記錄將被刪除,但已下載的檔案會保留在磁碟上。</translation>
+    </message>
+    <message>
+        <source>Checking local files will pause the task temporarily. Already downloaded parts will be preserved.</source>
+        <translation>檢查本機檔案時任務會暫時暫停,已下載的部分會保留。</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>驗證</translation>
+    </message>
+    <message>
+        <source>Files verified</source>
+        <translation>檔案已驗證</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify files</source>
+        <translation>無法驗證檔案</translation>
+    </message>
+    <message>
+        <source>Download location unavailable.</source>
+        <translation>無法使用下載位置。</translation>
+    </message>
+    <message>
+        <source>File check failed. Start the task to retry.</source>
+        <translation>檔案檢查失敗。請開始任務以重試。</translation>
+    </message>
+    <message>
+        <source>No threats found.</source>
+        <translation>未發現威脅。</translation>
+    </message>
+    <message>
+        <source>Low Risk.</source>
+        <translation>低風險。</translation>
+    </message>
+    <message>
+        <source>Medium Risk.</source>
+        <translation>中風險。</translation>
+    </message>
+    <message>
+        <source>High Risk.</source>
+        <translation>高風險。</translation>
+    </message>
+    <message>
+        <source>Not verified yet.</source>
+        <translation>尚未驗證。</translation>
+    </message>
+    <message>
+        <source>Scan failed.</source>
+        <translation>掃描失敗。</translation>
+    </message>
+    <message>
+        <source>Security Scan Result</source>
+        <translation>安全性掃描結果</translation>
+    </message>
+    <message>
+        <source>Pause Download</source>
+        <translation>暫停下載</translation>
+    </message>
+    <message>
+        <source>Continue Download</source>
+        <translation>繼續下載</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>仍要繼續</translation>
+    </message>
+    <message>
+        <source>Retry Scan</source>
+        <translation>重新掃描</translation>
+    </message>
+    <message>
+        <source>Torrent: %@</source>
+        <translation>種子:%@</translation>
+    </message>
+    <message>
+        <source>This torrent has minor trust signals. Review the source before opening downloaded files.</source>
+        <translation>此種子有輕微的可信度疑慮。開啟已下載的檔案前,請先確認來源。</translation>
+    </message>
+    <message>
+        <source>This torrent has multiple suspicious trust signals. Pausing the download is recommended.</source>
+        <translation>此種子有多項可疑的可信度疑慮。建議暫停下載。</translation>
+    </message>
+    <message>
+        <source>This torrent is likely unsafe. Deleting the task is recommended.</source>
+        <translation>此種子很可能不安全。建議刪除此任務。</translation>
+    </message>
+    <message>
+        <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
+        <translation>%@ 尚無法驗證此種子。請僅在你信任來源時繼續。</translation>
     </message>
 </context>
 </TS>

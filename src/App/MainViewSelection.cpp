@@ -153,7 +153,7 @@ void MainView::showBatchResultToast(int updated, int skipped)
             kBatchToastDuration));
         return;
     }
-    toastPresenter_->show(ToastConfiguration(tr("No tasks updated."),
+    toastPresenter_->show(ToastConfiguration(main_view_detail::tr("No tasks updated."),
         ToastIcon::symbol(QStringLiteral("xmark"), ColorResource::White100, ColorResource::PaletteSystemRed,
             kBatchToastSymbolSize, kBatchToastContainerSize),
         kBatchToastDuration));

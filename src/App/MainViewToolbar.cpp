@@ -92,7 +92,7 @@ void MainView::buildToolbar(QHBoxLayout* row)
     sortButton_->setObjectName(QStringLiteral("sortMenuButton"));
     sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortButton_->setAutoRaise(true);
-    sortButton_->setToolTip(tr("Sort torrents"));
+    sortButton_->setToolTip(main_view_detail::tr("Sort torrents"));
     sortMenu_ = new QMenu(sortButton_);
     sortButton_->setMenu(sortMenu_);
     row->addWidget(sortButton_);
@@ -101,7 +101,7 @@ void MainView::buildToolbar(QHBoxLayout* row)
     filterButton_->setObjectName(QStringLiteral("fileTypeFilterButton"));
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     filterButton_->setAutoRaise(true);
-    filterButton_->setToolTip(tr("Filter by file type"));
+    filterButton_->setToolTip(main_view_detail::tr("Filter by file type"));
     filterMenu_ = new QMenu(filterButton_);
     filterButton_->setMenu(filterMenu_);
     row->addWidget(filterButton_);
@@ -114,9 +114,9 @@ void MainView::buildToolbar(QHBoxLayout* row)
     searchButton_->setObjectName(QStringLiteral("torrentSearchButton"));
     searchButton_->setAutoRaise(true);
     searchButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    searchButton_->setText(tr("Search torrents"));
-    searchButton_->setToolTip(tr("Search torrents"));
-    searchButton_->setAccessibleName(tr("Search torrents"));
+    searchButton_->setText(main_view_detail::tr("Search torrents"));
+    searchButton_->setToolTip(main_view_detail::tr("Search torrents"));
+    searchButton_->setAccessibleName(main_view_detail::tr("Search torrents"));
     connect(searchButton_, &QToolButton::clicked, this, &MainView::expandSearchField);
     searchSlot_->addWidget(searchButton_);
     row->addLayout(searchSlot_);
@@ -132,8 +132,8 @@ void MainView::buildToolbar(QHBoxLayout* row)
     addButton_ = new QToolButton(toolbar_);
     addButton_->setObjectName(QStringLiteral("addTorrentButton"));
     addButton_->setAutoRaise(true);
-    addButton_->setText(tr("Add"));
-    addButton_->setToolTip(tr("Add torrent file or magnet link"));
+    addButton_->setText(main_view_detail::tr("Add"));
+    addButton_->setToolTip(main_view_detail::tr("Add torrent file or magnet link"));
     addButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(
         addButton_, &QToolButton::clicked, this, [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); });
@@ -156,7 +156,7 @@ QString MainView::sortMenuTitle() const
 
 QString MainView::searchFieldPlaceholder() const
 {
-    return tr("Search your files");
+    return main_view_detail::tr("Search your files");
 }
 
 ToolbarLayout MainView::currentToolbarLayout() const
@@ -255,7 +255,7 @@ void MainView::rebuildSortMenu()
         return;
     builtSortMenuFor_ = current;
     sortMenu_->clear();
-    sortMenu_->addSection(tr("Sort By"));
+    sortMenu_->addSection(main_view_detail::tr("Sort By"));
     auto* dimensions = new QActionGroup(sortMenu_);
     for (TorrentSortDimension dimension : allTorrentSortDimensions()) {
         QAction* action = sortMenu_->addAction(localizedText(toString(dimension)));
@@ -265,7 +265,7 @@ void MainView::rebuildSortMenu()
         dimensions->addAction(action);
         connect(action, &QAction::triggered, this, [this, dimension] { updateSortDimension(dimension); });
     }
-    sortMenu_->addSection(tr("Order"));
+    sortMenu_->addSection(main_view_detail::tr("Order"));
     auto* orders = new QActionGroup(sortMenu_);
     for (TorrentSortOrder order : allTorrentSortOrders()) {
         QAction* action = sortMenu_->addAction(localizedText(toString(order)));

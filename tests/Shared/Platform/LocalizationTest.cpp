@@ -63,8 +63,8 @@ TEST(AppLanguagePreference, LocalesAndDisplayNames)
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).displayName(german),
         QStringLiteral("System folgen"));
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem)
-                  .displayName(AppLocale::fromIdentifier(QStringLiteral("ko"))),
-        QStringLiteral("Follow System"));
+                  .displayName(AppLocale::fromIdentifier(QStringLiteral("sv"))),
+        QStringLiteral("Follow System")); // no Swedish table: the key itself
 }
 
 TEST(AppLanguagePreference, ClockComesFromTheSystemInItsOrder)
@@ -148,7 +148,8 @@ TEST(AppAppearanceModeTest, DisplayNamesInEachLanguage)
         { "de", { "System folgen", "Hell", "Dunkel" } },
         { "fr_CA", { "Suivre le système", "Clair", "Sombre" } }, // a regional locale finds the language
         { "ja", { "システムに合わせる", "ライト", "ダーク" } },
-        { "ko", { "Follow System", "Light", "Dark" } }, // not translated yet
+        { "ko", { "시스템 설정 따르기", "라이트", "다크" } },
+        { "sv", { "Follow System", "Light", "Dark" } }, // no table: the keys
     };
     for (const auto& c : cases) {
         QStringList names;
@@ -256,7 +257,7 @@ TEST(LocalizedText, TranslatedLanguagesAndEnglishFallback)
         { "fr", "Journaux exportés" },
         { "zh-Hans", "日志已导出" },
         { "zh_CN", "日志已导出" }, // a system locale finds the script's table
-        { "ko", "Logs Exported" }, // a table without this entry yet
+        { "ko", "로그를 내보냄" },
         { "sv", "Logs Exported" }, // no table at all
         { "en", "Logs Exported" },
     };

@@ -46,7 +46,9 @@ TEST(DiskSpaceBanner, LanguageSwitchReRendersTheOpenWindow)
     EXPECT_EQ(banner->accessibleName(), "Nicht genügend Speicherplatz");
     EXPECT_NE(window.grab().toImage(), english);
 
-    applyLanguagePreference(AppLanguagePreference::Korean, defaults); // no translation yet: English
+    applyLanguagePreference(AppLanguagePreference::Korean, defaults);
+    EXPECT_EQ(banner->text(), QStringLiteral("디스크 공간 부족"));
+    applyLanguagePreference(AppLanguagePreference::English, defaults);
     EXPECT_EQ(banner->text(), "Insufficient Disk Space");
     applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
 }

@@ -94,10 +94,9 @@ TEST_F(ModelTextLanguage, EveryModelTextFollowsTheChosenLanguage)
             "一致するタスクまたはファイルはありません。" },
         { "zh-Hans", { "下载中", "校验中", "做种中", "已暂停", "已完成", "未知" },
             { "全部", "进行中", "做种中", "已计划", "已完成" }, "红色, 灰色|无", "不可用", "没有匹配的任务或文件。" },
-        // Tables not translated yet keep the English texts.
-        { "ko", { "Downloading", "Checking", "Seeding", "Paused", "Completed", "Unknown" },
-            { "All", "In Progress", "Seeding", "Scheduled", "Complete" }, "Red, Gray|None", "Not available",
-            "No matching tasks or files." },
+        { "ko", { "다운로드 중", "확인 중", "시딩 중", "일시 정지됨", "완료", "알 수 없음" },
+            { "전체", "진행 중", "시딩 중", "예약됨", "완료됨" }, "빨간색, 회색|없음", "사용할 수 없음",
+            "일치하는 작업이나 파일이 없습니다." },
     };
 
     TorrentImportDraft labelled;
