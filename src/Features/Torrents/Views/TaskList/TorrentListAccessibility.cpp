@@ -130,8 +130,9 @@ namespace {
     public:
         explicit TorrentListAccessible(TorrentListView* list)
             : QAccessibleWidget(list, QAccessible::List)
+            , key_(list)
         {
-            existing().insert(list, this);
+            existing().insert(key_, this);
             // Rows whose task left the list are dropped when the rows are
             // rebuilt; interfaces of rows still shown keep their ids.
             QObject::connect(&list->listModel(), &QAbstractItemModel::modelReset, list, [list] {
@@ -142,7 +143,8 @@ namespace {
 
         ~TorrentListAccessible() override
         {
-            existing().remove(widget());
+            // Not widget(): the list is already gone when Qt drops its interface.
+            existing().remove(key_);
             for (const QAccessible::Id id : std::as_const(rowIDs_))
                 QAccessible::deleteAccessibleInterface(id);
         }
@@ -225,6 +227,7 @@ namespace {
         }
 
     private:
+        const QObject* key_;
         mutable QHash<QString, QAccessible::Id> rowIDs_;
     };
 
