@@ -98,5 +98,24 @@ namespace {
         EXPECT_TRUE(fallbackFolders.isEmpty());
     }
 
+    // A task whose payload is a folder: the file manager opens the folder itself.
+    TEST_F(TaskListReveal, ADoubleClickOnAFolderTaskOpensTheFolder)
+    {
+        const TorrentTaskID id = storeFinishedTask("album");
+        auto store = startedStoreSeeding({ id });
+        auto list = makeList(*store);
+        ASSERT_EQ(list->tasks().size(), 1);
+
+        doubleClick(*list, cardPoint(*list, id.rawValue));
+        settle(*store);
+        ASSERT_TRUE(waitUntil([&] { return !fileManagerOnBus.calls.isEmpty(); }));
+        ASSERT_EQ(fileManagerOnBus.calls.size(), 1);
+        EXPECT_EQ(fileManagerOnBus.calls[0].first, QStringLiteral("ShowFolders"));
+        EXPECT_EQ(QUrl(fileManagerOnBus.calls[0].second.value(0)).toLocalFile(),
+            savePath(QStringLiteral("album")) + QStringLiteral("/album"));
+        EXPECT_TRUE(revealedFiles().isEmpty());
+        EXPECT_TRUE(fallbackFolders.isEmpty());
+    }
+
 } // namespace
 } // namespace vx::test
