@@ -158,10 +158,13 @@ namespace {
 
         TorrentListView* list() const { return static_cast<TorrentListView*>(widget()); }
 
-        int childCount() const override { return list()->listModel().rowCount(); }
+        // Callers may still hold the interface while Qt drops it with the list.
+        int childCount() const override { return list() ? list()->listModel().rowCount() : 0; }
 
         QAccessibleInterface* child(int index) const override
         {
+            if (!list())
+                return nullptr;
             const TorrentListModel& model = list()->listModel();
             if (index < 0 || index >= model.rowCount())
                 return nullptr;
@@ -170,13 +173,15 @@ namespace {
 
         int indexOfChild(const QAccessibleInterface* child) const override
         {
-            if (const auto* row = dynamic_cast<const TorrentRowAccessible*>(child))
+            if (const auto* row = dynamic_cast<const TorrentRowAccessible*>(child); row && list())
                 return list()->listModel().rowOf(row->id());
             return -1;
         }
 
         QAccessibleInterface* childAt(int x, int y) const override
         {
+            if (!list())
+                return nullptr;
             const QPoint point = list()->viewport()->mapFromGlobal(QPoint(x, y));
             if (const std::optional<QString> id = list()->taskIDAt(point))
                 return rowInterface(*id);
@@ -197,7 +202,9 @@ namespace {
             if (list()->listModel().rowOf(id) < 0)
                 return nullptr;
             if (const auto found = rowIDs_.constFind(id); found != rowIDs_.cend())
-                return static_cast<TorrentRowAccessible*>(QAccessible::accessibleInterface(*found));
+                if (QAccessibleInterface* made = QAccessible::accessibleInterface(*found))
+                    return static_cast<TorrentRowAccessible*>(made);
+            // First asked for, or deleted behind the list's back: (re)made.
             auto* row = new TorrentRowAccessible(list(), id);
             rowIDs_.insert(id, QAccessible::registerAccessibleInterface(row));
             return row;

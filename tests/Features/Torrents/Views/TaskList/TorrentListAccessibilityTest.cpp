@@ -137,6 +137,14 @@ namespace {
         EXPECT_EQ(QAccessible::accessibleInterface(kept), row(*list, 0));
         EXPECT_TRUE(row(*list, 1)->text(QAccessible::Name).startsWith(QStringLiteral("Task c3")));
         EXPECT_EQ(iface->child(2), nullptr);
+
+        // A row whose interface a client deleted is made again when next asked for.
+        QAccessible::deleteAccessibleInterface(kept);
+        QAccessibleInterface* remade = iface->child(0);
+        ASSERT_NE(remade, nullptr);
+        EXPECT_TRUE(remade->isValid());
+        EXPECT_TRUE(remade->text(QAccessible::Name).startsWith(QStringLiteral("Task a1")));
+        EXPECT_EQ(iface->child(0), remade);
     }
 
     // "Select task" makes the task the whole selection through the window's
