@@ -3,6 +3,7 @@
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
+#include "Features/Torrents/Views/TaskList/TorrentListAccessibility.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
@@ -41,6 +42,7 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
 {
     rowEnvironment_->showToast = ShowToastAction::forWidget(this);
     rowEnvironment_->alertWindow = [this] { return window(); };
+    TorrentListAccessibility::install();
     setModel(model_);
     setItemDelegate(delegate_);
     delegate_->setStateProvider([this](const TorrentTaskViewState& task) { return paintState(task); });
@@ -189,7 +191,8 @@ void TorrentListView::applySelectionEdit(const TorrentMultiSelectionState& selec
 {
     if (selection_ == selection)
         return;
-    selection_ = selection;
+    const TorrentMultiSelectionState before = std::exchange(selection_, selection);
+    TorrentListAccessibility::selectionChanged(*this, before, selection_);
     viewport()->update();
     Q_EMIT selectionEdited(selection_);
 }
@@ -199,7 +202,8 @@ void TorrentListView::setSelection(const TorrentMultiSelectionState& selection)
     driver_->gesture().selectionDidChange(selection);
     if (selection_ == selection)
         return;
-    selection_ = selection;
+    const TorrentMultiSelectionState before = std::exchange(selection_, selection);
+    TorrentListAccessibility::selectionChanged(*this, before, selection_);
     viewport()->update();
 }
 

@@ -1,103 +1,39 @@
 #include "Features/Torrents/Infrastructure/Files/FileManagerRevealer.h"
 #include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestSandbox.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace vx {
 namespace {
 
-    // A stand-in for the desktop's file manager on the private bus.
-    class FakeFileManager : public QObject {
-        Q_OBJECT
-        Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-    public:
-        QList<QPair<QString, QStringList>> calls;
-        QStringList startupIds;
-
-    public Q_SLOTS:
-        void ShowItems(const QStringList& uris, const QString& startupId)
-        {
-            calls.append({ QStringLiteral("ShowItems"), uris });
-            startupIds.append(startupId);
-        }
-        void ShowFolders(const QStringList& uris, const QString& startupId)
-        {
-            calls.append({ QStringLiteral("ShowFolders"), uris });
-            startupIds.append(startupId);
-        }
-    };
-
-    // A private message bus of our own (no service activation, so nothing on
-    // this machine can be started by it), shut down with the fixture.
+    // The revealer on a private message bus of the test's own.
     class PrivateBus : public ::testing::Test {
     protected:
         void SetUp() override
         {
-            const QString config = sandbox.writeFile(QStringLiteral("bus.conf"),
-                QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:path=")
-                    + QFile::encodeName(sandbox.path(QStringLiteral("bus")))
-                    + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                        "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n"));
-            daemon.start(QStringLiteral("dbus-daemon"),
-                { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
-                    QStringLiteral("--nofork") });
-            ASSERT_TRUE(daemon.waitForStarted(10'000)) << "dbus-daemon could not be started";
-            while (!daemon.canReadLine() && daemon.waitForReadyRead(10'000)) { }
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-            ASSERT_FALSE(address.isEmpty()) << "dbus-daemon printed no address";
-            serviceBus = std::make_unique<QDBusConnection>(
-                QDBusConnection::connectToBus(address, QStringLiteral("vx-fake-file-manager")));
-            clientBus = std::make_unique<QDBusConnection>(
-                QDBusConnection::connectToBus(address, QStringLiteral("vx-revealer-client")));
-            ASSERT_TRUE(serviceBus->isConnected());
-            ASSERT_TRUE(clientBus->isConnected());
+            ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon could not be started";
+            ASSERT_TRUE(bus.isConnected());
         }
 
-        void TearDown() override
-        {
-            serviceBus.reset();
-            clientBus.reset();
-            QDBusConnection::disconnectFromBus(QStringLiteral("vx-fake-file-manager"));
-            QDBusConnection::disconnectFromBus(QStringLiteral("vx-revealer-client"));
-            if (daemon.state() != QProcess::NotRunning) {
-                daemon.terminate();
-                if (!daemon.waitForFinished(5'000)) {
-                    daemon.kill();
-                    daemon.waitForFinished(5'000);
-                }
-            }
-        }
-
-        void registerFileManager()
-        {
-            ASSERT_TRUE(serviceBus->registerObject(
-                QStringLiteral("/org/freedesktop/FileManager1"), &fake, QDBusConnection::ExportAllSlots));
-            ASSERT_TRUE(serviceBus->registerService(QStringLiteral("org.freedesktop.FileManager1")));
-        }
+        void registerFileManager() { ASSERT_TRUE(bus.registerFileManager(fake)); }
 
         FileManagerRevealer makeRevealer()
         {
-            return FileManagerRevealer(*clientBus, [this](const QString& folder) {
+            return FileManagerRevealer(bus.clientBus(), [this](const QString& folder) {
                 fallbackFolders.append(folder);
                 return true;
             });
         }
 
         test::TestSandbox sandbox;
-        QProcess daemon;
-        QString address;
-        std::unique_ptr<QDBusConnection> serviceBus;
-        std::unique_ptr<QDBusConnection> clientBus;
-        FakeFileManager fake;
+        test::PrivateSessionBus bus { sandbox, QStringLiteral("vx-revealer-test") };
+        test::FakeFileManager fake;
         QStringList fallbackFolders;
     };
 
@@ -172,5 +108,3 @@ namespace {
 
 } // namespace
 } // namespace vx
-
-#include "FileManagerRevealerTest.moc"
