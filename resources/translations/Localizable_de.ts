@@ -919,5 +919,9 @@ Viel Spaß!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ konnte diesen Torrent noch nicht prüfen. Fahre nur fort, wenn du der Quelle vertraust.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Aufgabe auswählen</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ aún no ha podido verificar este torrent. Continúa solo si confías en la fuente.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Seleccionar tarea</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Enjoy!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>Hindi pa ma-verify ng %@ ang torrent na ito. Ituloy lang kung pinagkakatiwalaan mo ang pinagmulan.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Piliin ang gawain</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Bonne découverte !</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ n’a pas encore pu vérifier ce torrent. Ne continuez que si vous faites confiance à la source.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Sélectionner la tâche</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ अभी तक इस टॉरेंट को सत्यापित नहीं कर सका। केवल तभी जारी रखें जब आपको स्रोत पर भरोसा हो।</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>कार्य चुनें</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Buon divertimento!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ non ha ancora potuto verificare questo torrent. Continua solo se ti fidi della fonte.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Seleziona attività</translation>
+    </message>
 </context>
 </TS>

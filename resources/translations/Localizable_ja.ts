@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ はまだこのTorrentを検証できていません。入手元を信頼できる場合のみ続行してください。</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>タスクを選択</translation>
+    </message>
 </context>
 </TS>

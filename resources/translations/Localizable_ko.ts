@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@에서 아직 이 토렌트를 검증하지 못했습니다. 출처를 신뢰하는 경우에만 계속하세요.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>작업 선택</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Veel plezier!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ kon deze torrent nog niet controleren. Ga alleen door als je de bron vertrouwt.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Taak selecteren</translation>
+    </message>
 </context>
 </TS>

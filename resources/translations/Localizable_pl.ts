@@ -919,5 +919,9 @@ Miłej zabawy!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ nie mógł jeszcze zweryfikować tego torrenta. Kontynuuj tylko, jeśli ufasz źródłu.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Zaznacz zadanie</translation>
+    </message>
 </context>
 </TS>

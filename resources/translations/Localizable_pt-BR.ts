@@ -919,5 +919,9 @@ Aproveite!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>O %@ ainda não conseguiu verificar este torrent. Continue somente se você confia na fonte.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Selecionar tarefa</translation>
+    </message>
 </context>
 </TS>

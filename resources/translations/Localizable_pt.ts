@@ -919,5 +919,9 @@ Diverte-te!</translation>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>O %@ ainda não conseguiu verificar este torrent. Continue apenas se confiar na origem.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Selecionar tarefa</translation>
+    </message>
 </context>
 </TS>

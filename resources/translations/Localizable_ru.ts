@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ пока не удалось проверить этот торрент. Продолжайте, только если доверяете источнику.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Выбрать задачу</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ bu torrenti henüz doğrulayamadı. Yalnızca kaynağa güveniyorsanız devam edin.</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>Görevi seç</translation>
+    </message>
 </context>
 </TS>

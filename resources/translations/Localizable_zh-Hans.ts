@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ 尚未能验证此种子。仅在你信任来源时继续。</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>选择任务</translation>
+    </message>
 </context>
 </TS>

@@ -919,5 +919,9 @@ Enjoy!</source>
         <source>%@ could not verify this torrent yet. Continue only if you trust the source.</source>
         <translation>%@ 尚無法驗證此種子。請僅在你信任來源時繼續。</translation>
     </message>
+    <message>
+        <source>Select task</source>
+        <translation>選取任務</translation>
+    </message>
 </context>
 </TS>
