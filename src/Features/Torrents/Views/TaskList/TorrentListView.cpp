@@ -655,6 +655,9 @@ void TorrentListView::hideEvent(QHideEvent* event)
     QListView::hideEvent(event);
     scrollAnimation_->stop();
     updateSweep();
+    // A hidden list has no rows to keep truthful: no disk checks until shown again.
+    qDeleteAll(playbackWork_);
+    playbackWork_.clear();
 }
 
 void TorrentListView::setHovered(std::optional<QString> id)
