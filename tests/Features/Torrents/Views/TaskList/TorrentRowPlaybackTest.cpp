@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace vx::test {
 namespace {
@@ -379,6 +382,76 @@ namespace {
         EXPECT_EQ(layout(*list, "v3").name().width(), nameWidth);
         EXPECT_EQ(list->elementAt(control.center().toPoint()), TorrentRowElement::Card);
         EXPECT_EQ(presenter.calls.size(), 1);
+    }
+
+    TEST_F(TorrentRowPlaybackListTest, TaskMovedOrChangedDuringTheDiskCheckIsNotPlayed)
+    {
+        // The check is held open by the test, so the task can change under it.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+            std::atomic<int> calls { 0 };
+        };
+        auto gate = std::make_shared<Gate>();
+        TorrentPlaybackFileAvailability availability([gate](const TorrentPlaybackFileAvailabilityRequest& request) {
+            std::unique_lock lock(gate->mutex);
+            ++gate->calls;
+            gate->opened.wait(lock, [&] { return gate->open; });
+            return QSet<QString>(request.completedPaths.cbegin(), request.completedPaths.cend());
+        });
+        auto release = [&] {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+            gate->opened.notify_all();
+        };
+        auto store = makeStore();
+        RecordingPresenter presenter;
+        TorrentRowEnvironment environment;
+        environment.store = store.get();
+        environment.playback = &presenter;
+        environment.playbackAvailability = [&](const QString&) { return &availability; };
+        TorrentRowController controller("m1", environment);
+        const TorrentPlaybackFile clip { "clip.mp4", "clip.mp4", 10, 10, true };
+
+        struct Case {
+            const char* label;
+            std::function<void(TorrentTaskViewState&)> change; // none: unchanged
+            bool played;
+        };
+        const Case cases[] = {
+            { "unchanged", {}, true },
+            { "moved to another folder", [](TorrentTaskViewState& t) { t.savePath += "/moved"; }, false },
+            { "file deselected", [](TorrentTaskViewState& t) { t.files[0].isSelected = false; }, false },
+            { "another file completed", [](TorrentTaskViewState& t) { t.files[1].downloadedBytes = 10; }, false },
+            { "removed", nullptr, false },
+        };
+        for (const Case& c : cases) {
+            const TorrentTaskViewState original
+                = task("m1", "/downloads", { entry("clip.mp4", 10, 10), entry("more.mkv", 10, 4) });
+            store->publishTasks({ original });
+            presenter.calls.clear();
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->open = false;
+                gate->calls = 0;
+            }
+            controller.startPlayback(clip);
+            ASSERT_TRUE(waitUntil([&] { return gate->calls == 1; })) << c.label;
+            if (c.change) {
+                TorrentTaskViewState changed = original;
+                c.change(changed);
+                store->publishTasks({ changed });
+            } else if (!c.played) {
+                store->publishTasks({});
+            }
+            release();
+            ASSERT_TRUE(waitUntil([&] { return !availability.hasPendingRead(); })) << c.label;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(presenter.calls,
+                c.played ? QStringList({ "present m1 clip.mp4" }) : QStringList())
+                << c.label;
+        }
     }
 
 } // namespace
