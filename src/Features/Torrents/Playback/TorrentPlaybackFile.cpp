@@ -1,5 +1,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 
+#include <cmath>
+
 namespace vx {
 
 const QSet<QString>& nativePlaybackExtensions()
@@ -61,6 +63,17 @@ QList<TorrentPlaybackFile> TorrentPlaybackFile::playableFiles(
             !complete || availablePaths.contains(entry.path) });
     }
     return files;
+}
+
+QString playbackDurationText(std::optional<double> seconds)
+{
+    // 2^63: beyond it the whole seconds no longer fit a signed 64-bit count.
+    constexpr double limit = 9223372036854775808.0;
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds >= limit)
+        return QStringLiteral("--:--:--");
+    const qint64 total = qint64(std::floor(*seconds));
+    const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    return two(total / 3600) + QLatin1Char(':') + two(total % 3600 / 60) + QLatin1Char(':') + two(total % 60);
 }
 
 } // namespace vx

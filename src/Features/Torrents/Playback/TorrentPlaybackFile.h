@@ -53,4 +53,8 @@ struct TorrentPlaybackFile {
 
 using TorrentPlaybackFiles = QList<TorrentPlaybackFile>;
 
+// "hh:mm:ss" of whole seconds, hours not limited to two digits;
+// "--:--:--" for no value, a value not finite, 0 or less, or 2^63 s or more.
+QString playbackDurationText(std::optional<double> seconds);
+
 } // namespace vx

@@ -1,10 +1,14 @@
 // Which files of a task can be played, by which player, and which of them
 // have to be found on disk first.
 
+#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFileAvailability.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
 
 namespace vx::test {
 namespace {
@@ -62,6 +66,63 @@ namespace {
         const TorrentPlaybackFileAvailabilityRequest request("/downloads", entries);
         EXPECT_EQ(request.savePath, "/downloads");
         EXPECT_EQ(request.completedPaths, QStringList({ "Show/a.MP4", "Show/gone.mp4", "Show/empty.mp4" }));
+    }
+
+    TEST(TorrentPlaybackFileTest, DurationTextCountsWholeSecondsAndRefusesWhatIsNoDuration)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        struct Case {
+            std::optional<double> seconds;
+            const char* text;
+        };
+        const Case cases[] = {
+            { std::nullopt, "--:--:--" },
+            { nan, "--:--:--" },
+            { infinity, "--:--:--" },
+            { 0.0, "--:--:--" },
+            { -3.0, "--:--:--" },
+            { 9223372036854775808.0, "--:--:--" }, // 2^63 s
+            { 0.4, "00:00:00" },
+            { 59.99, "00:00:59" },
+            { 3661.5, "01:01:01" },
+            { 100.0 * 3600 + 5, "100:00:05" }, // hours are not cut to two digits
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(playbackDurationText(c.seconds), c.text) << (c.seconds ? *c.seconds : -1.0);
+    }
+
+    TEST(TorrentPlaybackFileTest, FailureReasonOfEveryKindOfError)
+    {
+        using E = TorrentPlaybackError;
+        using R = TorrentPlaybackFailureReason;
+        const std::pair<E, R> table[] = {
+            { E::UnsupportedFileType, R::UnsupportedFormat },
+            { E::StreamFileUnavailable, R::Unavailable },
+            { E::InvalidByteRange, R::Unavailable },
+            { E::PrioritizationFailed, R::Unavailable },
+            { E::TimedOutWaitingForData, R::Unavailable },
+            { E::LocalFileUnavailable, R::Unavailable },
+            { E::UnexpectedEndOfFile, R::Unavailable },
+            { E::FileMissing, R::FileMissing },
+            { E::VlcInitializationFailed, R::UnsupportedFormat },
+            { E::DurationUnavailable, R::Unavailable },
+        };
+        for (const auto& [error, reason] : table) {
+            EXPECT_EQ(playbackFailureReason(error), reason) << playbackErrorName(error).toStdString();
+            EXPECT_EQ(playbackFailureReason(std::make_exception_ptr(TorrentPlaybackException(error))), reason);
+        }
+        EXPECT_STREQ(TorrentPlaybackException(E::TimedOutWaitingForData).what(), "timedOutWaitingForData");
+
+        // Errors from elsewhere: a missing file from the file system, else unavailable.
+        const auto missing = std::make_exception_ptr(std::filesystem::filesystem_error(
+            "open", std::make_error_code(std::errc::no_such_file_or_directory)));
+        EXPECT_EQ(playbackFailureReason(missing), R::FileMissing);
+        const auto denied = std::make_exception_ptr(
+            std::system_error(std::make_error_code(std::errc::permission_denied)));
+        EXPECT_EQ(playbackFailureReason(denied), R::Unavailable);
+        EXPECT_EQ(playbackFailureReason(std::make_exception_ptr(std::runtime_error("cancelled"))), R::Unavailable);
+        EXPECT_EQ(playbackFailureReason(std::exception_ptr()), R::Unavailable);
     }
 
 } // namespace
