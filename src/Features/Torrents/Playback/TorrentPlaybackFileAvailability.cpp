@@ -1,30 +1,29 @@
 #include "Features/Torrents/Playback/TorrentPlaybackFileAvailability.h"
 
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
-#include "Shared/Concurrency/Core/SerialQueue.h"
-#include "Shared/Concurrency/QueueAwait.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace vx {
 
 namespace {
-    // One worker for every row's check: each is a handful of stat calls, and
-    // a thread per row would cost more than the checks.
-    SerialQueue& readQueue()
-    {
-        static SerialQueue queue("playback.file-availability");
-        return queue;
-    }
+    // A few stat calls nobody is waiting for with the pointer: the shared
+    // pool takes more pressing tasks first.
+    constexpr int utilityPriority = -1;
 
-    QCoro::Task<QSet<QString>> runRead(TorrentPlaybackFileAvailability::Read read, TorrentPlaybackFileAvailabilityRequest request)
+    QCoro::Task<QSet<QString>> runRead(
+        TorrentPlaybackFileAvailability::Read read, TorrentPlaybackFileAvailabilityRequest request)
     {
         auto work = [read = std::move(read), request = std::move(request)] { return read(request); };
         try {
-            std::optional<QSet<QString>> found = co_await runOn(readQueue(), work);
-            co_return found.value_or(QSet<QString> {});
+            QFuture<QSet<QString>> found
+                = QtConcurrent::task(std::move(work)).withPriority(utilityPriority).spawn();
+            co_return co_await found;
         } catch (...) {
             // A check that fails finds nothing: nothing complete is offered.
             co_return QSet<QString> {};

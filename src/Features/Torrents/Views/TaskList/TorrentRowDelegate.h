@@ -110,7 +110,6 @@ private:
     StateProvider stateProvider_;
     int rowWidth_ = 0;
     bool offersPlayback_ = false;
-    QString playNowText_;
     QFont nameFont_;
     QFont labelFont_; // 11 medium
     QFont metricFont_; // 11 regular
@@ -122,6 +121,7 @@ private:
     QFontMetricsF chipMetrics_;
     qreal nameLineHeight_;
     qreal warningLineHeight_;
+    QString playNowText_;
 };
 
 } // namespace vx

@@ -88,8 +88,9 @@ namespace {
             EXPECT_EQ(paths(offered), c.offered) << c.label;
             const auto availability = TorrentRowPlayback::playNowAvailability(c.files, offered, c.multiSelect);
             EXPECT_EQ(availability ? std::optional(availability->kind) : std::nullopt, c.kind) << c.label;
-            if (availability)
+            if (availability) {
                 EXPECT_EQ(paths(availability->files), c.offered) << c.label;
+            }
             EXPECT_EQ(TorrentRowPlayback::showsPlaceholder(c.files, c.multiSelect), c.placeholder) << c.label;
         }
     }
