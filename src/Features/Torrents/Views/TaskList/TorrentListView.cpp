@@ -8,6 +8,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowPlayback.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
@@ -108,6 +109,7 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
 
 TorrentListView::~TorrentListView()
 {
+    qDeleteAll(playbackWork_);
     qDeleteAll(controllers_);
 }
 
@@ -143,6 +145,12 @@ TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& tas
     }
     state.clock.now = QDateTime::currentDateTime();
     state.clock.timeZone = QTimeZone::systemTimeZone();
+    if (playback_) {
+        state.playNow = TorrentRowPlayback::playNowAvailability(
+            task.files, offeredPlaybackFiles(task.id), state.multiSelectMode);
+        state.playPlaceholder = TorrentRowPlayback::showsPlaceholder(task.files, state.multiSelectMode);
+        state.playback = TorrentRowPlaybackState::from(task.id, playback_->listActivity());
+    }
     return state;
 }
 
@@ -167,6 +175,7 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     // the list has laid them out.
     if (driver_->gesture().isMarqueeActive())
         QTimer::singleShot(0, driver_, [driver = driver_] { driver->rowsMoved(); });
+    syncPlaybackWork();
     if (changed.isEmpty()) {
         dropIdleControllers();
         honourScrollRequest();
@@ -302,6 +311,81 @@ void TorrentListView::updateLiveRows()
             Q_UNUSED(load);
         }
     liveIDs_ = std::move(live);
+    syncPlaybackWork();
+}
+
+void TorrentListView::syncPlaybackWork()
+{
+    // Only rows that exist keep their availability fresh.
+    for (auto it = playbackWork_.begin(); it != playbackWork_.end();) {
+        if (!playback_ || !liveIDs_.contains(it.key()) || model_->rowOf(it.key()) < 0) {
+            delete it.value();
+            it = playbackWork_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!playback_)
+        return;
+    for (const QString& id : std::as_const(liveIDs_)) {
+        const int row = model_->rowOf(id);
+        if (row < 0)
+            continue;
+        TorrentRowPlaybackWork*& work = playbackWork_[id];
+        if (!work) {
+            work = new TorrentRowPlaybackWork(this);
+            connect(work, &TorrentRowPlaybackWork::changed, this, [this, id] { updateRow(id); });
+        }
+        work->follow(model_->task(row));
+    }
+}
+
+void TorrentListView::setPlaybackPresenter(TorrentPlaybackPresenting* presenter)
+{
+    if (playback_ == presenter)
+        return;
+    disconnect(playbackConnection_);
+    playback_ = presenter;
+    if (presenter)
+        playbackConnection_ = connect(presenter, &TorrentPlaybackPresenting::listActivityChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    rowEnvironment_->playback = presenter;
+    for (TorrentRowController* controller : std::as_const(controllers_))
+        controller->setPlaybackPresenter(presenter);
+    // Rows with video gain or lose the control's line height.
+    delegate_->setOffersPlayback(presenter != nullptr);
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (TorrentRowPlayback::hasPlayableEntry(model_->task(row).files))
+            Q_EMIT delegate_->sizeHintChanged(model_->index(row));
+    syncPlaybackWork();
+    viewport()->update();
+}
+
+TorrentPlaybackFiles TorrentListView::offeredPlaybackFiles(const QString& id) const
+{
+    const int row = model_->rowOf(id);
+    if (!playback_ || row < 0)
+        return {};
+    const TorrentTaskViewState& task = model_->task(row);
+    QSet<QString> available;
+    if (const TorrentRowPlaybackWork* work = playbackWork_.value(id, nullptr))
+        available = work->availability().availablePaths(TorrentPlaybackFileAvailabilityRequest(task.savePath, task.files));
+    return TorrentRowPlayback::offeredFiles(task.files, available);
+}
+
+void TorrentListView::activatePlayControl(const QString& id)
+{
+    const int row = model_->rowOf(id);
+    TorrentRowController* controller = rowController(id);
+    if (!playback_ || row < 0 || !controller)
+        return;
+    const TorrentRowPaintState state = paintState(model_->task(row));
+    if (!state.playNow || state.playNow->kind != TorrentPlayNowAvailability::Kind::Files)
+        return; // disabled: does nothing
+    if (state.playback.kind != TorrentRowPlaybackState::Kind::Idle)
+        playback_->togglePlayback(TorrentTaskID(id));
+    else
+        controller->startPlayback(state.playNow->files.first());
 }
 
 void TorrentListView::updateSweep()
@@ -428,6 +512,11 @@ TorrentRowController* TorrentListView::rowController(const QString& id)
             return std::nullopt;
         return model_->task(row);
     };
+    environment.playback = playback_;
+    environment.playbackAvailability = [this](const QString& taskID) -> TorrentPlaybackFileAvailability* {
+        TorrentRowPlaybackWork* work = playbackWork_.value(taskID, nullptr);
+        return work ? &work->availability() : nullptr;
+    };
     environment.onStartSelectedTorrents = callbacks_.onStartSelectedTorrents;
     environment.onStopSelectedTorrents = callbacks_.onStopSelectedTorrents;
     environment.onDeleteSelectedTasks = callbacks_.onDeleteSelectedTasks;
@@ -473,6 +562,8 @@ void TorrentListView::activateElement(const QString& id, TorrentRowElement eleme
         break;
     }
     case TorrentRowElement::PlayControl:
+        activatePlayControl(id);
+        break;
     case TorrentRowElement::Card:
     case TorrentRowElement::None:
         break;
@@ -483,7 +574,7 @@ void TorrentListView::activateElement(const QString& id, TorrentRowElement eleme
 QMenu* TorrentListView::makeContextMenu(const QString& id)
 {
     TorrentRowController* controller = rowController(id);
-    return controller ? controller->makeContextMenu(this, {}) : nullptr;
+    return controller ? controller->makeContextMenu(this, offeredPlaybackFiles(id)) : nullptr;
 }
 
 void TorrentListView::contextMenuEvent(QContextMenuEvent* event)
@@ -568,6 +659,9 @@ void TorrentListView::hideEvent(QHideEvent* event)
     QListView::hideEvent(event);
     scrollAnimation_->stop();
     updateSweep();
+    // A hidden list has no rows to keep truthful: no disk checks until shown again.
+    qDeleteAll(playbackWork_);
+    playbackWork_.clear();
 }
 
 void TorrentListView::setHovered(std::optional<QString> id)

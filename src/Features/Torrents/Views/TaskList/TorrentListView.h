@@ -2,7 +2,9 @@
 
 #include "Features/Torrents/Model/TorrentMultiSelectionState.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 #include "Features/Torrents/Views/TaskList/TorrentListScrollRequest.h"
+#include "Features/Torrents/Views/TaskList/TorrentPlaybackPresenting.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowLayout.h"
 
 #include <QElapsedTimer>
@@ -21,6 +23,7 @@ class QVariantAnimation;
 namespace vx {
 
 class TorrentListModel;
+class TorrentRowPlaybackWork;
 class TorrentListSelectionGestureDriver;
 class TorrentRowController;
 struct TorrentRowEnvironment;
@@ -105,6 +108,16 @@ public:
     // checking task. The caller owns it.
     QMenu* makeContextMenu(const QString& id);
 
+    // The player the rows' play controls and Play Now entries reach; none
+    // (the default) shows no control and no entry.
+    void setPlaybackPresenter(TorrentPlaybackPresenting* presenter);
+    TorrentPlaybackPresenting* playbackPresenter() const { return playback_; }
+    // What a shown task's row offers to play now; empty without a player.
+    TorrentPlaybackFiles offeredPlaybackFiles(const QString& id) const;
+    // The play-control work of an existing row; null for rows outside the
+    // live range or without a player.
+    TorrentRowPlaybackWork* rowPlaybackWork(const QString& id) const { return playbackWork_.value(id, nullptr); }
+
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
     void selectionEdited(const vx::TorrentMultiSelectionState& selection);
@@ -138,6 +151,8 @@ private:
     void activateElement(const QString& id, TorrentRowElement element);
     void dropIdleControllers();
     void updateLiveRows();
+    void syncPlaybackWork();
+    void activatePlayControl(const QString& id);
 
     TorrentStore& store_;
     Callbacks callbacks_;
@@ -165,6 +180,9 @@ private:
     std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
     QHash<QString, TorrentRowController*> controllers_;
     QSet<QString> liveIDs_;
+    QPointer<TorrentPlaybackPresenting> playback_;
+    QMetaObject::Connection playbackConnection_;
+    QHash<QString, TorrentRowPlaybackWork*> playbackWork_;
 };
 
 } // namespace vx

@@ -63,7 +63,7 @@ namespace {
     }
 } // namespace
 
-QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<TorrentPlaybackFileChoice>& playbackFiles)
+QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const TorrentPlaybackFiles& playbackFiles)
 {
     const auto task = rowTask();
     if (!task || task->state == TorrentState::Checking)
@@ -181,19 +181,19 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const QList<Torren
     });
     // 10. Play Now.
     if (!selectionCase && !playbackFiles.isEmpty() && environment_.playback) {
-        auto play = [self, id](const TorrentPlaybackFileChoice& file) {
-            if (self && self->environment_.playback)
-                self->environment_.playback->present(id, file);
+        auto play = [self](const TorrentPlaybackFile& file) {
+            if (self)
+                self->startPlayback(file);
         };
         if (playbackFiles.size() == 1) {
             QAction* now = addItem(
                 menu, localizedText(QStringLiteral("Play Now")), QStringLiteral("symbol_play_rectangle"), true);
-            const TorrentPlaybackFileChoice file = playbackFiles.first();
+            const TorrentPlaybackFile file = playbackFiles.first();
             connect(now, &QAction::triggered, this, [play, file] { play(file); });
         } else {
             QMenu* files = menu->addMenu(menuIcon(QStringLiteral("symbol_play_rectangle")),
                 menuTitle(localizedText(QStringLiteral("Play Now"))));
-            for (const TorrentPlaybackFileChoice& file : playbackFiles) {
+            for (const TorrentPlaybackFile& file : playbackFiles) {
                 QAction* entry = files->addAction(menuTitle(file.displayName));
                 connect(entry, &QAction::triggered, this, [play, file] { play(file); });
             }

@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Model/TorrentFileVerificationResult.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFileAvailability.h"
 #include "Features/Torrents/Views/TaskList/TorrentContextMenuActions.h"
 #include "Features/Torrents/Views/TaskList/TorrentPlaybackPresenting.h"
 #include "Features/Torrents/Views/TorrentSecurityScanAlert.h"
@@ -31,6 +32,9 @@ struct TorrentRowEnvironment {
     TorrentStore* store = nullptr;
     TorrentSecurityScanCoordinator* scanCoordinator = nullptr;
     TorrentPlaybackPresenting* playback = nullptr; // none: no play control
+    // The row's own availability answer (kept fresh while the row exists);
+    // none: the controller checks with one of its own.
+    std::function<TorrentPlaybackFileAvailability*(const QString& taskID)> playbackAvailability;
     ShowToastAction showToast;
     // The window alerts attach to as window-modal dialogs; none runs them
     // application-modal.
@@ -73,7 +77,14 @@ public:
 
     // The row's menu, rebuilt from the store for every opening; none for a
     // checking task. The caller owns (and usually exec()s) the menu.
-    QMenu* makeContextMenu(QWidget* parent, const QList<TorrentPlaybackFileChoice>& playbackFiles);
+    QMenu* makeContextMenu(QWidget* parent, const TorrentPlaybackFiles& playbackFiles);
+
+    // Plays one of the task's files: returns at once; on the main thread it
+    // looks the task up again, checks a complete file on disk first and hands
+    // the file to the player only if the task is unchanged after the check
+    // and the file is still there. Every stop is silent.
+    void startPlayback(const TorrentPlaybackFile& file);
+    void setPlaybackPresenter(TorrentPlaybackPresenting* playback) { environment_.playback = playback; }
 
     void requestDeleteTask();
     void requestDeleteTaskAndFiles();
@@ -118,6 +129,8 @@ private:
     void runPendingVerification(TorrentContextMenuActions actions);
 
     QCoro::Task<> prepareDeleteTaskAndFiles(TorrentTaskViewState task);
+    QCoro::Task<> runStartPlayback(QString relativePath);
+    TorrentPlaybackFileAvailability* playbackAvailability();
     static QCoro::Task<> removeTask(TorrentStore* store, TorrentTaskID id, bool deleteFiles, ShowToastAction toast,
         std::function<ToastConfiguration()> success);
 
@@ -127,6 +140,7 @@ private:
     bool isPreparingDeleteSummary_ = false;
     std::optional<TorrentContextMenuActions> pendingVerification_;
     std::optional<TorrentSecurityScanAlert> securityScanAlert_;
+    TorrentPlaybackFileAvailability* ownAvailability_ = nullptr;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowArtwork.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowProgress.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,7 +76,32 @@ TorrentRowDelegate::TorrentRowDelegate(QObject* parent)
     , chipMetrics_(chipFont_)
     , nameLineHeight_(nameMetrics_.height())
     , warningLineHeight_(std::max<qreal>(15, labelMetrics_.height()))
+    , playNowText_(localizedText(QStringLiteral("Play Now")))
 {
+}
+
+qreal TorrentRowDelegate::playControlWidth() const
+{
+    constexpr qreal padding = 8;
+    constexpr qreal iconSize = 16;
+    constexpr qreal spacing = 6;
+    return std::ceil(padding + iconSize + spacing + nameMetrics_.horizontalAdvance(playNowText_) + padding);
+}
+
+TorrentRowLayoutInput TorrentRowDelegate::heightInput(const TorrentTaskViewState& task) const
+{
+    TorrentRowLayoutInput input;
+    input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
+    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
+    input.nameLineHeight = nameLineHeight_;
+    input.warningLineHeight = warningLineHeight_;
+    // Shown or a placeholder, the control keeps the title line's height, so
+    // selecting several rows or a disk check never changes a row's height.
+    if (offersPlayback_ && TorrentRowPlayback::hasPlayableEntry(task.files)) {
+        input.playControl = TorrentRowLayoutInput::PlayControl::Placeholder;
+        input.playControlWidth = playControlWidth();
+    }
+    return input;
 }
 
 TorrentRowPaintState TorrentRowDelegate::stateFor(const TorrentTaskViewState& task) const
@@ -95,6 +121,11 @@ TorrentRowLayoutInput TorrentRowDelegate::layoutInput(
     TorrentRowLayoutInput input;
     input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
     input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
+    if (state.playNow || state.playPlaceholder) {
+        input.playControl = state.playNow ? TorrentRowLayoutInput::PlayControl::Shown
+                                          : TorrentRowLayoutInput::PlayControl::Placeholder;
+        input.playControlWidth = playControlWidth();
+    }
     input.hasRiskTag = state.facts.riskLevel.has_value();
     input.buttonsInteractive = state.buttonsShown();
     input.nameLineHeight = nameLineHeight_;
@@ -113,13 +144,8 @@ TorrentRowLayout TorrentRowDelegate::layout(
 
 qreal TorrentRowDelegate::itemHeight(const TorrentTaskViewState& task, bool isFirst, bool isLast) const
 {
-    // Only the things that change the height go in: bar, warning line, name font.
-    TorrentRowLayoutInput input;
-    input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
-    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
-    input.nameLineHeight = nameLineHeight_;
-    input.warningLineHeight = warningLineHeight_;
-    const qreal card = std::ceil(TorrentRowLayout::cardHeight(input));
+    // Only the things that change the height go in: bar, warning line, title line.
+    const qreal card = std::ceil(TorrentRowLayout::cardHeight(heightInput(task)));
     return (isFirst ? topPadding : 0) + card + (isLast ? bottomPadding : rowSpacing);
 }
 
@@ -132,12 +158,7 @@ QRectF TorrentRowDelegate::cardRect(const QRectF& itemRect, const TorrentTaskVie
 
 QRectF TorrentRowDelegate::cardRectFor(const QRectF& itemRect, const TorrentTaskViewState& task, bool isFirst) const
 {
-    TorrentRowLayoutInput input;
-    input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
-    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
-    input.nameLineHeight = nameLineHeight_;
-    input.warningLineHeight = warningLineHeight_;
-    return cardRect(itemRect, task, isFirst, std::ceil(TorrentRowLayout::cardHeight(input)));
+    return cardRect(itemRect, task, isFirst, std::ceil(TorrentRowLayout::cardHeight(heightInput(task))));
 }
 
 qreal TorrentRowDelegate::statusItemWidth(const TorrentRowStatusItem& item) const
@@ -284,6 +305,46 @@ void TorrentRowDelegate::paintButtons(
     }
 }
 
+void TorrentRowDelegate::paintPlayControl(
+    QPainter& painter, const QRectF& rect, const TorrentPlayControlFace& face, bool dark) const
+{
+    if (rect.isEmpty())
+        return;
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * face.opacity);
+    TorrentRowArtwork::drawShadow(
+        painter, rect, M::playControlCornerRadius, color(ColorResource::Primary700, dark, 0.08), 20, QPointF(0, 8));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(face.fill, dark));
+    painter.drawPath(rounded(rect, M::playControlCornerRadius));
+
+    constexpr qreal iconSize = 16;
+    constexpr qreal lineWidth = 1.6;
+    const QRectF icon(rect.left() + 8, rect.center().y() - iconSize / 2, iconSize, iconSize);
+    const qreal inset = lineWidth / 2; // the stroke lies inside the 16-point square
+    const QRectF ring = icon.adjusted(inset, inset, -inset, -inset);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color(face.ring, dark), lineWidth));
+    painter.drawEllipse(ring);
+    if (face.arc && *face.arc > 0) {
+        QPen arc(color(ColorResource::Primary6, dark), lineWidth, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(arc);
+        // From twelve o'clock, clockwise (Qt counts counter-clockwise from three).
+        painter.drawArc(ring, 90 * 16, -qRound(std::clamp(*face.arc, 0.0, 1.0) * 360 * 16));
+    }
+    const bool pause = face.image == QLatin1String("play_now_pause");
+    const QSizeF image = pause ? QSizeF(4.8, 6.4) : QSizeF(5, 5);
+    const QPointF centre = icon.center() + QPointF(pause ? 0 : 0.4, 0);
+    TorrentRowArtwork::drawImage(
+        painter, face.image, QRectF(centre - QPointF(image.width() / 2, image.height() / 2), image), std::nullopt);
+
+    painter.setFont(nameFont_);
+    painter.setPen(color(ColorResource::White100, dark));
+    const QRectF text(icon.right() + 6, rect.top(), std::max<qreal>(0, rect.right() - 8 - icon.right() - 6), rect.height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, playNowText_);
+    painter.setOpacity(opacity);
+}
+
 void TorrentRowDelegate::paintCard(
     QPainter& painter, const QRectF& card, const TorrentTaskViewState& task, const TorrentRowPaintState& state) const
 {
@@ -349,6 +410,8 @@ void TorrentRowDelegate::paintCard(
     const QRectF name = geometry.name();
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         nameMetrics_.elidedText(task.name, Qt::ElideRight, name.width()));
+    if (state.playNow)
+        paintPlayControl(painter, geometry.playControl(), TorrentRowPlayback::face(*state.playNow, state.playback), dark);
 
     // Status line, clipped to its own width so long items never cross the buttons' column.
     painter.save();
@@ -407,6 +470,7 @@ QString TorrentRowDelegate::toolTipAt(
     case TorrentRowElement::RiskTag:
         return state.facts.riskLevel ? riskTagStyle(*state.facts.riskLevel, state.dark).title : QString();
     case TorrentRowElement::PlayControl:
+        return state.playNow ? TorrentRowPlayback::face(*state.playNow, state.playback).toolTip : QString();
     case TorrentRowElement::Card:
     case TorrentRowElement::None:
         return {};

@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowLayout.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowPlayback.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowPresentation.h"
 
 #include <QFont>
@@ -26,6 +27,10 @@ struct TorrentRowPaintState {
     std::optional<qreal> sweepPhase;
     TorrentRowFacts facts;
     TorrentRowClock clock;
+    // The play control; none shows none, or the invisible placeholder.
+    std::optional<TorrentPlayNowAvailability> playNow;
+    bool playPlaceholder = false;
+    TorrentRowPlaybackState playback;
 
     bool buttonsShown() const { return hovered && !multiSelectMode; }
     qreal hoverLook() const { return hoverAmount.value_or(hovered ? 1.0 : 0.0); }
@@ -82,6 +87,12 @@ public:
 
     // The width every item takes (the list's viewport width).
     void setRowWidth(int width) { rowWidth_ = width; }
+    // With a player, a task with video has a play control (or its
+    // placeholder) on its title line, which makes the line taller.
+    void setOffersPlayback(bool offers) { offersPlayback_ = offers; }
+    bool offersPlayback() const { return offersPlayback_; }
+    // The control's natural width: padding, ring, spacing, "Play Now".
+    qreal playControlWidth() const;
 
     // Row fonts, by the sizes the card uses.
     const QFont& nameFont() const { return nameFont_; }
@@ -92,9 +103,13 @@ private:
     void paintButtons(
         QPainter& painter, const TorrentRowLayout& layout, const TorrentTaskViewState& task, bool dark) const;
     void paintSweep(QPainter& painter, const QRectF& card, qreal phase, bool dark) const;
+    void paintPlayControl(QPainter& painter, const QRectF& rect, const TorrentPlayControlFace& face, bool dark) const;
+    // The height-deciding part of a layout input: bar, warning line, title line.
+    TorrentRowLayoutInput heightInput(const TorrentTaskViewState& task) const;
 
     StateProvider stateProvider_;
     int rowWidth_ = 0;
+    bool offersPlayback_ = false;
     QFont nameFont_;
     QFont labelFont_; // 11 medium
     QFont metricFont_; // 11 regular
@@ -106,6 +121,7 @@ private:
     QFontMetricsF chipMetrics_;
     qreal nameLineHeight_;
     qreal warningLineHeight_;
+    QString playNowText_;
 };
 
 } // namespace vx

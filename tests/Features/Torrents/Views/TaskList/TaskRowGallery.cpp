@@ -47,6 +47,19 @@ namespace {
                     more(t, p);
             };
         };
+        // A task with a video still downloading (always offered) and the
+        // player's activity on it.
+        static const TorrentTaskID videoTask(baseTask(S::Downloading).id);
+        constexpr auto Playing = TorrentPlaybackListActivity::Kind::Playing;
+        constexpr auto Paused = TorrentPlaybackListActivity::Kind::Paused;
+        auto withVideo = [with](S state, std::optional<TorrentPlaybackListActivity> activity) {
+            return with(state, [activity](auto& t, auto& p) {
+                t.files = { { "Sample/clip.mp4", "clip.mp4", 100, 40, true }, { "notes.txt", "notes.txt", 5, 5, true } };
+                p.playNow = TorrentRowPlayback::playNowAvailability(
+                    t.files, TorrentRowPlayback::offeredFiles(t.files, {}), false);
+                p.playback = TorrentRowPlaybackState::from(t.id, activity);
+            });
+        };
         return {
             { "downloading, rate and time left",
                 with(S::Downloading, [](auto& t, auto&) { t.downloadRate = 2'400'000; }) },
@@ -118,6 +131,25 @@ namespace {
             { "progress 1.3: full bar", with(S::Downloading, [](auto& t, auto&) { t.progress = 1.3f; }) },
             { "progress NaN: empty bar",
                 with(S::Downloading, [](auto& t, auto&) { t.progress = std::numeric_limits<float>::quiet_NaN(); }) },
+            { "play control: idle", withVideo(S::Downloading, std::nullopt) },
+            { "play control: playing (grey, pause image)",
+                withVideo(S::Downloading, TorrentPlaybackListActivity { Playing, videoTask, 0 }) },
+            { "play control: paused at 0.4 (arc)",
+                withVideo(S::Seeding, TorrentPlaybackListActivity { Paused, videoTask, 0.4 }) },
+            { "play control: file not selected (disabled)",
+                with(S::Completed,
+                    [](auto& t, auto& p) {
+                        t.files = { { "Sample/clip.mkv", "clip.mkv", 100, 100, false } };
+                        p.playNow = TorrentRowPlayback::playNowAvailability(t.files, {}, false);
+                    }) },
+            { "play control: placeholder in multi-selection, selected",
+                with(S::Completed,
+                    [](auto& t, auto& p) {
+                        t.files = { { "Sample/clip.mp4", "clip.mp4", 100, 100, true } };
+                        p.selected = true;
+                        p.multiSelectMode = true;
+                        p.playPlaceholder = TorrentRowPlayback::showsPlaceholder(t.files, true);
+                    }) },
         };
     }
 
@@ -125,6 +157,7 @@ namespace {
     {
         AppearanceManager::apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         TorrentRowDelegate delegate;
+        delegate.setOffersPlayback(true); // rows with video get the control's line
         constexpr int width = 720;
         constexpr int labelHeight = 22;
         const QList<GalleryCase> all = cases();

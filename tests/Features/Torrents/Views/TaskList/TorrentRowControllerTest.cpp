@@ -471,18 +471,23 @@ namespace {
     class RecordingPlayback final : public TorrentPlaybackPresenting {
     public:
         QStringList calls;
-        bool isActive(const TorrentTaskID&) const override { return false; }
-        void present(const TorrentTaskID& task, const TorrentPlaybackFileChoice& file) override
+        std::optional<TorrentPlaybackListActivity> listActivity() const override { return std::nullopt; }
+        void present(const TorrentPlaybackFile& file, const TorrentPlaybackFiles&, const TorrentTaskViewState& task,
+            TorrentStore&) override
         {
-            calls.append(task.rawValue + " " + file.relativePath);
+            calls.append(task.id + " " + file.relativePath);
         }
-        void toggle(const TorrentTaskID& task) override { calls.append("toggle " + task.rawValue); }
+        void togglePlayback(const TorrentTaskID& task) override { calls.append("toggle " + task.rawValue); }
     };
 
     TEST_F(TorrentRowControllerTest, PlayNowIsAnEntryForOneFileAndASubmenuOfNamesForMore)
     {
         makeStore(false);
-        shown = { viewState("a1", TorrentState::Seeding) };
+        // Files still downloading: they stream, so no disk check stands between
+        // the entry and the player.
+        TorrentTaskViewState seeding = viewState("a1", TorrentState::Seeding);
+        seeding.files = { { "a.mp4", "a.mp4", 100, 10, true }, { "Tom & Jerry.mkv", "Tom & Jerry.mkv", 100, 10, true } };
+        shown = { seeding };
         store->publishTasks(shown);
         RecordingPlayback playback;
         TorrentRowEnvironment environment;
@@ -490,6 +495,12 @@ namespace {
         environment.playback = &playback;
         environment.shownTask = [this](const QString&) { return std::optional(shown.first()); };
         TorrentRowController controller("a1", environment);
+        auto offered = [&](const QStringList& paths) {
+            TorrentPlaybackFiles files;
+            for (const QString& path : paths)
+                files.append({ path, path, 100, 10, true });
+            return files;
+        };
 
         auto find = [](QMenu* menu, const QString& text) -> QAction* {
             for (QAction* action : menu->actions())
@@ -500,15 +511,14 @@ namespace {
         std::unique_ptr<QMenu> none(controller.makeContextMenu(nullptr, {}));
         EXPECT_FALSE(find(none.get(), "Play Now"));
 
-        std::unique_ptr<QMenu> one(controller.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" } }));
+        std::unique_ptr<QMenu> one(controller.makeContextMenu(nullptr, offered({ "a.mp4" })));
         QAction* single = find(one.get(), "Play Now");
         ASSERT_TRUE(single);
         EXPECT_FALSE(single->menu());
         single->trigger();
 
         // Names are shown as they are: an '&' stays a character.
-        std::unique_ptr<QMenu> two(
-            controller.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" }, { "Tom & Jerry.mkv", "Tom & Jerry.mkv" } }));
+        std::unique_ptr<QMenu> two(controller.makeContextMenu(nullptr, offered({ "a.mp4", "Tom & Jerry.mkv" })));
         QAction* submenu = find(two.get(), "Play Now");
         ASSERT_TRUE(submenu && submenu->menu());
         const QList<QAction*> files = submenu->menu()->actions();
@@ -522,7 +532,7 @@ namespace {
         TorrentRowEnvironment inSelection = environment;
         inSelection.selectedIDs = [this] { return selected; };
         TorrentRowController selectedRow("a1", inSelection);
-        std::unique_ptr<QMenu> many(selectedRow.makeContextMenu(nullptr, { { "a.mp4", "a.mp4" } }));
+        std::unique_ptr<QMenu> many(selectedRow.makeContextMenu(nullptr, offered({ "a.mp4" })));
         EXPECT_FALSE(find(many.get(), "Play Now"));
     }
 

@@ -1,0 +1,79 @@
+#include "Features/Torrents/Playback/TorrentPlaybackFile.h"
+
+#include <cmath>
+
+namespace vx {
+
+const QSet<QString>& nativePlaybackExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("mp4") };
+    return extensions;
+}
+
+const QSet<QString>& vlcPlaybackExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("avi"), QStringLiteral("flv"), QStringLiteral("mkv"),
+        QStringLiteral("mpeg"), QStringLiteral("mpg"), QStringLiteral("ts"), QStringLiteral("webm"),
+        QStringLiteral("wmv") };
+    return extensions;
+}
+
+const QSet<QString>& containerIndexPlaybackExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("mkv"), QStringLiteral("webm") };
+    return extensions;
+}
+
+QString playbackPathExtension(const QString& path)
+{
+    // Trailing separators do not make a component of their own.
+    qsizetype end = path.size();
+    while (end > 0 && path[end - 1] == QLatin1Char('/'))
+        --end;
+    if (end == 0) // a negative start would make the searches below count from the end
+        return {};
+    const qsizetype componentStart = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'), end - 1);
+    if (dot < componentStart)
+        return {};
+    return path.mid(dot + 1, end - dot - 1).toLower();
+}
+
+std::optional<TorrentPlaybackEngineKind> playbackEngineKind(const QString& path)
+{
+    const QString extension = playbackPathExtension(path);
+    if (extension.isEmpty())
+        return std::nullopt;
+    if (nativePlaybackExtensions().contains(extension))
+        return TorrentPlaybackEngineKind::Native;
+    if (vlcPlaybackExtensions().contains(extension))
+        return TorrentPlaybackEngineKind::Vlc;
+    return std::nullopt;
+}
+
+QList<TorrentPlaybackFile> TorrentPlaybackFile::playableFiles(
+    const TorrentImportFileEntries& entries, const QSet<QString>& availablePaths)
+{
+    QList<TorrentPlaybackFile> files;
+    for (const TorrentImportFileEntry& entry : entries) {
+        if (!entry.isSelected || !isPlayablePath(entry.path))
+            continue;
+        const bool complete = entry.downloadedBytes >= entry.size;
+        files.append(TorrentPlaybackFile { entry.path, entry.name, entry.size, entry.downloadedBytes,
+            !complete || availablePaths.contains(entry.path) });
+    }
+    return files;
+}
+
+QString playbackDurationText(std::optional<double> seconds)
+{
+    // 2^63: beyond it the whole seconds no longer fit a signed 64-bit count.
+    constexpr double limit = 9223372036854775808.0;
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds >= limit)
+        return QStringLiteral("--:--:--");
+    const qint64 total = qint64(std::floor(*seconds));
+    const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    return two(total / 3600) + QLatin1Char(':') + two(total % 3600 / 60) + QLatin1Char(':') + two(total % 60);
+}
+
+} // namespace vx
