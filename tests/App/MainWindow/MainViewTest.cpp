@@ -121,8 +121,9 @@ namespace {
         // Under Default the order has no say.
         const QList<QAction*> actions = v.sortButton()->menu()->actions();
         for (QAction* action : actions) {
-            if (action->data() == QStringLiteral("Descending") || action->data() == QStringLiteral("Ascending"))
+            if (action->data() == QStringLiteral("Descending") || action->data() == QStringLiteral("Ascending")) {
                 EXPECT_FALSE(action->isEnabled());
+            }
         }
         v.updateSortDimension(TorrentSortDimension::Name);
         EXPECT_EQ(v.sortConfigurations().at(SidebarItem::All).dimension, TorrentSortDimension::Name);
@@ -527,8 +528,9 @@ namespace {
             pendingCommands = c.queued;
             v.handleAppNotification(c.name);
             EXPECT_EQ(v.isShowingAddTorrentSheet(), c.opens.has_value()) << c.name.toStdString();
-            if (c.opens)
+            if (c.opens) {
                 EXPECT_EQ(v.addTorrentSheetMode(), *c.opens) << c.name.toStdString();
+            }
             v.closeAddTorrentSheet();
         }
         EXPECT_EQ(pendingCommands.size(), 1) << "an unknown notification drains nothing";
