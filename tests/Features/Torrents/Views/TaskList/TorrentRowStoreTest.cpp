@@ -72,9 +72,18 @@ namespace {
             TorrentStoreTest::TearDown();
         }
 
-        void startStore()
+        // `minimumVerificationSeconds`: how long a check stays open at least, on
+        // the test's clock, however fast libtorrent is done with it.
+        void startStore(double minimumVerificationSeconds = 0)
         {
-            store = makeStore();
+            TorrentStore::Dependencies dependencies;
+            dependencies.memoryMonitor = &memoryMonitor;
+            dependencies.alerts = alerts;
+            dependencies.clock = [this] { return now(); };
+            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            dependencies.runsRefreshTimer = false;
+            dependencies.minimumVerificationPresentationDuration = minimumVerificationSeconds;
+            store = std::make_unique<TorrentStore>(makeContainer(playback), std::move(dependencies));
             startAndSettle(*store);
             ASSERT_TRUE(store->isSessionRunning());
         }
@@ -354,7 +363,7 @@ namespace {
         const TorrentTaskID sound = storeHalfDonePausedTask("joint-sound");
         const TorrentTaskID deleted = storeHalfDonePausedTask("joint-deleted");
         const TorrentTaskID running = storeHalfDonePausedTask("joint-running");
-        startStore();
+        startStore(3600);
         for (const TorrentTaskID& id : { sound, deleted, running })
             ASSERT_TRUE(settledIn(id, TorrentState::Paused)) << id.rawValue.toStdString();
         ASSERT_TRUE(QDir(payloadFolders.value(deleted)).removeRecursively());
@@ -367,12 +376,18 @@ namespace {
         EXPECT_TRUE(actions.canVerifyDownloadedFiles());
         QList<Result> joint;
         actions.verifyDownloadedFiles([&](Result r) { joint.append(r); });
+        // Sessions stay open on the test's clock until it moves an hour on.
+        ASSERT_TRUE(waitUntil([&] { return analytics.count("verify_files_started") == 3; }));
+        settle(*store);
+        EXPECT_TRUE(joint.isEmpty()) << "reported before the checks ended";
+        advanceClock(3600);
         ASSERT_TRUE(refreshUntil([&] {
             return !joint.isEmpty() && !ownRun.isEmpty() && !store->hasOpenVerificationSession(sound)
                 && !store->hasOpenVerificationSession(deleted);
         }));
         refreshOnce();
         EXPECT_EQ(joint, QList { Result::Completed }) << "reported more than once, or by the running check";
+        EXPECT_EQ(analytics.count("verify_files_started"), 3);
         EXPECT_EQ(ownRun, QList { Result::Completed });
         // Checked for real: the deleted payload is gone from the task's progress.
         EXPECT_TRUE(refreshUntil([&] { return store->findTask(deleted)->progress == 0.0f; }));
@@ -388,7 +403,7 @@ namespace {
         const TorrentTaskID x = storeHalfDonePausedTask("mid-x");
         const TorrentTaskID y = storeHalfDonePausedTask("mid-y");
         const TorrentTaskID z = storeHalfDonePausedTask("mid-z");
-        startStore();
+        startStore(3600);
         for (const TorrentTaskID& id : { x, y, z })
             ASSERT_TRUE(settledIn(id, TorrentState::Paused)) << id.rawValue.toStdString();
         // The run starts the tasks in the store's order: take the last one.
@@ -403,6 +418,9 @@ namespace {
         std::function<void(Result)> ownCompletion = [&](Result r) { ownRun.append(r); };
         auto other = store->verifyDownloadedFiles(last, std::nullopt, false, false, ownCompletion);
         EXPECT_TRUE(runToEnd(std::move(other)));
+        ASSERT_TRUE(waitUntil([&] { return analytics.count("verify_files_started") == 3; }));
+        settle(*store);
+        advanceClock(3600);
         ASSERT_TRUE(refreshUntil([&] { return !joint.isEmpty() && !ownRun.isEmpty(); }));
         refreshOnce();
         EXPECT_EQ(joint, QList { Result::Failed });
@@ -537,6 +555,50 @@ namespace {
         EXPECT_EQ(footprint(id), Footprint {});
         EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/trashed"))) << "the payload is not in the Trash";
         EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/trashed/a.bin")));
+    }
+
+    // The other confirmed removals: "Delete" keeps the files where they are;
+    // the scan result's deletion trashes them with a toast of its own.
+    TEST_F(TorrentRowStoreTest, ConfirmedRemovalsTrashOnlyWhenAskedAndToastTheirOutcome)
+    {
+        const TorrentTaskID kept = storeSeedingTask("record-only");
+        const TorrentTaskID risky = storeSeedingTask("risky");
+        startStore();
+        ASSERT_TRUE(settledIn(kept, TorrentState::Seeding));
+        ASSERT_TRUE(settledIn(risky, TorrentState::Seeding));
+        struct Case {
+            TorrentTaskID id;
+            std::function<void(TorrentRowController&)> open;
+            QString button;
+            QString toast;
+            bool trashed;
+        };
+        const Case cases[] = {
+            { kept, [](TorrentRowController& row) { row.requestDeleteTask(); }, "Delete", "The task has been deleted",
+                false },
+            { risky,
+                [](TorrentRowController& row) {
+                    row.handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::HighRisk));
+                },
+                "Delete Task and Files", "Risky file moved to Trash", true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.toast.toStdString());
+            toasts.clear();
+            auto controller = controllerFor(c.id);
+            c.open(*controller);
+            auto* box = qobject_cast<QMessageBox*>(controller->currentAlert());
+            ASSERT_TRUE(box);
+            QAbstractButton* button = buttonNamed(box, c.button);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, std::chrono::seconds(30)));
+            EXPECT_EQ(toasts, QStringList { c.toast });
+            settle(*store);
+            const QString name = QFileInfo(payloadFolders.value(c.id)).fileName();
+            EXPECT_EQ(footprint(c.id), (Footprint { false, false, false, !c.trashed }));
+            EXPECT_EQ(QFileInfo::exists(trashFiles() + u'/' + name), c.trashed);
+        }
     }
 
     // Removed and added again while the question was up: same id, a new
