@@ -7,12 +7,17 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 
 #include "Features/Torrents/Views/TaskList/DeleteTaskAndFilesAlert.h"
+#include "Features/Torrents/Views/TaskList/TorrentListModel.h"
+#include "Features/Torrents/Views/TaskList/TorrentListView.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Features/Torrents/Views/TaskList/TorrentContextMenuActions.h"
 #include "support/ScopedEnv.h"
 
 #include "../../../Application/Store/TorrentStoreFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyleHints>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -650,6 +655,122 @@ namespace {
         EXPECT_EQ(footprint(id), untouched);
         EXPECT_FALSE(QFileInfo::exists(trashFiles() + QStringLiteral("/readded")));
         EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.join(", "));
+    }
+
+    // --- through the list, with the mouse ----------------------------------------------------------
+
+    // The list over the store, as the main window shows it: the user's
+    // selection edits come back as the window's selection.
+    class TorrentRowStoreListTest : public TorrentRowStoreTest {
+    protected:
+        std::unique_ptr<TorrentListView> makeList()
+        {
+            auto list = std::make_unique<TorrentListView>(*store, TorrentListView::Callbacks {});
+            TorrentRowEnvironment environment;
+            environment.showToast.handler = [this](const ToastConfiguration& toast) { toasts.append(toast.message); };
+            environment.logEvent = [](AnalyticsEvent, const AnalyticsParameters&) {};
+            environment.breadcrumb = [](const QString&, const QString&, const QVariantMap&) {};
+            list->setRowEnvironment(environment);
+            list->resize(720, 600);
+            list->setTasks(store->tasks());
+            list->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
+                [view = list.get()](const TorrentMultiSelectionState& selection) { view->setSelection(selection); });
+            QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(),
+                [this, view = list.get()] { view->setTasks(store->tasks()); });
+            return list;
+        }
+        // A point of the card off its controls.
+        static QPoint cardPoint(TorrentListView& list, const QString& id)
+        {
+            const QRectF card = list.cardRect(id);
+            const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
+            TorrentRowPaintState state = list.paintState(task);
+            state.hovered = true;
+            state.multiSelectMode = false;
+            const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
+            return QPoint(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
+        }
+        static void click(TorrentListView& list, QPoint p, Qt::MouseButton button = Qt::LeftButton,
+            Qt::KeyboardModifiers modifiers = {})
+        {
+            QTest::mouseClick(list.windowHandle(), button, modifiers, list.viewport()->mapTo(&list, p));
+            QCoreApplication::processEvents();
+            // The next click is one of its own, not the second of a double-click.
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        }
+        // The menu a right click on the row opens, as it is on screen.
+        static QMenu* openMenu(TorrentListView& list, const QString& id)
+        {
+            click(list, cardPoint(list, id), Qt::RightButton);
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        }
+        static void closeMenus()
+        {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCoreApplication::processEvents();
+        }
+    };
+
+    TEST_F(TorrentRowStoreListTest, SixtyFourKilobytesChosenFromTheMenuOfTwoSelectedRowsLimitsBothInTheEngine)
+    {
+        const TorrentTaskID a = storeSeedingTask("list-a");
+        const TorrentTaskID b = storeSeedingTask("list-b");
+        startStore();
+        ASSERT_TRUE(settledIn(a, TorrentState::Seeding));
+        ASSERT_TRUE(settledIn(b, TorrentState::Seeding));
+        auto list = makeList();
+
+        click(*list, cardPoint(*list, a.rawValue));
+        click(*list, cardPoint(*list, b.rawValue), Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_EQ(list->selection().selectedIDs, (QSet<QString> { a.rawValue, b.rawValue }));
+
+        QMenu* menu = openMenu(*list, b.rawValue);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(list->selection().selectedIDs.size(), 2) << "the right click inside the selection kept it";
+        EXPECT_FALSE(findAction(menu, "Copy Magnet Link")) << "a selection's menu has no single-task entries";
+        QAction* limits = findAction(menu, "Download Speed Limit");
+        ASSERT_TRUE(limits && limits->menu());
+        QAction* kb64 = findAction(limits->menu(), "64KB/s");
+        ASSERT_TRUE(kb64);
+        EXPECT_FALSE(kb64->isChecked());
+        kb64->trigger();
+        closeMenus();
+        settle(*store);
+        for (const TorrentTaskID& id : { a, b })
+            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.downloadRateLimit == 64 * 1024; }))
+                << id.rawValue.toStdString();
+
+        menu = openMenu(*list, a.rawValue);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(checkedEntries(menu, "Download Speed Limit"), QStringList { "64KB/s" });
+        closeMenus();
+    }
+
+    // The row's Remove button asks; Return answers "Cancel".
+    TEST_F(TorrentRowStoreListTest, ReturnOnTheRemoveButtonsQuestionKeepsEverything)
+    {
+        const TorrentTaskID id = storeSeedingTask("list-kept");
+        startStore();
+        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        auto list = makeList();
+        const QRectF card = list->cardRect(id.rawValue);
+        QTest::mouseMove(list->windowHandle(), list->viewport()->mapTo(list.get(), card.center().toPoint()));
+        ASSERT_EQ(list->hoveredTaskID(), std::optional(id.rawValue));
+        const TorrentTaskViewState task = list->tasks()[0];
+        const QPoint remove = list->rowDelegate().layout(card, task, list->paintState(task)).removeButton().center().toPoint();
+        ASSERT_EQ(list->elementAt(remove), TorrentRowElement::RemoveButton);
+        click(*list, remove);
+        TorrentRowController* controller = list->rowController(id.rawValue);
+        ASSERT_TRUE(controller && controller->currentAlert());
+        pressReturn(controller->currentAlert());
+        settle(*store);
+        refreshOnce();
+        EXPECT_EQ(footprint(id), untouched);
+        EXPECT_EQ(list->listModel().rowOf(id.rawValue), 0);
+        EXPECT_TRUE(toasts.isEmpty());
     }
 
 } // namespace
