@@ -250,6 +250,22 @@ namespace {
         EXPECT_EQ(checkedEntries(after.get(), "Download Speed Limit"), QStringList { "64KB/s" });
         EXPECT_EQ(checkedEntries(after.get(), "Upload Speed Limit"), QStringList { "No Limit" });
 
+        // Chosen while another change holds the store: applied once it lets go.
+        {
+            TaskMutationHold hold = runToEnd(store->beginTaskMutation());
+            ASSERT_TRUE(hold.isHeld());
+            QAction* upload = findAction(findAction(after.get(), "Upload Speed Limit")->menu(), "128KB/s");
+            ASSERT_TRUE(upload);
+            upload->trigger();
+            spinEventLoop(std::chrono::milliseconds(100));
+            EXPECT_EQ(store->torrentRateLimits().value(a).uploadBytesPerSecond, 0) << "changed under another's hold";
+        }
+        settle(*store);
+        for (const TorrentTaskID& id : { a, b }) {
+            EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 128 * 1024);
+            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.uploadRateLimit == 128 * 1024; }));
+        }
+
         // The row outside a selection limits its own task only.
         selected.clear();
         auto rowB = controllerFor(b);
@@ -480,6 +496,62 @@ namespace {
         ASSERT_TRUE(refreshUntil([&] { return !toasts.isEmpty(); }));
         EXPECT_EQ(toasts, QStringList { "Files verified" });
         EXPECT_TRUE(refreshUntil([&] { return store->findTask(id)->progress == 0.0f; }));
+    }
+
+    // Verifying a selection checks every task of it and says so once.
+    TEST_F(TorrentRowStoreTest, VerifyingASelectionChecksEachTaskAndToastsOnce)
+    {
+        const TorrentTaskID a = storeHalfDonePausedTask("selection-a");
+        const TorrentTaskID b = storeHalfDonePausedTask("selection-b");
+        const TorrentTaskID seeding = storeSeedingTask("selection-seeding");
+        startStore();
+        ASSERT_TRUE(settledIn(a, TorrentState::Paused));
+        ASSERT_TRUE(settledIn(b, TorrentState::Paused));
+        ASSERT_TRUE(settledIn(seeding, TorrentState::Seeding));
+        selected = { a.rawValue, b.rawValue, seeding.rawValue };
+        auto controller = controllerFor(b);
+        std::unique_ptr<QMenu> menu = menuOf(*controller);
+        QAction* verify = findAction(menu.get(), "Verify Downloaded Files");
+        ASSERT_TRUE(verify && verify->isEnabled());
+        verify->trigger();
+        auto* box = qobject_cast<QMessageBox*>(controller->currentAlert());
+        ASSERT_TRUE(box);
+        // The selection changes while the question is up: the set asked about is verified.
+        selected = { b.rawValue };
+        QTest::mouseClick(buttonNamed(box, "Verify"), Qt::LeftButton);
+        ASSERT_TRUE(refreshUntil([&] { return !toasts.isEmpty(); }));
+        refreshOnce();
+        EXPECT_EQ(toasts, QStringList { "Files verified" });
+        // The seeding task is not verified from the list.
+        EXPECT_EQ(analytics.count("verify_files_started"), 2);
+        const auto completed = analytics.named("verify_files_completed");
+        ASSERT_EQ(completed.size(), 2);
+        EXPECT_EQ(stateOf(seeding), TorrentState::Seeding);
+    }
+
+    // While the session is not running a Delete Task and Files request shows nothing.
+    TEST_F(TorrentRowStoreTest, DeleteTaskAndFilesAsksNothingWithoutARunningSession)
+    {
+        TorrentStore::Dependencies dependencies;
+        dependencies.memoryMonitor = &memoryMonitor;
+        dependencies.clock = [this] { return now(); };
+        dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+        dependencies.runsRefreshTimer = false;
+        store = std::make_unique<TorrentStore>(makeContainer(playback), std::move(dependencies));
+        ASSERT_FALSE(store->isSessionRunning());
+        TorrentTaskViewState task;
+        task.id = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        task.name = QStringLiteral("idle");
+        task.state = TorrentState::Paused;
+        task.addedDate = now();
+        store->publishTasks({ task });
+        auto controller = controllerFor(TorrentTaskID(task.id));
+        controller->requestDeleteTaskAndFiles();
+        EXPECT_TRUE(waitUntil([&] { return !controller->isPreparingDeleteSummary(); }));
+        spinEventLoop(std::chrono::milliseconds(100));
+        EXPECT_FALSE(controller->currentAlert());
+        EXPECT_EQ(rowBreadcrumbCount("delete_task_and_files_alert_presented"), 0);
+        EXPECT_TRUE(store->findTask(TorrentTaskID(task.id)));
     }
 
     // --- alerts ----------------------------------------------------------------------------------
