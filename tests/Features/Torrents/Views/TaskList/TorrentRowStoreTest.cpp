@@ -498,6 +498,52 @@ namespace {
         EXPECT_TRUE(refreshUntil([&] { return store->findTask(id)->progress == 0.0f; }));
     }
 
+    // A finished, stopped task whose payload went: "Show in Folder" finds it
+    // missing and says "File Not Found"; the row then offers to download it
+    // again, and the list does not verify finished tasks.
+    TEST_F(TorrentRowStoreTest, AFinishedTaskWithItsPayloadGoneIsFoundMissingAndOffersDownload)
+    {
+        const TorrentTaskID id = storeSeedingTask("gone-payload");
+        TorrentTaskControlState control = *storedControl(id);
+        control.pauseReason = TorrentPauseReason::Manual;
+        ASSERT_TRUE(repository.saveControlState(control).ok());
+        startStore();
+        ASSERT_TRUE(settledIn(id, TorrentState::Completed));
+        ASSERT_TRUE(QDir(payloadFolders.value(id)).removeRecursively());
+        auto controller = controllerFor(id);
+        {
+            std::unique_ptr<QMenu> menu = menuOf(*controller);
+            EXPECT_EQ(menu->actions().first()->text(), "Start Task");
+            QAction* reveal = findAction(menu.get(), "Show in Folder");
+            ASSERT_TRUE(reveal && reveal->isEnabled());
+            reveal->trigger();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !alerts->alerts.isEmpty(); }, std::chrono::seconds(30)));
+        settle(*store);
+        ASSERT_EQ(alerts->alerts.size(), 1);
+        EXPECT_EQ(alerts->alerts[0].title, "File Not Found");
+        EXPECT_TRUE(alerts->alerts[0].message.contains("gone-payload")) << qPrintable(alerts->alerts[0].message);
+        ASSERT_TRUE(store->findTask(id)->downloadedFileMissing);
+        EXPECT_EQ(stateOf(id), TorrentState::Completed);
+
+        std::unique_ptr<QMenu> menu = menuOf(*controller);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().first()->text(), "Download");
+        EXPECT_TRUE(menu->actions().first()->isEnabled());
+        QAction* verify = findAction(menu.get(), "Verify Downloaded Files");
+        ASSERT_TRUE(verify);
+        EXPECT_FALSE(verify->isEnabled());
+        controller->requestVerification(TorrentContextMenuActions({ id.rawValue }, *store));
+        EXPECT_FALSE(controller->currentAlert());
+
+        // "Download" starts it again: the engine runs the torrent.
+        menu->actions().first()->trigger();
+        settle(*store);
+        EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return !s.isPaused; }));
+        EXPECT_TRUE(refreshUntil([&] { return stateOf(id) != TorrentState::Completed; }))
+            << "still " << toString(*stateOf(id)).toStdString();
+    }
+
     // Verifying a selection checks every task of it and says so once.
     TEST_F(TorrentRowStoreTest, VerifyingASelectionChecksEachTaskAndToastsOnce)
     {
@@ -676,6 +722,27 @@ namespace {
             EXPECT_EQ(footprint(c.id), (Footprint { false, false, false, !c.trashed }));
             EXPECT_EQ(QFileInfo::exists(trashFiles() + u'/' + name), c.trashed);
         }
+    }
+
+    TEST_F(TorrentRowStoreTest, PauseDownloadFromTheScanResultPausesTheTorrentInTheEngine)
+    {
+        const TorrentTaskID id = storeMagnetTask("scan-pause");
+        startStore();
+        ASSERT_TRUE(settledIn(id, TorrentState::Downloading));
+        auto controller = controllerFor(id);
+        controller->handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::MediumRisk));
+        auto* box = qobject_cast<QMessageBox*>(controller->currentAlert());
+        ASSERT_TRUE(box);
+        QTest::mouseClick(buttonNamed(box, "Pause Download"), Qt::LeftButton);
+        EXPECT_FALSE(controller->currentAlert());
+        ASSERT_FALSE(rowBreadcrumbs.isEmpty());
+        EXPECT_EQ(rowBreadcrumbs.last().first, "security_scan_result_alert_completed");
+        EXPECT_EQ(rowBreadcrumbs.last().second.value("action"), "pause_download");
+        EXPECT_TRUE(settledIn(id, TorrentState::Paused));
+        EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.isPaused; }));
+        EXPECT_EQ(storedControl(id)->pauseReason, TorrentPauseReason::Manual);
+        EXPECT_EQ(footprint(id).stored, true);
+        EXPECT_TRUE(toasts.isEmpty());
     }
 
     // Removed and added again while the question was up: same id, a new
