@@ -680,6 +680,51 @@ namespace {
         EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/trashed/a.bin")));
     }
 
+    // While the files summary is prepared the row is asking already: a
+    // click on Remove or another alert in that time opens no second question
+    // over the first.
+    TEST_F(TorrentRowStoreTest, OneQuestionAtATimeWhileTheFilesSummaryIsPrepared)
+    {
+        const TorrentTaskID id = storeSeedingTask("one-question");
+        startStore();
+        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        auto controller = controllerFor(id);
+        struct Case {
+            const char* what;
+            std::function<void()> second;
+        };
+        const Case cases[] = {
+            { "Remove", [&] { controller->requestDeleteTask(); } },
+            { "risk tag",
+                [&] { controller->handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::LowRisk)); } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            rowBreadcrumbs.clear();
+            controller->requestDeleteTaskAndFiles();
+            ASSERT_TRUE(controller->isPreparingDeleteSummary());
+            c.second();
+            ASSERT_TRUE(waitUntil([&] { return !controller->isPreparingDeleteSummary(); }));
+            settle(*store);
+            QList<QDialog*> open;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                    open.append(dialog);
+            for (QWidget* child : window->findChildren<QDialog*>())
+                if (child->isVisible() && !open.contains(static_cast<QDialog*>(child)))
+                    open.append(static_cast<QDialog*>(child));
+            EXPECT_EQ(open.size(), 1);
+            ASSERT_TRUE(controller->currentAlert());
+            EXPECT_TRUE(open.contains(controller->currentAlert()));
+            EXPECT_TRUE(qobject_cast<DeleteTaskAndFilesAlert*>(controller->currentAlert())) << "the first request is the one asked";
+            for (QDialog* dialog : open)
+                dialog->reject();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(controller->currentAlert());
+            EXPECT_EQ(footprint(id), untouched);
+        }
+    }
+
     // The other confirmed removals: "Delete" keeps the files where they are;
     // the scan result's deletion trashes them with a toast of its own.
     TEST_F(TorrentRowStoreTest, ConfirmedRemovalsTrashOnlyWhenAskedAndToastTheirOutcome)
