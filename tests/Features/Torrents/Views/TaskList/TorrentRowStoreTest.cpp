@@ -99,6 +99,16 @@ namespace {
             store->requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, false }, false);
             settle(*store);
         }
+        // Settles, then waits until every change queued behind the store's
+        // mutation gate - a dispatch deferred while the store was busy - has run.
+        void drain()
+        {
+            settle(*store);
+            {
+                TaskMutationHold last = runToEnd(store->beginTaskMutation());
+            }
+            settle(*store);
+        }
         bool refreshUntil(const std::function<bool()>& done)
         {
             return waitUntil(
@@ -224,7 +234,7 @@ namespace {
         ASSERT_TRUE(settledIn(a, TorrentState::Seeding));
         ASSERT_TRUE(settledIn(b, TorrentState::Seeding));
         store->dispatch(TorrentAction::setTorrentRateLimit(a, TorrentRateLimitKind::Download, 64 * 1024));
-        settle(*store);
+        drain();
 
         selected = { a.rawValue, b.rawValue };
         auto controller = controllerFor(a);
@@ -238,7 +248,7 @@ namespace {
         QAction* kb64 = findAction(limits->menu(), "64KB/s");
         ASSERT_TRUE(kb64);
         kb64->trigger();
-        settle(*store);
+        drain();
 
         for (const TorrentTaskID& id : { a, b }) {
             EXPECT_EQ(store->torrentRateLimits().value(id).downloadBytesPerSecond, 64 * 1024) << id.rawValue.toStdString();
@@ -260,7 +270,7 @@ namespace {
             spinEventLoop(std::chrono::milliseconds(100));
             EXPECT_EQ(store->torrentRateLimits().value(a).uploadBytesPerSecond, 0) << "changed under another's hold";
         }
-        settle(*store);
+        drain();
         for (const TorrentTaskID& id : { a, b }) {
             EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 128 * 1024);
             EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.uploadRateLimit == 128 * 1024; }));
@@ -273,7 +283,7 @@ namespace {
         QAction* noLimit = findAction(findAction(own.get(), "Download Speed Limit")->menu(), "No Limit");
         ASSERT_TRUE(noLimit);
         noLimit->trigger();
-        settle(*store);
+        drain();
         EXPECT_EQ(store->torrentRateLimits().value(b).downloadBytesPerSecond, 0);
         EXPECT_EQ(store->torrentRateLimits().value(a).downloadBytesPerSecond, 64 * 1024);
         EXPECT_TRUE(waitForEngine(b, [](const TorrentEngineStatus& s) { return s.downloadRateLimit == 0; }));
@@ -300,7 +310,7 @@ namespace {
             QAction* one = findAction(findAction(menu.get(), "Stop Seeding at Ratio")->menu(), "1.0");
             ASSERT_TRUE(one);
             one->trigger();
-            settle(*store);
+            drain();
         }
         for (const TorrentTaskID& id : { a, b })
             EXPECT_EQ(storedControl(id)->stopSeedingRatioOverride, std::optional(1.0)) << id.rawValue.toStdString();
@@ -320,7 +330,7 @@ namespace {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
             TorrentContextMenuActions({ b.rawValue }, *store).setStopSeedingRatio(step.bRatio);
-            settle(*store);
+            drain();
             refreshOnce();
             EXPECT_EQ(storedControl(b)->stopSeedingRatioOverride, step.storedForB);
             EXPECT_EQ(store->findTask(b)->stopSeedingRatioOverride, step.storedForB);
