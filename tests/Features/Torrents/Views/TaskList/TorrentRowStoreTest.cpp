@@ -7,24 +7,25 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 
 #include "Features/Torrents/Views/TaskList/DeleteTaskAndFilesAlert.h"
+#include "Features/Torrents/Views/TaskList/TorrentContextMenuActions.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
-#include "Features/Torrents/Views/TaskList/TorrentContextMenuActions.h"
 #include "support/ScopedEnv.h"
 
 #include "../../../Application/Store/TorrentStoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QStyleHints>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,9 @@ namespace {
         // lets the user verify.
         TorrentTaskID storeHalfDonePausedTask(const std::string& name)
         {
-            const MadeTorrent torrent = makeTorrent(
-                { .name = name, .files = { { "a.bin", 128 * 1024 }, { "b.bin", 128 * 1024 } }, .layout = TorrentLayout::v1 });
+            const MadeTorrent torrent = makeTorrent({ .name = name,
+                .files = { { "a.bin", 128 * 1024 }, { "b.bin", 128 * 1024 } },
+                .layout = TorrentLayout::v1 });
             const QString save = savePath(QString::fromStdString(name));
             copyPayload(torrent, save);
             const QString folder = save + u'/' + QString::fromStdString(name);
@@ -251,9 +253,11 @@ namespace {
         drain();
 
         for (const TorrentTaskID& id : { a, b }) {
-            EXPECT_EQ(store->torrentRateLimits().value(id).downloadBytesPerSecond, 64 * 1024) << id.rawValue.toStdString();
+            EXPECT_EQ(store->torrentRateLimits().value(id).downloadBytesPerSecond, 64 * 1024)
+                << id.rawValue.toStdString();
             EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 0);
-            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.downloadRateLimit == 64 * 1024; }))
+            EXPECT_TRUE(
+                waitForEngine(id, [](const TorrentEngineStatus& s) { return s.downloadRateLimit == 64 * 1024; }))
                 << "libtorrent never got the limit of " << id.rawValue.toStdString();
         }
         std::unique_ptr<QMenu> after = menuOf(*controller);
@@ -273,7 +277,8 @@ namespace {
         drain();
         for (const TorrentTaskID& id : { a, b }) {
             EXPECT_EQ(store->torrentRateLimits().value(id).uploadBytesPerSecond, 128 * 1024);
-            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.uploadRateLimit == 128 * 1024; }));
+            EXPECT_TRUE(
+                waitForEngine(id, [](const TorrentEngineStatus& s) { return s.uploadRateLimit == 128 * 1024; }));
         }
 
         // The row outside a selection limits its own task only.
@@ -383,8 +388,8 @@ namespace {
             settle(*store);
             EXPECT_EQ(analytics.count("task_retry_connection_clicked"), c.retries);
         }
-        EXPECT_EQ(
-            TorrentContextMenuActions({ QStringLiteral("gone") }, *store).retryConnection(), RetryConnectionOutcome::NoEligibleTask);
+        EXPECT_EQ(TorrentContextMenuActions({ QStringLiteral("gone") }, *store).retryConnection(),
+            RetryConnectionOutcome::NoEligibleTask);
     }
 
     // Three tasks verified together: one with its payload deleted, one whose
@@ -443,8 +448,9 @@ namespace {
             last = TorrentTaskID(task.id);
 
         QList<Result> joint;
-        TorrentContextMenuActions({ x.rawValue, y.rawValue, z.rawValue }, *store)
-            .verifyDownloadedFiles([&](Result r) { joint.append(r); });
+        TorrentContextMenuActions({ x.rawValue, y.rawValue, z.rawValue }, *store).verifyDownloadedFiles([&](Result r) {
+            joint.append(r);
+        });
         QList<Result> ownRun;
         std::function<void(Result)> ownCompletion = [&](Result r) { ownRun.append(r); };
         auto other = store->verifyDownloadedFiles(last, std::nullopt, false, false, ownCompletion);
@@ -631,26 +637,24 @@ namespace {
             { "Delete Task", [&] { controller->requestDeleteTask(); }, "Delete" },
             { "Delete Task and Files", [&] { controller->requestDeleteTaskAndFiles(); }, "Delete" },
             { "Verify Downloaded Files",
-                [&] { controller->requestVerification(TorrentContextMenuActions({ id.rawValue }, *store)); }, "Verify" },
+                [&] { controller->requestVerification(TorrentContextMenuActions({ id.rawValue }, *store)); },
+                "Verify" },
             { "scan result",
-                [&] { controller->handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::HighRisk)); },
+                [&] {
+                    controller->handleRiskTagSelection(
+                        TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::HighRisk));
+                },
                 "Delete Task and Files" },
         };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            c.open();
-            ASSERT_TRUE(waitUntil([&] { return controller->currentAlert() != nullptr; }, std::chrono::seconds(10)));
-            QDialog* alert = controller->currentAlert();
-            QAbstractButton* destructive = nullptr;
+        // The focused destructive button, as a user might have left it.
+        auto destructiveOf = [](QDialog* alert, const QString& title) -> QAbstractButton* {
             if (auto* box = qobject_cast<QMessageBox*>(alert))
-                destructive = buttonNamed(box, c.destructive);
-            else if (auto* files = qobject_cast<DeleteTaskAndFilesAlert*>(alert))
-                destructive = files->deleteButton();
-            ASSERT_TRUE(destructive);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
-            destructive->setFocus();
-            pressReturn(alert);
-            EXPECT_FALSE(controller->currentAlert());
+                return buttonNamed(box, title);
+            if (auto* files = qobject_cast<DeleteTaskAndFilesAlert*>(alert))
+                return files->deleteButton();
+            return nullptr;
+        };
+        auto expectUntouched = [&] {
             settle(*store);
             refreshOnce();
             EXPECT_EQ(footprint(id), untouched);
@@ -658,7 +662,50 @@ namespace {
             EXPECT_FALSE(storedRecord(id)->verificationStartedAt);
             EXPECT_EQ(stateOf(id), TorrentState::Paused);
             EXPECT_TRUE(toasts.isEmpty()) << qPrintable(toasts.join(", "));
+        };
+        // Over the main window, as a window-modal sheet.
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.open();
+            ASSERT_TRUE(waitUntil([&] { return controller->currentAlert() != nullptr; }, std::chrono::seconds(10)));
+            QDialog* alert = controller->currentAlert();
+            QAbstractButton* destructive = destructiveOf(alert, c.destructive);
+            ASSERT_TRUE(destructive);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+            destructive->setFocus();
+            pressReturn(alert);
+            EXPECT_FALSE(controller->currentAlert());
+            expectUntouched();
         }
+        // Without a window each alert runs its own modal loop; Return is
+        // pressed from inside it.
+        window.reset();
+        int answered = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QDialog* alert = controller->currentAlert();
+            if (!alert || !alert->isVisible())
+                return;
+            for (const Case& c : cases)
+                if (QAbstractButton* destructive = destructiveOf(alert, c.destructive))
+                    destructive->setFocus();
+            QTest::keyClick(alert, Qt::Key_Return);
+            ++answered;
+        });
+        answer.start();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("modal ") + c.what);
+            const int before = answered;
+            c.open();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return answered > before && !controller->currentAlert() && !controller->isPreparingDeleteSummary();
+                },
+                std::chrono::seconds(10)));
+            expectUntouched();
+        }
+        EXPECT_EQ(rowBreadcrumbCount("modal_presented"), 4);
         EXPECT_EQ(analytics.count("verify_files_started"), 0);
     }
 
@@ -706,7 +753,10 @@ namespace {
         const Case cases[] = {
             { "Remove", [&] { controller->requestDeleteTask(); } },
             { "risk tag",
-                [&] { controller->handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::LowRisk)); } },
+                [&] {
+                    controller->handleRiskTagSelection(
+                        TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::LowRisk));
+                } },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -726,7 +776,8 @@ namespace {
             EXPECT_EQ(open.size(), 1);
             ASSERT_TRUE(controller->currentAlert());
             EXPECT_TRUE(open.contains(controller->currentAlert()));
-            EXPECT_TRUE(qobject_cast<DeleteTaskAndFilesAlert*>(controller->currentAlert())) << "the first request is the one asked";
+            EXPECT_TRUE(qobject_cast<DeleteTaskAndFilesAlert*>(controller->currentAlert()))
+                << "the first request is the one asked";
             for (QDialog* dialog : open)
                 dialog->reject();
             QCoreApplication::processEvents();
@@ -934,8 +985,9 @@ namespace {
         closeMenus();
         settle(*store);
         for (const TorrentTaskID& id : { a, b })
-            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.downloadRateLimit == 64 * 1024; }))
-                << id.rawValue.toStdString();
+            EXPECT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) {
+                return s.downloadRateLimit == 64 * 1024;
+            })) << id.rawValue.toStdString();
 
         menu = openMenu(*list, a.rawValue);
         ASSERT_TRUE(menu);
@@ -954,7 +1006,8 @@ namespace {
         QTest::mouseMove(list->windowHandle(), list->viewport()->mapTo(list.get(), card.center().toPoint()));
         ASSERT_EQ(list->hoveredTaskID(), std::optional(id.rawValue));
         const TorrentTaskViewState task = list->tasks()[0];
-        const QPoint remove = list->rowDelegate().layout(card, task, list->paintState(task)).removeButton().center().toPoint();
+        const QPoint remove
+            = list->rowDelegate().layout(card, task, list->paintState(task)).removeButton().center().toPoint();
         ASSERT_EQ(list->elementAt(remove), TorrentRowElement::RemoveButton);
         click(*list, remove);
         TorrentRowController* controller = list->rowController(id.rawValue);
