@@ -6,17 +6,22 @@
 
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Features/Torrents/Views/TaskList/DeleteTaskAndFilesAlert.h"
 #include "Features/Torrents/Views/TaskList/TorrentContextMenuActions.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
+#include "Shared/Config/UserDefaults.h"
+#include "Shared/Platform/Clipboard/ClipboardMonitor.h"
+#include "Shared/UI/QtClipboardPasteboard.h"
 #include "support/ScopedEnv.h"
 
 #include "../../../Application/Store/TorrentStoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -614,6 +619,60 @@ namespace {
         EXPECT_FALSE(controller->currentAlert());
         EXPECT_EQ(rowBreadcrumbCount("delete_task_and_files_alert_presented"), 0);
         EXPECT_TRUE(store->findTask(TorrentTaskID(task.id)));
+    }
+
+    class RecordingImports final : public ExternalImportHandling {
+    public:
+        QList<QUrl> handled;
+        void handle(const QList<QUrl>& urls) override { handled.append(urls); }
+        void presentImportLimitConfirmation(std::function<void()> onConfirm) override { onConfirm(); }
+    };
+
+    // The task's link copied from the menu lands on the clipboard, and the
+    // clipboard monitor - the real one, over the real clipboard - does not
+    // offer it back for import; a link the user copies afterwards it does.
+    TEST_F(TorrentRowStoreTest, ACopiedMagnetLinkIsNotOfferedBackByTheClipboardMonitor)
+    {
+        const TorrentTaskID id = storeSeedingTask("copied link");
+        startStore();
+        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        auto defaults = std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("clipboard.ini")));
+        defaults->setValue(QString::fromLatin1(ClipboardMonitor::monitoringEnabledKey), true);
+        RecordingImports imports;
+        ClipboardMonitor monitor({ defaults, std::make_shared<QtClipboardPasteboard>(), &extractMagnetLinks, &imports,
+            std::chrono::hours(1) });
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        monitor.setMonitoringEnabled(true, true);
+
+        TorrentRowEnvironment environment;
+        environment.store = store.get();
+        environment.showToast.handler = [this](const ToastConfiguration& toast) { toasts.append(toast.message); };
+        environment.logEvent = [](AnalyticsEvent, const AnalyticsParameters&) {};
+        environment.suppressClipboardMagnetLink
+            = [&monitor](const QString& link) { monitor.suppressNextClipboardMagnetLink(link); };
+        TorrentRowController controller(id.rawValue, environment);
+        std::unique_ptr<QMenu> menu(controller.makeContextMenu(nullptr, {}));
+        QAction* copy = findAction(menu.get(), "Copy Magnet Link");
+        ASSERT_TRUE(copy && copy->isEnabled());
+        copy->trigger();
+
+        const QString link = QApplication::clipboard()->text();
+        EXPECT_TRUE(link.startsWith(QStringLiteral("magnet:?xt=urn:btih:") + id.rawValue)) << qPrintable(link);
+        EXPECT_EQ(link, *store->magnetLink(id));
+        EXPECT_EQ(toasts, QStringList { "Magnet link copied" });
+        QCoreApplication::processEvents();
+        monitor.pollPasteboard();
+        EXPECT_TRUE(imports.handled.isEmpty()) << qPrintable(imports.handled.value(0).toString());
+
+        // Suppressed once: the user's own copy of it later is offered.
+        QApplication::clipboard()->setText(QStringLiteral("elsewhere"));
+        QCoreApplication::processEvents();
+        monitor.pollPasteboard();
+        QApplication::clipboard()->setText(link);
+        QCoreApplication::processEvents();
+        monitor.pollPasteboard();
+        ASSERT_EQ(imports.handled.size(), 1);
+        EXPECT_TRUE(imports.handled[0].toString().contains(id.rawValue));
     }
 
     // --- alerts ----------------------------------------------------------------------------------
