@@ -469,6 +469,31 @@ namespace {
         EXPECT_EQ(ownRun, QList { Result::Completed });
     }
 
+    // A magnet task still waiting for its metadata has nothing to check: its
+    // verification fails, and one failure decides the joint outcome.
+    TEST_F(TorrentRowStoreTest, AFailedCheckWinsTheJointOutcomeAndToastsCouldNotVerify)
+    {
+        const TorrentTaskID sound = storeHalfDonePausedTask("failing-sound");
+        const TorrentTaskID magnet = storeMagnetTask("failing-magnet");
+        startStore();
+        ASSERT_TRUE(settledIn(sound, TorrentState::Paused));
+        ASSERT_TRUE(settledIn(magnet, TorrentState::Downloading));
+        selected = { sound.rawValue, magnet.rawValue };
+        auto controller = controllerFor(sound);
+        std::unique_ptr<QMenu> menu = menuOf(*controller);
+        QAction* verify = findAction(menu.get(), "Verify Downloaded Files");
+        ASSERT_TRUE(verify && verify->isEnabled());
+        verify->trigger();
+        auto* box = qobject_cast<QMessageBox*>(controller->currentAlert());
+        ASSERT_TRUE(box);
+        QTest::mouseClick(buttonNamed(box, "Verify"), Qt::LeftButton);
+        ASSERT_TRUE(refreshUntil([&] { return !toasts.isEmpty(); }));
+        advanceClock(3600);
+        refreshOnce();
+        refreshOnce();
+        EXPECT_EQ(toasts, QStringList { "Couldn’t verify files" });
+    }
+
     // --- through the row ---------------------------------------------------------------------------
 
     TEST_F(TorrentRowStoreTest, VerifyFromTheMenuChecksTheTaskAndToastsTheOutcome)
