@@ -415,6 +415,13 @@ bool forceRecheckTorrent(WrapperState& state, const std::string& infoHash)
             return false;
         }
         const lt::torrent_status status = handle.status(lt::status_flags_t::all());
+        // libtorrent ignores a recheck of a torrent that has no file list yet:
+        // reporting it as started would let the caller call nothing verified.
+        if (!status.has_metadata) {
+            bridgeLog(BridgeLogLevel::Default,
+                "Force recheck skipped because the torrent has no metadata yet infoHash=" + infoHash);
+            return false;
+        }
         const auto [error, fileIndex] = state.effectiveStorageError(handle, status);
         const StorageErrorKind kind = classifyStorageError(error);
         if (!isRecoverable(kind)) {

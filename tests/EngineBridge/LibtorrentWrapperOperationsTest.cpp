@@ -194,6 +194,18 @@ TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
     EXPECT_FALSE(wrapper.forceRecheckTorrent("0000000000000000000000000000000000000000"));
 }
 
+// A magnet link nobody can answer has no file list: libtorrent would ignore
+// the recheck, so none is reported as started.
+TEST_F(BridgeOperations, AMagnetWithoutMetadataHasNoRecheckToStart)
+{
+    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "no-metadata", .files = { { "a.bin", 60'000 } } });
+    const auto id = wrapper.addTorrentFromMagnet(torrent.magnetLink(), (work / "magnet").string());
+    ASSERT_TRUE(id);
+    wrapper.resumeTorrent(*id);
+    EXPECT_FALSE(wrapper.forceRecheckTorrent(*id));
+    EXPECT_FALSE(wrapper.getTorrentStatus(*id)->isChecking);
+}
+
 TEST_F(BridgeOperations, StreamingPrioritiesAgreeWithVerifiedPieces)
 {
     constexpr int kPiece = 16 * 1024;

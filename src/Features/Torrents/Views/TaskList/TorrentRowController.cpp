@@ -196,7 +196,9 @@ void TorrentRowController::requestDeleteTask()
             environment_.onDeleteSelectedTasks();
         return;
     }
-    if (alert_)
+    // Also while the files summary is prepared: that question comes next,
+    // and a second one stacked over it could delete the task twice.
+    if (isBusy())
         return;
     addBreadcrumb(QStringLiteral("delete_task_alert_presented"), alertCategory, { { "delete_files", false } });
     auto* box = new QMessageBox(QMessageBox::Warning, localizedText(QStringLiteral("Delete Task")),
@@ -311,7 +313,7 @@ QCoro::Task<> TorrentRowController::prepareDeleteTaskAndFiles(TorrentTaskViewSta
 
 void TorrentRowController::requestVerification(TorrentContextMenuActions actions)
 {
-    if (alert_ || !actions.canVerifyDownloadedFiles())
+    if (isBusy() || !actions.canVerifyDownloadedFiles())
         return;
     const auto task = rowTask();
     addBreadcrumb(QStringLiteral("verify_downloaded_files_alert_presented"), alertCategory,
@@ -362,7 +364,7 @@ void TorrentRowController::handleRiskTagSelection(TorrentSecurityScanAlert alert
     const auto hash = TorrentSecurityScanCoordinator::normalizedInfoHash(taskID_);
     if (coordinator && hash && coordinator->inProgressInfoHashes().contains(*hash))
         return; // a scan of the task runs: its result is not final
-    if (alert_)
+    if (isBusy())
         return;
     if (coordinator)
         coordinator->dismissOutcomes(taskID_);
