@@ -1,0 +1,415 @@
+// The real application on a private X screen, in a network namespace of its
+// own, receiving a `.torrent` file dragged from another program through the
+// X11 drag-and-drop protocol (XDND): the pointer is moved by xdotool (XTEST)
+// as a hand would move it, the drop reaches the import flow, whose "Add New
+// Task" panel opens, and clicking its Add button stores the task.
+
+#include "LoopbackSwarm.h"
+#include "Shared/Config/AppBrand.h"
+#include "Shared/Config/InfoBundle.h"
+#include "support/TestSandbox.h"
+#include "support/VirtualScreen.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Set in the copy of this test that runs inside the network namespace.
+constexpr const char* kInsideVariable = "VX_DND_IN_NETWORK_NAMESPACE";
+
+// Where the two programs' windows sit on the 1280×800 screen. No window
+// manager runs, so a window stays where it asks to be: the main window
+// (1000×700) at the top left, the drag source clear of it at the bottom right.
+const QPoint kSourceTopLeft(1060, 610);
+const QPoint kSourceCentre = kSourceTopLeft + QPoint(100, 80);
+
+QString identifier()
+{
+    return vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+}
+
+QByteArray logText(const QString& folder)
+{
+    QByteArray all;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+QByteArray run(const QString& program, const QStringList& arguments, const QString& display = {}, int* status = nullptr)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    const bool ended = tool.waitForFinished(20'000);
+    if (status)
+        *status = ended && tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    return tool.readAllStandardOutput();
+}
+
+// A private X server (displays from 800, apart from the other suites that
+// start the real binary).
+struct DragScreen : vx::test::VirtualScreen {
+    DragScreen()
+        : VirtualScreen(800)
+    {
+    }
+
+    QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+
+    QByteArray pointer(const QStringList& arguments) { return VirtualScreen::run(xdotool, arguments); }
+    void moveTo(QPoint at)
+    {
+        pointer({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    }
+
+    // The id of the first visible window with exactly `title`, empty if none.
+    QString windowTitled(const QString& title)
+    {
+        const QByteArray found = pointer({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
+        return QString::fromLatin1(found).section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+
+    // The window's frame on the screen, empty when it is gone.
+    QRect geometry(const QString& window)
+    {
+        const QByteArray shell = pointer({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+        QHash<QString, int> values;
+        for (const QByteArray& line : shell.split('\n')) {
+            const int equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
+        }
+        if (!values.contains(QStringLiteral("WIDTH")))
+            return {};
+        return { values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+            values.value(QStringLiteral("HEIGHT")) };
+    }
+
+    // A picture of the whole screen (or one window), saved beside the test's
+    // executable for a person to look at.
+    QImage shoot(const QString& name, const QString& window = QStringLiteral("root"))
+    {
+        const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        const QString shot = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        QFile::remove(shot);
+        VirtualScreen::run(import, { QStringLiteral("-window"), window, shot });
+        return QImage(shot);
+    }
+};
+
+// The user's folders all inside the sandbox, external services off, no test
+// data root: the application runs its normal start-up.
+QProcessEnvironment userEnvironment(const vx::test::TestSandbox& sandbox, const QString& display)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), sandbox.path(QStringLiteral("home")));
+    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
+    const QString runtime = sandbox.makeDir(QStringLiteral("run"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
+    return env;
+}
+
+// A program started for the test, killed when the test ends early.
+struct Launch {
+    QProcess process;
+
+    Launch(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+    }
+    ~Launch()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+    bool endedWith(int status, int timeoutMs)
+    {
+        const bool finished = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == status;
+    }
+    QByteArray errors() { return process.readAllStandardError(); }
+};
+
+// Standard output of the drag source, kept as it comes.
+struct SourceOutput {
+    QProcess& process;
+    QByteArray seen;
+
+    bool waitFor(const QByteArray& text, std::chrono::milliseconds timeout = 20s)
+    {
+        return vx::test::waitUntil(
+            [&] {
+                seen += process.readAllStandardOutput();
+                return seen.contains(text);
+            },
+            timeout);
+    }
+};
+
+// The info-hashes of the task table in the store the application wrote.
+QStringList storedHashes(const QString& storeFile)
+{
+    QStringList hashes;
+    const QString connection = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(storeFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT infoHash FROM TorrentTaskEntity"))) {
+                while (query.next())
+                    hashes.append(query.value(0).toString().toLower());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return hashes;
+}
+
+QString storeFileUnder(const QString& folder)
+{
+    QDirIterator stores(folder, { QStringLiteral("VendrelStore.sqlite") }, QDir::Files, QDirIterator::Subdirectories);
+    return stores.hasNext() ? stores.next() : QString();
+}
+
+// The filled (strongly coloured) button nearest the bottom right of a panel
+// picture: the Add button, right of Cancel in the panel's last row. Its
+// centre in the picture's coordinates, or none.
+std::optional<QPoint> filledButtonAtTheBottomRight(const QImage& panel)
+{
+    if (panel.isNull())
+        return std::nullopt;
+    const auto coloured = [&](int x, int y) {
+        const QColor c = panel.pixelColor(x, y);
+        return c.saturation() > 120 && c.value() > 90;
+    };
+    // From the bottom up, the first row with a run of coloured pixels in the
+    // right half; then the run's extent across and down from there.
+    for (int y = panel.height() - 1; y >= panel.height() / 2; --y) {
+        int right = -1;
+        int left = -1;
+        for (int x = panel.width() - 1; x >= panel.width() / 2; --x) {
+            if (coloured(x, y)) {
+                if (right < 0)
+                    right = x;
+                left = x;
+            } else if (right >= 0) {
+                break;
+            }
+        }
+        if (right - left < 30)
+            continue;
+        int top = y;
+        while (top > 0 && coloured((left + right) / 2, top - 1))
+            --top;
+        return QPoint((left + right) / 2, (top + y) / 2);
+    }
+    return std::nullopt;
+}
+
+void runInsideTheNamespace()
+{
+    int status = -1;
+    run(QStandardPaths::findExecutable(QStringLiteral("ip")),
+        { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
+    ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
+
+    DragScreen screen;
+    ASSERT_FALSE(screen.display.isEmpty());
+    vx::test::TestSandbox sandbox;
+    const QProcessEnvironment env = userEnvironment(sandbox, screen.display);
+    const QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
+    const auto countInLogs = [&](const QByteArray& text) { return int(logText(logs).count(text)); };
+
+    // A torrent made now, so its info-hash is this run's own, lying in a
+    // folder of its own as a file manager would show it.
+    const vx::test::MadeTorrent torrent = [&] {
+        vx::test::TorrentSpec spec;
+        spec.name = "dnd-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString() + ".bin";
+        spec.files = { { spec.name, 96 * 1024 + 7 } };
+        spec.singleFile = true;
+        spec.layout = vx::test::TorrentLayout::v1;
+        spec.pieceSize = 32 * 1024;
+        return vx::test::makeTorrent(sandbox.makeDir(QStringLiteral("made")).toStdString(), spec);
+    }();
+    const QString dragged = QString::fromStdString(torrent.torrentFile.string());
+    ASSERT_TRUE(QFileInfo::exists(dragged));
+
+    Launch app(QStringLiteral(VX_APP_EXECUTABLE), env);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
+        << app.errors().constData();
+    QString mainWindow;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            mainWindow = screen.windowTitled(vx::AppBrand::displayName());
+            return !mainWindow.isEmpty();
+        },
+        20s));
+    const QRect mainFrame = screen.geometry(mainWindow);
+    ASSERT_FALSE(mainFrame.isEmpty());
+
+    Launch source(QStringLiteral(VX_DRAG_SOURCE_EXECUTABLE), env,
+        { dragged, QString::number(kSourceTopLeft.x()), QString::number(kSourceTopLeft.y()) });
+    SourceOutput sourceOutput { source.process, {} };
+    ASSERT_TRUE(sourceOutput.waitFor("ready")) << source.errors().constData();
+    QString sourceWindow;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            sourceWindow = screen.windowTitled(QStringLiteral("Drag Source"));
+            return !sourceWindow.isEmpty();
+        },
+        20s));
+    const QRect sourceFrame = screen.geometry(sourceWindow);
+    ASSERT_TRUE(sourceFrame.contains(kSourceCentre)) << "the source window is not where it asked to be";
+    ASSERT_FALSE(mainFrame.contains(kSourceCentre)) << "the main window covers the drag source";
+    screen.shoot(QStringLiteral("app-dnd-before.png"));
+
+    // Press on the source, then travel to the middle of the task area in
+    // steps, as a hand does: the target sees its enter and position messages
+    // on the way and the drop where the button comes up.
+    const QPoint target = mainFrame.topLeft() + QPoint(mainFrame.width() / 2, mainFrame.height() * 3 / 4);
+    screen.moveTo(kSourceCentre);
+    vx::test::spinEventLoop(200ms);
+    screen.pointer({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    ASSERT_TRUE(sourceOutput.waitFor("drag started")) << source.errors().constData();
+    vx::test::spinEventLoop(300ms);
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        screen.moveTo(kSourceCentre + (target - kSourceCentre) * i / steps);
+        vx::test::spinEventLoop(120ms);
+    }
+    // Once more on the spot: the target answers the last position before the drop.
+    screen.moveTo(target + QPoint(1, 1));
+    vx::test::spinEventLoop(300ms);
+    screen.shoot(QStringLiteral("app-dnd-dragging.png"));
+    screen.pointer({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    ASSERT_TRUE(sourceOutput.waitFor("drag ended", 20s))
+        << "the drag never ended: " << sourceOutput.seen.constData() << source.errors().constData();
+    EXPECT_FALSE(sourceOutput.seen.contains("drag ended action=0\n"))
+        << "the main window refused the drop: " << sourceOutput.seen.constData();
+
+    QString panel;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            panel = screen.windowTitled(QStringLiteral("Add New Task"));
+            return !panel.isEmpty();
+        },
+        30s))
+        << "the drop never reached the import flow\n"
+        << logText(logs).constData();
+    EXPECT_EQ(countInLogs("[AddTorrent][UI] dropped file rejected"), 0);
+    // A file URL is read where it lies: no copy under the user's folders.
+    EXPECT_TRUE(QFileInfo::exists(dragged));
+    QDirIterator copies(sandbox.path(QStringLiteral("home")), { QStringLiteral("*.torrent") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    EXPECT_FALSE(copies.hasNext()) << "a dragged file was copied to " << copies.next().toStdString();
+
+    // Let the panel paint its content, then click its Add button where the
+    // picture shows it.
+    screen.shoot(QStringLiteral("app-dnd-confirmation.png"));
+    std::optional<QPoint> add;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            add = filledButtonAtTheBottomRight(screen.shoot(QStringLiteral("app-dnd-panel.png"), panel));
+            return add.has_value();
+        },
+        20s))
+        << "no filled Add button in app-dnd-panel.png";
+    const QRect panelFrame = screen.geometry(panel);
+    screen.moveTo(panelFrame.topLeft() + *add);
+    vx::test::spinEventLoop(200ms);
+    screen.pointer({ QStringLiteral("click"), QStringLiteral("1") });
+    EXPECT_TRUE(vx::test::waitUntil([&] { return screen.windowTitled(QStringLiteral("Add New Task")).isEmpty(); }, 20s))
+        << "the panel stayed open after its Add button was clicked";
+
+    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
+    QString storeFile;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            storeFile = storeFileUnder(sandbox.path(QStringLiteral("home/.local/share")));
+            return !storeFile.isEmpty() && storedHashes(storeFile) == QStringList { infoHash };
+        },
+        20s))
+        << logText(logs).constData();
+    vx::test::spinEventLoop(1s);
+    screen.shoot(QStringLiteral("app-dnd-added.png"));
+
+    ::kill(pid_t(app.process.processId()), SIGTERM);
+    EXPECT_TRUE(app.endedWith(0, 10'000)) << app.errors().constData();
+}
+
+} // namespace
+
+TEST(AppDragAndDrop, ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask)
+{
+    if (qEnvironmentVariable(kInsideVariable) == QLatin1String("1")) {
+        runInsideTheNamespace();
+        return;
+    }
+    // ImageMagick's `import` takes the pictures the Add button is found in.
+    for (const char* tool : { "unshare", "ip", "Xvfb", "xdotool", "import" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    QStringList arguments { QStringLiteral("-n") };
+    if (::geteuid() != 0)
+        arguments.prepend(QStringLiteral("-r"));
+    int status = -1;
+    run(QStringLiteral("unshare"), arguments + QStringList { QStringLiteral("true") }, {}, &status);
+    if (status != 0)
+        GTEST_SKIP() << "this system does not let the test make a network namespace";
+
+    // The application, the drag source and the X server all run again in a
+    // network namespace: nothing reaches beyond this machine's loopback.
+    QProcess inside;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
+    inside.setProcessEnvironment(env);
+    inside.setProcessChannelMode(QProcess::ForwardedChannels);
+    arguments << QCoreApplication::applicationFilePath()
+              << QStringLiteral(
+                     "--gtest_filter=AppDragAndDrop.ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask");
+    inside.start(QStringLiteral("unshare"), arguments);
+    ASSERT_TRUE(inside.waitForFinished(300'000));
+    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(inside.exitCode(), 0);
+}
