@@ -41,6 +41,7 @@ constexpr const char* kInsideVariable = "VX_DND_IN_NETWORK_NAMESPACE";
 // (1000×700) at the top left, the drag source clear of it at the bottom right.
 const QPoint kSourceTopLeft(1060, 610);
 const QPoint kSourceCentre = kSourceTopLeft + QPoint(100, 80);
+const QString kPanelTitle = QStringLiteral("Add New Task");
 
 QString identifier()
 {
@@ -246,143 +247,268 @@ std::optional<QPoint> filledButtonAtTheBottomRight(const QImage& panel)
     return std::nullopt;
 }
 
-void runInsideTheNamespace()
-{
-    int status = -1;
-    run(QStandardPaths::findExecutable(QStringLiteral("ip")),
-        { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
-    ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
-
+// The application started as a user starts it, on its own X screen, with
+// what a test needs to drag files onto it and to answer its windows.
+struct RunningApp {
     DragScreen screen;
-    ASSERT_FALSE(screen.display.isEmpty());
     vx::test::TestSandbox sandbox;
-    const QProcessEnvironment env = userEnvironment(sandbox, screen.display);
-    const QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
-    const auto countInLogs = [&](const QByteArray& text) { return int(logText(logs).count(text)); };
+    QProcessEnvironment env = userEnvironment(sandbox, screen.display);
+    QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
+    std::unique_ptr<Launch> app;
+    // The last drag's source. It lives on after its drag, as a file manager
+    // does: the target reads the dropped data from it once the drop is in.
+    std::unique_ptr<Launch> dragSource;
+    QRect mainFrame;
 
-    // A torrent made now, so its info-hash is this run's own, lying in a
-    // folder of its own as a file manager would show it.
-    const vx::test::MadeTorrent torrent = [&] {
+    int countInLogs(const QByteArray& text) const { return int(logText(logs).count(text)); }
+
+    // Launches it and waits for its main window.
+    void start()
+    {
+        ASSERT_FALSE(screen.display.isEmpty());
+        app = std::make_unique<Launch>(QStringLiteral(VX_APP_EXECUTABLE), env);
+        ASSERT_TRUE(
+            vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
+            << app->errors().constData();
+        QString mainWindow;
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] {
+                mainWindow = screen.windowTitled(vx::AppBrand::displayName());
+                return !mainWindow.isEmpty();
+            },
+            20s));
+        mainFrame = screen.geometry(mainWindow);
+        ASSERT_FALSE(mainFrame.isEmpty());
+    }
+
+    // The middle of the task area, below the empty list's link field.
+    QPoint dropPoint() const { return mainFrame.topLeft() + QPoint(mainFrame.width() / 2, mainFrame.height() * 3 / 4); }
+
+    // A torrent made now, so its info-hash is this run's own, in a folder a
+    // file manager would show.
+    vx::test::MadeTorrent makeTorrent(const std::string& prefix)
+    {
         vx::test::TorrentSpec spec;
-        spec.name = "dnd-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString() + ".bin";
+        spec.name = prefix + "-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString() + ".bin";
         spec.files = { { spec.name, 96 * 1024 + 7 } };
         spec.singleFile = true;
         spec.layout = vx::test::TorrentLayout::v1;
         spec.pieceSize = 32 * 1024;
         return vx::test::makeTorrent(sandbox.makeDir(QStringLiteral("made")).toStdString(), spec);
-    }();
-    const QString dragged = QString::fromStdString(torrent.torrentFile.string());
-    ASSERT_TRUE(QFileInfo::exists(dragged));
-
-    Launch app(QStringLiteral(VX_APP_EXECUTABLE), env);
-    ASSERT_TRUE(vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
-        << app.errors().constData();
-    QString mainWindow;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            mainWindow = screen.windowTitled(vx::AppBrand::displayName());
-            return !mainWindow.isEmpty();
-        },
-        20s));
-    const QRect mainFrame = screen.geometry(mainWindow);
-    ASSERT_FALSE(mainFrame.isEmpty());
-
-    Launch source(QStringLiteral(VX_DRAG_SOURCE_EXECUTABLE), env,
-        { dragged, QString::number(kSourceTopLeft.x()), QString::number(kSourceTopLeft.y()) });
-    SourceOutput sourceOutput { source.process, {} };
-    ASSERT_TRUE(sourceOutput.waitFor("ready")) << source.errors().constData();
-    QString sourceWindow;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            sourceWindow = screen.windowTitled(QStringLiteral("Drag Source"));
-            return !sourceWindow.isEmpty();
-        },
-        20s));
-    const QRect sourceFrame = screen.geometry(sourceWindow);
-    ASSERT_TRUE(sourceFrame.contains(kSourceCentre)) << "the source window is not where it asked to be";
-    ASSERT_FALSE(mainFrame.contains(kSourceCentre)) << "the main window covers the drag source";
-    screen.shoot(QStringLiteral("app-dnd-before.png"));
-
-    // Press on the source, then travel to the middle of the task area in
-    // steps, as a hand does: the target sees its enter and position messages
-    // on the way and the drop where the button comes up.
-    const QPoint target = mainFrame.topLeft() + QPoint(mainFrame.width() / 2, mainFrame.height() * 3 / 4);
-    screen.moveTo(kSourceCentre);
-    vx::test::spinEventLoop(200ms);
-    screen.pointer({ QStringLiteral("mousedown"), QStringLiteral("1") });
-    ASSERT_TRUE(sourceOutput.waitFor("drag started")) << source.errors().constData();
-    vx::test::spinEventLoop(300ms);
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        screen.moveTo(kSourceCentre + (target - kSourceCentre) * i / steps);
-        vx::test::spinEventLoop(120ms);
     }
-    // Once more on the spot: the target answers the last position before the drop.
-    screen.moveTo(target + QPoint(1, 1));
-    vx::test::spinEventLoop(300ms);
-    screen.shoot(QStringLiteral("app-dnd-dragging.png"));
-    screen.pointer({ QStringLiteral("mouseup"), QStringLiteral("1") });
-    ASSERT_TRUE(sourceOutput.waitFor("drag ended", 20s))
-        << "the drag never ended: " << sourceOutput.seen.constData() << source.errors().constData();
-    EXPECT_FALSE(sourceOutput.seen.contains("drag ended action=0\n"))
-        << "the main window refused the drop: " << sourceOutput.seen.constData();
+
+    // Presses on a drag source offering `files` and travels to `target` in
+    // steps, as a hand does: the target sees its enter and position messages
+    // on the way and the drop where the button comes up. Pictures of the
+    // screen before and during the drag are saved as "<shots>-before.png" and
+    // "<shots>-dragging.png". The source's output, its last line
+    // "drag ended action=<n>"; empty when the drag never ended.
+    QByteArray drag(const QStringList& files, QPoint target, const QString& shots)
+    {
+        dragSource.reset();
+        dragSource = std::make_unique<Launch>(QStringLiteral(VX_DRAG_SOURCE_EXECUTABLE), env,
+            QStringList { QStringLiteral("--at"), QString::number(kSourceTopLeft.x()),
+                QString::number(kSourceTopLeft.y()) }
+                + files);
+        Launch& source = *dragSource;
+        SourceOutput output { source.process, {} };
+        EXPECT_TRUE(output.waitFor("ready")) << source.errors().constData();
+        QString sourceWindow;
+        EXPECT_TRUE(vx::test::waitUntil(
+            [&] {
+                sourceWindow = screen.windowTitled(QStringLiteral("Drag Source"));
+                return !sourceWindow.isEmpty();
+            },
+            20s));
+        EXPECT_TRUE(screen.geometry(sourceWindow).contains(kSourceCentre))
+            << "the source window is not where it asked to be";
+        EXPECT_FALSE(mainFrame.contains(kSourceCentre)) << "the main window covers the drag source";
+        screen.shoot(shots + QStringLiteral("-before.png"));
+
+        screen.moveTo(kSourceCentre);
+        vx::test::spinEventLoop(200ms);
+        screen.pointer({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        if (!output.waitFor("drag started")) {
+            ADD_FAILURE() << "the press started no drag " << source.errors().constData();
+            return {};
+        }
+        vx::test::spinEventLoop(300ms);
+        constexpr int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            screen.moveTo(kSourceCentre + (target - kSourceCentre) * i / steps);
+            vx::test::spinEventLoop(120ms);
+        }
+        // Once more on the spot: the target answers the last position before the drop.
+        screen.moveTo(target + QPoint(1, 1));
+        vx::test::spinEventLoop(300ms);
+        screen.shoot(shots + QStringLiteral("-dragging.png"));
+        screen.pointer({ QStringLiteral("mouseup"), QStringLiteral("1") });
+        if (!output.waitFor("drag ended action=")) {
+            ADD_FAILURE() << "the drag never ended: " << output.seen.constData() << source.errors().constData();
+            return {};
+        }
+        vx::test::waitUntil([&] { return output.seen.endsWith('\n'); }, 5s);
+        return output.seen;
+    }
+
+    // The ids of the visible windows titled `title`, in no set order.
+    QStringList windowsTitled(const QString& title)
+    {
+        const QByteArray found = screen.pointer({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') });
+        QStringList ids;
+        for (const QByteArray& line : found.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                ids.append(QString::fromLatin1(line.trimmed()));
+        }
+        return ids;
+    }
+
+    // Clicks the Add button of the panel `panel` where the screen shows it,
+    // once the panel has painted it. Another panel in the same place may be
+    // the one on top: the click then goes to that one.
+    void clickAdd(const QString& panel, const QString& shot)
+    {
+        const QRect panelFrame = screen.geometry(panel);
+        ASSERT_FALSE(panelFrame.isEmpty());
+        std::optional<QPoint> add;
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] {
+                add = filledButtonAtTheBottomRight(screen.shoot(shot).copy(panelFrame));
+                return add.has_value();
+            },
+            20s))
+            << "no filled Add button in " << shot.toStdString();
+        screen.moveTo(panelFrame.topLeft() + *add);
+        vx::test::spinEventLoop(200ms);
+        screen.pointer({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+    QStringList storedTasks()
+    {
+        const QString storeFile = storeFileUnder(sandbox.path(QStringLiteral("home/.local/share")));
+        return storeFile.isEmpty() ? QStringList() : storedHashes(storeFile);
+    }
+
+    void quit()
+    {
+        ::kill(pid_t(app->process.processId()), SIGTERM);
+        EXPECT_TRUE(app->endedWith(0, 10'000)) << app->errors().constData();
+    }
+};
+
+void aTorrentFileIsDroppedAndAdded()
+{
+    RunningApp running;
+    ASSERT_NO_FATAL_FAILURE(running.start());
+    const vx::test::MadeTorrent torrent = running.makeTorrent("dnd");
+    const QString dragged = QString::fromStdString(torrent.torrentFile.string());
+
+    const QByteArray outcome = running.drag({ dragged }, running.dropPoint(), QStringLiteral("app-dnd"));
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
 
     QString panel;
     ASSERT_TRUE(vx::test::waitUntil(
         [&] {
-            panel = screen.windowTitled(QStringLiteral("Add New Task"));
+            panel = running.screen.windowTitled(kPanelTitle);
             return !panel.isEmpty();
         },
         30s))
         << "the drop never reached the import flow\n"
-        << logText(logs).constData();
-    EXPECT_EQ(countInLogs("[AddTorrent][UI] dropped file rejected"), 0);
+        << logText(running.logs).constData();
+    EXPECT_EQ(running.countInLogs("[AddTorrent][UI] dropped file rejected"), 0);
     // A file URL is read where it lies: no copy under the user's folders.
     EXPECT_TRUE(QFileInfo::exists(dragged));
-    QDirIterator copies(sandbox.path(QStringLiteral("home")), { QStringLiteral("*.torrent") }, QDir::Files,
+    QDirIterator copies(running.sandbox.path(QStringLiteral("home")), { QStringLiteral("*.torrent") }, QDir::Files,
         QDirIterator::Subdirectories);
     EXPECT_FALSE(copies.hasNext()) << "a dragged file was copied to " << copies.next().toStdString();
 
-    // Let the panel paint its content, then click its Add button where the
-    // picture shows it.
-    screen.shoot(QStringLiteral("app-dnd-confirmation.png"));
-    std::optional<QPoint> add;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            add = filledButtonAtTheBottomRight(screen.shoot(QStringLiteral("app-dnd-panel.png"), panel));
-            return add.has_value();
-        },
-        20s))
-        << "no filled Add button in app-dnd-panel.png";
-    const QRect panelFrame = screen.geometry(panel);
-    screen.moveTo(panelFrame.topLeft() + *add);
-    vx::test::spinEventLoop(200ms);
-    screen.pointer({ QStringLiteral("click"), QStringLiteral("1") });
-    EXPECT_TRUE(vx::test::waitUntil([&] { return screen.windowTitled(QStringLiteral("Add New Task")).isEmpty(); }, 20s))
+    running.screen.shoot(QStringLiteral("app-dnd-confirmation.png"));
+    ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-panel.png")));
+    EXPECT_TRUE(vx::test::waitUntil([&] { return running.screen.windowTitled(kPanelTitle).isEmpty(); }, 20s))
         << "the panel stayed open after its Add button was clicked";
-
     const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    QString storeFile;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            storeFile = storeFileUnder(sandbox.path(QStringLiteral("home/.local/share")));
-            return !storeFile.isEmpty() && storedHashes(storeFile) == QStringList { infoHash };
-        },
-        20s))
-        << logText(logs).constData();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
+        << logText(running.logs).constData();
     vx::test::spinEventLoop(1s);
-    screen.shoot(QStringLiteral("app-dnd-added.png"));
-
-    ::kill(pid_t(app.process.processId()), SIGTERM);
-    EXPECT_TRUE(app.endedWith(0, 10'000)) << app.errors().constData();
+    running.screen.shoot(QStringLiteral("app-dnd-added.png"));
+    running.quit();
 }
 
-} // namespace
+// A file manager's selection of two `.torrent` files and a text file: the
+// text file is refused with the "Unsupported file" alert, which does not stop
+// the other two; each torrent opens a panel of its own and both are added.
+void aSelectionWithAnotherFileIsSortedOut()
+{
+    RunningApp running;
+    ASSERT_NO_FATAL_FAILURE(running.start());
+    const vx::test::MadeTorrent one = running.makeTorrent("one");
+    const vx::test::MadeTorrent two = running.makeTorrent("two");
+    const QString notes = running.sandbox.writeFile(QStringLiteral("made/notes.txt"), "not a torrent\n");
 
-TEST(AppDragAndDrop, ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask)
+    const QByteArray outcome = running.drag(
+        { QString::fromStdString(one.torrentFile.string()), notes, QString::fromStdString(two.torrentFile.string()) },
+        running.dropPoint(), QStringLiteral("app-dnd-selection"));
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
+
+    const QString unsupported = QStringLiteral("Unsupported file");
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] { return running.windowsTitled(kPanelTitle).size() == 2 && running.windowsTitled(unsupported).size() == 1; },
+        30s))
+        << "panels " << running.windowsTitled(kPanelTitle).size() << ", alerts "
+        << running.windowsTitled(unsupported).size() << "\n"
+        << logText(running.logs).constData();
+    // The log is written behind the screen: wait for its line.
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return running.countInLogs("[AddTorrent][UI] dropped file rejected extension=txt\n") > 0; }, 20s));
+    EXPECT_EQ(running.countInLogs("[AddTorrent][UI] dropped file rejected"), 1);
+    running.screen.shoot(QStringLiteral("app-dnd-selection-dropped.png"));
+
+    // The panels lie one on the other: Add on the top one, then on the next.
+    for (int open = 2; open > 0; --open) {
+        const QStringList panels = running.windowsTitled(kPanelTitle);
+        ASSERT_EQ(panels.size(), open);
+        ASSERT_NO_FATAL_FAILURE(
+            running.clickAdd(panels.first(), QStringLiteral("app-dnd-selection-panel-%1.png").arg(3 - open)));
+        EXPECT_TRUE(
+            vx::test::waitUntil([&] { return running.windowsTitled(kPanelTitle).size() == open - 1; }, 20s))
+            << "a panel stayed open after its Add button was clicked";
+    }
+    const QStringList expected { QString::fromStdString(one.v1Hex).toLower(), QString::fromStdString(two.v1Hex).toLower() };
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            QStringList stored = running.storedTasks();
+            stored.sort();
+            QStringList wanted = expected;
+            wanted.sort();
+            return stored == wanted;
+        },
+        20s))
+        << running.storedTasks().join(u' ').toStdString() << "\n"
+        << logText(running.logs).constData();
+
+    // The alert is answered with the keyboard, as no window manager gives it focus.
+    const QString alert = running.windowsTitled(unsupported).value(0);
+    ASSERT_FALSE(alert.isEmpty());
+    running.screen.pointer({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert });
+    running.screen.pointer({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return") });
+    EXPECT_TRUE(vx::test::waitUntil([&] { return running.windowsTitled(unsupported).isEmpty(); }, 20s));
+    vx::test::spinEventLoop(1s);
+    running.screen.shoot(QStringLiteral("app-dnd-selection-added.png"));
+    running.quit();
+}
+
+// Runs `scenario` again, by itself, inside a network namespace: the
+// application, the drag source and the X server see nothing beyond this
+// machine's loopback.
+void inNetworkNamespace(const char* testName, const std::function<void()>& scenario)
 {
     if (qEnvironmentVariable(kInsideVariable) == QLatin1String("1")) {
-        runInsideTheNamespace();
+        int status = -1;
+        run(QStandardPaths::findExecutable(QStringLiteral("ip")),
+            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
+        ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
+        scenario();
         return;
     }
     // ImageMagick's `import` takes the pictures the Add button is found in.
@@ -398,18 +524,28 @@ TEST(AppDragAndDrop, ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAdd
     if (status != 0)
         GTEST_SKIP() << "this system does not let the test make a network namespace";
 
-    // The application, the drag source and the X server all run again in a
-    // network namespace: nothing reaches beyond this machine's loopback.
     QProcess inside;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
     inside.setProcessEnvironment(env);
     inside.setProcessChannelMode(QProcess::ForwardedChannels);
     arguments << QCoreApplication::applicationFilePath()
-              << QStringLiteral(
-                     "--gtest_filter=AppDragAndDrop.ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask");
+              << QStringLiteral("--gtest_filter=AppDragAndDrop.") + QString::fromLatin1(testName);
     inside.start(QStringLiteral("unshare"), arguments);
-    ASSERT_TRUE(inside.waitForFinished(300'000));
+    ASSERT_TRUE(inside.waitForFinished(240'000));
     EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(inside.exitCode(), 0);
+}
+
+} // namespace
+
+TEST(AppDragAndDrop, ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask)
+{
+    inNetworkNamespace(
+        "ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAddsTheTask", aTorrentFileIsDroppedAndAdded);
+}
+
+TEST(AppDragAndDrop, ADraggedSelectionWithAnotherFileIsSortedOut)
+{
+    inNetworkNamespace("ADraggedSelectionWithAnotherFileIsSortedOut", aSelectionWithAnotherFileIsSortedOut);
 }

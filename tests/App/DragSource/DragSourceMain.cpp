@@ -1,8 +1,9 @@
 // A stand-in for a file manager in the X11 drag-and-drop tests: one small
-// window that, once pressed, drags the file named on the command line as a
-// file URL (text/uri-list) through the platform's real XDND protocol.
+// window that, once pressed, drags the files named on the command line as
+// file URLs (text/uri-list) through the platform's real XDND protocol, as a
+// selection in a file manager is dragged.
 //
-//   drag_source_tool <file> [x y]
+//   drag_source_tool [--at <x> <y>] <file>...
 //
 // Prints "ready" once its window is shown, "drag started" when the press
 // begins the drag and "drag ended action=<n>" (Qt::DropAction) when it ends,
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -31,8 +33,8 @@ void say(const QByteArray& line)
 
 class DragSource final : public QWidget {
 public:
-    explicit DragSource(QString path)
-        : path_(std::move(path))
+    explicit DragSource(QStringList paths)
+        : paths_(std::move(paths))
     {
         setWindowTitle(QStringLiteral("Drag Source"));
         setFixedSize(200, 160);
@@ -43,7 +45,10 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0xF0, 0xC0, 0x40));
-        painter.drawText(rect(), Qt::AlignCenter, QFileInfo(path_).fileName());
+        QStringList names;
+        for (const QString& path : paths_)
+            names.append(QFileInfo(path).fileName());
+        painter.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWrapAnywhere, names.join(u'\n'));
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -54,7 +59,10 @@ protected:
         // "drag started" line, so no movement threshold is needed.
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
-        mime->setUrls({ QUrl::fromLocalFile(path_) });
+        QList<QUrl> urls;
+        for (const QString& path : paths_)
+            urls.append(QUrl::fromLocalFile(path));
+        mime->setUrls(urls);
         drag->setMimeData(mime);
         say("drag started");
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
@@ -62,7 +70,7 @@ protected:
     }
 
 private:
-    QString path_;
+    QStringList paths_;
 };
 
 } // namespace
@@ -70,14 +78,19 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2) {
-        std::fputs("usage: drag_source_tool <file> [x y]\n", stderr);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::optional<QPoint> at;
+    if (arguments.size() >= 3 && arguments.at(0) == QLatin1String("--at")) {
+        at = QPoint(arguments.at(1).toInt(), arguments.at(2).toInt());
+        arguments = arguments.mid(3);
+    }
+    if (arguments.isEmpty()) {
+        std::fputs("usage: drag_source_tool [--at <x> <y>] <file>...\n", stderr);
         return 2;
     }
-    DragSource window(arguments.at(1));
-    if (arguments.size() >= 4)
-        window.move(arguments.at(2).toInt(), arguments.at(3).toInt());
+    DragSource window(arguments);
+    if (at)
+        window.move(*at);
     window.show();
     QTimer::singleShot(0, &window, [] { say("ready"); });
     return app.exec();
