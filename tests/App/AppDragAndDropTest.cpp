@@ -1,8 +1,10 @@
 // The real application on a private X screen, in a network namespace of its
-// own, receiving a `.torrent` file dragged from another program through the
-// X11 drag-and-drop protocol (XDND): the pointer is moved by xdotool (XTEST)
-// as a hand would move it, the drop reaches the import flow, whose "Add New
-// Task" panel opens, and clicking its Add button stores the task.
+// own, receiving `.torrent` files dragged from another program through the
+// X11 drag-and-drop protocol (XDND). The pointer is moved by xdotool (XTEST)
+// as a hand would move it; the drops reach the import flow, whose "Add New
+// Task" panels open, and clicking a panel's Add button stores its task. Drops
+// land on the task area (one file, a selection with a file that is no
+// torrent) and on the add sheet's zone.
 
 #include "LoopbackSwarm.h"
 #include "Shared/Config/AppBrand.h"
@@ -364,6 +366,19 @@ struct RunningApp {
         return ids;
     }
 
+    // The ids of the application's visible windows.
+    QStringList windowsOfTheApp()
+    {
+        const QByteArray found = screen.pointer({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(app->process.processId()) });
+        QStringList ids;
+        for (const QByteArray& line : found.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                ids.append(QString::fromLatin1(line.trimmed()));
+        }
+        return ids;
+    }
+
     // Clicks the Add button of the panel `panel` where the screen shows it,
     // once the panel has painted it. Another panel in the same place may be
     // the one on top: the click then goes to that one.
@@ -498,6 +513,54 @@ void aSelectionWithAnotherFileIsSortedOut()
     running.quit();
 }
 
+// The add sheet (Ctrl+O) takes a drop on its zone: the sheet closes and the
+// file's panel opens in its place.
+void aFileDroppedOnTheAddSheetClosesItForThePanel()
+{
+    RunningApp running;
+    ASSERT_NO_FATAL_FAILURE(running.start());
+    const vx::test::MadeTorrent torrent = running.makeTorrent("sheet");
+    const QString title = vx::AppBrand::displayName();
+    const QString mainWindow = running.screen.windowTitled(title);
+    running.screen.pointer({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow });
+    running.screen.pointer({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+o") });
+    // The sheet is a window of its own, without a title.
+    QString sheet;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            for (const QString& window : running.windowsOfTheApp()) {
+                if (window != mainWindow)
+                    sheet = window;
+            }
+            return !sheet.isEmpty();
+        },
+        20s))
+        << "Ctrl+O opened no add sheet";
+    const QRect sheetFrame = running.screen.geometry(sheet);
+    ASSERT_FALSE(sheetFrame.isEmpty());
+
+    const QByteArray outcome = running.drag(
+        { QString::fromStdString(torrent.torrentFile.string()) }, sheetFrame.center(), QStringLiteral("app-dnd-sheet"));
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the sheet refused the drop: " << outcome.constData();
+
+    QString panel;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            panel = running.screen.windowTitled(kPanelTitle);
+            return !panel.isEmpty();
+        },
+        30s))
+        << "the drop on the sheet never reached the import flow\n"
+        << logText(running.logs).constData();
+    EXPECT_FALSE(running.windowsOfTheApp().contains(sheet)) << "the add sheet stayed open";
+    running.screen.shoot(QStringLiteral("app-dnd-sheet-confirmation.png"));
+    ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-sheet-panel.png")));
+    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
+    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
+        << logText(running.logs).constData();
+    running.quit();
+}
+
 // Runs `scenario` again, by itself, inside a network namespace: the
 // application, the drag source and the X server see nothing beyond this
 // machine's loopback.
@@ -548,4 +611,9 @@ TEST(AppDragAndDrop, ATorrentFileDraggedFromAnotherProgramOpensTheAddPanelAndAdd
 TEST(AppDragAndDrop, ADraggedSelectionWithAnotherFileIsSortedOut)
 {
     inNetworkNamespace("ADraggedSelectionWithAnotherFileIsSortedOut", aSelectionWithAnotherFileIsSortedOut);
+}
+
+TEST(AppDragAndDrop, AFileDroppedOnTheAddSheetClosesItForThePanel)
+{
+    inNetworkNamespace("AFileDroppedOnTheAddSheetClosesItForThePanel", aFileDroppedOnTheAddSheetClosesItForThePanel);
 }
