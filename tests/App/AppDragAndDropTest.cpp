@@ -595,7 +595,7 @@ void inNetworkNamespace(const char* testName, const std::function<void()>& scena
     arguments << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=AppDragAndDrop.") + QString::fromLatin1(testName);
     inside.start(QStringLiteral("unshare"), arguments);
-    ASSERT_TRUE(inside.waitForFinished(240'000));
+    ASSERT_TRUE(inside.waitForFinished(150'000));
     EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(inside.exitCode(), 0);
 }

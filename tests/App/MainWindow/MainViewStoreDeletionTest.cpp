@@ -104,61 +104,85 @@ namespace {
 
         QString trashFiles() const { return sandbox.path(QStringLiteral("home/.local/share/Trash/files")); }
 
+        // Four tasks restored by the store into the engine and shown in the
+        // window: the first finished, the second finished on a read-only
+        // mount, the third downloading from the seeder, the fourth finished;
+        // all four selected, then the fourth starts a check of its files.
+        // Skips without the right to mount.
+        void prepareSelection()
+        {
+            // The second task's payload is written to a tmpfs that is then made
+            // read-only: the engine seeds from it, but nothing can move it away.
+            const QString readOnlySave = savePath(QStringLiteral("second"));
+            std::string failure;
+            volume = ScopedMount::tmpfs(readOnlySave.toStdString(), "size=8m", failure);
+            if (!volume)
+                GTEST_SKIP() << failure;
+            first = storeFinished("first", savePath(QStringLiteral("first")), 10);
+            second = storeFinished("second", readOnlySave, 20);
+            readOnly = ScopedMount::readOnlyBind(readOnlySave.toStdString(), failure);
+            ASSERT_TRUE(readOnly) << failure;
+            ASSERT_FALSE(QFile(second.payload + QStringLiteral("/probe")).open(QIODevice::WriteOnly))
+                << "the mount still takes writes";
+            third = storeDownloading("third", 30);
+            checking = storeFinished("checking", savePath(QStringLiteral("checking")), 40);
+
+            store->initializeSession();
+            runToEnd(store->waitForIdle());
+            ASSERT_TRUE(store->isSessionRunning());
+            MainView& v = open();
+            // Every task is out of its first check, and the third has data from
+            // the seeder on disk, before the list is used.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    refreshStore();
+                    const TorrentTaskViewStates tasks = v.visibleTorrents();
+                    return tasks.size() == 4
+                        && std::none_of(tasks.cbegin(), tasks.cend(),
+                            [](const TorrentTaskViewState& t) { return t.state == TorrentState::Checking; })
+                        && listed(first.id)->state == TorrentState::Seeding
+                        && listed(second.id)->state == TorrentState::Seeding && listed(third.id)->totalDownloaded > 0
+                        && QFileInfo::exists(third.payload + QStringLiteral("/a.bin"));
+                },
+                std::chrono::seconds(60)));
+            ASSERT_EQ(idsOf(v.visibleTorrents()),
+                QStringList({ first.id.rawValue, second.id.rawValue, third.id.rawValue, checking.id.rawValue }));
+            v.selectAllVisibleTorrents();
+            ASSERT_EQ(v.multiSelection().selectedIDs.size(), 4);
+            // The checking task leaves the selection at once and is no target.
+            republish(checking.id.rawValue, [](TorrentTaskViewState& task) { task.state = TorrentState::Checking; });
+            ASSERT_EQ(v.multiSelection().selectedIDs,
+                QSet<QString>({ first.id.rawValue, second.id.rawValue, third.id.rawValue }));
+        }
+
+        // The confirmation for the selection, on screen.
+        QMessageBox* confirmation(bool deleteFiles)
+        {
+            view->requestDeleteSelectedTasks(deleteFiles);
+            QMessageBox* box = view->taskDeletion().confirmation();
+            if (box)
+                EXPECT_TRUE(waitUntil([box] { return box->isVisible(); }));
+            return box;
+        }
+
+        std::unique_ptr<ScopedMount> volume;
+        std::unique_ptr<ScopedMount> readOnly;
+        StoredTask first, second, third, checking;
+
         ScopedEnv home { "HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home"))) };
         ScopedEnv dataHome { "XDG_DATA_HOME", QFile::encodeName(sandbox.makeDir(QStringLiteral("home/.local/share"))) };
     };
 
     TEST_F(MainViewStoreDeletionTest, ATaskOnAReadOnlyMountFailsAloneStaysListedAndSelectedAndACheckingTaskIsNoTarget)
     {
-        // The second task's payload is written to a tmpfs that is then made
-        // read-only: the engine seeds from it, but nothing can move it away.
-        const QString readOnlySave = savePath(QStringLiteral("second"));
-        std::string failure;
-        const auto volume = ScopedMount::tmpfs(readOnlySave.toStdString(), "size=8m", failure);
-        if (!volume)
-            GTEST_SKIP() << failure;
-        const StoredTask first = storeFinished("first", savePath(QStringLiteral("first")), 10);
-        const StoredTask second = storeFinished("second", readOnlySave, 20);
-        const auto readOnly = ScopedMount::readOnlyBind(readOnlySave.toStdString(), failure);
-        ASSERT_TRUE(readOnly) << failure;
-        ASSERT_FALSE(QFile(second.payload + QStringLiteral("/probe")).open(QIODevice::WriteOnly))
-            << "the mount still takes writes";
-        const StoredTask third = storeDownloading("third", 30);
-        const StoredTask checking = storeFinished("checking", savePath(QStringLiteral("checking")), 40);
-
-        store->initializeSession();
-        runToEnd(store->waitForIdle());
-        ASSERT_TRUE(store->isSessionRunning());
-        MainView& v = open();
-        // Every task is out of its first check, and the third has data from
-        // the seeder on disk, before the list is used.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                refreshStore();
-                const TorrentTaskViewStates tasks = v.visibleTorrents();
-                return tasks.size() == 4
-                    && std::none_of(tasks.cbegin(), tasks.cend(),
-                        [](const TorrentTaskViewState& t) { return t.state == TorrentState::Checking; })
-                    && listed(first.id)->state == TorrentState::Seeding
-                    && listed(second.id)->state == TorrentState::Seeding && listed(third.id)->totalDownloaded > 0
-                    && QFileInfo::exists(third.payload + QStringLiteral("/a.bin"));
-            },
-            std::chrono::seconds(60)));
-        ASSERT_EQ(idsOf(v.visibleTorrents()),
-            QStringList({ first.id.rawValue, second.id.rawValue, third.id.rawValue, checking.id.rawValue }));
-        // Everything selected, then the fourth task starts a check of its
-        // files: it leaves the selection at once and is no target.
-        v.selectAllVisibleTorrents();
-        ASSERT_EQ(v.multiSelection().selectedIDs.size(), 4);
-        republish(checking.id.rawValue, [](TorrentTaskViewState& task) { task.state = TorrentState::Checking; });
-        EXPECT_EQ(v.multiSelection().selectedIDs,
-            QSet<QString>({ first.id.rawValue, second.id.rawValue, third.id.rawValue }));
+        ASSERT_NO_FATAL_FAILURE(prepareSelection());
+        if (IsSkipped())
+            return;
+        MainView& v = *view;
 
         // Enter answers the confirmation with its default, Cancel.
-        v.requestDeleteSelectedTasks(true);
-        QMessageBox* box = v.taskDeletion().confirmation();
+        QMessageBox* box = confirmation(true);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(waitUntil([box] { return box->isVisible(); }));
         EXPECT_EQ(box->text(), QStringLiteral("Delete 3 Tasks and Files?"));
         QTest::keyClick(box, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return v.taskDeletion().confirmation() == nullptr; }));
@@ -166,10 +190,8 @@ namespace {
         EXPECT_TRUE(removalsBegun().isEmpty()) << "Enter deleted something";
         EXPECT_TRUE(storedRecord(first.id));
 
-        v.requestDeleteSelectedTasks(true);
-        box = v.taskDeletion().confirmation();
+        box = confirmation(true);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(waitUntil([box] { return box->isVisible(); }));
         QSignalSpy finished(&v.taskDeletion(), &SelectedTaskDeletion::deletionFinished);
         QAbstractButton* confirm = button(box, QStringLiteral("Delete Files"));
         ASSERT_NE(confirm, nullptr);
@@ -226,6 +248,44 @@ namespace {
             << "the read-only payload changed";
         EXPECT_TRUE(QFileInfo::exists(checking.payload + QStringLiteral("/a.bin")));
         EXPECT_FALSE(store->isMutatingTasks());
+    }
+
+    TEST_F(MainViewStoreDeletionTest, WithoutFilesTheReadOnlyMountStopsNothingAndEveryPayloadStays)
+    {
+        ASSERT_NO_FATAL_FAILURE(prepareSelection());
+        if (IsSkipped())
+            return;
+        QMessageBox* box = confirmation(false);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Delete 3 Tasks?"));
+        QSignalSpy finished(&view->taskDeletion(), &SelectedTaskDeletion::deletionFinished);
+        QAbstractButton* confirm = button(box, QStringLiteral("Delete"));
+        ASSERT_NE(confirm, nullptr);
+        confirm->click();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(90)))
+            << qPrintable(logs.joined());
+        EXPECT_EQ(finished.at(0).at(0).toInt(), 3);
+        EXPECT_EQ(finished.at(0).at(1).toInt(), 0);
+        ASSERT_TRUE(view->toastPresenter().currentToast().has_value());
+        EXPECT_EQ(view->toastPresenter().currentToast()->message, QStringLiteral("Deleted tasks: 3"));
+        const auto completed = analyticsClient->named(QStringLiteral("batch_action_completed"));
+        ASSERT_EQ(completed.size(), 1u);
+        EXPECT_EQ(completed[0].parameters.value(QStringLiteral("action_type")).toString(), QStringLiteral("delete_task"));
+        EXPECT_EQ(completed[0].parameters.value(QStringLiteral("dispatched_count")).toLongLong(), 3);
+        EXPECT_EQ(completed[0].parameters.value(QStringLiteral("skipped_count")).toLongLong(), 0);
+
+        runToEnd(store->waitForIdle());
+        QApplication::processEvents();
+        EXPECT_EQ(idsOf(view->visibleTorrents()), QStringList({ checking.id.rawValue }));
+        EXPECT_TRUE(view->multiSelection().selectedIDs.isEmpty());
+        for (const StoredTask* task : { &first, &second, &third }) {
+            SCOPED_TRACE(task->payload.toStdString());
+            EXPECT_FALSE(storedRecord(task->id));
+            EXPECT_FALSE(engineStatus(task->id));
+            EXPECT_TRUE(QFileInfo::exists(task->payload + QStringLiteral("/a.bin"))) << "a payload left its folder";
+        }
+        EXPECT_FALSE(QFileInfo::exists(trashFiles())) << "something went to the Trash";
+        EXPECT_TRUE(storedRecord(checking.id));
     }
 
 } // namespace
