@@ -303,15 +303,17 @@ struct RunningApp {
     // steps, as a hand does: the target sees its enter and position messages
     // on the way and the drop where the button comes up. Pictures of the
     // screen before and during the drag are saved as "<shots>-before.png" and
-    // "<shots>-dragging.png". The source's output, its last line
-    // "drag ended action=<n>"; empty when the drag never ended.
-    QByteArray drag(const QStringList& files, QPoint target, const QString& shots)
+    // "<shots>-dragging.png". With `preferMove` the source proposes a move,
+    // as a file manager does while Shift is held. The source's output, its
+    // last line "drag ended action=<n>" (1 copy, 2 move); empty when the drag
+    // never ended.
+    QByteArray drag(const QStringList& files, QPoint target, const QString& shots, bool preferMove = false)
     {
         dragSource.reset();
         dragSource = std::make_unique<Launch>(QStringLiteral(VX_DRAG_SOURCE_EXECUTABLE), env,
             QStringList { QStringLiteral("--at"), QString::number(kSourceTopLeft.x()),
                 QString::number(kSourceTopLeft.y()) }
-                + files);
+                + (preferMove ? QStringList { QStringLiteral("--prefer-move") } : QStringList {}) + files);
         Launch& source = *dragSource;
         SourceOutput output { source.process, {} };
         EXPECT_TRUE(output.waitFor("ready")) << source.errors().constData();
@@ -419,7 +421,10 @@ void aTorrentFileIsDroppedAndAdded()
     const vx::test::MadeTorrent torrent = running.makeTorrent("dnd");
     const QString dragged = QString::fromStdString(torrent.torrentFile.string());
 
-    const QByteArray outcome = running.drag({ dragged }, running.dropPoint(), QStringLiteral("app-dnd"));
+    // The file manager would move the file: the window takes a copy instead,
+    // or the file it reads in place would be deleted behind it.
+    const QByteArray outcome
+        = running.drag({ dragged }, running.dropPoint(), QStringLiteral("app-dnd"), /*preferMove=*/true);
     EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
 
     QString panel;
@@ -539,9 +544,10 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
     const QRect sheetFrame = running.screen.geometry(sheet);
     ASSERT_FALSE(sheetFrame.isEmpty());
 
-    const QByteArray outcome = running.drag(
-        { QString::fromStdString(torrent.torrentFile.string()) }, sheetFrame.center(), QStringLiteral("app-dnd-sheet"));
-    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the sheet refused the drop: " << outcome.constData();
+    // Proposed as a move, taken as a copy, as on the task area.
+    const QByteArray outcome = running.drag({ QString::fromStdString(torrent.torrentFile.string()) },
+        sheetFrame.center(), QStringLiteral("app-dnd-sheet"), /*preferMove=*/true);
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
 
     QString panel;
     ASSERT_TRUE(vx::test::waitUntil(

@@ -3,8 +3,11 @@
 // file URLs (text/uri-list) through the platform's real XDND protocol, as a
 // selection in a file manager is dragged.
 //
-//   drag_source_tool [--at <x> <y>] <file>...
+//   drag_source_tool [--at <x> <y>] [--prefer-move] <file>...
 //
+// With --prefer-move the drag offers copy and move and proposes move, as a
+// file manager does while Shift is held: a target that takes the move tells
+// the source to delete its file.
 // Prints "ready" once its window is shown, "drag started" when the press
 // begins the drag and "drag ended action=<n>" (Qt::DropAction) when it ends,
 // one line each, so the test that moves the pointer can wait for each step.
@@ -33,8 +36,9 @@ void say(const QByteArray& line)
 
 class DragSource final : public QWidget {
 public:
-    explicit DragSource(QStringList paths)
+    DragSource(QStringList paths, bool preferMove)
         : paths_(std::move(paths))
+        , preferMove_(preferMove)
     {
         setWindowTitle(QStringLiteral("Drag Source"));
         setFixedSize(200, 160);
@@ -65,12 +69,14 @@ protected:
         mime->setUrls(urls);
         drag->setMimeData(mime);
         say("drag started");
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+        const Qt::DropAction action = preferMove_ ? drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction)
+                                                  : drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
         say("drag ended action=" + QByteArray::number(int(action)));
     }
 
 private:
     QStringList paths_;
+    bool preferMove_ = false;
 };
 
 } // namespace
@@ -84,11 +90,14 @@ int main(int argc, char** argv)
         at = QPoint(arguments.at(1).toInt(), arguments.at(2).toInt());
         arguments = arguments.mid(3);
     }
+    const bool preferMove = !arguments.isEmpty() && arguments.first() == QLatin1String("--prefer-move");
+    if (preferMove)
+        arguments.removeFirst();
     if (arguments.isEmpty()) {
-        std::fputs("usage: drag_source_tool [--at <x> <y>] <file>...\n", stderr);
+        std::fputs("usage: drag_source_tool [--at <x> <y>] [--prefer-move] <file>...\n", stderr);
         return 2;
     }
-    DragSource window(arguments);
+    DragSource window(arguments, preferMove);
     if (at)
         window.move(*at);
     window.show();
