@@ -111,8 +111,8 @@ struct DragScreen : vx::test::VirtualScreen {
         }
         if (!values.contains(QStringLiteral("WIDTH")))
             return {};
-        return { values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
-            values.value(QStringLiteral("HEIGHT")) };
+        return { values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")) };
     }
 
     // A picture of the whole screen (or one window), saved beside the test's
@@ -311,8 +311,8 @@ struct RunningApp {
     {
         dragSource.reset();
         dragSource = std::make_unique<Launch>(QStringLiteral(VX_DRAG_SOURCE_EXECUTABLE), env,
-            QStringList { QStringLiteral("--at"), QString::number(kSourceTopLeft.x()),
-                QString::number(kSourceTopLeft.y()) }
+            QStringList {
+                QStringLiteral("--at"), QString::number(kSourceTopLeft.x()), QString::number(kSourceTopLeft.y()) }
                 + (preferMove ? QStringList { QStringLiteral("--prefer-move") } : QStringList {}) + files);
         Launch& source = *dragSource;
         SourceOutput output { source.process, {} };
@@ -425,7 +425,8 @@ void aTorrentFileIsDroppedAndAdded()
     // or the file it reads in place would be deleted behind it.
     const QByteArray outcome
         = running.drag({ dragged }, running.dropPoint(), QStringLiteral("app-dnd"), /*preferMove=*/true);
-    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
+        << "the drop was not taken as a copy: " << outcome.constData();
 
     QString panel;
     ASSERT_TRUE(vx::test::waitUntil(
@@ -469,11 +470,14 @@ void aSelectionWithAnotherFileIsSortedOut()
     const QByteArray outcome = running.drag(
         { QString::fromStdString(one.torrentFile.string()), notes, QString::fromStdString(two.torrentFile.string()) },
         running.dropPoint(), QStringLiteral("app-dnd-selection"));
-    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
+        << "the drop was not taken as a copy: " << outcome.constData();
 
     const QString unsupported = QStringLiteral("Unsupported file");
     ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return running.windowsTitled(kPanelTitle).size() == 2 && running.windowsTitled(unsupported).size() == 1; },
+        [&] {
+            return running.windowsTitled(kPanelTitle).size() == 2 && running.windowsTitled(unsupported).size() == 1;
+        },
         30s))
         << "panels " << running.windowsTitled(kPanelTitle).size() << ", alerts "
         << running.windowsTitled(unsupported).size() << "\n"
@@ -490,11 +494,11 @@ void aSelectionWithAnotherFileIsSortedOut()
         ASSERT_EQ(panels.size(), open);
         ASSERT_NO_FATAL_FAILURE(
             running.clickAdd(panels.first(), QStringLiteral("app-dnd-selection-panel-%1.png").arg(3 - open)));
-        EXPECT_TRUE(
-            vx::test::waitUntil([&] { return running.windowsTitled(kPanelTitle).size() == open - 1; }, 20s))
+        EXPECT_TRUE(vx::test::waitUntil([&] { return running.windowsTitled(kPanelTitle).size() == open - 1; }, 20s))
             << "a panel stayed open after its Add button was clicked";
     }
-    const QStringList expected { QString::fromStdString(one.v1Hex).toLower(), QString::fromStdString(two.v1Hex).toLower() };
+    const QStringList expected { QString::fromStdString(one.v1Hex).toLower(),
+        QString::fromStdString(two.v1Hex).toLower() };
     ASSERT_TRUE(vx::test::waitUntil(
         [&] {
             QStringList stored = running.storedTasks();
@@ -547,7 +551,8 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
     // Proposed as a move, taken as a copy, as on the task area.
     const QByteArray outcome = running.drag({ QString::fromStdString(torrent.torrentFile.string()) },
         sheetFrame.center(), QStringLiteral("app-dnd-sheet"), /*preferMove=*/true);
-    EXPECT_TRUE(outcome.contains("drag ended action=1\n")) << "the drop was not taken as a copy: " << outcome.constData();
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
+        << "the drop was not taken as a copy: " << outcome.constData();
 
     QString panel;
     ASSERT_TRUE(vx::test::waitUntil(

@@ -56,8 +56,8 @@ namespace {
         // A task that downloads from the loopback seeder once restored.
         StoredTask storeDownloading(const std::string& name, qint64 age)
         {
-            const MadeTorrent torrent = makeSeeded(
-                { .name = name, .files = { { "a.bin", 2'000'000 } }, .layout = TorrentLayout::v1 });
+            const MadeTorrent torrent
+                = makeSeeded({ .name = name, .files = { { "a.bin", 2'000'000 } }, .layout = TorrentLayout::v1 });
             const QString save = savePath(QString::fromStdString(name));
             const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
             TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
@@ -203,8 +203,8 @@ namespace {
 
         // One removal after another in list order; the checking task is no target.
         EXPECT_EQ(removalsBegun(), QStringList({ first.id.rawValue, second.id.rawValue, third.id.rawValue }));
-        EXPECT_TRUE(logs.contains(
-            QStringLiteral("[TorrentStore] Torrent removal aborted after Trash failure infoHash=") + second.id.rawValue))
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Torrent removal aborted after Trash failure infoHash=")
+            + second.id.rawValue))
             << qPrintable(logs.joined());
 
         ASSERT_TRUE(v.toastPresenter().currentToast().has_value());
@@ -270,7 +270,8 @@ namespace {
         EXPECT_EQ(view->toastPresenter().currentToast()->message, QStringLiteral("Deleted tasks: 3"));
         const auto completed = analyticsClient->named(QStringLiteral("batch_action_completed"));
         ASSERT_EQ(completed.size(), 1u);
-        EXPECT_EQ(completed[0].parameters.value(QStringLiteral("action_type")).toString(), QStringLiteral("delete_task"));
+        EXPECT_EQ(
+            completed[0].parameters.value(QStringLiteral("action_type")).toString(), QStringLiteral("delete_task"));
         EXPECT_EQ(completed[0].parameters.value(QStringLiteral("dispatched_count")).toLongLong(), 3);
         EXPECT_EQ(completed[0].parameters.value(QStringLiteral("skipped_count")).toLongLong(), 0);
 
