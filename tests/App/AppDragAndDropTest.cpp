@@ -4,7 +4,7 @@
 // as a hand would move it; the drops reach the import flow, whose "Add New
 // Task" panels open, and clicking a panel's Add button stores its task. Drops
 // land on the task area (one file, a selection with a file that is no
-// torrent) and on the add sheet's zone.
+// torrent, a magnet link from a web page) and on the add sheet's zone.
 
 #include "LoopbackSwarm.h"
 #include "Shared/Config/AppBrand.h"
@@ -572,6 +572,47 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
     running.quit();
 }
 
+// A magnet link dragged from a web page: the link's panel opens, fetches the
+// file list from the loopback seeder the link names, and the added task
+// downloads the payload from it.
+void aMagnetLinkDraggedFromAPageIsDownloaded()
+{
+    RunningApp running;
+    ASSERT_NO_FATAL_FAILURE(running.start());
+    const vx::test::MadeTorrent torrent = running.makeTorrent("magnet");
+    vx::test::LoopbackSeeder seeder;
+    seeder.seed(torrent);
+    const QString magnet = QStringLiteral("magnet:?xt=urn:btih:%1&dn=%2&x.pe=127.0.0.1:%3")
+                               .arg(QString::fromStdString(torrent.v1Hex), QString::fromStdString(torrent.name))
+                               .arg(seeder.listenPort());
+
+    const QByteArray outcome = running.drag({ magnet }, running.dropPoint(), QStringLiteral("app-dnd-magnet"));
+    EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
+        << "the drop was not taken as a copy: " << outcome.constData();
+    QString panel;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            panel = running.screen.windowTitled(kPanelTitle);
+            return !panel.isEmpty();
+        },
+        30s))
+        << "the dropped link never reached the import flow\n"
+        << logText(running.logs).constData();
+    // Add is filled once the file list has come from the seeder.
+    ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-magnet-panel.png")));
+    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
+    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
+        << logText(running.logs).constData();
+    const std::filesystem::path original = torrent.payloadRoot / torrent.name;
+    const std::filesystem::path downloaded
+        = running.sandbox.path(QStringLiteral("home/Downloads/")).toStdString() + torrent.name;
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return std::filesystem::exists(downloaded) && vx::test::filesEqual(original, downloaded); }, 60s))
+        << logText(running.logs).constData();
+    running.screen.shoot(QStringLiteral("app-dnd-magnet-added.png"));
+    running.quit();
+}
+
 // Runs `scenario` again, by itself, inside a network namespace: the
 // application, the drag source and the X server see nothing beyond this
 // machine's loopback.
@@ -627,4 +668,9 @@ TEST(AppDragAndDrop, ADraggedSelectionWithAnotherFileIsSortedOut)
 TEST(AppDragAndDrop, AFileDroppedOnTheAddSheetClosesItForThePanel)
 {
     inNetworkNamespace("AFileDroppedOnTheAddSheetClosesItForThePanel", aFileDroppedOnTheAddSheetClosesItForThePanel);
+}
+
+TEST(AppDragAndDrop, AMagnetLinkDraggedFromAPageIsDownloaded)
+{
+    inNetworkNamespace("AMagnetLinkDraggedFromAPageIsDownloaded", aMagnetLinkDraggedFromAPageIsDownloaded);
 }

@@ -1,9 +1,10 @@
 // A stand-in for a file manager in the X11 drag-and-drop tests: one small
 // window that, once pressed, drags the files named on the command line as
 // file URLs (text/uri-list) through the platform's real XDND protocol, as a
-// selection in a file manager is dragged.
+// selection in a file manager is dragged. An argument that names no file is
+// dragged as the link it spells (a magnet link from a web page).
 //
-//   drag_source_tool [--at <x> <y>] [--prefer-move] <file>...
+//   drag_source_tool [--at <x> <y>] [--prefer-move] <file or link>...
 //
 // With --prefer-move the drag offers copy and move and proposes move, as a
 // file manager does while Shift is held: a target that takes the move tells
@@ -65,7 +66,7 @@ protected:
         auto* mime = new QMimeData;
         QList<QUrl> urls;
         for (const QString& path : paths_)
-            urls.append(QUrl::fromLocalFile(path));
+            urls.append(QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl(path));
         mime->setUrls(urls);
         drag->setMimeData(mime);
         say("drag started");
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     if (preferMove)
         arguments.removeFirst();
     if (arguments.isEmpty()) {
-        std::fputs("usage: drag_source_tool [--at <x> <y>] [--prefer-move] <file>...\n", stderr);
+        std::fputs("usage: drag_source_tool [--at <x> <y>] [--prefer-move] <file or link>...\n", stderr);
         return 2;
     }
     DragSource window(arguments, preferMove);
