@@ -573,9 +573,10 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
 }
 
 // A magnet link dragged from a web page: the link's panel opens, fetches the
-// file list from the loopback seeder the link names, and the added task
-// downloads the payload from it.
-void aMagnetLinkDraggedFromAPageIsDownloaded()
+// file list from the loopback seeder the link names (Add is filled only once
+// it has it), and the task is stored. The download itself is the end-to-end
+// suite's.
+void aMagnetLinkDraggedFromAPageIsAdded()
 {
     RunningApp running;
     ASSERT_NO_FATAL_FAILURE(running.start());
@@ -598,16 +599,9 @@ void aMagnetLinkDraggedFromAPageIsDownloaded()
         30s))
         << "the dropped link never reached the import flow\n"
         << logText(running.logs).constData();
-    // Add is filled once the file list has come from the seeder.
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-magnet-panel.png")));
     const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
     EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
-    const std::filesystem::path original = torrent.payloadRoot / torrent.name;
-    const std::filesystem::path downloaded
-        = running.sandbox.path(QStringLiteral("home/Downloads/")).toStdString() + torrent.name;
-    EXPECT_TRUE(vx::test::waitUntil(
-        [&] { return std::filesystem::exists(downloaded) && vx::test::filesEqual(original, downloaded); }, 60s))
         << logText(running.logs).constData();
     running.screen.shoot(QStringLiteral("app-dnd-magnet-added.png"));
     running.quit();
@@ -670,7 +664,7 @@ TEST(AppDragAndDrop, AFileDroppedOnTheAddSheetClosesItForThePanel)
     inNetworkNamespace("AFileDroppedOnTheAddSheetClosesItForThePanel", aFileDroppedOnTheAddSheetClosesItForThePanel);
 }
 
-TEST(AppDragAndDrop, AMagnetLinkDraggedFromAPageIsDownloaded)
+TEST(AppDragAndDrop, AMagnetLinkDraggedFromAPageIsAdded)
 {
-    inNetworkNamespace("AMagnetLinkDraggedFromAPageIsDownloaded", aMagnetLinkDraggedFromAPageIsDownloaded);
+    inNetworkNamespace("AMagnetLinkDraggedFromAPageIsAdded", aMagnetLinkDraggedFromAPageIsAdded);
 }
