@@ -226,7 +226,7 @@ std::optional<QPoint> filledButtonAtTheBottomRight(const QImage& panel)
         return c.saturation() > 120 && c.value() > 90;
     };
     // From the bottom up, the first row with a run of coloured pixels in the
-    // right half; then the run's extent across and down from there.
+    // right half; then up along the run's middle to the button's top.
     for (int y = panel.height() - 1; y >= panel.height() / 2; --y) {
         int right = -1;
         int left = -1;
