@@ -13,6 +13,7 @@
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/DropActions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -301,18 +302,20 @@ bool MainView::handleDrop(const QMimeData& mimeData)
 void MainView::dragEnterEvent(QDragEnterEvent* event)
 {
     // Everything is taken; what cannot be used is reported after the drop.
-    event->acceptProposedAction();
+    // A dropped file is read in place, so the drag is taken as a copy: a
+    // move would have the file manager delete it.
+    acceptDropAsCopy(event);
 }
 
 void MainView::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    acceptDropAsCopy(event);
 }
 
 void MainView::dropEvent(QDropEvent* event)
 {
-    event->acceptProposedAction();
-    handleDrop(*event->mimeData());
+    if (acceptDropAsCopy(event))
+        handleDrop(*event->mimeData());
 }
 
 } // namespace vx

@@ -9,6 +9,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/DropActions.h"
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
 #include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Toasts/ToastHost.h"
@@ -164,19 +165,20 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             sheet_->presentTorrentFileImporter();
     }
+    // Taken as a copy, never a move: the dropped file is read where it lies.
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        event->acceptProposedAction();
-        sheet_->setDropTargeted(true);
+        if (acceptDropAsCopy(event))
+            sheet_->setDropTargeted(true);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { acceptDropAsCopy(event); }
     void dragLeaveEvent(QDragLeaveEvent*) override { sheet_->setDropTargeted(false); }
     void dropEvent(QDropEvent* event) override
     {
         sheet_->setDropTargeted(false);
-        if (event->mimeData() && sheet_->dropProviders(*event->mimeData()))
-            event->acceptProposedAction();
-        else
+        if (!acceptDropAsCopy(event))
+            return;
+        if (!event->mimeData() || !sheet_->dropProviders(*event->mimeData()))
             event->ignore();
     }
 
