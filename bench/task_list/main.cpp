@@ -11,9 +11,10 @@
 //   tick with the marquee growing under it.
 // Prints the median and the 99th percentile of each, with its goal.
 //
-//   task_list [--runs=21] [--scroll-runs=300]
+//   task_list [--runs=21] [--scroll-runs=300] [--only=<figure>]
 
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGesture.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowArtwork.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 
 #include "BenchSupport.h"
@@ -202,8 +203,9 @@ void mouse(QWidget* viewport, QEvent::Type type, const QPointF& at, Qt::MouseBut
     QApplication::sendEvent(viewport, &event);
 }
 
-void listFigures(int runs, int scrollRuns)
+void listFigures(int runs, int scrollRuns, const std::string& only)
 {
+    const auto wanted = [&only](const char* figure) { return only.empty() || only == figure; };
     QTemporaryDir folder;
     bench::keepRunDataIn(folder.path());
     bench::OfflineTaskStore offline(folder.path());
@@ -237,12 +239,14 @@ void listFigures(int runs, int scrollRuns)
             list.viewport()->repaint(QRect(0, 0, 1, 1));
     };
     const auto report = [](const char* name, const std::vector<double>& ms, double goal) {
+        if (ms.empty())
+            return;
         std::printf("%-44s median %9.4f ms   p99 %9.4f ms   (%zu runs)   goal < %g ms\n", name, bench::median(ms),
             bench::percentile(ms, 0.99), ms.size(), goal);
     };
 
     std::vector<double> first;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (wanted("first") ? runs : 1); ++run) {
         list.setTasks({});
         settle();
         first.push_back(bench::timedMs([&] {
@@ -251,25 +255,27 @@ void listFigures(int runs, int scrollRuns)
         }));
     }
     const long long anonShown = bench::rssAnonKiB();
+    // The very first also pays for fonts, glyphs and row artwork met for the first time.
+    std::printf("%-44s %9.4f ms\n", "first setTasks + layout + paint, cold", first.front());
     report("first setTasks + layout + paint", first, 60);
 
     std::vector<double> tick;
-    std::vector<TorrentTaskViewStates> ticks;
-    for (int round = 0; round < runs; ++round)
-        ticks.push_back(refreshed(tasks, round));
-    for (const TorrentTaskViewStates& next : ticks)
+    for (int round = 0; round < (wanted("tick") ? runs : 0); ++round) {
+        // The store publishes first, as in the window; only the list's part is timed.
+        const TorrentTaskViewStates next = refreshed(tasks, round);
+        store.publishTasks(next);
         tick.push_back(bench::timedMs([&] {
             list.setTasks(next);
             settle();
         }));
-    ticks.clear();
+    }
     report("refresh tick (20% changed) + repaint", tick, 8);
 
     const TorrentTaskViewStates reversed(tasks.crbegin(), tasks.crend());
     list.setTasks(tasks);
     settle();
     std::vector<double> reorder;
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < (wanted("reverse") ? runs : 0); ++run)
         reorder.push_back(bench::timedMs([&] {
             list.setTasks(run % 2 ? tasks : reversed);
             settle();
@@ -282,7 +288,7 @@ void listFigures(int runs, int scrollRuns)
     std::vector<double> height;
     TorrentTaskViewStates taller = tasks;
     taller[3].downloadLocationUnavailable = !taller[3].downloadLocationUnavailable;
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < (wanted("height") ? runs : 0); ++run)
         height.push_back(bench::timedMs([&] {
             list.setTasks(run % 2 ? tasks : taller);
             settle();
@@ -297,7 +303,7 @@ void listFigures(int runs, int scrollRuns)
     settle();
     std::vector<double> scroll;
     const int step = 3 * bar->singleStep();
-    for (int run = 0; run < scrollRuns; ++run) {
+    for (int run = 0; run < (wanted("scroll") ? scrollRuns : 0); ++run) {
         const int direction = (run / 50) % 2 ? -1 : 1;
         scroll.push_back(bench::timedMs([&] {
             bar->setValue(bar->value() + direction * step);
@@ -317,7 +323,7 @@ void listFigures(int runs, int scrollRuns)
     bar->setValue(int(list.cardRect(tasks[3000].id).top()) + bar->value() - 400);
     settle();
     std::vector<double> marquee;
-    for (int run = 0; run < scrollRuns; ++run) {
+    for (int run = 0; run < (wanted("marquee") ? scrollRuns : 0); ++run) {
         const QPointF at(600 - (run % 7), 400 + (run % 5));
         marquee.push_back(bench::timedMs([&] {
             mouse(list.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
@@ -329,6 +335,9 @@ void listFigures(int runs, int scrollRuns)
     report("marquee move over 2,000 rows + repaint", marquee, 2);
     std::printf("  (selected after release: %lld)\n", static_cast<long long>(swept));
 
+    const auto renders = TorrentRowArtwork::renderCounts();
+    std::printf("row artwork rendered: %d images, %d shadows, %d cards\n", renders.images, renders.shadows,
+        renders.cards);
     const long long anonAfter = bench::rssAnonKiB();
     std::printf("list anonymous memory: %.1f MB shown, %.1f MB after the figures   goal < 20 MB\n",
         double(anonShown - anonBefore) / 1024.0, double(anonAfter - anonBefore) / 1024.0);
@@ -344,7 +353,11 @@ int main(int argc, char** argv)
     const bench::Arguments args = bench::parseArguments(argc, argv);
     const int runs = std::max(3, bench::intArgument(args, "runs", 21));
     const int scrollRuns = std::max(10, bench::intArgument(args, "scroll-runs", 300));
-    listFigures(runs, scrollRuns);
-    gestureFigures();
+    // --only=first|tick|reverse|height|scroll|marquee|gesture runs one figure's
+    // loop (the others once at most), for a profiler.
+    const auto only = args.count("only") ? args.at("only") : std::string();
+    listFigures(runs, scrollRuns, only);
+    if (only.empty() || only == "gesture")
+        gestureFigures();
     return 0;
 }

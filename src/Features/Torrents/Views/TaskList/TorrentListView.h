@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QVariantAnimation;
@@ -105,6 +106,8 @@ public:
     // checking task. The caller owns it.
     QMenu* makeContextMenu(const QString& id);
 
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
     void selectionEdited(const vx::TorrentMultiSelectionState& selection);
@@ -113,6 +116,8 @@ Q_SIGNALS:
     void rowElementActivated(const QString& id, vx::TorrentRowElement element);
 
 protected:
+    void dataChanged(
+        const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = QList<int>()) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -165,6 +170,11 @@ private:
     std::unique_ptr<TorrentRowEnvironment> rowEnvironment_;
     QHash<QString, TorrentRowController*> controllers_;
     QSet<QString> liveIDs_;
+    // Card frames in content coordinates by row, null until asked for; the
+    // next layout drops them.
+    mutable std::vector<QRectF> contentCards_;
+    // The store's tasks by id (their ratio overrides), until it publishes again.
+    mutable std::optional<QHash<QString, std::optional<double>>> storedRatioOverrides_;
 };
 
 } // namespace vx

@@ -61,6 +61,20 @@ namespace {
     {
         return qobject_cast<const TorrentListModel*>(index.model());
     }
+
+    // What a card's height depends on. Every layout asks for it once per row
+    // of the list, so the warning line is known from the task's indicator
+    // without building its localized text (a row warns exactly when its task
+    // has an indicator).
+    TorrentRowLayoutInput heightInput(const TorrentTaskViewState& task, qreal nameLineHeight, qreal warningLineHeight)
+    {
+        TorrentRowLayoutInput input;
+        input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
+        input.hasWarningLine = task.statusIndicator().has_value();
+        input.nameLineHeight = nameLineHeight;
+        input.warningLineHeight = warningLineHeight;
+        return input;
+    }
 } // namespace
 
 TorrentRowDelegate::TorrentRowDelegate(QObject* parent)
@@ -114,12 +128,7 @@ TorrentRowLayout TorrentRowDelegate::layout(
 qreal TorrentRowDelegate::itemHeight(const TorrentTaskViewState& task, bool isFirst, bool isLast) const
 {
     // Only the things that change the height go in: bar, warning line, name font.
-    TorrentRowLayoutInput input;
-    input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
-    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
-    input.nameLineHeight = nameLineHeight_;
-    input.warningLineHeight = warningLineHeight_;
-    const qreal card = std::ceil(TorrentRowLayout::cardHeight(input));
+    const qreal card = std::ceil(TorrentRowLayout::cardHeight(heightInput(task, nameLineHeight_, warningLineHeight_)));
     return (isFirst ? topPadding : 0) + card + (isLast ? bottomPadding : rowSpacing);
 }
 
@@ -132,12 +141,8 @@ QRectF TorrentRowDelegate::cardRect(const QRectF& itemRect, const TorrentTaskVie
 
 QRectF TorrentRowDelegate::cardRectFor(const QRectF& itemRect, const TorrentTaskViewState& task, bool isFirst) const
 {
-    TorrentRowLayoutInput input;
-    input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
-    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
-    input.nameLineHeight = nameLineHeight_;
-    input.warningLineHeight = warningLineHeight_;
-    return cardRect(itemRect, task, isFirst, std::ceil(TorrentRowLayout::cardHeight(input)));
+    return cardRect(itemRect, task, isFirst,
+        std::ceil(TorrentRowLayout::cardHeight(heightInput(task, nameLineHeight_, warningLineHeight_))));
 }
 
 qreal TorrentRowDelegate::statusItemWidth(const TorrentRowStatusItem& item) const

@@ -240,12 +240,60 @@ namespace {
         QTest::qWait(0);
         QCoreApplication::processEvents();
         EXPECT_GT(list->cardRect("b2").height(), before);
+        // The rows below move with it: the gap stays the list's row spacing.
+        EXPECT_EQ(list->cardRect("c3").top(), list->cardRect("b2").bottom() + TorrentRowDelegate::rowSpacing);
+
+        // A change that keeps every height moves no row.
+        const QRectF lastCard = list->cardRect("c3");
+        next[2].uploadRate = 4096;
+        list->setTasks(next);
+        QTest::qWait(0);
+        EXPECT_EQ(list->cardRect("c3"), lastCard);
+        // And one that takes the bar away moves them back up.
+        next[1].state = TorrentState::Seeding;
+        list->setTasks(next);
+        QTest::qWait(0);
+        EXPECT_EQ(list->cardRect("b2").height(), before);
+        EXPECT_EQ(list->cardRect("c3").top(), list->cardRect("b2").bottom() + TorrentRowDelegate::rowSpacing);
 
         // A new order resets the model.
         std::swap(next[0], next[2]);
         list->setTasks(next);
         EXPECT_EQ(reset.size(), 1);
         EXPECT_EQ(list->listModel().rowOf("c3"), 0);
+    }
+
+    TEST_F(TorrentListViewTest, RowsReadTheStoresCurrentRecordAfterEachPublication)
+    {
+        auto store = makeStore();
+        TorrentTaskViewState a = viewState("a1", TorrentState::Seeding);
+        a.stopSeedingRatioOverride = 1.5;
+        TorrentTaskViewState c = viewState("c3", TorrentState::Seeding);
+        auto list = makeList(*store, { a, viewState("b2", TorrentState::Seeding) });
+        // c3 is shown before the store has it, and stays shown throughout.
+        list->setTasks({ list->tasks()[0], list->tasks()[1], c });
+        TorrentTaskViewState cWithOverride = c;
+        cWithOverride.stopSeedingRatioOverride = 3.0;
+
+        const struct {
+            const char* what;
+            TorrentTaskViewStates published;
+        } publications[] = {
+            { "first list", { a, viewState("b2", TorrentState::Seeding) } },
+            { "c3 added", { a, viewState("b2", TorrentState::Seeding), c } },
+            { "a1 removed, c3 overridden", { viewState("b2", TorrentState::Seeding), cWithOverride } },
+            { "nothing left", {} },
+        };
+        for (const auto& publication : publications) {
+            store->publishTasks(publication.published);
+            for (const TorrentTaskViewState& shown : list->tasks()) {
+                const auto record = store->findTask(TorrentTaskID(shown.id));
+                const TorrentRowFacts facts = list->paintState(shown).facts;
+                EXPECT_EQ(facts.storedTaskExists, record.has_value()) << publication.what << " " << shown.id.toStdString();
+                EXPECT_EQ(facts.storedStopSeedingRatioOverride, record ? record->stopSeedingRatioOverride : std::nullopt)
+                    << publication.what << " " << shown.id.toStdString();
+            }
+        }
     }
 
     TEST_F(TorrentListViewTest, ToolTipsNameTheButtonUnderThePointer)
