@@ -9,7 +9,8 @@
 // - the selection gesture alone (no widgets): handing it the rows, a press,
 //   a marquee move over 2,000 rows (replace and toggle) and an auto-scroll
 //   tick with the marquee growing under it.
-// Prints the median and the 99th percentile of each, with its goal.
+// Prints the median and the 99th percentile of each (and for the list the
+// median CPU time of all threads), with its goal.
 //
 //   task_list [--runs=21] [--scroll-runs=300] [--only=<figure>]
 
@@ -25,6 +26,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +168,21 @@ void gestureFigures()
     }
 }
 
+// Wall time and the CPU time of all threads (Qt's raster engine fills large
+// areas on helper threads) of each run. On a loaded machine the CPU figure
+// says more about the work done; the wall figure includes waiting to run.
+struct Timings {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    template <class Work> void time(Work&& work)
+    {
+        const double cpuStart = bench::processCpuMs();
+        wall.push_back(bench::timedMs(std::forward<Work>(work)));
+        cpu.push_back(bench::processCpuMs() - cpuStart);
+    }
+};
+
 // Counts the paint events a widget receives, to make sure a figure that
 // claims a repaint really painted.
 class PaintCounter : public QObject {
@@ -215,6 +233,8 @@ void listFigures(int runs, int scrollRuns, const std::string& only)
     store.publishTasks(tasks);
     QCoreApplication::processEvents();
 
+    // Freed heap handed back first, so that the figures count what is held.
+    malloc_trim(0);
     const long long anonBefore = bench::rssAnonKiB();
     TorrentListView list(store, {});
     // The checking sweep would repaint on its own timer in the middle of the figures.
@@ -238,61 +258,62 @@ void listFigures(int runs, int scrollRuns, const std::string& only)
         if (counter.paints == before)
             list.viewport()->repaint(QRect(0, 0, 1, 1));
     };
-    const auto report = [](const char* name, const std::vector<double>& ms, double goal) {
-        if (ms.empty())
+    const auto report = [](const char* name, const Timings& t, double goal) {
+        if (t.wall.empty())
             return;
-        std::printf("%-44s median %9.4f ms   p99 %9.4f ms   (%zu runs)   goal < %g ms\n", name, bench::median(ms),
-            bench::percentile(ms, 0.99), ms.size(), goal);
+        std::printf("%-44s median %9.4f ms   p99 %9.4f ms   cpu %8.4f ms   (%zu runs)   goal < %g ms\n", name,
+            bench::median(t.wall), bench::percentile(t.wall, 0.99), bench::median(t.cpu), t.wall.size(), goal);
     };
 
-    std::vector<double> first;
+    Timings first;
     for (int run = 0; run < (wanted("first") ? runs : 1); ++run) {
         list.setTasks({});
         settle();
-        first.push_back(bench::timedMs([&] {
+        first.time([&] {
             list.setTasks(tasks);
             settle();
-        }));
+        });
     }
+    malloc_trim(0);
     const long long anonShown = bench::rssAnonKiB();
     // The very first also pays for fonts, glyphs and row artwork met for the first time.
-    std::printf("%-44s %9.4f ms\n", "first setTasks + layout + paint, cold", first.front());
+    std::printf("%-44s %9.4f ms\n", "first setTasks + layout + paint, cold", first.wall.front());
     report("first setTasks + layout + paint", first, 60);
 
-    std::vector<double> tick;
+    Timings tick;
     for (int round = 0; round < (wanted("tick") ? runs : 0); ++round) {
         // The store publishes first, as in the window; only the list's part is timed.
         const TorrentTaskViewStates next = refreshed(tasks, round);
         store.publishTasks(next);
-        tick.push_back(bench::timedMs([&] {
+        tick.time([&] {
             list.setTasks(next);
             settle();
-        }));
+        });
     }
     report("refresh tick (20% changed) + repaint", tick, 8);
 
     const TorrentTaskViewStates reversed(tasks.crbegin(), tasks.crend());
     list.setTasks(tasks);
     settle();
-    std::vector<double> reorder;
+    Timings reorder;
     for (int run = 0; run < (wanted("reverse") ? runs : 0); ++run)
-        reorder.push_back(bench::timedMs([&] {
+        reorder.time([&] {
             list.setTasks(run % 2 ? tasks : reversed);
             settle();
-        }));
+        });
     report("reversed order + layout + paint", reorder, 60);
 
     // A shown row gains and loses its warning line.
     list.setTasks(tasks);
     settle();
-    std::vector<double> height;
+    Timings height;
     TorrentTaskViewStates taller = tasks;
     taller[3].downloadLocationUnavailable = !taller[3].downloadLocationUnavailable;
     for (int run = 0; run < (wanted("height") ? runs : 0); ++run)
-        height.push_back(bench::timedMs([&] {
+        height.time([&] {
             list.setTasks(run % 2 ? tasks : taller);
             settle();
-        }));
+        });
     report("one height change + layout + paint", height, 20);
 
     // Wheel-sized steps (three lines) down from the middle, then back up.
@@ -301,14 +322,14 @@ void listFigures(int runs, int scrollRuns, const std::string& only)
     QScrollBar* bar = list.verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     settle();
-    std::vector<double> scroll;
+    Timings scroll;
     const int step = 3 * bar->singleStep();
     for (int run = 0; run < (wanted("scroll") ? scrollRuns : 0); ++run) {
         const int direction = (run / 50) % 2 ? -1 : 1;
-        scroll.push_back(bench::timedMs([&] {
+        scroll.time([&] {
             bar->setValue(bar->value() + direction * step);
             settle();
-        }));
+        });
     }
     report("scroll step + repaint", scroll, 4);
 
@@ -322,13 +343,13 @@ void listFigures(int runs, int scrollRuns, const std::string& only)
     mouse(list.viewport(), QEvent::MouseMove, start + QPointF(200, 60), Qt::NoButton, Qt::LeftButton);
     bar->setValue(int(list.cardRect(tasks[3000].id).top()) + bar->value() - 400);
     settle();
-    std::vector<double> marquee;
+    Timings marquee;
     for (int run = 0; run < (wanted("marquee") ? scrollRuns : 0); ++run) {
         const QPointF at(600 - (run % 7), 400 + (run % 5));
-        marquee.push_back(bench::timedMs([&] {
+        marquee.time([&] {
             mouse(list.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
             settle();
-        }));
+        });
     }
     mouse(list.viewport(), QEvent::MouseButtonRelease, QPointF(600, 400), Qt::LeftButton, Qt::NoButton);
     const qsizetype swept = list.selection().selectedIDs.size();
@@ -338,9 +359,12 @@ void listFigures(int runs, int scrollRuns, const std::string& only)
     const auto renders = TorrentRowArtwork::renderCounts();
     std::printf("row artwork rendered: %d images, %d shadows, %d cards\n", renders.images, renders.shadows,
         renders.cards);
+    malloc_trim(0);
     const long long anonAfter = bench::rssAnonKiB();
-    std::printf("list anonymous memory: %.1f MB shown, %.1f MB after the figures   goal < 20 MB\n",
-        double(anonShown - anonBefore) / 1024.0, double(anonAfter - anonBefore) / 1024.0);
+    std::printf("list anonymous memory (RssAnon growth): %.1f MB shown   goal < 20 MB\n",
+        double(anonShown - anonBefore) / 1024.0);
+    // Also counts the store's published lists and the benchmark's own.
+    std::printf("  (process growth over all the figures: %.1f MB)\n", double(anonAfter - anonBefore) / 1024.0);
 }
 
 } // namespace
