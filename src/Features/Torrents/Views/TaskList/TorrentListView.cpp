@@ -10,6 +10,7 @@
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -380,7 +381,36 @@ void TorrentListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     // QListView lays every row out again on any dataChanged, which costs a
     // size hint per row on each refresh tick; heights change only where
     // setTasks says so (sizeHintChanged), so the rows are just repainted.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // A tick changes rows all over the list: those out of sight are skipped
+    // here, without a visualRect each (assistive technology, when active,
+    // still hears of every change).
+    if (QAccessible::isActive() || rowsMayShow(topLeft.row(), bottomRight.row()))
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool TorrentListView::rowsMayShow(int first, int last) const
+{
+    const int count = model_->rowCount();
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (first > last)
+        return false;
+    // Content coordinates of the viewport, widened by what a card paints
+    // around itself (shadow, the gap to its neighbour).
+    const qreal reach = shadowBleed + TorrentRowDelegate::rowSpacing;
+    const qreal top = verticalScrollBar()->value() - reach;
+    const qreal bottom = verticalScrollBar()->value() + viewport()->height() + reach;
+    // Rows run top to bottom: the first row reaching below `top`, by bisection.
+    int low = first;
+    int high = last + 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (contentCardRect(middle).bottom() < top)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low <= last && contentCardRect(low).top() <= bottom;
 }
 
 bool TorrentListView::rowTakesPress(const QPoint& viewportPoint) const

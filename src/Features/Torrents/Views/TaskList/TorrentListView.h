@@ -137,6 +137,8 @@ private:
     void honourScrollRequest();
     // Row r's card in content coordinates (the scroll offset added).
     QRectF contentCardRect(qsizetype row) const;
+    // Whether any of rows first…last can be in sight now.
+    bool rowsMayShow(int first, int last) const;
     void applySelectionEdit(const TorrentMultiSelectionState& selection);
     void updateSelectionItems();
     bool rowTakesPress(const QPoint& viewportPoint) const;

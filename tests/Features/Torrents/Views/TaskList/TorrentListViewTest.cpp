@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -292,6 +293,70 @@ namespace {
                 EXPECT_EQ(facts.storedTaskExists, record.has_value()) << publication.what << " " << shown.id.toStdString();
                 EXPECT_EQ(facts.storedStopSeedingRatioOverride, record ? record->stopSeedingRatioOverride : std::nullopt)
                     << publication.what << " " << shown.id.toStdString();
+            }
+        }
+    }
+
+    // Records the regions a widget paints.
+    class PaintRecorder : public QObject {
+    public:
+        QRegion painted;
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted += static_cast<QPaintEvent*>(event)->region();
+                ++paints;
+            }
+            return false;
+        }
+    };
+
+    TEST_F(TorrentListViewTest, ARowChangedInPlaceRepaintsWhereverPartOfItShows)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 200; ++i)
+            many.append(viewState(rowID(i), TorrentState::Seeding));
+        auto list = makeList(*store, many);
+        // Row 100's card cut by the top edge; its neighbours around.
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->value() + int(list->cardRect(rowID(100)).top()) + 20);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        int lastShown = 100;
+        while (list->cardRect(rowID(lastShown + 1)).top() < list->viewport()->height())
+            ++lastShown;
+        ASSERT_GT(lastShown, 101);
+        ASSERT_LT(lastShown, 199);
+
+        const struct {
+            const char* what;
+            int row;
+            bool repaints;
+        } cases[] = {
+            { "cut by the top edge", 100, true },
+            { "in the middle", 102, true },
+            { "cut by the bottom edge", lastShown, true },
+            { "the row above the top one", 99, false },
+            { "far below", 190, false },
+        };
+        PaintRecorder recorder;
+        list->viewport()->installEventFilter(&recorder);
+        for (const auto& c : cases) {
+            recorder.painted = {};
+            recorder.paints = 0;
+            TorrentTaskViewStates next = list->tasks();
+            next[c.row].uploadRate += 1000;
+            list->setTasks(next);
+            const QRect card = list->cardRect(rowID(c.row)).toAlignedRect() & list->viewport()->rect();
+            if (c.repaints) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.painted.intersects(card); })) << c.what;
+            } else {
+                QTest::qWait(50);
+                EXPECT_EQ(recorder.paints, 0) << c.what;
             }
         }
     }
