@@ -96,9 +96,11 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     connect(&hoverTimer_, &QTimer::timeout, this, &TorrentListView::stepHoverFades);
     sweepTimer_.setInterval(16);
     connect(&sweepTimer_, &QTimer::timeout, this, [this] {
-        for (const TorrentTaskViewState& task : tasks_)
-            if (task.state == TorrentState::Checking)
-                updateRow(task.id);
+        // Sixty times a second: only the rows in sight, not every checking task.
+        const auto [first, last] = rowsInSight();
+        for (int row = first; row <= last; ++row)
+            if (model_->task(row).state == TorrentState::Checking)
+                updateRow(model_->task(row).id);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLiveRows(); });
     // Store changes that rows show without a new task list: overrides (ratio item).
@@ -390,27 +392,35 @@ void TorrentListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
 
 bool TorrentListView::rowsMayShow(int first, int last) const
 {
+    const auto [shownFirst, shownLast] = rowsInSight();
+    return std::max(first, shownFirst) <= std::min(last, shownLast);
+}
+
+std::pair<int, int> TorrentListView::rowsInSight() const
+{
     const int count = model_->rowCount();
-    first = std::max(first, 0);
-    last = std::min(last, count - 1);
-    if (first > last)
-        return false;
     // Content coordinates of the viewport, widened by what a card paints
     // around itself (shadow, the gap to its neighbour).
     const qreal reach = shadowBleed + TorrentRowDelegate::rowSpacing;
     const qreal top = verticalScrollBar()->value() - reach;
     const qreal bottom = verticalScrollBar()->value() + viewport()->height() + reach;
-    // Rows run top to bottom: the first row reaching below `top`, by bisection.
-    int low = first;
-    int high = last + 1;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (contentCardRect(middle).bottom() < top)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low <= last && contentCardRect(low).top() <= bottom;
+    // Rows run top to bottom: the first reaching below `top`, then the first
+    // starting below `bottom`, by bisection.
+    const auto firstRow = [&](auto isBefore) {
+        int low = 0;
+        int high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (isBefore(contentCardRect(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const int first = firstRow([top](const QRectF& card) { return card.bottom() < top; });
+    const int end = firstRow([bottom](const QRectF& card) { return card.top() <= bottom; });
+    return { first, end - 1 };
 }
 
 bool TorrentListView::rowTakesPress(const QPoint& viewportPoint) const

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -139,6 +140,8 @@ private:
     QRectF contentCardRect(qsizetype row) const;
     // Whether any of rows first…last can be in sight now.
     bool rowsMayShow(int first, int last) const;
+    // The first and last row in sight (first > last when none).
+    std::pair<int, int> rowsInSight() const;
     void applySelectionEdit(const TorrentMultiSelectionState& selection);
     void updateSelectionItems();
     bool rowTakesPress(const QPoint& viewportPoint) const;

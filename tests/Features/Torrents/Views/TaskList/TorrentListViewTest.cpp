@@ -361,6 +361,40 @@ namespace {
         }
     }
 
+    TEST_F(TorrentListViewTest, TheSweepRepaintsTheCheckingRowsInSightOnly)
+    {
+        const struct {
+            const char* what;
+            int scrolledToRow;
+            bool repaints;
+        } cases[] = {
+            { "checking row in sight", 140, true },
+            { "checking row far below", 10, false },
+        };
+        for (const auto& c : cases) {
+            auto store = makeStore();
+            TorrentTaskViewStates many;
+            for (int i = 0; i < 200; ++i)
+                many.append(viewState(rowID(i), i == 141 ? TorrentState::Checking : TorrentState::Seeding));
+            auto list = makeList(*store, many);
+            ASSERT_TRUE(list->isSweepRunning()) << c.what;
+            QScrollBar* bar = list->verticalScrollBar();
+            bar->setValue(bar->value() + int(list->cardRect(rowID(c.scrolledToRow)).top()));
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            PaintRecorder recorder;
+            list->viewport()->installEventFilter(&recorder);
+            const QRect card = list->cardRect(rowID(141)).toAlignedRect() & list->viewport()->rect();
+            if (c.repaints) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.painted.intersects(card); })) << c.what;
+            } else {
+                QTest::qWait(100);
+                EXPECT_EQ(recorder.paints, 0) << c.what;
+            }
+            list->viewport()->removeEventFilter(&recorder);
+        }
+    }
+
     TEST_F(TorrentListViewTest, ToolTipsNameTheButtonUnderThePointer)
     {
         auto store = makeStore();
