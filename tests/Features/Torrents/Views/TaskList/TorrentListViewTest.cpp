@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QImage>
+#include <QWindow>
+#include <QScreen>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -393,6 +396,37 @@ namespace {
             }
             list->viewport()->removeEventFilter(&recorder);
         }
+    }
+
+    TEST_F(TorrentListViewTest, ScrolledPixelsMatchAFreshPaintOverTheWindowColour)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(rowID(i), i % 3 ? TorrentState::Seeding : TorrentState::Downloading, 1000 * i));
+        auto list = makeList(*store, many);
+        list->setReduceMotion(true);
+        // What the window shows: the backing store's pixels, not a fresh render.
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            const QPoint origin = list->viewport()->mapTo(list->window(), QPoint(0, 0));
+            return list->windowHandle()->screen()->grabWindow(list->window()->winId(), origin.x(), origin.y(),
+                list->viewport()->width(), list->viewport()->height()).toImage();
+        };
+        QScrollBar* bar = list->verticalScrollBar();
+        for (const int step : { 72, 72, 24, -48, 200, -72, 72 }) {
+            bar->setValue(bar->value() + step);
+            const QImage scrolled = shown();
+            list->viewport()->repaint();
+            EXPECT_EQ(scrolled, shown()) << "after a step of " << step;
+        }
+        // Below the last card, past its shadow, the list is the window's colour.
+        bar->setValue(bar->maximum());
+        const QImage end = shown();
+        const QRectF last = list->cardRect(rowID(59));
+        const QPoint below(int(last.center().x()), int(last.bottom()) + 70);
+        ASSERT_LT(below.y(), end.height());
+        EXPECT_EQ(end.pixelColor(below).rgb(), list->window()->palette().color(QPalette::Window).rgb());
     }
 
     TEST_F(TorrentListViewTest, ToolTipsNameTheButtonUnderThePointer)
