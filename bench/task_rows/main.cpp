@@ -11,6 +11,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 
 #include "BenchSupport.h"
+#include "MixedTaskStates.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,31 +35,15 @@ struct Row {
 std::vector<Row> mixedRows(int count)
 {
     using vx::TorrentState;
-    const TorrentState states[] = { TorrentState::Downloading, TorrentState::Seeding, TorrentState::Paused,
-        TorrentState::Completed, TorrentState::Checking, TorrentState::Unknown };
     const vx::TorrentSecurityRiskLevel levels[]
         = { vx::TorrentSecurityRiskLevel::Safe, vx::TorrentSecurityRiskLevel::LowRisk,
               vx::TorrentSecurityRiskLevel::MediumRisk, vx::TorrentSecurityRiskLevel::HighRisk };
     const QDateTime now(QDate(2026, 12, 16), QTime(14, 0));
+    const vx::TorrentTaskViewStates tasks = vx::bench::mixedTaskStates(count, now);
     std::vector<Row> rows;
     for (int i = 0; i < count; ++i) {
         Row row;
-        vx::TorrentTaskViewState& t = row.task;
-        t.id = QString::number(i, 16).rightJustified(40, QLatin1Char('0'));
-        t.name = QStringLiteral("Task number %1 with a reasonably long name to elide").arg(i);
-        t.state = states[i % 6];
-        t.totalSize = 4'000'000'000LL + i;
-        t.totalDownloaded = 1'000'000'000LL + i * 1000;
-        t.totalUploaded = 500'000'000LL;
-        t.downloadRate = (i % 3) * 700'000;
-        t.uploadRate = (i % 4) * 90'000;
-        t.progress = float(i % 100) / 100.0f;
-        if (i % 17 == 0)
-            t.scheduledStartDate = now.addDays(i % 5);
-        if (i % 11 == 0)
-            t.fileCheckFailed = true;
-        if (i % 13 == 0)
-            t.downloadedFileMissing = true;
+        row.task = tasks[i];
         row.state.dark = i % 2 == 1;
         row.state.selected = i % 9 == 0;
         row.state.hovered = i % 10 == 0;
@@ -68,7 +53,7 @@ std::vector<Row> mixedRows(int count)
             row.state.facts.riskLevel = levels[i % 4];
         if (i % 5 == 0)
             row.state.facts.storedStopSeedingRatioOverride = 1.5;
-        if (t.state == TorrentState::Checking)
+        if (row.task.state == TorrentState::Checking)
             row.state.sweepPhase = double(i % 10) / 10.0;
         rows.push_back(row);
     }

@@ -1,5 +1,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 
+#include <utility>
+
 namespace vx {
 
 namespace {
@@ -27,17 +29,16 @@ QList<int> TorrentListModel::setTasks(const TorrentTaskViewStates& tasks)
         rows_.clear();
         rows_.reserve(tasks_.size());
         for (int row = 0; row < tasks_.size(); ++row)
-            rows_.insert(tasks_[row].id, row);
+            rows_.insert(std::as_const(tasks_)[row].id, row);
         endResetModel();
         return {};
     }
     QList<int> changed;
-    for (int row = 0; row < tasks_.size(); ++row) {
-        if (tasks_[row] == tasks[row])
-            continue;
-        tasks_[row] = tasks[row];
-        changed.append(row);
-    }
+    for (int row = 0; row < tasks_.size(); ++row)
+        if (!(std::as_const(tasks_)[row] == tasks[row]))
+            changed.append(row);
+    // Sharing the caller's list spares copying every task when one changed.
+    tasks_ = tasks;
     // Neighbouring changed rows go out as one range each.
     for (qsizetype i = 0; i < changed.size();) {
         qsizetype j = i;

@@ -218,15 +218,43 @@ void TorrentListSelectionGestureDriver::paintMarquee(QPainter& painter, const QR
     border.setAlphaF(dark ? 0.6 : 0.52);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius, radius);
-    painter.fillPath(shape, fill);
-    // Inside the edge: the stroke's centre sits half a pixel in.
-    QPainterPath edge;
-    edge.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(edge);
+    const auto paintShape = [&] {
+        QPainterPath shape;
+        shape.addRoundedRect(rect, radius, radius);
+        painter.fillPath(shape, fill);
+        // Inside the edge: the stroke's centre sits half a pixel in.
+        QPainterPath edge;
+        edge.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(edge);
+    };
+    if (rect.width() < 2 * radius + 2 || rect.height() < 2 * radius + 2) {
+        paintShape();
+        painter.restore();
+        return;
+    }
+    // A marquee may cover the whole list: rasterising it as one antialiased
+    // shape cost more than the rows under it. Only the corners are shapes;
+    // the sides and the inside are plain rectangles, the same pixels where
+    // the edges lie on whole pixels (pointer positions always do).
+    const QRectF inner = rect.adjusted(radius, radius, -radius, -radius);
+    painter.fillRect(QRectF(rect.left(), inner.top(), rect.width(), inner.height()), fill);
+    painter.fillRect(QRectF(inner.left(), rect.top(), inner.width(), radius), fill);
+    painter.fillRect(QRectF(inner.left(), inner.bottom(), inner.width(), radius), fill);
+    painter.fillRect(QRectF(inner.left(), rect.top(), inner.width(), 1), border);
+    painter.fillRect(QRectF(inner.left(), rect.bottom() - 1, inner.width(), 1), border);
+    painter.fillRect(QRectF(rect.left(), inner.top(), 1, inner.height()), border);
+    painter.fillRect(QRectF(rect.right() - 1, inner.top(), 1, inner.height()), border);
+    const QSizeF corner(radius, radius);
+    for (const QPointF& at : { rect.topLeft(), QPointF(inner.right(), rect.top()), QPointF(rect.left(), inner.bottom()),
+             inner.bottomRight() }) {
+        painter.setClipRect(QRectF(at, corner), Qt::IntersectClip);
+        paintShape();
+        painter.restore();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
     painter.restore();
 }
 

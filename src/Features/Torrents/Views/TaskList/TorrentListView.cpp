@@ -12,6 +12,7 @@
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -98,13 +99,18 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
     connect(&hoverTimer_, &QTimer::timeout, this, &TorrentListView::stepHoverFades);
     sweepTimer_.setInterval(16);
     connect(&sweepTimer_, &QTimer::timeout, this, [this] {
-        for (const TorrentTaskViewState& task : tasks_)
-            if (task.state == TorrentState::Checking)
-                updateRow(task.id);
+        // Sixty times a second: only the rows in sight, not every checking task.
+        const auto [first, last] = rowsInSight();
+        for (int row = first; row <= last; ++row)
+            if (model_->task(row).state == TorrentState::Checking)
+                updateRow(model_->task(row).id);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLiveRows(); });
     // Store changes that rows show without a new task list: overrides (ratio item).
-    connect(&store_, &TorrentStore::tasksChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&store_, &TorrentStore::tasksChanged, this, [this] {
+        storedRatioOverrides_.reset();
+        viewport()->update();
+    });
 }
 
 TorrentListView::~TorrentListView()
@@ -128,12 +134,20 @@ TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& tas
         const qint64 t = sweepClock_.elapsed() % (sweepRestMs + sweepTravelMs);
         state.sweepPhase = t < sweepRestMs ? 0.0 : qreal(t - sweepRestMs) / qreal(sweepTravelMs);
     }
-    if (const auto stored = store_.findTask(TorrentTaskID(task.id))) {
-        state.facts.storedTaskExists = true;
-        state.facts.storedStopSeedingRatioOverride = stored->stopSeedingRatioOverride;
-    } else {
-        state.facts.storedTaskExists = false;
+    // Every painted row asks; a search of the store's list per row would
+    // cost more than painting it. The store publishes every change of its
+    // list with tasksChanged, which drops these.
+    if (!storedRatioOverrides_) {
+        storedRatioOverrides_.emplace();
+        storedRatioOverrides_->reserve(store_.tasks().size());
+        for (const TorrentTaskViewState& stored : store_.tasks())
+            if (!storedRatioOverrides_->contains(stored.id)) // the first of an id, as the store finds it
+                storedRatioOverrides_->insert(stored.id, stored.stopSeedingRatioOverride);
     }
+    const auto stored = storedRatioOverrides_->constFind(task.id);
+    state.facts.storedTaskExists = stored != storedRatioOverrides_->cend();
+    if (state.facts.storedTaskExists)
+        state.facts.storedStopSeedingRatioOverride = *stored;
     if (scanServices_.coordinator)
         if (const auto hash = TorrentSecurityScanCoordinator::normalizedInfoHash(task.id))
             state.facts.scanInProgress = scanServices_.coordinator->inProgressInfoHashes().contains(*hash);
@@ -159,12 +173,15 @@ void TorrentListView::setTasks(const TorrentTaskViewStates& tasks)
     const TorrentTaskViewStates previous = tasks_;
     tasks_ = tasks;
     const QList<int> changed = model_->setTasks(tasks);
-    // QListView takes heights from sizeHint only on a layout, never on
-    // dataChanged: a row that gained or lost its bar or warning asks again.
+    // Rows changed in place are laid out again only when one of them changed
+    // its height (see dataChanged): a row that gained or lost its bar or
+    // warning asks for it. Read through const: a write access would copy
+    // the whole list.
+    const TorrentTaskViewStates& current = std::as_const(tasks_);
     for (const int row : changed) {
         const bool first = row == 0;
-        const bool last = row == tasks_.size() - 1;
-        if (delegate_->itemHeight(previous[row], first, last) != delegate_->itemHeight(tasks_[row], first, last))
+        const bool last = row == current.size() - 1;
+        if (delegate_->itemHeight(previous[row], first, last) != delegate_->itemHeight(current[row], first, last))
             Q_EMIT delegate_->sizeHintChanged(model_->index(row));
     }
     if (hoveredID_ && model_->rowOf(*hoveredID_) < 0)
@@ -419,15 +436,79 @@ QRectF TorrentListView::cardRect(const QString& id) const
     const int row = model_->rowOf(id);
     if (row < 0)
         return {};
-    return delegate_->cardRectFor(visualRect(model_->index(row)), model_->task(row), row == 0);
+    return contentCardRect(row).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }
 
 QRectF TorrentListView::contentCardRect(qsizetype row) const
 {
     if (row < 0 || row >= model_->rowCount())
         return {};
-    const QRectF card = delegate_->cardRectFor(visualRect(model_->index(int(row))), model_->task(int(row)), row == 0);
-    return card.translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // A marquee asks for thousands of frames per move, and the list answers
+    // each visualRect with a fresh style option and size hint; frames are
+    // kept until the next layout (which a pending one runs first).
+    const_cast<TorrentListView*>(this)->executeDelayedItemsLayout();
+    if (contentCards_.size() != size_t(model_->rowCount()))
+        contentCards_.assign(size_t(model_->rowCount()), QRectF());
+    QRectF& kept = contentCards_[size_t(row)];
+    if (kept.isNull()) {
+        const QRectF card
+            = delegate_->cardRectFor(visualRect(model_->index(int(row))), model_->task(int(row)), row == 0);
+        kept = card.translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    }
+    return kept;
+}
+
+void TorrentListView::doItemsLayout()
+{
+    contentCards_.clear();
+    QListView::doItemsLayout();
+    // The scroll range moved during the layout may have asked for frames.
+    contentCards_.clear();
+}
+
+void TorrentListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // QListView lays every row out again on any dataChanged, which costs a
+    // size hint per row on each refresh tick; heights change only where
+    // setTasks says so (sizeHintChanged), so the rows are just repainted.
+    // A tick changes rows all over the list: those out of sight are skipped
+    // here, without a visualRect each (assistive technology, when active,
+    // still hears of every change).
+    if (QAccessible::isActive() || rowsMayShow(topLeft.row(), bottomRight.row()))
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool TorrentListView::rowsMayShow(int first, int last) const
+{
+    const auto [shownFirst, shownLast] = rowsInSight();
+    return std::max(first, shownFirst) <= std::min(last, shownLast);
+}
+
+std::pair<int, int> TorrentListView::rowsInSight() const
+{
+    const int count = model_->rowCount();
+    // Content coordinates of the viewport, widened by what a card paints
+    // around itself (shadow, the gap to its neighbour).
+    const qreal reach = shadowBleed + TorrentRowDelegate::rowSpacing;
+    const qreal top = verticalScrollBar()->value() - reach;
+    const qreal bottom = verticalScrollBar()->value() + viewport()->height() + reach;
+    // Rows run top to bottom: the first reaching below `top`, then the first
+    // starting below `bottom`, by bisection.
+    const auto firstRow = [&](auto isBefore) {
+        int low = 0;
+        int high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (isBefore(contentCardRect(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const int first = firstRow([top](const QRectF& card) { return card.bottom() < top; });
+    const int end = firstRow([bottom](const QRectF& card) { return card.top() <= bottom; });
+    return { first, end - 1 };
 }
 
 bool TorrentListView::rowTakesPress(const QPoint& viewportPoint) const
@@ -595,7 +676,12 @@ void TorrentListView::paintEvent(QPaintEvent* event)
     QListView::paintEvent(event);
     if (const std::optional<QRectF> marquee = driver_->viewportMarqueeRect()) {
         QPainter painter(viewport());
-        TorrentListSelectionGestureDriver::paintMarquee(painter, *marquee, dark_);
+        // A marquee over thousands of rows reaches far beyond the viewport:
+        // only the part near it is filled, its far edges and corners stay
+        // out of sight.
+        constexpr qreal outside = 8;
+        const QRectF near = QRectF(viewport()->rect()).adjusted(-outside, -outside, outside, outside);
+        TorrentListSelectionGestureDriver::paintMarquee(painter, marquee->intersected(near), dark_);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QVariantAnimation;
@@ -117,6 +119,7 @@ public:
     // The play-control work of an existing row; null for rows outside the
     // live range or without a player.
     TorrentRowPlaybackWork* rowPlaybackWork(const QString& id) const { return playbackWork_.value(id, nullptr); }
+    void doItemsLayout() override;
 
 Q_SIGNALS:
     // The user changed the selection; the window stores it and hands it back.
@@ -126,6 +129,8 @@ Q_SIGNALS:
     void rowElementActivated(const QString& id, vx::TorrentRowElement element);
 
 protected:
+    void dataChanged(
+        const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = QList<int>()) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -145,6 +150,10 @@ private:
     void honourScrollRequest();
     // Row r's card in content coordinates (the scroll offset added).
     QRectF contentCardRect(qsizetype row) const;
+    // Whether any of rows first…last can be in sight now.
+    bool rowsMayShow(int first, int last) const;
+    // The first and last row in sight (first > last when none).
+    std::pair<int, int> rowsInSight() const;
     void applySelectionEdit(const TorrentMultiSelectionState& selection);
     void updateSelectionItems();
     bool rowTakesPress(const QPoint& viewportPoint) const;
@@ -183,6 +192,11 @@ private:
     QPointer<TorrentPlaybackPresenting> playback_;
     QMetaObject::Connection playbackConnection_;
     QHash<QString, TorrentRowPlaybackWork*> playbackWork_;
+    // Card frames in content coordinates by row, null until asked for; the
+    // next layout drops them.
+    mutable std::vector<QRectF> contentCards_;
+    // The store's tasks by id (their ratio overrides), until it publishes again.
+    mutable std::optional<QHash<QString, std::optional<double>>> storedRatioOverrides_;
 };
 
 } // namespace vx

@@ -62,6 +62,7 @@ namespace {
     {
         return qobject_cast<const TorrentListModel*>(index.model());
     }
+
 } // namespace
 
 TorrentRowDelegate::TorrentRowDelegate(QObject* parent)
@@ -92,7 +93,10 @@ TorrentRowLayoutInput TorrentRowDelegate::heightInput(const TorrentTaskViewState
 {
     TorrentRowLayoutInput input;
     input.hasProgressBar = TorrentRowPresentation::hasProgressBar(task);
-    input.hasWarningLine = TorrentRowPresentation::warning(task).has_value();
+    // Every layout asks once per row of the list, so the warning line is known
+    // from the task's indicator (a row warns exactly when it has one) without
+    // building its localized text.
+    input.hasWarningLine = task.statusIndicator().has_value();
     input.nameLineHeight = nameLineHeight_;
     input.warningLineHeight = warningLineHeight_;
     // Shown or a placeholder, the control keeps the title line's height, so

@@ -1,11 +1,15 @@
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 
+#include "Shared/UI/Appearance/ColorResource.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -320,6 +324,60 @@ namespace {
             EXPECT_EQ(bar->value(), stoppedAt);
             ui.release(QPoint(300, 10));
             EXPECT_EQ(ui.list->selection, kept);
+        }
+    }
+
+    // The marquee's look as one rounded shape: fill, then a 1 px border inside its edge.
+    void paintMarqueeShape(QPainter& painter, const QRectF& rect, bool dark)
+    {
+        const QColor base = colorValue(ColorResource::Primary400, dark);
+        QColor fill = base;
+        fill.setAlphaF(dark ? 0.14 : 0.08);
+        QColor border = base;
+        border.setAlphaF(dark ? 0.6 : 0.52);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(rect, 6, 6);
+        painter.fillPath(shape, fill);
+        QPainterPath edge;
+        edge.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(edge);
+    }
+
+    TEST(TorrentListSelectionGestureDriver, marqueeLooksLikeOneRoundedShapeAtAnySize)
+    {
+        const QRectF rects[] = {
+            QRectF(10, 10, 300, 200), // the usual
+            QRectF(-40, -1000, 400, 1500), // far beyond the canvas, as over thousands of rows
+            QRectF(20, 30, 14, 14), // just large enough to be cut into pieces
+            QRectF(20, 30, 13, 80), // too narrow for that
+            QRectF(5, 100, 380, 3), // a flat sweep
+        };
+        for (const bool dark : { false, true }) {
+            for (const QRectF& rect : rects) {
+                QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(dark ? QColor(30, 30, 30) : QColor(250, 250, 250));
+                QImage painted = expected;
+                {
+                    QPainter painter(&expected);
+                    paintMarqueeShape(painter, rect, dark);
+                }
+                {
+                    QPainter painter(&painted);
+                    TorrentListSelectionGestureDriver::paintMarquee(painter, rect, dark);
+                }
+                int worst = 0;
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x) {
+                        const QRgb a = expected.pixel(x, y);
+                        const QRgb b = painted.pixel(x, y);
+                        worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b)) });
+                    }
+                EXPECT_LE(worst, 1) << (dark ? "dark " : "light ") << rect.x() << "," << rect.y() << " "
+                                    << rect.width() << "x" << rect.height();
+            }
         }
     }
 

@@ -15,6 +15,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QImage>
+#include <QWindow>
+#include <QScreen>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -240,12 +244,189 @@ namespace {
         QTest::qWait(0);
         QCoreApplication::processEvents();
         EXPECT_GT(list->cardRect("b2").height(), before);
+        // The rows below move with it: the gap stays the list's row spacing.
+        EXPECT_EQ(list->cardRect("c3").top(), list->cardRect("b2").bottom() + TorrentRowDelegate::rowSpacing);
+
+        // A change that keeps every height moves no row.
+        const QRectF lastCard = list->cardRect("c3");
+        next[2].uploadRate = 4096;
+        list->setTasks(next);
+        QTest::qWait(0);
+        EXPECT_EQ(list->cardRect("c3"), lastCard);
+        // And one that takes the bar away moves them back up.
+        next[1].state = TorrentState::Seeding;
+        list->setTasks(next);
+        QTest::qWait(0);
+        EXPECT_EQ(list->cardRect("b2").height(), before);
+        EXPECT_EQ(list->cardRect("c3").top(), list->cardRect("b2").bottom() + TorrentRowDelegate::rowSpacing);
 
         // A new order resets the model.
         std::swap(next[0], next[2]);
         list->setTasks(next);
         EXPECT_EQ(reset.size(), 1);
         EXPECT_EQ(list->listModel().rowOf("c3"), 0);
+    }
+
+    TEST_F(TorrentListViewTest, RowsReadTheStoresCurrentRecordAfterEachPublication)
+    {
+        auto store = makeStore();
+        TorrentTaskViewState a = viewState("a1", TorrentState::Seeding);
+        a.stopSeedingRatioOverride = 1.5;
+        TorrentTaskViewState c = viewState("c3", TorrentState::Seeding);
+        auto list = makeList(*store, { a, viewState("b2", TorrentState::Seeding) });
+        // c3 is shown before the store has it, and stays shown throughout.
+        list->setTasks({ list->tasks()[0], list->tasks()[1], c });
+        TorrentTaskViewState cWithOverride = c;
+        cWithOverride.stopSeedingRatioOverride = 3.0;
+
+        const struct {
+            const char* what;
+            TorrentTaskViewStates published;
+        } publications[] = {
+            { "first list", { a, viewState("b2", TorrentState::Seeding) } },
+            { "c3 added", { a, viewState("b2", TorrentState::Seeding), c } },
+            { "a1 removed, c3 overridden", { viewState("b2", TorrentState::Seeding), cWithOverride } },
+            { "nothing left", {} },
+        };
+        for (const auto& publication : publications) {
+            store->publishTasks(publication.published);
+            for (const TorrentTaskViewState& shown : list->tasks()) {
+                const auto record = store->findTask(TorrentTaskID(shown.id));
+                const TorrentRowFacts facts = list->paintState(shown).facts;
+                EXPECT_EQ(facts.storedTaskExists, record.has_value()) << publication.what << " " << shown.id.toStdString();
+                EXPECT_EQ(facts.storedStopSeedingRatioOverride, record ? record->stopSeedingRatioOverride : std::nullopt)
+                    << publication.what << " " << shown.id.toStdString();
+            }
+        }
+    }
+
+    // Records the regions a widget paints.
+    class PaintRecorder : public QObject {
+    public:
+        QRegion painted;
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted += static_cast<QPaintEvent*>(event)->region();
+                ++paints;
+            }
+            return false;
+        }
+    };
+
+    TEST_F(TorrentListViewTest, ARowChangedInPlaceRepaintsWhereverPartOfItShows)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 200; ++i)
+            many.append(viewState(rowID(i), TorrentState::Seeding));
+        auto list = makeList(*store, many);
+        // Row 100's card cut by the top edge; its neighbours around.
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->value() + int(list->cardRect(rowID(100)).top()) + 20);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        int lastShown = 100;
+        while (list->cardRect(rowID(lastShown + 1)).top() < list->viewport()->height())
+            ++lastShown;
+        ASSERT_GT(lastShown, 101);
+        ASSERT_LT(lastShown, 199);
+
+        const struct {
+            const char* what;
+            int row;
+            bool repaints;
+        } cases[] = {
+            { "cut by the top edge", 100, true },
+            { "in the middle", 102, true },
+            { "cut by the bottom edge", lastShown, true },
+            { "the row above the top one", 99, false },
+            { "far below", 190, false },
+        };
+        PaintRecorder recorder;
+        list->viewport()->installEventFilter(&recorder);
+        for (const auto& c : cases) {
+            recorder.painted = {};
+            recorder.paints = 0;
+            TorrentTaskViewStates next = list->tasks();
+            next[c.row].uploadRate += 1000;
+            list->setTasks(next);
+            const QRect card = list->cardRect(rowID(c.row)).toAlignedRect() & list->viewport()->rect();
+            if (c.repaints) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.painted.intersects(card); })) << c.what;
+            } else {
+                QTest::qWait(50);
+                EXPECT_EQ(recorder.paints, 0) << c.what;
+            }
+        }
+    }
+
+    TEST_F(TorrentListViewTest, TheSweepRepaintsTheCheckingRowsInSightOnly)
+    {
+        const struct {
+            const char* what;
+            int scrolledToRow;
+            bool repaints;
+        } cases[] = {
+            { "checking row in sight", 140, true },
+            { "checking row far below", 10, false },
+        };
+        for (const auto& c : cases) {
+            auto store = makeStore();
+            TorrentTaskViewStates many;
+            for (int i = 0; i < 200; ++i)
+                many.append(viewState(rowID(i), i == 141 ? TorrentState::Checking : TorrentState::Seeding));
+            auto list = makeList(*store, many);
+            ASSERT_TRUE(list->isSweepRunning()) << c.what;
+            QScrollBar* bar = list->verticalScrollBar();
+            bar->setValue(bar->value() + int(list->cardRect(rowID(c.scrolledToRow)).top()));
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            PaintRecorder recorder;
+            list->viewport()->installEventFilter(&recorder);
+            const QRect card = list->cardRect(rowID(141)).toAlignedRect() & list->viewport()->rect();
+            if (c.repaints) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.painted.intersects(card); })) << c.what;
+            } else {
+                QTest::qWait(100);
+                EXPECT_EQ(recorder.paints, 0) << c.what;
+            }
+            list->viewport()->removeEventFilter(&recorder);
+        }
+    }
+
+    TEST_F(TorrentListViewTest, ScrolledPixelsMatchAFreshPaintOverTheWindowColour)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates many;
+        for (int i = 0; i < 60; ++i)
+            many.append(viewState(rowID(i), i % 3 ? TorrentState::Seeding : TorrentState::Downloading, 1000 * i));
+        auto list = makeList(*store, many);
+        list->setReduceMotion(true);
+        // What the window shows: the backing store's pixels, not a fresh render.
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            const QPoint origin = list->viewport()->mapTo(list->window(), QPoint(0, 0));
+            return list->windowHandle()->screen()->grabWindow(list->window()->winId(), origin.x(), origin.y(),
+                list->viewport()->width(), list->viewport()->height()).toImage();
+        };
+        QScrollBar* bar = list->verticalScrollBar();
+        for (const int step : { 72, 72, 24, -48, 200, -72, 72 }) {
+            bar->setValue(bar->value() + step);
+            const QImage scrolled = shown();
+            list->viewport()->repaint();
+            EXPECT_EQ(scrolled, shown()) << "after a step of " << step;
+        }
+        // Below the last card, past its shadow, the list is the window's colour.
+        bar->setValue(bar->maximum());
+        const QImage end = shown();
+        const QRectF last = list->cardRect(rowID(59));
+        const QPoint below(int(last.center().x()), int(last.bottom()) + 70);
+        ASSERT_LT(below.y(), end.height());
+        EXPECT_EQ(end.pixelColor(below).rgb(), list->window()->palette().color(QPalette::Window).rgb());
     }
 
     TEST_F(TorrentListViewTest, ToolTipsNameTheButtonUnderThePointer)
