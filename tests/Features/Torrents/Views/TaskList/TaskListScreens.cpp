@@ -173,6 +173,7 @@ int main(int argc, char** argv)
         .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
         .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
         .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
+        .playback = {},
     });
     TorrentStore::Dependencies storeDependencies;
     storeDependencies.runsRefreshTimer = false;
