@@ -172,6 +172,8 @@ void MainView::buildLayout()
         },
         taskArea_);
     connect(listView_, &TorrentListView::selectionEdited, this, &MainView::setMultiSelection);
+    // The window hands the desktop's Reduce Motion on, so one reader serves both.
+    listView_->setReduceMotion(reduceMotion_);
     emptyView_
         = new TorrentEmptyView(TorrentEmptyView::Callbacks {
                                    .onAddTorrent = [this] { presentAddTorrentSheet(AddTorrentSheet::Mode::Torrent); },

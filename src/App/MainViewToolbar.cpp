@@ -2,6 +2,7 @@
 // search button or field, the add button, and the actions behind them.
 
 #include "App/MainView.h"
+#include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "App/MainViewSupport.h"
 #include "App/ToolbarSearchField.h"
 #include "Shared/Analytics/AnalyticsService.h"
@@ -239,6 +240,8 @@ void MainView::setReduceMotion(bool reduceMotion)
     if (reduceMotion_ == reduceMotion)
         return;
     reduceMotion_ = reduceMotion;
+    if (listView_)
+        listView_->setReduceMotion(reduceMotion_);
     if (reduceMotion_ && searchFieldAnimation_) {
         // Stopping short of the end emits no finished(): the width is set here.
         searchFieldAnimation_->stop();

@@ -2,6 +2,7 @@
 
 #include "MainViewFixture.h"
 
+#include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDataRoot.h"
@@ -74,12 +75,15 @@ namespace {
         window->resize(1000, 700);
         window->show();
         EXPECT_TRUE(content->reduceMotion()) << "the window was made without the desktop's choice";
+        EXPECT_TRUE(content->listView()->reduceMotion()) << "the list's checking sweep did not get the choice";
 
         // The desktop's switch changes both ways while the window is up.
         announce(true);
         ASSERT_TRUE(waitUntil([&] { return !content->reduceMotion(); })) << "motion allowed again was not followed";
+        EXPECT_FALSE(content->listView()->reduceMotion());
         announce(false);
         ASSERT_TRUE(waitUntil([&] { return content->reduceMotion(); })) << "less motion was not followed";
+        EXPECT_TRUE(content->listView()->reduceMotion());
 
         portalConnection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     }

@@ -9,7 +9,6 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowPlayback.h"
-#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
 #include <QAccessible>
@@ -90,11 +89,6 @@ TorrentListView::TorrentListView(TorrentStore& store, Callbacks callbacks, QWidg
         dark_ = dark;
         viewport()->update();
     });
-    // The desktop's Reduce Motion stills the checking sweep.
-    auto* motion = new DesktopMotionPreference(QDBusConnection::sessionBus(), this);
-    connect(motion, &DesktopMotionPreference::reduceMotionChanged, this, &TorrentListView::setReduceMotion);
-    if (!qEnvironmentVariableIsSet("VENDREL_DISABLE_EXTERNAL_SERVICES"))
-        motion->start();
     hoverTimer_.setInterval(16);
     connect(&hoverTimer_, &QTimer::timeout, this, &TorrentListView::stepHoverFades);
     sweepTimer_.setInterval(16);

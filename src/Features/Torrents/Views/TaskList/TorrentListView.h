@@ -70,8 +70,10 @@ public:
     bool isScrollingToRequest() const;
 
     void setSecurityScanServices(SecurityScanServices services);
-    // The system's Reduce Motion setting: no checking sweep while set.
+    // The desktop's Reduce Motion setting, handed on by the window: no checking
+    // sweep while set.
     void setReduceMotion(bool reduceMotion);
+    bool reduceMotion() const { return reduceMotion_; }
 
     // --- geometry, for the selection gesture and tests ------------------------------
     // The row under a viewport point (its card, gaps excluded), or none.
