@@ -249,15 +249,19 @@ namespace bridge_detail {
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
+            // The torrent's hashes are those it is added with; asking the
+            // handle for them would wait for libtorrent's thread once more.
+            const lt::info_hash_t hashes = params.ti && params.ti->is_valid() ? params.ti->info_hashes()
+                                                                             : params.info_hashes;
             const lt::torrent_handle handle = session->add_torrent(params);
             if (held)
                 heldForMetadata[handle] = std::move(*held);
-            std::string identifier = nativeIdentifier(handle.info_hashes());
+            std::string identifier = nativeIdentifier(hashes);
             if (!taskID.empty()) {
                 std::string lowered = taskID;
                 std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                if (matchesInfoHash(lowered, handle.info_hashes()))
+                if (matchesInfoHash(lowered, hashes))
                     identifier = std::move(lowered);
             }
             taskIdentifiers[handle] = identifier;
