@@ -141,6 +141,8 @@ public:
     std::vector<TorrentStatus> getAllTorrentStatus() const;
     std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash) const;
     std::optional<TorrentStatus> statusFromHandle(const lt::torrent_handle& handle, bool includesFileDetails) const;
+    std::optional<TorrentStatus> statusFromLibtorrentStatus(
+        const lt::torrent_handle& handle, const lt::torrent_status& st, bool includesFileDetails) const;
     std::vector<TorrentPreviewFile> filesFromHandle(const lt::torrent_handle& handle) const;
     std::vector<std::int64_t> filePriorities(const std::string& infoHash) const;
 
