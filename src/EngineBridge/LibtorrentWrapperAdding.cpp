@@ -74,8 +74,8 @@ std::vector<LibtorrentWrapper::ResumeDataAddOutcome> LibtorrentWrapper::addTorre
             std::string lowered = additions[index].taskID;
             std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            const lt::info_hash_t hashes = params->ti && params->ti->is_valid() ? params->ti->info_hashes()
-                                                                               : params->info_hashes;
+            const lt::info_hash_t hashes
+                = params->ti && params->ti->is_valid() ? params->ti->info_hashes() : params->info_hashes;
             if (lowered.empty() || !bridge_detail::matchesInfoHash(lowered, hashes)) {
                 for (std::size_t rest = index; rest < additions.size(); ++rest)
                     outcomes[rest].deferred = true;
@@ -251,8 +251,8 @@ namespace bridge_detail {
 
             // The torrent's hashes are those it is added with; asking the
             // handle for them would wait for libtorrent's thread once more.
-            const lt::info_hash_t hashes = params.ti && params.ti->is_valid() ? params.ti->info_hashes()
-                                                                             : params.info_hashes;
+            const lt::info_hash_t hashes
+                = params.ti && params.ti->is_valid() ? params.ti->info_hashes() : params.info_hashes;
             const lt::torrent_handle handle = session->add_torrent(params);
             if (held)
                 heldForMetadata[handle] = std::move(*held);

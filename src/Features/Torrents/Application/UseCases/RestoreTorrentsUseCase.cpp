@@ -214,8 +214,7 @@ void RestoreTorrentsUseCase::collectOutcome(TorrentTaskRecord record, const Torr
     const auto& success = std::get<RestoreSuccess>(outcome);
     for (const TorrentRestoreIssueReason& reason : success.reasons)
         result.issues << TorrentRestoreIssue { id, reason };
-    if (success.strategy != TorrentRestoreStrategy::ResumeData && record.resumeData
-        && !record.resumeData->isEmpty()) {
+    if (success.strategy != TorrentRestoreStrategy::ResumeData && record.resumeData && !record.resumeData->isEmpty()) {
         // The engine refused this data; offering it again at every start would fail the same way.
         record.resumeData.reset();
         if (const auto cleared = repository_.updateRecord(record); !cleared) {

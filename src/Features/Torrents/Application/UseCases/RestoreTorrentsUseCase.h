@@ -90,8 +90,7 @@ public:
         TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status);
     // What applyRestoredControl asks of the engine for the task; a resume of a
     // checking torrent is logged as such when `logsCheckingResume` is set.
-    TorrentControlAction restoredControlAction(
-        const TorrentTaskRecord& record, const TorrentTaskControlState& control,
+    TorrentControlAction restoredControlAction(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
         const std::optional<TorrentEngineStatus>& status, bool logsCheckingResume = false) const;
     TorrentTaskViewState restoredViewState(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
         const QHash<TorrentTaskID, TorrentEngineStatus>& statusesByID) const;
@@ -115,8 +114,8 @@ public:
 private:
     // Files the outcome of one task's restore: its issues, and the task itself
     // when it is restored (with rejected resume data cleared, uploads backfilled).
-    void collectOutcome(TorrentTaskRecord record, const TorrentTaskControlState& control,
-        const RestoreOutcome& outcome, TorrentRestoreResult& result, QList<TorrentTaskStoredTask>& restored);
+    void collectOutcome(TorrentTaskRecord record, const TorrentTaskControlState& control, const RestoreOutcome& outcome,
+        TorrentRestoreResult& result, QList<TorrentTaskStoredTask>& restored);
     QCoro::Task<RestoreOutcome> restoreFromSource(
         TorrentTaskRecord record, QList<TorrentRestoreStrategy> attempts, QList<TorrentRestoreIssueReason> reasons);
 

@@ -471,7 +471,7 @@ QCoro::Task<> LibtorrentEngineClient::controlTorrents(QList<TorrentControlReques
     for (const TorrentControlRequest& request : requests) {
         const auto action = request.action == TorrentControlAction::Pause ? LibtorrentWrapper::ControlAction::pause
             : request.action == TorrentControlAction::Resume              ? LibtorrentWrapper::ControlAction::resume
-                                                                          : LibtorrentWrapper::ControlAction::resumeUntilChecked;
+                                                             : LibtorrentWrapper::ControlAction::resumeUntilChecked;
         entries.push_back({ raw(request.task), action });
     }
     // Named: GCC 12 destroys a temporary awaited task twice.

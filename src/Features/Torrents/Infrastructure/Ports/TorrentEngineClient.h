@@ -91,8 +91,7 @@ public:
     // until one whose data names another torrent than its task. That one and
     // every entry after it are deferred (not added), so the caller can deal
     // with it alone, in its place, and offer the rest again.
-    virtual QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(
-        QList<TorrentResumeAddition> additions)
+    virtual QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(QList<TorrentResumeAddition> additions)
     {
         QList<TorrentResumeAddAnswer> answers;
         answers.reserve(additions.size());

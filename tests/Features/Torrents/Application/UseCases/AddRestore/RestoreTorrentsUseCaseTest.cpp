@@ -319,10 +319,10 @@ TEST_F(RestoreTest, ManyTasksComeBackInStoredOrderAroundDamagedAndForeignResumeD
     records << store(torrents[0], qs(saves[0]), fileSource(0), ownResume(0), TorrentPauseReason::Manual);
     // The data of a task stored further down: that task must still come back from its own.
     completeCopy(torrents[3], "save-t1");
-    records << store(torrents[1], qs(saves[1]), fileSource(1),
-        bytes(resumeDataForCompletePayload(torrents[3], saves[1])));
-    records << store(torrents[2], qs(saves[2]),
-        TorrentTaskSource::torrentFile(qs(work / "nowhere" / "t2.torrent")), QByteArray("d4:junk"));
+    records << store(
+        torrents[1], qs(saves[1]), fileSource(1), bytes(resumeDataForCompletePayload(torrents[3], saves[1])));
+    records << store(torrents[2], qs(saves[2]), TorrentTaskSource::torrentFile(qs(work / "nowhere" / "t2.torrent")),
+        QByteArray("d4:junk"));
     records << store(torrents[3], qs(saves[3]), fileSource(3), ownResume(3));
     records << store(torrents[4], qs(saves[4]), fileSource(4));
     records << store(torrents[5], qs(saves[5]), fileSource(5), ownResume(5));
