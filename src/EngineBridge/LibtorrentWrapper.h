@@ -110,6 +110,24 @@ public:
     // kept (lower-cased) when it names the torrent, else the native identifier.
     std::optional<std::string> addTorrentWithResumeData(
         const Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID);
+    // Many torrents from their resume data in one pass of the session queue
+    // (a start-up over thousands of stored tasks would otherwise wait for the
+    // queue once per task). One outcome per entry, in order: the entries are
+    // added as addTorrentWithResumeData adds them until one whose data names
+    // another torrent than its `taskID` (or that has no `taskID`). That one
+    // and every entry after it are `deferred`, not added, so the caller can
+    // deal with it alone and offer the rest again; the adds then happen in the
+    // order they would have one by one.
+    struct ResumeDataAddition {
+        Bytes resumeData;
+        std::optional<std::string> savePath;
+        std::string taskID;
+    };
+    struct ResumeDataAddOutcome {
+        std::optional<std::string> identifier; // the task identifier when added
+        bool deferred = false;
+    };
+    std::vector<ResumeDataAddOutcome> addTorrentsWithResumeData(const std::vector<ResumeDataAddition>& additions);
 
     // --- Removing and file paths ------------------------------------------
     // True when the torrent is gone from the bridge's view (also when nothing
@@ -150,6 +168,14 @@ public:
     // decision is never left downloading. Only a torrent that is still checking
     // is touched: one whose check has ended stays as it is.
     void resumeTorrentUntilChecked(const std::string& infoHash);
+    // Many of the three calls above in one pass of the session queue, each
+    // with the effect of its single call.
+    enum class ControlAction { pause, resume, resumeUntilChecked };
+    struct ControlRequest {
+        std::string infoHash;
+        ControlAction action = ControlAction::pause;
+    };
+    void controlTorrents(const std::vector<ControlRequest>& requests);
     void setSequentialDownloadForTorrent(bool enabled, const std::string& infoHash);
     // 0 or less = unlimited; larger values are clamped to the int range.
     // False when no torrent matches.

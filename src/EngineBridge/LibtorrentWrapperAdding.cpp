@@ -52,6 +52,42 @@ std::optional<std::string> LibtorrentWrapper::addTorrentWithResumeData(
         [&, state = state_] { return state->addTorrentWithResumeData(resumeData, savePath, taskID); });
 }
 
+std::vector<LibtorrentWrapper::ResumeDataAddOutcome> LibtorrentWrapper::addTorrentsWithResumeData(
+    const std::vector<ResumeDataAddition>& additions)
+{
+    using bridge_detail::WrapperState;
+    // Reading the data needs no session: done here, the queue only adds.
+    std::vector<std::optional<lt::add_torrent_params>> parsed;
+    parsed.reserve(additions.size());
+    for (const ResumeDataAddition& addition : additions)
+        parsed.push_back(WrapperState::parseResumeData(addition.resumeData));
+    return sessionQueue_->sync([&, state = state_] {
+        std::vector<ResumeDataAddOutcome> outcomes(additions.size());
+        if (!state->session) {
+            bridgeLog(BridgeLogLevel::Default, "Session not started");
+            return outcomes;
+        }
+        for (std::size_t index = 0; index < additions.size(); ++index) {
+            std::optional<lt::add_torrent_params>& params = parsed[index];
+            if (!params)
+                continue;
+            std::string lowered = additions[index].taskID;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const lt::info_hash_t hashes
+                = params->ti && params->ti->is_valid() ? params->ti->info_hashes() : params->info_hashes;
+            if (lowered.empty() || !bridge_detail::matchesInfoHash(lowered, hashes)) {
+                for (std::size_t rest = index; rest < additions.size(); ++rest)
+                    outcomes[rest].deferred = true;
+                break;
+            }
+            outcomes[index].identifier
+                = state->addParsedResumeData(std::move(*params), additions[index].savePath, additions[index].taskID);
+        }
+        return outcomes;
+    });
+}
+
 namespace {
     // Forty hex digits into a v1-sized digest; false for anything else.
     bool parseHexDigest(const std::string& text, lt::sha1_hash& digest)
@@ -173,6 +209,14 @@ namespace bridge_detail {
             bridgeLog(BridgeLogLevel::Default, "Session not started");
             return std::nullopt;
         }
+        std::optional<lt::add_torrent_params> params = parseResumeData(resumeData);
+        if (!params)
+            return std::nullopt;
+        return addParsedResumeData(std::move(*params), savePath, taskID);
+    }
+
+    std::optional<lt::add_torrent_params> WrapperState::parseResumeData(const LibtorrentWrapper::Bytes& resumeData)
+    {
         lt::error_code error;
         int errorPosition = 0;
         const lt::bdecode_node node = lt::bdecode(lt::span<const char>(resumeData.data(), resumeData.size()), error,
@@ -186,6 +230,16 @@ namespace bridge_detail {
             bridgeLog(BridgeLogLevel::Error, "Failed to read resume data error=" + error.message());
             return std::nullopt;
         }
+        return params;
+    }
+
+    std::optional<std::string> WrapperState::addParsedResumeData(
+        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID)
+    {
+        if (!session) {
+            bridgeLog(BridgeLogLevel::Default, "Session not started");
+            return std::nullopt;
+        }
         try {
             if (savePath && !savePath->empty())
                 params.save_path = *savePath;
@@ -195,15 +249,19 @@ namespace bridge_detail {
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
+            // The torrent's hashes are those it is added with; asking the
+            // handle for them would wait for libtorrent's thread once more.
+            const lt::info_hash_t hashes
+                = params.ti && params.ti->is_valid() ? params.ti->info_hashes() : params.info_hashes;
             const lt::torrent_handle handle = session->add_torrent(params);
             if (held)
                 heldForMetadata[handle] = std::move(*held);
-            std::string identifier = nativeIdentifier(handle.info_hashes());
+            std::string identifier = nativeIdentifier(hashes);
             if (!taskID.empty()) {
                 std::string lowered = taskID;
                 std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                if (matchesInfoHash(lowered, handle.info_hashes()))
+                if (matchesInfoHash(lowered, hashes))
                     identifier = std::move(lowered);
             }
             taskIdentifiers[handle] = identifier;

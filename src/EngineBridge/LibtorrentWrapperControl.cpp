@@ -25,6 +25,11 @@ void LibtorrentWrapper::resumeTorrentUntilChecked(const std::string& infoHash)
     sessionQueue_->sync([&, state = state_] { state->resumeTorrentUntilChecked(infoHash); });
 }
 
+void LibtorrentWrapper::controlTorrents(const std::vector<ControlRequest>& requests)
+{
+    sessionQueue_->sync([&, state = state_] { state->controlTorrents(requests); });
+}
+
 void LibtorrentWrapper::setSequentialDownloadForTorrent(bool enabled, const std::string& infoHash)
 {
     sessionQueue_->sync([&, state = state_] { state->setSequentialDownload(enabled, infoHash); });
@@ -78,11 +83,7 @@ namespace bridge_detail {
             const lt::torrent_handle handle = findTorrentByHash(infoHash);
             if (!handle.is_valid())
                 return;
-            // Immediate, not graceful: the user asked for the transfer to stop now.
-            handle.pause();
-            handle.unset_flags(lt::torrent_flags::auto_managed);
-            noteUserPausedState(*this, infoHash, true);
-            bridgeLog(BridgeLogLevel::Info, "Paused torrent infoHash=" + infoHash);
+            pauseHandle(handle, infoHash);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error, "Failed to pause torrent infoHash=" + infoHash + " error=" + error.what());
         }
@@ -96,18 +97,7 @@ namespace bridge_detail {
             const lt::torrent_handle handle = findTorrentByHash(infoHash);
             if (!handle.is_valid())
                 return;
-            handle.resume();
-            noteUserPausedState(*this, infoHash, false);
-            // The task layer decides when a torrent runs, not libtorrent's queue,
-            // nor a stop after the check of a reset made while it was paused.
-            handle.unset_flags(lt::torrent_flags::auto_managed | lt::torrent_flags::stop_when_ready);
-            // A resume is a retry: a failed read that still fails is reported
-            // afresh. (A failed write holds for as long as upload mode does.)
-            // Alerts already queued belong to before the retry; take them first.
-            drainAlerts();
-            if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
-                recorded->second.other.reset();
-            bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
+            resumeHandle(handle, infoHash);
         } catch (const std::exception& error) {
             bridgeLog(
                 BridgeLogLevel::Error, "Failed to resume torrent infoHash=" + infoHash + " error=" + error.what());
@@ -122,26 +112,109 @@ namespace bridge_detail {
             const lt::torrent_handle handle = findTorrentByHash(infoHash);
             if (!handle.is_valid())
                 return;
-            const lt::torrent_status st = handle.status({});
-            const bool checking
-                = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
-            if (!checking) {
-                bridgeLog(BridgeLogLevel::Info, "Left torrent paused; its check has ended infoHash=" + infoHash);
-                return;
-            }
-            handle.unset_flags(lt::torrent_flags::auto_managed);
-            handle.resume();
-            // The flag after the resume: set on a torrent whose check has just
-            // ended it pauses it at once, so every order of events ends paused.
-            // (Set before, a check ending in between would clear it and the
-            // resume would then let the torrent run.)
-            handle.set_flags(lt::torrent_flags::stop_when_ready);
-            // Still the user's pause: a storage recovery must not start it either.
-            noteUserPausedState(*this, infoHash, true);
-            bridgeLog(BridgeLogLevel::Info, "Resumed torrent until its check ends infoHash=" + infoHash);
+            resumeHandleUntilChecked(handle, infoHash);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to resume torrent for its check infoHash=" + infoHash + " error=" + error.what());
+        }
+    }
+
+    void WrapperState::pauseHandle(const lt::torrent_handle& handle, const std::string& infoHash)
+    {
+        // Immediate, not graceful: the user asked for the transfer to stop now.
+        handle.pause();
+        handle.unset_flags(lt::torrent_flags::auto_managed);
+        noteUserPausedStateOfTask(*this, taskIdentifierForHandle(handle), true);
+        bridgeLog(BridgeLogLevel::Info, "Paused torrent infoHash=" + infoHash);
+    }
+
+    void WrapperState::resumeHandle(const lt::torrent_handle& handle, const std::string& infoHash)
+    {
+        handle.resume();
+        noteUserPausedStateOfTask(*this, taskIdentifierForHandle(handle), false);
+        // The task layer decides when a torrent runs, not libtorrent's queue,
+        // nor a stop after the check of a reset made while it was paused.
+        handle.unset_flags(lt::torrent_flags::auto_managed | lt::torrent_flags::stop_when_ready);
+        // A resume is a retry: a failed read that still fails is reported
+        // afresh. (A failed write holds for as long as upload mode does.)
+        // Alerts already queued belong to before the retry; take them first.
+        drainAlerts();
+        if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
+            recorded->second.other.reset();
+        bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
+    }
+
+    void WrapperState::resumeHandleUntilChecked(const lt::torrent_handle& handle, const std::string& infoHash)
+    {
+        const lt::torrent_status st = handle.status({});
+        const bool checking
+            = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
+        if (!checking) {
+            bridgeLog(BridgeLogLevel::Info, "Left torrent paused; its check has ended infoHash=" + infoHash);
+            return;
+        }
+        handle.unset_flags(lt::torrent_flags::auto_managed);
+        handle.resume();
+        // The flag after the resume: set on a torrent whose check has just
+        // ended it pauses it at once, so every order of events ends paused.
+        // (Set before, a check ending in between would clear it and the
+        // resume would then let the torrent run.)
+        handle.set_flags(lt::torrent_flags::stop_when_ready);
+        // Still the user's pause: a storage recovery must not start it either.
+        noteUserPausedStateOfTask(*this, taskIdentifierForHandle(handle), true);
+        bridgeLog(BridgeLogLevel::Info, "Resumed torrent until its check ends infoHash=" + infoHash);
+    }
+
+    void WrapperState::controlTorrents(const std::vector<LibtorrentWrapper::ControlRequest>& requests)
+    {
+        if (!session || requests.empty())
+            return;
+        // One look at the session's torrents instead of a lookup per request:
+        // each lookup waits for libtorrent's network thread.
+        std::map<std::string, lt::torrent_handle> byIdentifier;
+        try {
+            for (const lt::torrent_handle& handle : session->get_torrents()) {
+                if (const auto registered = taskIdentifiers.find(handle); registered != taskIdentifiers.end())
+                    byIdentifier.emplace(registered->second, handle);
+            }
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error, std::string("Failed to list torrents error=") + error.what());
+        }
+        using Action = LibtorrentWrapper::ControlAction;
+        for (const LibtorrentWrapper::ControlRequest& request : requests) {
+            const auto found = byIdentifier.find(request.infoHash);
+            if (found == byIdentifier.end()) {
+                // Not named by its task identifier: the single call knows every other form.
+                switch (request.action) {
+                case Action::pause:
+                    pauseTorrent(request.infoHash);
+                    break;
+                case Action::resume:
+                    resumeTorrent(request.infoHash);
+                    break;
+                case Action::resumeUntilChecked:
+                    resumeTorrentUntilChecked(request.infoHash);
+                    break;
+                }
+                continue;
+            }
+            const lt::torrent_handle& handle = found->second;
+            try {
+                switch (request.action) {
+                case Action::pause:
+                    pauseHandle(handle, request.infoHash);
+                    break;
+                case Action::resume:
+                    resumeHandle(handle, request.infoHash);
+                    break;
+                case Action::resumeUntilChecked:
+                    resumeHandleUntilChecked(handle, request.infoHash);
+                    break;
+                }
+            } catch (const std::exception& error) {
+                bridgeLog(BridgeLogLevel::Error,
+                    "Failed to control torrent infoHash=" + request.infoHash + " error=" + error.what());
+            }
         }
     }
 

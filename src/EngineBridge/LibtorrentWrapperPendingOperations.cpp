@@ -405,7 +405,12 @@ void armRecoveryDeadline(WrapperState& state, const PendingOperationPointer& ope
 
 void noteUserPausedState(WrapperState& state, const std::string& infoHash, bool paused)
 {
-    if (auto operation = pendingStorageOperation(state, state.canonicalInfoHash(infoHash)))
+    noteUserPausedStateOfTask(state, state.canonicalInfoHash(infoHash), paused);
+}
+
+void noteUserPausedStateOfTask(WrapperState& state, const std::string& taskIdentifier, bool paused)
+{
+    if (auto operation = pendingStorageOperation(state, taskIdentifier))
         operation->shouldRemainPausedAfterRecovery = paused;
 }
 

@@ -28,18 +28,21 @@ namespace bridge_detail {
         std::vector<TorrentStatus> statuses;
         if (!session)
             return statuses;
-        std::vector<lt::torrent_handle> handles;
+        // One call for every torrent's libtorrent status instead of one wait
+        // for libtorrent's thread per torrent.
+        std::vector<lt::torrent_status> all;
         try {
-            handles = session->get_torrents();
+            session->get_torrent_status(
+                &all, [](const lt::torrent_status&) { return true; }, lt::status_flags_t::all());
         } catch (const std::exception&) {
             return statuses;
         }
-        statuses.reserve(handles.size());
-        for (const lt::torrent_handle& handle : handles) {
+        statuses.reserve(all.size());
+        for (const lt::torrent_status& st : all) {
             // A torrent that leaves the session while it is being asked drops out
             // of this poll; the others are still reported.
             try {
-                if (auto status = statusFromHandle(handle, false))
+                if (auto status = statusFromLibtorrentStatus(st.handle, st, false))
                     statuses.push_back(std::move(*status));
             } catch (const std::exception&) {
             }
@@ -85,7 +88,14 @@ namespace bridge_detail {
     {
         if (!handle.is_valid())
             return std::nullopt;
-        const lt::torrent_status st = handle.status(lt::status_flags_t::all());
+        return statusFromLibtorrentStatus(handle, handle.status(lt::status_flags_t::all()), includesFileDetails);
+    }
+
+    std::optional<TorrentStatus> WrapperState::statusFromLibtorrentStatus(
+        const lt::torrent_handle& handle, const lt::torrent_status& st, bool includesFileDetails) const
+    {
+        if (!handle.is_valid())
+            return std::nullopt;
         const bool paused = static_cast<bool>(st.flags & lt::torrent_flags::paused);
 
         TorrentStatus status;

@@ -292,6 +292,103 @@ TEST_F(BridgeAdding, ResumeDataKeepsTheCallersIdentifierOnlyWhenItNamesTheTorren
     EXPECT_EQ(*other, torrent.nativeId);
 }
 
+TEST_F(BridgeAdding, ABatchOfResumeDataAddsInOrderAndStopsBeforeDataOfAnotherTorrent)
+{
+    std::vector<MadeTorrent> torrents;
+    std::vector<std::vector<char>> resume;
+    for (const char* name : { "batch-a", "batch-c", "batch-d", "batch-e" }) {
+        torrents.push_back(make(name));
+        resume.push_back(vx::test::resumeDataForCompletePayload(torrents.back(), torrents.back().payloadRoot));
+        ASSERT_FALSE(resume.back().empty());
+    }
+    const MadeTorrent& a = torrents[0];
+    const MadeTorrent& c = torrents[1];
+    const MadeTorrent& e = torrents[3];
+    EXPECT_TRUE(wrapper.addTorrentsWithResumeData({}).empty());
+
+    struct Expected {
+        std::optional<std::string> identifier;
+        bool deferred;
+    };
+    const std::vector<LibtorrentWrapper::ResumeDataAddition> batch = {
+        { resume[0], savePath(), upper(a.nativeId) },
+        { { 'x', 'y', 'z' }, savePath(), e.nativeId }, // damaged: refused, the batch goes on
+        { resume[1], std::nullopt, c.v2FullHex },
+        { resume[0], savePath(), a.nativeId }, // already in the session
+        { resume[2], savePath(), e.nativeId }, // the data of another torrent: the batch stops here
+        { resume[3], savePath(), e.nativeId },
+    };
+    const std::vector<Expected> expected = {
+        { a.nativeId, false },
+        { std::nullopt, false },
+        { c.v2FullHex, false },
+        { std::nullopt, false },
+        { std::nullopt, true },
+        { std::nullopt, true },
+    };
+    const auto outcomes = wrapper.addTorrentsWithResumeData(batch);
+    ASSERT_EQ(outcomes.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(outcomes[index].identifier, expected[index].identifier);
+        EXPECT_EQ(outcomes[index].deferred, expected[index].deferred);
+    }
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Error, "Failed to parse resume data error="));
+    const auto statuses = wrapper.getAllTorrentStatus();
+    ASSERT_EQ(statuses.size(), 2u) << "a deferred entry was added";
+    for (const TorrentStatus& status : statuses) {
+        EXPECT_TRUE(status.infoHash == a.nativeId || status.infoHash == c.v2FullHex) << status.infoHash;
+        EXPECT_TRUE(status.isPaused);
+    }
+
+    // Without a task identifier nothing says the data is the task's own.
+    const auto unnamed = wrapper.addTorrentsWithResumeData({ { resume[3], savePath(), "" } });
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_TRUE(unnamed[0].deferred);
+    EXPECT_FALSE(wrapper.getTorrentStatus(e.nativeId));
+}
+
+TEST_F(BridgeAdding, AControlBatchActsAsItsSingleCallsWould)
+{
+    std::vector<std::string> ids;
+    std::vector<MadeTorrent> torrents;
+    for (const char* name : { "run", "hold", "checked", "by-v1" }) {
+        torrents.push_back(make(name));
+        const auto id = wrapper.addTorrentWithResumeData(
+            vx::test::resumeDataForCompletePayload(torrents.back(), torrents.back().payloadRoot), std::nullopt,
+            torrents.back().nativeId);
+        ASSERT_TRUE(id);
+        ids.push_back(*id);
+    }
+    wrapper.resumeTorrent(ids[1]);
+    ASSERT_TRUE(vx::test::pollUntil([&] {
+        const auto status = wrapper.getTorrentStatus(ids[2]);
+        return status && !status->isChecking;
+    }));
+    using Action = LibtorrentWrapper::ControlAction;
+    wrapper.controlTorrents({
+        { ids[0], Action::resume },
+        { ids[1], Action::pause },
+        { ids[2], Action::resumeUntilChecked }, // finished checking: stays paused
+        { torrents[3].v1Hex, Action::resume }, // another form of the identifier
+        { kUnknownHash, Action::pause },
+    });
+    struct Case {
+        std::size_t torrent;
+        bool paused;
+    };
+    for (const Case& expected : std::vector<Case> { { 0, false }, { 1, true }, { 2, true }, { 3, false } }) {
+        SCOPED_TRACE(ids[expected.torrent]);
+        const auto status = wrapper.getTorrentStatus(ids[expected.torrent]);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->isPaused, expected.paused);
+    }
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Paused torrent infoHash=" + ids[1]));
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Left torrent paused; its check has ended infoHash=" + ids[2]));
+    EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Resumed torrent infoHash=" + torrents[3].v1Hex));
+    EXPECT_EQ(wrapper.getAllTorrentStatus().size(), 4u);
+}
+
 TEST_F(BridgeAdding, BrokenResumeDataIsRefusedWithItsReason)
 {
     EXPECT_FALSE(wrapper.addTorrentWithResumeData({ 'x', 'y', 'z' }, std::nullopt, ""));

@@ -104,6 +104,8 @@ double storageRecoveryDeadlineSeconds();
 void setStorageRecoveryDeadlineSeconds(double seconds);
 // User pause/resume during a recovery: the rebuild keeps what the user chose.
 void noteUserPausedState(WrapperState& state, const std::string& infoHash, bool paused);
+// The same for a torrent already named by its task identifier.
+void noteUserPausedStateOfTask(WrapperState& state, const std::string& taskIdentifier, bool paused);
 
 // --- alerts (LibtorrentWrapperOperationAlerts.cpp) -------------------------------
 // True when the alert was one of the operation alerts (it may still need the

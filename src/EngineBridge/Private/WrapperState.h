@@ -122,6 +122,11 @@ public:
         bool holdsForMetadata = false);
     std::optional<std::string> addTorrentWithResumeData(const LibtorrentWrapper::Bytes& resumeData,
         const std::optional<std::string>& savePath, const std::string& taskID);
+    // libtorrent's parameters from resume data (any thread: touches no session);
+    // none, logged, when the data cannot be read.
+    static std::optional<lt::add_torrent_params> parseResumeData(const LibtorrentWrapper::Bytes& resumeData);
+    std::optional<std::string> addParsedResumeData(
+        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID);
     lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;
     std::optional<std::string> registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const;
     std::string taskIdentifierForHandle(const lt::torrent_handle& handle) const;
@@ -136,6 +141,8 @@ public:
     std::vector<TorrentStatus> getAllTorrentStatus() const;
     std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash) const;
     std::optional<TorrentStatus> statusFromHandle(const lt::torrent_handle& handle, bool includesFileDetails) const;
+    std::optional<TorrentStatus> statusFromLibtorrentStatus(
+        const lt::torrent_handle& handle, const lt::torrent_status& st, bool includesFileDetails) const;
     std::vector<TorrentPreviewFile> filesFromHandle(const lt::torrent_handle& handle) const;
     std::vector<std::int64_t> filePriorities(const std::string& infoHash) const;
 
@@ -143,6 +150,11 @@ public:
     void pauseTorrent(const std::string& infoHash);
     void resumeTorrent(const std::string& infoHash);
     void resumeTorrentUntilChecked(const std::string& infoHash);
+    // The same on a handle already found; `infoHash` names it in the log.
+    void pauseHandle(const lt::torrent_handle& handle, const std::string& infoHash);
+    void resumeHandle(const lt::torrent_handle& handle, const std::string& infoHash);
+    void resumeHandleUntilChecked(const lt::torrent_handle& handle, const std::string& infoHash);
+    void controlTorrents(const std::vector<LibtorrentWrapper::ControlRequest>& requests);
     void setSequentialDownload(bool enabled, const std::string& infoHash);
     bool setTorrentRateLimit(const std::string& infoHash, std::int64_t bytesPerSecond, bool download);
     void setGlobalRateLimit(std::int64_t bytesPerSecond, bool download);

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <vector>
+
 namespace vx {
 
 using namespace usecases;
@@ -86,43 +89,74 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
         kPersistenceTag + QStringLiteral(" Restoring persisted torrents count=") + QString::number(stored.size()),
         LogCategory::Persistence);
 
+    // The location checks of many tasks overlap; each writes only its own
+    // record, so the order in which they end does not matter.
+    const qsizetype count = stored.size();
+    QList<std::optional<TorrentTaskRecord>> resolvedRecords(count);
+    for (qsizetype start = 0; start < count; start += locationChecksInFlight) {
+        const qsizetype end = std::min(count, start + locationChecksInFlight);
+        std::vector<QCoro::Task<StoreResult<TorrentTaskRecord>>> checks;
+        checks.reserve(size_t(end - start));
+        for (qsizetype index = start; index < end; ++index)
+            checks.push_back(recordByResolvingDownloadLocation(stored[index].record));
+        for (qsizetype index = start; index < end; ++index) {
+            auto& check = checks[size_t(index - start)];
+            StoreResult<TorrentTaskRecord> resolved = co_await check;
+            if (resolved)
+                resolvedRecords[index] = std::move(resolved).value();
+        }
+    }
+
     TorrentRestoreResult result;
     QList<TorrentTaskStoredTask> restored;
-    for (const TorrentTaskStoredTask& task : stored) {
-        const TorrentTaskID id = task.record.id;
-        auto resolving = recordByResolvingDownloadLocation(task.record);
-        StoreResult<TorrentTaskRecord> resolved = co_await resolving;
-        if (!resolved) {
-            result.issues << TorrentRestoreIssue { id, TorrentRestoreIssueReason::downloadLocationPersistenceFailed() };
-            continue;
+    qsizetype index = 0;
+    while (index < count) {
+        // The resume data of the next tasks goes to the engine in one call;
+        // the answers are then judged task by task, in stored order, as if
+        // each had been added on its own.
+        const qsizetype batchStart = index;
+        const qsizetype batchEnd = std::min(count, batchStart + engineBatchSize);
+        QList<TorrentResumeAddition> additions;
+        QList<qsizetype> additionOf(batchEnd - batchStart, -1);
+        for (qsizetype position = batchStart; position < batchEnd; ++position) {
+            const std::optional<TorrentTaskRecord>& record = resolvedRecords[position];
+            if (!record || !record->resumeData || record->resumeData->isEmpty())
+                continue;
+            additionOf[position - batchStart] = additions.size();
+            additions.append({ *record->resumeData, record->savePath, record->id });
         }
-        TorrentTaskRecord record = std::move(resolved).value();
+        QList<TorrentResumeAddAnswer> answers;
+        if (!additions.isEmpty()) {
+            auto adding = engine_.addTorrentsWithResumeData(additions);
+            answers = co_await adding;
+        }
 
-        auto restoring = restoreIntoEngine(record);
-        const RestoreOutcome outcome = co_await restoring;
-        if (const auto* failure = std::get_if<RestoreFailure>(&outcome)) {
-            for (const TorrentRestoreIssueReason& reason : failure->reasons)
-                result.issues << TorrentRestoreIssue { id, reason };
-            LogManager::warning(kPersistenceTag + QStringLiteral(" Preserved unrestored torrent record infoHash=")
-                    + id.rawValue + QStringLiteral(" source=") + sourceLogName(record.source),
-                LogCategory::Persistence);
-            continue;
-        }
-        const auto& success = std::get<RestoreSuccess>(outcome);
-        for (const TorrentRestoreIssueReason& reason : success.reasons)
-            result.issues << TorrentRestoreIssue { id, reason };
-        if (success.strategy != TorrentRestoreStrategy::ResumeData && record.resumeData
-            && !record.resumeData->isEmpty()) {
-            // The engine refused this data; offering it again at every start would fail the same way.
-            record.resumeData.reset();
-            if (const auto cleared = repository_.updateRecord(record); !cleared) {
-                result.issues << TorrentRestoreIssue { id, TorrentRestoreIssueReason::resumeDataCleanupFailed() };
-                LogManager::error(kPersistenceTag + QStringLiteral(" Failed to clear rejected resume data infoHash=")
-                        + id.rawValue + QStringLiteral(" error=") + cleared.error().localizedDescription(),
-                    LogCategory::Persistence);
+        while (index < batchEnd) {
+            const qsizetype position = index++;
+            const TorrentTaskStoredTask& task = stored[position];
+            if (!resolvedRecords[position]) {
+                result.issues << TorrentRestoreIssue { task.record.id,
+                    TorrentRestoreIssueReason::downloadLocationPersistenceFailed() };
+                continue;
             }
+            TorrentTaskRecord record = std::move(*resolvedRecords[position]);
+            const qsizetype addition = additionOf[position - batchStart];
+            // The engine stopped the batch before this task (its data names
+            // another torrent): it is added on its own, and the tasks after it
+            // are offered anew.
+            const bool alone = addition >= 0 && (addition >= answers.size() || answers[addition].deferred);
+            RestoreOutcome outcome;
+            if (addition >= 0 && !alone) {
+                auto restoring = restoreAfterResumeDataAdd(record, answers[addition].added);
+                outcome = co_await restoring;
+            } else {
+                auto restoring = restoreIntoEngine(record);
+                outcome = co_await restoring;
+            }
+            collectOutcome(std::move(record), task.control, outcome, result, restored);
+            if (alone)
+                break;
         }
-        restored << TorrentTaskStoredTask { backfilledUploadTotal(std::move(record)), task.control };
     }
 
     auto querying = engine_.statuses();
@@ -131,12 +165,23 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
     for (const TorrentEngineStatus& status : statuses)
         statusesByID.insert(status.id, status);
 
+    // Every decision sees the statuses of one moment; the engine hears them all at once.
+    QList<TorrentControlRequest> controls;
+    controls.reserve(restored.size());
     for (const TorrentTaskStoredTask& task : restored) {
         const auto found = statusesByID.constFind(task.record.id);
         const std::optional<TorrentEngineStatus> status
             = found == statusesByID.cend() ? std::nullopt : std::optional<TorrentEngineStatus>(*found);
-        auto applying = applyRestoredControl(task.record, task.control, status);
+        controls.append({ task.record.id, restoredControlAction(task.record, task.control, status) });
+    }
+    if (!controls.isEmpty()) {
+        auto applying = engine_.controlTorrents(controls);
         co_await applying;
+    }
+    for (const TorrentTaskStoredTask& task : restored) {
+        const auto found = statusesByID.constFind(task.record.id);
+        if (found != statusesByID.cend())
+            restoredControlAction(task.record, task.control, *found, true);
     }
     for (const TorrentTaskStoredTask& task : restored)
         result.tasks << restoredViewState(task.record, task.control, statusesByID);
@@ -154,27 +199,71 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
     co_return result;
 }
 
-QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::restoreIntoEngine(TorrentTaskRecord record)
+void RestoreTorrentsUseCase::collectOutcome(TorrentTaskRecord record, const TorrentTaskControlState& control,
+    const RestoreOutcome& outcome, TorrentRestoreResult& result, QList<TorrentTaskStoredTask>& restored)
 {
-    QList<TorrentRestoreStrategy> attempts;
-    QList<TorrentRestoreIssueReason> reasons;
-
-    if (record.resumeData && !record.resumeData->isEmpty()) {
-        attempts << TorrentRestoreStrategy::ResumeData;
-        auto adding = engine_.addTorrentWithResumeData(*record.resumeData, record.savePath, record.id);
-        const std::optional<TorrentEngineAddResult> added = co_await adding;
-        auto judging = validatedEngineAttempt(added, record.id, TorrentRestoreStrategy::ResumeData);
-        const EngineAttempt attempt = co_await judging;
-        if (attempt.kind == EngineAttempt::Kind::Accepted)
-            co_return RestoreSuccess { TorrentRestoreStrategy::ResumeData, {} };
-        if (attempt.kind == EngineAttempt::Kind::UnexpectedIdentifier) {
-            reasons << attempt.reason;
-            // A foreign torrent still in the engine: another add could clash with it.
-            if (attempt.reason.engineRollback == TorrentCompensationResult::Failed)
-                co_return RestoreFailure { reasons };
+    const TorrentTaskID id = record.id;
+    if (const auto* failure = std::get_if<RestoreFailure>(&outcome)) {
+        for (const TorrentRestoreIssueReason& reason : failure->reasons)
+            result.issues << TorrentRestoreIssue { id, reason };
+        LogManager::warning(kPersistenceTag + QStringLiteral(" Preserved unrestored torrent record infoHash=")
+                + id.rawValue + QStringLiteral(" source=") + sourceLogName(record.source),
+            LogCategory::Persistence);
+        return;
+    }
+    const auto& success = std::get<RestoreSuccess>(outcome);
+    for (const TorrentRestoreIssueReason& reason : success.reasons)
+        result.issues << TorrentRestoreIssue { id, reason };
+    if (success.strategy != TorrentRestoreStrategy::ResumeData && record.resumeData && !record.resumeData->isEmpty()) {
+        // The engine refused this data; offering it again at every start would fail the same way.
+        record.resumeData.reset();
+        if (const auto cleared = repository_.updateRecord(record); !cleared) {
+            result.issues << TorrentRestoreIssue { id, TorrentRestoreIssueReason::resumeDataCleanupFailed() };
+            LogManager::error(kPersistenceTag + QStringLiteral(" Failed to clear rejected resume data infoHash=")
+                    + id.rawValue + QStringLiteral(" error=") + cleared.error().localizedDescription(),
+                LogCategory::Persistence);
         }
     }
+    restored << TorrentTaskStoredTask { backfilledUploadTotal(std::move(record)), control };
+}
 
+QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::restoreIntoEngine(TorrentTaskRecord record)
+{
+    if (record.resumeData && !record.resumeData->isEmpty()) {
+        auto adding = engine_.addTorrentWithResumeData(*record.resumeData, record.savePath, record.id);
+        const std::optional<TorrentEngineAddResult> added = co_await adding;
+        auto continuing = restoreAfterResumeDataAdd(std::move(record), added);
+        RestoreOutcome outcome = co_await continuing;
+        co_return outcome;
+    }
+    auto restoring = restoreFromSource(std::move(record), {}, {});
+    RestoreOutcome outcome = co_await restoring;
+    co_return outcome;
+}
+
+QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::restoreAfterResumeDataAdd(
+    TorrentTaskRecord record, std::optional<TorrentEngineAddResult> added)
+{
+    QList<TorrentRestoreStrategy> attempts { TorrentRestoreStrategy::ResumeData };
+    QList<TorrentRestoreIssueReason> reasons;
+    auto judging = validatedEngineAttempt(added, record.id, TorrentRestoreStrategy::ResumeData);
+    const EngineAttempt attempt = co_await judging;
+    if (attempt.kind == EngineAttempt::Kind::Accepted)
+        co_return RestoreSuccess { TorrentRestoreStrategy::ResumeData, {} };
+    if (attempt.kind == EngineAttempt::Kind::UnexpectedIdentifier) {
+        reasons << attempt.reason;
+        // A foreign torrent still in the engine: another add could clash with it.
+        if (attempt.reason.engineRollback == TorrentCompensationResult::Failed)
+            co_return RestoreFailure { reasons };
+    }
+    auto restoring = restoreFromSource(std::move(record), std::move(attempts), std::move(reasons));
+    RestoreOutcome outcome = co_await restoring;
+    co_return outcome;
+}
+
+QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::restoreFromSource(
+    TorrentTaskRecord record, QList<TorrentRestoreStrategy> attempts, QList<TorrentRestoreIssueReason> reasons)
+{
     // Without resume data the engine learns the file selection and the renames
     // only from what the add stored; without them deselected files would
     // download and a user's file of the same name could be overwritten.
@@ -255,34 +344,44 @@ QCoro::Task<> RestoreTorrentsUseCase::applyRestoredControl(
     TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status)
 {
     const TorrentTaskID id = record.id;
-    if (status && status->isChecking && status->storageError) {
+    switch (restoredControlAction(record, control, status)) {
+    case TorrentControlAction::Pause: {
         auto pausing = engine_.pauseTorrent(id);
         co_await pausing;
-        co_return;
+        break;
     }
+    case TorrentControlAction::Resume: {
+        auto resuming = engine_.resumeTorrent(id);
+        co_await resuming;
+        break;
+    }
+    case TorrentControlAction::ResumeUntilChecked: {
+        auto resuming = engine_.resumeTorrentUntilChecked(id);
+        co_await resuming;
+        break;
+    }
+    }
+    restoredControlAction(record, control, status, true);
+}
+
+TorrentControlAction RestoreTorrentsUseCase::restoredControlAction(const TorrentTaskRecord& record,
+    const TorrentTaskControlState& control, const std::optional<TorrentEngineStatus>& status,
+    bool logsCheckingResume) const
+{
+    if (status && status->isChecking && status->storageError)
+        return TorrentControlAction::Pause;
     if (status && status->isChecking && control.pauseReason != TorrentPauseReason::DownloadLocationUnavailable) {
+        if (logsCheckingResume) {
+            LogManager::info(kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=")
+                    + record.id.rawValue,
+                LogCategory::Persistence);
+        }
         // A check makes progress only while the torrent runs. A task that is
         // held paused for a reason of its own runs only until the check ends,
         // so the user's pause (or the schedule) still holds afterwards.
-        if (control.pauseReason) {
-            auto resuming = engine_.resumeTorrentUntilChecked(id);
-            co_await resuming;
-        } else {
-            auto resuming = engine_.resumeTorrent(id);
-            co_await resuming;
-        }
-        LogManager::info(
-            kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=") + id.rawValue,
-            LogCategory::Persistence);
-        co_return;
+        return control.pauseReason ? TorrentControlAction::ResumeUntilChecked : TorrentControlAction::Resume;
     }
-    if (!control.pauseReason) {
-        auto resuming = engine_.resumeTorrent(id);
-        co_await resuming;
-        co_return;
-    }
-    auto pausing = engine_.pauseTorrent(id);
-    co_await pausing;
+    return control.pauseReason ? TorrentControlAction::Pause : TorrentControlAction::Resume;
 }
 
 TorrentRestoreSnapshot RestoreTorrentsUseCase::restoreSnapshot(

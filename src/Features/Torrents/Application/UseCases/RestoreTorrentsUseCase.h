@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Features/Torrents/Application/UseCases/TorrentRestoreIssue.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentTaskRepository.h"
 #include "Features/Torrents/Model/TorrentControlState.h"
 #include "Features/Torrents/Model/TorrentEngineAddResult.h"
 #include "Features/Torrents/Model/TorrentEngineStatus.h"
@@ -22,10 +24,8 @@
 namespace vx {
 
 class TorrentAnalyticsTracking;
-class TorrentEngineClient;
 class TorrentFileManaging;
 class TorrentStatisticsStore;
-class TorrentTaskRepository;
 
 // What a start-up restore publishes: the restored tasks in stored order, the
 // problems met on the way, and the per-task rate limits the engine reports.
@@ -42,6 +42,12 @@ struct TorrentRestoreResult {
 // it was added with; once all are in, each is paused or resumed by its stored
 // control state. A task that cannot be restored stays stored untouched and is
 // tried again at the next start.
+//
+// With thousands of stored tasks a round trip to the engine per task is what
+// a start-up costs, so the work is overlapped and batched: the location checks
+// run a bounded number at a time, the resume-data adds go to the engine in
+// batches, and the pauses and resumes in one call. Outcomes, issues and the
+// published order stay those of restoring the tasks one after the other.
 //
 // Main thread only; keeps nothing between runs.
 class RestoreTorrentsUseCase {
@@ -73,11 +79,19 @@ public:
     QCoro::Task<std::optional<TorrentRestoreResult>> run();
 
     QCoro::Task<RestoreOutcome> restoreIntoEngine(TorrentTaskRecord record);
+    // The rest of restoreIntoEngine once the record's resume data was offered
+    // to the engine (by a batch add) with the answer `added`.
+    QCoro::Task<RestoreOutcome> restoreAfterResumeDataAdd(
+        TorrentTaskRecord record, std::optional<TorrentEngineAddResult> added);
     QCoro::Task<EngineAttempt> validatedEngineAttempt(
         std::optional<TorrentEngineAddResult> result, TorrentTaskID expectedID, TorrentRestoreStrategy strategy);
     TorrentTaskRecord backfilledUploadTotal(TorrentTaskRecord record);
     QCoro::Task<> applyRestoredControl(
         TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status);
+    // What applyRestoredControl asks of the engine for the task; a resume of a
+    // checking torrent is logged as such when `logsCheckingResume` is set.
+    TorrentControlAction restoredControlAction(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
+        const std::optional<TorrentEngineStatus>& status, bool logsCheckingResume = false) const;
     TorrentTaskViewState restoredViewState(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
         const QHash<TorrentTaskID, TorrentEngineStatus>& statusesByID) const;
 
@@ -92,7 +106,19 @@ public:
     static TorrentRestoreSnapshot restoreSnapshot(
         const TorrentTaskRecord& record, const TorrentTaskControlState& control);
 
+    // How many location checks run at once, and how many tasks one batch add
+    // offers the engine (a batch holds the engine's queue while it runs).
+    static constexpr qsizetype locationChecksInFlight = 64;
+    static constexpr qsizetype engineBatchSize = 500;
+
 private:
+    // Files the outcome of one task's restore: its issues, and the task itself
+    // when it is restored (with rejected resume data cleared, uploads backfilled).
+    void collectOutcome(TorrentTaskRecord record, const TorrentTaskControlState& control, const RestoreOutcome& outcome,
+        TorrentRestoreResult& result, QList<TorrentTaskStoredTask>& restored);
+    QCoro::Task<RestoreOutcome> restoreFromSource(
+        TorrentTaskRecord record, QList<TorrentRestoreStrategy> attempts, QList<TorrentRestoreIssueReason> reasons);
+
     TorrentEngineClient& engine_;
     TorrentTaskRepository& repository_;
     TorrentFileManaging& fileManager_;

@@ -405,6 +405,29 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     co_return result;
 }
 
+QCoro::Task<QList<TorrentResumeAddAnswer>> LibtorrentEngineClient::addTorrentsWithResumeData(
+    QList<TorrentResumeAddition> additions)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, additions = std::move(additions)] {
+        std::vector<LibtorrentWrapper::ResumeDataAddition> entries;
+        entries.reserve(size_t(additions.size()));
+        for (const TorrentResumeAddition& addition : additions) {
+            entries.push_back({ LibtorrentWrapper::Bytes(addition.resumeData.begin(), addition.resumeData.end()),
+                addition.savePath.toStdString(), raw(addition.task) });
+        }
+        const auto outcomes = wrapper->addTorrentsWithResumeData(entries);
+        QList<TorrentResumeAddAnswer> answers;
+        answers.reserve(qsizetype(outcomes.size()));
+        for (const auto& outcome : outcomes)
+            answers.append({ outcome.deferred, addResult(outcome.identifier, 0) });
+        return answers;
+    });
+    auto result = co_await call;
+    co_return result;
+}
+
 QCoro::Task<bool> LibtorrentEngineClient::removeTorrent(TorrentTaskID task, bool deleteFiles)
 {
     LibtorrentWrapper* wrapper = &wrapper_;
@@ -437,6 +460,22 @@ QCoro::Task<> LibtorrentEngineClient::resumeTorrentUntilChecked(TorrentTaskID ta
     LibtorrentWrapper* wrapper = &wrapper_;
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runDetached([wrapper, id = raw(task)] { wrapper->resumeTorrentUntilChecked(id); });
+    co_await call;
+}
+
+QCoro::Task<> LibtorrentEngineClient::controlTorrents(QList<TorrentControlRequest> requests)
+{
+    LibtorrentWrapper* wrapper = &wrapper_;
+    std::vector<LibtorrentWrapper::ControlRequest> entries;
+    entries.reserve(size_t(requests.size()));
+    for (const TorrentControlRequest& request : requests) {
+        const auto action = request.action == TorrentControlAction::Pause ? LibtorrentWrapper::ControlAction::pause
+            : request.action == TorrentControlAction::Resume              ? LibtorrentWrapper::ControlAction::resume
+                                                             : LibtorrentWrapper::ControlAction::resumeUntilChecked;
+        entries.push_back({ raw(request.task), action });
+    }
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, entries = std::move(entries)] { wrapper->controlTorrents(entries); });
     co_await call;
 }
 

@@ -52,11 +52,14 @@ public:
         QString magnetLink, QString savePath) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task) override;
+    QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(
+        QList<TorrentResumeAddition> additions) override;
     QCoro::Task<bool> removeTorrent(TorrentTaskID task, bool deleteFiles) override;
 
     QCoro::Task<> pauseTorrent(TorrentTaskID task) override;
     QCoro::Task<> resumeTorrent(TorrentTaskID task) override;
     QCoro::Task<> resumeTorrentUntilChecked(TorrentTaskID task) override;
+    QCoro::Task<> controlTorrents(QList<TorrentControlRequest> requests) override;
     QCoro::Task<bool> forceRecheck(TorrentTaskID task) override;
     QCoro::Task<bool> retryConnection(TorrentTaskID task) override;
     QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) override;

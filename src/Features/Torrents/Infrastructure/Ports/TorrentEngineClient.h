@@ -19,6 +19,29 @@
 
 namespace vx {
 
+// One stored task to add from its resume data in a batch.
+struct TorrentResumeAddition {
+    QByteArray resumeData;
+    QString savePath;
+    TorrentTaskID task;
+};
+
+// The answer to one entry of a batch add from resume data.
+struct TorrentResumeAddAnswer {
+    // Not tried in the batch: the caller adds it with addTorrentWithResumeData
+    // if it still wants it.
+    bool deferred = false;
+    // When tried: what addTorrentWithResumeData would have answered.
+    std::optional<TorrentEngineAddResult> added;
+};
+
+enum class TorrentControlAction { Pause, Resume, ResumeUntilChecked };
+
+struct TorrentControlRequest {
+    TorrentTaskID task;
+    TorrentControlAction action = TorrentControlAction::Pause;
+};
+
 // How everything above the engine bridge reaches the torrent engine. Confined
 // to the main thread: call every operation there and await it there. No
 // operation throws; failure shows in the result (false, none, an empty list,
@@ -63,6 +86,29 @@ public:
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task)
         = 0;
+    // Many tasks from their resume data at once, one answer per entry: the
+    // entries are added in order, each as addTorrentWithResumeData adds it,
+    // until one whose data names another torrent than its task. That one and
+    // every entry after it are deferred (not added), so the caller can deal
+    // with it alone, in its place, and offer the rest again.
+    virtual QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(QList<TorrentResumeAddition> additions)
+    {
+        QList<TorrentResumeAddAnswer> answers;
+        answers.reserve(additions.size());
+        bool stopped = false;
+        for (const TorrentResumeAddition& addition : additions) {
+            TorrentResumeAddAnswer answer;
+            answer.deferred = stopped;
+            if (!stopped) {
+                auto adding = addTorrentWithResumeData(addition.resumeData, addition.savePath, addition.task);
+                answer.added = co_await adding;
+                // Another torrent was added: the caller undoes it before anything else goes in.
+                stopped = answer.added && !(answer.added->id == addition.task);
+            }
+            answers.append(answer);
+        }
+        co_return answers;
+    }
     virtual QCoro::Task<bool> removeTorrent(TorrentTaskID task, bool deleteFiles) = 0;
 
     // --- control ---------------------------------------------------------------
@@ -72,6 +118,29 @@ public:
     // again once it is ready, for a torrent that is meant to stay paused. A
     // torrent no longer checking is left alone.
     virtual QCoro::Task<> resumeTorrentUntilChecked(TorrentTaskID task) = 0;
+    // Many of the three calls above at once, each with its single call's effect.
+    virtual QCoro::Task<> controlTorrents(QList<TorrentControlRequest> requests)
+    {
+        for (const TorrentControlRequest& request : requests) {
+            switch (request.action) {
+            case TorrentControlAction::Pause: {
+                auto pausing = pauseTorrent(request.task);
+                co_await pausing;
+                break;
+            }
+            case TorrentControlAction::Resume: {
+                auto resuming = resumeTorrent(request.task);
+                co_await resuming;
+                break;
+            }
+            case TorrentControlAction::ResumeUntilChecked: {
+                auto resuming = resumeTorrentUntilChecked(request.task);
+                co_await resuming;
+                break;
+            }
+            }
+        }
+    }
     virtual QCoro::Task<bool> forceRecheck(TorrentTaskID task) = 0;
     virtual QCoro::Task<bool> retryConnection(TorrentTaskID task) = 0;
     virtual QCoro::Task<bool> clearStorageErrorAfterVolumeReconnect(TorrentTaskID task) = 0;

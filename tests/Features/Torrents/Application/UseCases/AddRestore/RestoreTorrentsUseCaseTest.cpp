@@ -304,3 +304,63 @@ TEST_F(RestoreTest, ResumeDataOfAnotherTorrentIsUndoneAndTheTaskComesBackFromIts
         + record.id.rawValue + QStringLiteral(" actual=") + QString::fromStdString(foreign.nativeId)
         + QStringLiteral(" strategy=resume_data")));
 }
+
+TEST_F(RestoreTest, ManyTasksComeBackInStoredOrderAroundDamagedAndForeignResumeData)
+{
+    std::vector<MadeTorrent> torrents;
+    std::vector<fs::path> saves;
+    for (const char* name : { "t0", "t1", "t2", "t3", "t4", "t5" }) {
+        torrents.push_back(makeTorrent(work / "made", { .name = name, .files = { { "p.bin", 40'000 } } }));
+        saves.push_back(completeCopy(torrents.back(), std::string("save-") + name));
+    }
+    const auto fileSource = [&](std::size_t n) { return TorrentTaskSource::torrentFile(qs(torrents[n].torrentFile)); };
+    const auto ownResume = [&](std::size_t n) { return bytes(resumeDataForCompletePayload(torrents[n], saves[n])); };
+    QList<TorrentTaskRecord> records;
+    records << store(torrents[0], qs(saves[0]), fileSource(0), ownResume(0), TorrentPauseReason::Manual);
+    // The data of a task stored further down: that task must still come back from its own.
+    completeCopy(torrents[3], "save-t1");
+    records << store(
+        torrents[1], qs(saves[1]), fileSource(1), bytes(resumeDataForCompletePayload(torrents[3], saves[1])));
+    records << store(torrents[2], qs(saves[2]), TorrentTaskSource::torrentFile(qs(work / "nowhere" / "t2.torrent")),
+        QByteArray("d4:junk"));
+    records << store(torrents[3], qs(saves[3]), fileSource(3), ownResume(3));
+    records << store(torrents[4], qs(saves[4]), fileSource(4));
+    records << store(torrents[5], qs(saves[5]), fileSource(5), ownResume(5));
+    const auto before = repository->loadAll().value();
+
+    const auto result = run(makeUseCase().run());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->issues,
+        (QList<TorrentRestoreIssue> {
+            { records[1].id,
+                TorrentRestoreIssueReason::unexpectedTaskIdentifier(
+                    TorrentRestoreStrategy::ResumeData, TorrentCompensationResult::Completed) },
+            { records[2].id, TorrentRestoreIssueReason::engineRejected({ TorrentRestoreStrategy::ResumeData }) } }));
+    QStringList listed;
+    for (const TorrentTaskViewState& task : result->tasks)
+        listed << task.id;
+    EXPECT_EQ(listed,
+        (QStringList { records[0].id.rawValue, records[1].id.rawValue, records[3].id.rawValue, records[4].id.rawValue,
+            records[5].id.rawValue }));
+    EXPECT_EQ(run(engine().statuses()).size(), 5);
+
+    struct Expected {
+        std::size_t task;
+        bool paused;
+        bool keepsResumeData;
+    };
+    for (const Expected& expected : std::vector<Expected> {
+             { 0, true, true }, { 1, false, false }, { 3, false, true }, { 4, false, false }, { 5, false, true } }) {
+        const TorrentTaskRecord& record = records[qsizetype(expected.task)];
+        SCOPED_TRACE(record.name.toStdString());
+        const auto current = status(record.id);
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->isPaused, expected.paused);
+        EXPECT_EQ(storedRecord(record.id)->resumeData.has_value(), expected.keepsResumeData);
+        if (expected.keepsResumeData)
+            EXPECT_EQ(storedRecord(record.id)->resumeData, record.resumeData);
+        EXPECT_TRUE(result->rateLimits.contains(record.id));
+    }
+    EXPECT_EQ(repository->loadAll().value()[2], before[2]) << "the unrestored task's row changed";
+    EXPECT_FALSE(status(records[2].id));
+}

@@ -239,6 +239,19 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorr
     return inner_.addTorrentWithResumeData(resumeData, savePath, task);
 }
 
+QCoro::Task<QList<TorrentResumeAddAnswer>> CountingEngineClient::addTorrentsWithResumeData(
+    QList<TorrentResumeAddition> additions)
+{
+    note(QStringLiteral("addTorrentsWithResumeData"));
+    return inner_.addTorrentsWithResumeData(std::move(additions));
+}
+
+QCoro::Task<> CountingEngineClient::controlTorrents(QList<TorrentControlRequest> requests)
+{
+    note(QStringLiteral("controlTorrents"));
+    return inner_.controlTorrents(std::move(requests));
+}
+
 QCoro::Task<bool> CountingEngineClient::removeTorrent(TorrentTaskID task, bool deleteFiles)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("removeTorrent"));
