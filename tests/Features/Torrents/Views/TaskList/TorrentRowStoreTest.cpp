@@ -18,6 +18,7 @@
 #include "support/ScopedEnv.h"
 
 #include "../../../Application/Store/TorrentStoreFixture.h"
+#include "TaskListOnScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1000,31 +1001,14 @@ namespace {
             environment.logEvent = [](AnalyticsEvent, const AnalyticsParameters&) {};
             environment.breadcrumb = [](const QString&, const QString&, const QVariantMap&) {};
             list->setRowEnvironment(environment);
-            list->resize(720, 600);
-            list->setTasks(store->tasks());
-            list->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
-                [view = list.get()](const TorrentMultiSelectionState& selection) { view->setSelection(selection); });
-            QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(),
-                [this, view = list.get()] { view->setTasks(store->tasks()); });
+            showOverStore(*list, *store);
+            followStore(*list, *store);
             return list;
-        }
-        // A point of the card off its controls.
-        static QPoint cardPoint(TorrentListView& list, const QString& id)
-        {
-            const QRectF card = list.cardRect(id);
-            const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
-            TorrentRowPaintState state = list.paintState(task);
-            state.hovered = true;
-            state.multiSelectMode = false;
-            const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
-            return QPoint(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
         }
         static void click(TorrentListView& list, QPoint p, Qt::MouseButton button = Qt::LeftButton,
             Qt::KeyboardModifiers modifiers = {})
         {
-            QTest::mouseClick(list.windowHandle(), button, modifiers, list.viewport()->mapTo(&list, p));
+            QTest::mouseClick(list.windowHandle(), button, modifiers, inWindow(list, p));
             QCoreApplication::processEvents();
             // The next click is one of its own, not the second of a double-click.
             QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
