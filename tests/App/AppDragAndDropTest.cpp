@@ -336,6 +336,26 @@ struct RunningApp {
         screen.pointer({ QStringLiteral("click"), QStringLiteral("1") });
     }
 
+    // The first "Add New Task" panel to open; empty when none opens.
+    QString waitForPanel()
+    {
+        QString panel;
+        vx::test::waitUntil(
+            [&] {
+                panel = screen.windowTitled(kPanelTitle);
+                return !panel.isEmpty();
+            },
+            30s);
+        return panel;
+    }
+
+    // Whether the store comes to hold `torrent`'s task and no other.
+    bool storesOnly(const vx::test::MadeTorrent& torrent)
+    {
+        const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
+        return vx::test::waitUntil([&] { return storedTasks() == QStringList { infoHash }; }, 20s);
+    }
+
     QStringList storedTasks()
     {
         const QString storeFile = storeFileUnder(sandbox.path(QStringLiteral("home/.local/share")));
@@ -363,15 +383,8 @@ void aTorrentFileIsDroppedAndAdded()
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
 
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the drop never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the drop never reached the import flow\n" << logText(running.logs).constData();
     EXPECT_EQ(running.countInLogs("[AddTorrent][UI] dropped file rejected"), 0);
     // A file URL is read where it lies: no copy under the user's folders.
     EXPECT_TRUE(QFileInfo::exists(dragged));
@@ -383,9 +396,7 @@ void aTorrentFileIsDroppedAndAdded()
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-panel.png")));
     EXPECT_TRUE(vx::test::waitUntil([&] { return running.screen.windowTitled(kPanelTitle).isEmpty(); }, 20s))
         << "the panel stayed open after its Add button was clicked";
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    ASSERT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    ASSERT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     vx::test::spinEventLoop(1s);
     running.screen.shoot(QStringLiteral("app-dnd-added.png"));
     running.quit();
@@ -489,21 +500,12 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
 
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the drop on the sheet never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the drop on the sheet never reached the import flow\n" << logText(running.logs).constData();
     EXPECT_FALSE(running.windowsOfTheApp().contains(sheet)) << "the add sheet stayed open";
     running.screen.shoot(QStringLiteral("app-dnd-sheet-confirmation.png"));
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-sheet-panel.png")));
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    EXPECT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     running.quit();
 }
 
@@ -525,19 +527,10 @@ void aMagnetLinkDraggedFromAPageIsAdded()
     const QByteArray outcome = running.drag({ magnet }, running.dropPoint(), QStringLiteral("app-dnd-magnet"));
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the dropped link never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the dropped link never reached the import flow\n" << logText(running.logs).constData();
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-magnet-panel.png")));
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    EXPECT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     running.screen.shoot(QStringLiteral("app-dnd-magnet-added.png"));
     running.quit();
 }
