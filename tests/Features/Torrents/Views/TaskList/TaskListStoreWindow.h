@@ -40,17 +40,8 @@ class TaskListStoreWindow : public TorrentStoreTest {
 protected:
     TaskListStoreWindow()
     {
-        fileManager = std::make_unique<LocalTorrentFileManager>(LocalTorrentFileManager::Dependencies {
-            .availableSpaceCache = &spaceCache,
-            .directoryOpener = [this](QString folder) { return revealer.showFolder(std::move(folder)); },
-            .fileRevealer = [this](const QString& item) { revealer.showItem(item); },
-            .trashMover = {},
-            .localizer = {},
-            .logSink = {},
-            .fileSystemEnvironment = { [this] { return mountParents(); }, &trash::TrashLocations::current },
-        });
-        countingFileManager = std::make_unique<CountingFileManager>(*fileManager);
-        container = makeContainer();
+        useDesktopHooks([this](QString folder) { return revealer.showFolder(std::move(folder)); },
+            [this](const QString& item) { revealer.showItem(item); });
     }
 
     void SetUp() override
