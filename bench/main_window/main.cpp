@@ -6,22 +6,11 @@
 // directly, as a refresh pass would.
 
 #include "App/MainView.h"
-#include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
-#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
-#include "Features/Torrents/Infrastructure/Analytics/TorrentAnalyticsAdapter.h"
-#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
-#include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
-#include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
-#include "Features/Torrents/Infrastructure/Persistence/UserDefaultsTorrentPreferencesRepository.h"
-#include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
-#include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
-#include "Shared/Config/UserDefaults.h"
-#include "Shared/Persistence/PersistenceController.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 
 #include "BenchSupport.h"
-#include "NoNotifications.h"
+#include "OfflineTaskStore.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -116,30 +105,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     const QString root = folder.path();
-    LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    LibtorrentEngineClient engineClient(wrapper);
-    PersistenceController persistence(root + QStringLiteral("/CoreData/VendrelStore.sqlite"));
-    CoreDataTorrentTaskRepository repository(persistence);
-    LocalTorrentFileManager fileManager;
-    const auto defaults = std::make_shared<UserDefaults>(root + QStringLiteral("/settings.ini"));
-    auto borrowed = [](auto& object) {
-        using T = std::remove_reference_t<decltype(object)>;
-        return std::shared_ptr<T>(&object, [](T*) {});
-    };
-    auto container = std::make_unique<TorrentUseCaseContainer>(TorrentUseCaseContainer::Services {
-        .engine = borrowed(engineClient),
-        .repository = borrowed(repository),
-        .preferences = std::make_shared<UserDefaultsTorrentPreferencesRepository>(defaults),
-        .fileManager = borrowed(fileManager),
-        .notifications = std::make_shared<bench::NoNotifications>(),
-        .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
-        .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
-        .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
-        .playback = {},
-    });
-    TorrentStore::Dependencies storeDependencies;
-    storeDependencies.runsRefreshTimer = false;
-    TorrentStore store(std::move(container), std::move(storeDependencies));
+    bench::OfflineTaskStore offline(root);
+    TorrentStore& store = offline.store();
 
     MainView::Dependencies dependencies;
     dependencies.store = &store;

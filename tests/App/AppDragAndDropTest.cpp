@@ -9,6 +9,7 @@
 #include "LoopbackSwarm.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/InfoBundle.h"
+#include "support/AppSandbox.h"
 #include "support/TestSandbox.h"
 #include "support/VirtualScreen.h"
 
@@ -35,6 +36,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using Launch = vx::test::LaunchedProgram;
+using vx::test::logText;
+
 // Set in the copy of this test that runs inside the network namespace.
 constexpr const char* kInsideVariable = "VX_DND_IN_NETWORK_NAMESPACE";
 
@@ -48,31 +52,6 @@ const QString kPanelTitle = QStringLiteral("Add New Task");
 QString identifier()
 {
     return vx::InfoBundle::main().bundleIdentifier().value_or(QString());
-}
-
-QByteArray logText(const QString& folder)
-{
-    QByteArray all;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
-
-QByteArray run(const QString& program, const QStringList& arguments, const QString& display = {}, int* status = nullptr)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!display.isEmpty())
-        env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    const bool ended = tool.waitForFinished(20'000);
-    if (status)
-        *status = ended && tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    return tool.readAllStandardOutput();
 }
 
 // A private X server (displays from 800, apart from the other suites that
@@ -125,50 +104,6 @@ struct DragScreen : vx::test::VirtualScreen {
         VirtualScreen::run(import, { QStringLiteral("-window"), window, shot });
         return QImage(shot);
     }
-};
-
-// The user's folders all inside the sandbox, external services off, no test
-// data root: the application runs its normal start-up.
-QProcessEnvironment userEnvironment(const vx::test::TestSandbox& sandbox, const QString& display)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), sandbox.path(QStringLiteral("home")));
-    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
-    const QString runtime = sandbox.makeDir(QStringLiteral("run"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
-    return env;
-}
-
-// A program started for the test, killed when the test ends early.
-struct Launch {
-    QProcess process;
-
-    Launch(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {})
-    {
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-    }
-    ~Launch()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5'000);
-        }
-    }
-    bool endedWith(int status, int timeoutMs)
-    {
-        const bool finished = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == status;
-    }
-    QByteArray errors() { return process.readAllStandardError(); }
 };
 
 // Standard output of the drag source, kept as it comes.
@@ -254,7 +189,7 @@ std::optional<QPoint> filledButtonAtTheBottomRight(const QImage& panel)
 struct RunningApp {
     DragScreen screen;
     vx::test::TestSandbox sandbox;
-    QProcessEnvironment env = userEnvironment(sandbox, screen.display);
+    QProcessEnvironment env = vx::test::sandboxedUserEnvironment(sandbox, screen.display);
     QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
     std::unique_ptr<Launch> app;
     // The last drag's source. It lives on after its drag, as a file manager
@@ -401,6 +336,26 @@ struct RunningApp {
         screen.pointer({ QStringLiteral("click"), QStringLiteral("1") });
     }
 
+    // The first "Add New Task" panel to open; empty when none opens.
+    QString waitForPanel()
+    {
+        QString panel;
+        vx::test::waitUntil(
+            [&] {
+                panel = screen.windowTitled(kPanelTitle);
+                return !panel.isEmpty();
+            },
+            30s);
+        return panel;
+    }
+
+    // Whether the store comes to hold `torrent`'s task and no other.
+    bool storesOnly(const vx::test::MadeTorrent& torrent)
+    {
+        const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
+        return vx::test::waitUntil([&] { return storedTasks() == QStringList { infoHash }; }, 20s);
+    }
+
     QStringList storedTasks()
     {
         const QString storeFile = storeFileUnder(sandbox.path(QStringLiteral("home/.local/share")));
@@ -428,15 +383,8 @@ void aTorrentFileIsDroppedAndAdded()
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
 
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the drop never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the drop never reached the import flow\n" << logText(running.logs).constData();
     EXPECT_EQ(running.countInLogs("[AddTorrent][UI] dropped file rejected"), 0);
     // A file URL is read where it lies: no copy under the user's folders.
     EXPECT_TRUE(QFileInfo::exists(dragged));
@@ -448,9 +396,7 @@ void aTorrentFileIsDroppedAndAdded()
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-panel.png")));
     EXPECT_TRUE(vx::test::waitUntil([&] { return running.screen.windowTitled(kPanelTitle).isEmpty(); }, 20s))
         << "the panel stayed open after its Add button was clicked";
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    ASSERT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    ASSERT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     vx::test::spinEventLoop(1s);
     running.screen.shoot(QStringLiteral("app-dnd-added.png"));
     running.quit();
@@ -554,21 +500,12 @@ void aFileDroppedOnTheAddSheetClosesItForThePanel()
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
 
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the drop on the sheet never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the drop on the sheet never reached the import flow\n" << logText(running.logs).constData();
     EXPECT_FALSE(running.windowsOfTheApp().contains(sheet)) << "the add sheet stayed open";
     running.screen.shoot(QStringLiteral("app-dnd-sheet-confirmation.png"));
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-sheet-panel.png")));
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    EXPECT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     running.quit();
 }
 
@@ -590,60 +527,23 @@ void aMagnetLinkDraggedFromAPageIsAdded()
     const QByteArray outcome = running.drag({ magnet }, running.dropPoint(), QStringLiteral("app-dnd-magnet"));
     EXPECT_TRUE(outcome.contains("drag ended action=1\n"))
         << "the drop was not taken as a copy: " << outcome.constData();
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = running.screen.windowTitled(kPanelTitle);
-            return !panel.isEmpty();
-        },
-        30s))
-        << "the dropped link never reached the import flow\n"
-        << logText(running.logs).constData();
+    const QString panel = running.waitForPanel();
+    ASSERT_FALSE(panel.isEmpty()) << "the dropped link never reached the import flow\n" << logText(running.logs).constData();
     ASSERT_NO_FATAL_FAILURE(running.clickAdd(panel, QStringLiteral("app-dnd-magnet-panel.png")));
-    const QString infoHash = QString::fromStdString(torrent.v1Hex).toLower();
-    EXPECT_TRUE(vx::test::waitUntil([&] { return running.storedTasks() == QStringList { infoHash }; }, 20s))
-        << logText(running.logs).constData();
+    EXPECT_TRUE(running.storesOnly(torrent)) << logText(running.logs).constData();
     running.screen.shoot(QStringLiteral("app-dnd-magnet-added.png"));
     running.quit();
 }
 
 // Runs `scenario` again, by itself, inside a network namespace: the
 // application, the drag source and the X server see nothing beyond this
-// machine's loopback.
+// machine's loopback. ImageMagick's `import` takes the pictures the Add button
+// is found in.
 void inNetworkNamespace(const char* testName, const std::function<void()>& scenario)
 {
-    if (qEnvironmentVariable(kInsideVariable) == QLatin1String("1")) {
-        int status = -1;
-        run(QStandardPaths::findExecutable(QStringLiteral("ip")),
-            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
-        ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
-        scenario();
-        return;
-    }
-    // ImageMagick's `import` takes the pictures the Add button is found in.
-    for (const char* tool : { "unshare", "ip", "Xvfb", "xdotool", "import" }) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    QStringList arguments { QStringLiteral("-n") };
-    if (::geteuid() != 0)
-        arguments.prepend(QStringLiteral("-r"));
-    int status = -1;
-    run(QStringLiteral("unshare"), arguments + QStringList { QStringLiteral("true") }, {}, &status);
-    if (status != 0)
-        GTEST_SKIP() << "this system does not let the test make a network namespace";
-
-    QProcess inside;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
-    inside.setProcessEnvironment(env);
-    inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    arguments << QCoreApplication::applicationFilePath()
-              << QStringLiteral("--gtest_filter=AppDragAndDrop.") + QString::fromLatin1(testName);
-    inside.start(QStringLiteral("unshare"), arguments);
-    ASSERT_TRUE(inside.waitForFinished(150'000));
-    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(inside.exitCode(), 0);
+    vx::test::runInNetworkNamespace(kInsideVariable,
+        { QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("import") },
+        QStringLiteral("AppDragAndDrop.") + QString::fromLatin1(testName), 150'000, scenario);
 }
 
 } // namespace

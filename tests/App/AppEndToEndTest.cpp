@@ -5,6 +5,7 @@
 
 #include "LoopbackSwarm.h"
 #include "Shared/Config/InfoBundle.h"
+#include "support/AppSandbox.h"
 #include "support/TestSandbox.h"
 #include "support/VirtualScreen.h"
 
@@ -33,37 +34,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using Launch = vx::test::LaunchedProgram;
+using vx::test::logText;
+
 // Set in the copy of this test that runs inside the network namespace.
 constexpr const char* kInsideVariable = "VX_E2E_IN_NETWORK_NAMESPACE";
 
 QString identifier()
 {
     return vx::InfoBundle::main().bundleIdentifier().value_or(QString());
-}
-
-QByteArray logText(const QString& folder)
-{
-    QByteArray all;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
-
-QByteArray run(const QString& program, const QStringList& arguments, const QString& display = {}, int* status = nullptr)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!display.isEmpty())
-        env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    const bool ended = tool.waitForFinished(20'000);
-    if (status)
-        *status = ended && tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    return tool.readAllStandardOutput();
 }
 
 // A private X server for the test (displays from 400, apart from the launch
@@ -93,49 +72,6 @@ struct EndToEndScreen : vx::test::VirtualScreen {
     }
 };
 
-// The user's folders all inside the sandbox, external services off, no test
-// data root: the application runs its normal start-up and termination.
-QProcessEnvironment userEnvironment(const vx::test::TestSandbox& sandbox, const QString& display)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), sandbox.path(QStringLiteral("home")));
-    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
-    const QString runtime = sandbox.makeDir(QStringLiteral("run"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
-    return env;
-}
-
-struct Launch {
-    QProcess process;
-
-    Launch(const QProcessEnvironment& env, const QStringList& arguments = {})
-    {
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VX_APP_EXECUTABLE), arguments);
-    }
-    ~Launch()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5'000);
-        }
-    }
-    bool endedWith(int status, int timeoutMs)
-    {
-        const bool finished = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == status;
-    }
-    QByteArray errors() { return process.readAllStandardError(); }
-};
-
 // Rows of the task table in the store the application wrote.
 QList<QStringList> storedTasks(const QString& storeFile)
 {
@@ -161,24 +97,19 @@ QList<QStringList> storedTasks(const QString& storeFile)
 QString windowTitled(const QString& display, const QString& title)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    const QByteArray found = run(xdotool,
+    const QByteArray found = vx::test::runTool(xdotool,
         { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             QLatin1Char('^') + title + QLatin1Char('$') },
         display);
     return QString::fromLatin1(found).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-void runInsideTheNamespace()
+void aMagnetLinkIsConfirmedDownloadedKeptAndRestored()
 {
-    int status = -1;
-    run(QStandardPaths::findExecutable(QStringLiteral("ip")),
-        { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }, {}, &status);
-    ASSERT_EQ(status, 0) << "the loopback interface of the namespace stays down";
-
     EndToEndScreen screen;
     ASSERT_FALSE(screen.display.isEmpty());
     vx::test::TestSandbox sandbox;
-    const QProcessEnvironment env = userEnvironment(sandbox, screen.display);
+    const QProcessEnvironment env = vx::test::sandboxedUserEnvironment(sandbox, screen.display);
     const QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
     const auto countInLogs = [&](const QByteArray& text) { return int(logText(logs).count(text)); };
 
@@ -203,14 +134,14 @@ void runInsideTheNamespace()
     const std::filesystem::path original = torrent.payloadRoot / torrent.name;
     QString storeFile;
     {
-        Launch app(env);
+        Launch app(QStringLiteral(VX_APP_EXECUTABLE), env);
         ASSERT_TRUE(
             vx::test::waitUntil([&] { return countInLogs(" - [App] Menu bar status item configured\n") == 1; }, 60s))
             << app.errors().constData();
         ASSERT_TRUE(screen.shoot(QStringLiteral("app-e2e-empty.png"), { 500, 350 }));
 
         // A link opened from elsewhere arrives as a second launch's argument.
-        Launch forward(env, { magnet });
+        Launch forward(QStringLiteral(VX_APP_EXECUTABLE), env, { magnet });
         ASSERT_TRUE(forward.endedWith(0, 20'000)) << forward.errors().constData();
         EXPECT_TRUE(vx::test::waitUntil(
             [&] { return countInLogs("[AddTorrent][UI] handling external magnet link") >= 1; }, 20s))
@@ -233,8 +164,8 @@ void runInsideTheNamespace()
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         // No window manager runs here: focus the panel directly, then type as a
         // keyboard would (XTEST), not by events sent to one window.
-        run(xdotool, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), panel }, screen.display);
-        run(xdotool, { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") },
+        vx::test::runTool(xdotool, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), panel }, screen.display);
+        vx::test::runTool(xdotool, { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") },
             screen.display);
         EXPECT_TRUE(vx::test::waitUntil(
             [&] { return windowTitled(screen.display, QStringLiteral("Add New Task")).isEmpty(); }, 20s))
@@ -282,7 +213,7 @@ void runInsideTheNamespace()
         QSettings::IniFormat)
         .setValue(QStringLiteral("settingsAppearanceMode"), QStringLiteral("dark"));
     {
-        Launch again(env);
+        Launch again(QStringLiteral(VX_APP_EXECUTABLE), env);
         ASSERT_TRUE(vx::test::waitUntil([&] { return countInLogs(" Restored persisted torrents count=") == 2; }, 60s))
             << logText(logs).constData();
         EXPECT_EQ(countInLogs(" Restored persisted torrents count=1 issueCount=0"), 1) << logText(logs).constData();
@@ -306,33 +237,9 @@ void runInsideTheNamespace()
 
 TEST(AppEndToEnd, AMagnetLinkIsConfirmedDownloadedKeptAndRestored)
 {
-    if (qEnvironmentVariable(kInsideVariable) == QLatin1String("1")) {
-        runInsideTheNamespace();
-        return;
-    }
-    for (const char* tool : { "unshare", "ip", "Xvfb", "xdotool" }) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    QStringList arguments { QStringLiteral("-n") };
-    if (::geteuid() != 0)
-        arguments.prepend(QStringLiteral("-r"));
-    int status = -1;
-    run(QStringLiteral("unshare"), arguments + QStringList { QStringLiteral("true") }, {}, &status);
-    if (status != 0)
-        GTEST_SKIP() << "this system does not let the test make a network namespace";
-
     // Everything, the seeder and the X server included, runs again in a
     // network namespace: nothing reaches beyond this machine's loopback.
-    QProcess inside;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
-    inside.setProcessEnvironment(env);
-    inside.setProcessChannelMode(QProcess::ForwardedChannels);
-    arguments << QCoreApplication::applicationFilePath()
-              << QStringLiteral("--gtest_filter=AppEndToEnd.AMagnetLinkIsConfirmedDownloadedKeptAndRestored");
-    inside.start(QStringLiteral("unshare"), arguments);
-    ASSERT_TRUE(inside.waitForFinished(600'000));
-    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(inside.exitCode(), 0);
+    vx::test::runInNetworkNamespace(kInsideVariable, { QStringLiteral("Xvfb"), QStringLiteral("xdotool") },
+        QStringLiteral("AppEndToEnd.AMagnetLinkIsConfirmedDownloadedKeptAndRestored"), 600'000,
+        aMagnetLinkIsConfirmedDownloadedKeptAndRestored);
 }

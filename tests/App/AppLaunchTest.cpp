@@ -3,6 +3,7 @@
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Persistence/DatabaseCompatibility.h"
 #include "StorageTestSupport.h"
+#include "support/AppSandbox.h"
 #include "support/TestSandbox.h"
 #include "support/VirtualScreen.h"
 
@@ -29,32 +30,12 @@ namespace {
 
 QProcessEnvironment launchEnvironment(const vx::test::TestSandbox& sandbox)
 {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), sandbox.path(QStringLiteral("home")));
-    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
+    QProcessEnvironment env = vx::test::sandboxedUserEnvironment(sandbox);
     env.insert(QStringLiteral("VENDREL_TEST_DATA_ROOT"), sandbox.path(QStringLiteral("root")));
-    const QString runtime = sandbox.makeDir(QStringLiteral("run"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
     return env;
 }
 
-QByteArray logText(const QString& folder)
-{
-    QByteArray all;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
+using vx::test::logText;
 
 // Without network when the system lets us make a namespace of our own: the
 // application then cannot reach anything but itself.

@@ -3,6 +3,7 @@
 #include "Shared/Persistence/DatabaseCompatibility.h"
 
 #include "StorageTestSupport.h"
+#include "support/AppSandbox.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
@@ -30,16 +31,7 @@ QProcessEnvironment launchEnvironment(const test::TestSandbox& sandbox)
     return env;
 }
 
-QByteArray logText(const QString& folder)
-{
-    QByteArray all;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
+using vx::test::logText;
 
 QVariantMap stamp(qint64 version, const DatabaseAppVersion& writer)
 {

@@ -158,20 +158,43 @@ struct UsedKey {
     QString place; // file:line of its first use
 };
 
+// The application's C++ sources under src/: each file's path and text.
+struct SourceFile {
+    QString path;
+    QString text;
+
+    // "<path relative to the source tree>:<line>" of the character at `at`.
+    QString place(qsizetype at) const
+    {
+        return QDir(sourceRoot).relativeFilePath(path) + u':' + QString::number(text.left(at).count(u'\n') + 1);
+    }
+};
+
+const QList<SourceFile>& sourceFiles()
+{
+    static const QList<SourceFile> files = [] {
+        QList<SourceFile> read;
+        QDirIterator found(sourceRoot + u"/src", { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString path = found.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                read.append({ path, QString::fromUtf8(file.readAll()) });
+        }
+        return read;
+    }();
+    return files;
+}
+
 QList<UsedKey> keysUsedInSources()
 {
     static const QRegularExpression call(
         QStringLiteral(R"((?<![A-Za-z0-9_])(%1)\s*\()").arg(lookupCalls.join(u'|')));
     QList<UsedKey> used;
     QSet<QString> seen;
-    QDirIterator files(sourceRoot + u"/src", { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
-        QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
+    for (const SourceFile& source : sourceFiles()) {
+        const QString& text = source.text;
         for (auto it = call.globalMatch(text); it.hasNext();) {
             const auto match = it.next();
             qsizetype end = 0;
@@ -186,8 +209,7 @@ QList<UsedKey> keysUsedInSources()
                 if (key.isEmpty() || seen.contains(key))
                     continue;
                 seen.insert(key);
-                const int line = int(text.left(match.capturedStart()).count(u'\n')) + 1;
-                used.append({ key, QDir(sourceRoot).relativeFilePath(path) + u':' + QString::number(line) });
+                used.append({ key, source.place(match.capturedStart()) });
             }
         }
     }
@@ -307,18 +329,11 @@ TEST(TranslationCoverage, NoTextGoesThroughTheClassContextOfQObjectTr)
     // helper has to be called by its qualified name there.
     static const QRegularExpression bareTr(QStringLiteral(R"((?<![A-Za-z0-9_:.>])tr\s*\(\s*(?:QStringLiteral\(|u)?")"));
     QStringList found;
-    QDirIterator files(sourceRoot + u"/src", { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
-        QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
+    for (const SourceFile& source : sourceFiles()) {
+        const QString& text = source.text;
         for (auto it = bareTr.globalMatch(text); it.hasNext();) {
             const auto match = it.next();
-            const int line = int(text.left(match.capturedStart()).count(u'\n')) + 1;
-            found.append(QDir(sourceRoot).relativeFilePath(path) + u':' + QString::number(line));
+            found.append(source.place(match.capturedStart()));
         }
     }
     EXPECT_TRUE(found.isEmpty()) << "unqualified tr() at:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
@@ -329,13 +344,8 @@ TEST(TranslationCoverage, EveryKeyUsedInTheSourcesIsTranslatedInEveryLanguage)
     QList<UsedKey> used = keysUsedInSources();
     const QString sources = [] {
         QString all;
-        QDirIterator files(sourceRoot + u"/src", { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(file.readAll());
-        }
+        for (const SourceFile& source : sourceFiles())
+            all += source.text;
         return all;
     }();
     for (const QString& key : keysLookedUpThroughTables) {

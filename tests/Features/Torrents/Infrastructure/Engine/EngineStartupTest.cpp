@@ -2,6 +2,7 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Shared/Config/InfoBundle.h"
 
+#include "support/AppSandbox.h"
 #include "support/ProbeProcess.h"
 #include "support/TestSandbox.h"
 
@@ -39,16 +40,7 @@ ProbeResult runProbe(const QStringList& arguments, const QProcessEnvironment& en
     return vx::test::runProbeProcess(QStringLiteral(VX_ENGINE_STARTUP_PROBE), arguments, environment);
 }
 
-QByteArray logText(const QString& folder)
-{
-    QByteArray all;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += file.readAll();
-    }
-    return all;
-}
+using vx::test::logText;
 
 QStringList strings(const QJsonValue& value)
 {

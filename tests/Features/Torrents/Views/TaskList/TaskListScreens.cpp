@@ -8,23 +8,13 @@
 // `import -window root`; scripts/task-list-screenshots.sh starts Xvfb and runs
 // it. Without a display (or without `import`) it grabs the window instead.
 
-#include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
-#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
-#include "Features/Torrents/Infrastructure/Analytics/TorrentAnalyticsAdapter.h"
-#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
-#include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
-#include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
-#include "Features/Torrents/Infrastructure/Persistence/UserDefaultsTorrentPreferencesRepository.h"
-#include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
-#include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
-#include "Shared/Config/UserDefaults.h"
-#include "Shared/Persistence/PersistenceController.h"
-#include "Shared/Platform/Notifications/TorrentNotificationing.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+
+#include "OfflineTaskStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,12 +29,6 @@
 
 namespace vx {
 namespace {
-
-    class NoNotifications final : public TorrentNotificationing {
-    public:
-        void notifyDownloadsCompleted(const QStringList&) override { }
-        void notifyInsufficientDiskSpace(const QStringList&) override { }
-    };
 
     // The main window's task area behind the list.
     class TaskArea : public QWidget {
@@ -154,30 +138,8 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
 
     QTemporaryDir data;
-    LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    LibtorrentEngineClient engineClient(wrapper);
-    PersistenceController persistence(data.filePath(QStringLiteral("CoreData/VendrelStore.sqlite")));
-    CoreDataTorrentTaskRepository repository(persistence);
-    LocalTorrentFileManager fileManager;
-    const auto defaults = std::make_shared<UserDefaults>(data.filePath(QStringLiteral("settings.ini")));
-    auto borrowed = [](auto& object) {
-        using T = std::remove_reference_t<decltype(object)>;
-        return std::shared_ptr<T>(&object, [](T*) {});
-    };
-    auto container = std::make_unique<TorrentUseCaseContainer>(TorrentUseCaseContainer::Services {
-        .engine = borrowed(engineClient),
-        .repository = borrowed(repository),
-        .preferences = std::make_shared<UserDefaultsTorrentPreferencesRepository>(defaults),
-        .fileManager = borrowed(fileManager),
-        .notifications = std::make_shared<NoNotifications>(),
-        .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
-        .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
-        .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
-        .playback = {},
-    });
-    TorrentStore::Dependencies storeDependencies;
-    storeDependencies.runsRefreshTimer = false;
-    TorrentStore store(std::move(container), std::move(storeDependencies));
+    bench::OfflineTaskStore offline(data.path());
+    TorrentStore& store = offline.store();
     store.publishTasks(sampleTasks());
 
     bool ok = true;

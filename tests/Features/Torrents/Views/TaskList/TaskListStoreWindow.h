@@ -10,6 +10,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 
+#include "TaskListOnScreen.h"
 #include "TorrentStoreFixture.h"
 #include "support/PrivateSessionBus.h"
 
@@ -39,17 +40,8 @@ class TaskListStoreWindow : public TorrentStoreTest {
 protected:
     TaskListStoreWindow()
     {
-        fileManager = std::make_unique<LocalTorrentFileManager>(LocalTorrentFileManager::Dependencies {
-            .availableSpaceCache = &spaceCache,
-            .directoryOpener = [this](QString folder) { return revealer.showFolder(std::move(folder)); },
-            .fileRevealer = [this](const QString& item) { revealer.showItem(item); },
-            .trashMover = {},
-            .localizer = {},
-            .logSink = {},
-            .fileSystemEnvironment = { [this] { return mountParents(); }, &trash::TrashLocations::current },
-        });
-        countingFileManager = std::make_unique<CountingFileManager>(*fileManager);
-        container = makeContainer();
+        useDesktopHooks([this](QString folder) { return revealer.showFolder(std::move(folder)); },
+            [this](const QString& item) { revealer.showItem(item); });
     }
 
     void SetUp() override
@@ -66,18 +58,9 @@ protected:
         TorrentListView::Callbacks callbacks;
         callbacks.onBackgroundTap = [this] { ++backgroundTaps; };
         auto list = std::make_unique<TorrentListView>(store, callbacks);
-        list->resize(720, 600);
-        list->setTasks(store.tasks());
-        list->show();
+        showOverStore(*list, store, &edits);
         list->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-        QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
-            [this, view = list.get()](const TorrentMultiSelectionState& selection) {
-                edits.append(selection);
-                view->setSelection(selection);
-            });
-        QObject::connect(&store, &TorrentStore::tasksChanged, list.get(),
-            [view = list.get(), store = &store] { view->setTasks(store->tasks()); });
+        followStore(*list, store);
         return list;
     }
 
@@ -118,9 +101,6 @@ protected:
         return store;
     }
 
-    // Events go in through the list's window so Qt's double-click synthesis
-    // runs. Points are the viewport's.
-    static QPoint inWindow(TorrentListView& list, QPoint p) { return list.viewport()->mapTo(&list, p); }
     static void click(TorrentListView& list, QPoint p, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(list.windowHandle(), Qt::LeftButton, modifiers, inWindow(list, p));
@@ -131,21 +111,6 @@ protected:
     }
     // So that the next click is one of its own, not the second of a double-click.
     static void pauseBetweenGestures() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); }
-    // A point of the card off its controls, even while the row is hovered
-    // (hover shows the buttons across the card's middle).
-    static QPoint cardPoint(TorrentListView& list, const QString& id)
-    {
-        const QRectF card = list.cardRect(id);
-        const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
-        TorrentRowPaintState state = list.paintState(task);
-        state.hovered = true;
-        state.multiSelectMode = false;
-        const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
-        const QPoint point(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
-        EXPECT_EQ(layout.hitTest(point), TorrentRowElement::Card);
-        return point;
-    }
-
     QStringList revealedFiles() const
     {
         QStringList files;

@@ -43,17 +43,7 @@ namespace {
         {
             // No opener and no revealer given: the file manager makes its own,
             // as it does in the application.
-            fileManager = std::make_unique<LocalTorrentFileManager>(LocalTorrentFileManager::Dependencies {
-                .availableSpaceCache = &spaceCache,
-                .directoryOpener = {},
-                .fileRevealer = {},
-                .trashMover = {},
-                .localizer = {},
-                .logSink = {},
-                .fileSystemEnvironment = { [this] { return mountParents(); }, &trash::TrashLocations::current },
-            });
-            countingFileManager = std::make_unique<CountingFileManager>(*fileManager);
-            container = makeContainer();
+            useDesktopHooks({}, {});
         }
     };
 

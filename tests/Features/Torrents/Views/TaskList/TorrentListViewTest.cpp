@@ -9,7 +9,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 
-#include "UseCaseFixture.h"
+#include "TaskListOnScreen.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -42,45 +42,19 @@ namespace {
         return t;
     }
 
-    class TorrentListViewTest : public UseCaseFixture {
+    class TorrentListViewTest : public PublishedTaskListTest {
     protected:
-        void SetUp() override { }
-
-        std::unique_ptr<TorrentStore> makeStore()
-        {
-            TorrentStore::Dependencies dependencies;
-            dependencies.memoryMonitor = &memoryMonitor;
-            dependencies.runsRefreshTimer = false;
-            dependencies.clock = [this] { return now(); };
-            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
-            return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
-        }
-
         // A shown list of the store's published tasks.
         std::unique_ptr<TorrentListView> makeList(TorrentStore& store, const TorrentTaskViewStates& tasks)
         {
-            store.publishTasks(tasks);
             TorrentListView::Callbacks callbacks;
             callbacks.onBackgroundTap = [this] { ++backgroundTaps; };
             callbacks.onStartSelectedTorrents = [this] { ++startSelected; };
-            auto list = std::make_unique<TorrentListView>(store, callbacks);
-            list->resize(720, 600);
-            list->setTasks(store.tasks());
-            list->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
-                [this, view = list.get()](const TorrentMultiSelectionState& selection) {
-                    edits.append(selection);
-                    view->setSelection(selection);
-                });
-            return list;
+            return PublishedTaskListTest::makeList(store, tasks, std::move(callbacks), &edits);
         }
 
         static QPoint centre(const QRectF& rect) { return rect.center().toPoint(); }
 
-        // Events go in through the list's window, as the platform's would, so
-        // Qt's double-click and context-menu synthesis run. Points are the viewport's.
-        static QPoint inWindow(TorrentListView& list, QPoint p) { return list.viewport()->mapTo(&list, p); }
         static void click(TorrentListView& list, QPoint p, Qt::MouseButton button = Qt::LeftButton,
             Qt::KeyboardModifiers modifiers = {})
         {
@@ -92,20 +66,6 @@ namespace {
                 popup->close();
             QCoreApplication::processEvents();
         }
-        // A point of the card off its controls, even while the row is hovered
-        // (hover shows the buttons across the card's middle).
-        static QPoint cardPoint(TorrentListView& list, const QString& id)
-        {
-            const QRectF card = list.cardRect(id);
-            const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
-            TorrentRowPaintState state = list.paintState(task);
-            state.hovered = true;
-            state.multiSelectMode = false;
-            const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
-            const QPoint point(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
-            EXPECT_EQ(layout.hitTest(point), TorrentRowElement::Card);
-            return point;
-        }
         static QString rowID(int i) { return QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')); }
         // True once the scroll has ended with the card's centre in the middle of the viewport.
         static bool centred(TorrentListView& list, const QString& id)
@@ -115,8 +75,6 @@ namespace {
                 && std::abs(list.cardRect(id).center().y() - list.viewport()->height() / 2.0) <= 2;
         }
 
-        MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
-            QStringLiteral("vendrel") };
         int backgroundTaps = 0;
         int startSelected = 0;
         QList<TorrentMultiSelectionState> edits;

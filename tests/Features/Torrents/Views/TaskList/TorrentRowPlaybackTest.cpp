@@ -11,7 +11,7 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 
-#include "UseCaseFixture.h"
+#include "TaskListOnScreen.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -170,33 +170,8 @@ namespace {
         }
     };
 
-    class TorrentRowPlaybackListTest : public UseCaseFixture {
+    class TorrentRowPlaybackListTest : public PublishedTaskListTest {
     protected:
-        void SetUp() override { }
-
-        std::unique_ptr<TorrentStore> makeStore()
-        {
-            TorrentStore::Dependencies dependencies;
-            dependencies.memoryMonitor = &memoryMonitor;
-            dependencies.runsRefreshTimer = false;
-            dependencies.clock = [this] { return now(); };
-            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
-            return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
-        }
-
-        std::unique_ptr<TorrentListView> makeList(TorrentStore& store, const TorrentTaskViewStates& tasks)
-        {
-            store.publishTasks(tasks);
-            auto list = std::make_unique<TorrentListView>(store, TorrentListView::Callbacks {});
-            list->resize(720, 600);
-            list->setTasks(store.tasks());
-            list->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
-                [view = list.get()](const TorrentMultiSelectionState& selection) { view->setSelection(selection); });
-            return list;
-        }
-
         static TorrentTaskViewState task(const QString& id, const QString& save, TorrentImportFileEntries files)
         {
             TorrentTaskViewState t;
@@ -250,9 +225,6 @@ namespace {
                     return action;
             return nullptr;
         }
-
-        MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
-            QStringLiteral("vendrel") };
     };
 
     TEST_F(TorrentRowPlaybackListTest, OffersVideosOnDiskPlaysTogglesAndDropsADeletedOne)

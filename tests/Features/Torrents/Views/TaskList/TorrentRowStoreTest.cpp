@@ -18,6 +18,7 @@
 #include "support/ScopedEnv.h"
 
 #include "../../../Application/Store/TorrentStoreFixture.h"
+#include "TaskListOnScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,6 +134,21 @@ namespace {
         {
             return refreshUntil([&] { return stateOf(id) == state; });
         }
+        // Starts the store and waits until each task shows its state; false at
+        // the first that never does.
+        bool startSettled(std::initializer_list<std::pair<TorrentTaskID, TorrentState>> expected)
+        {
+            startStore();
+            if (HasFatalFailure())
+                return false;
+            for (const auto& [id, state] : expected) {
+                if (!settledIn(id, state)) {
+                    ADD_FAILURE() << id.rawValue.toStdString() << " never settled in the expected state";
+                    return false;
+                }
+            }
+            return true;
+        }
 
         // A paused task that holds the first of its two files: the engine
         // finds it half done, and a paused, unfinished task is what the list
@@ -237,9 +253,7 @@ namespace {
     {
         const TorrentTaskID a = storeSeedingTask("limit-a");
         const TorrentTaskID b = storeSeedingTask("limit-b");
-        startStore();
-        ASSERT_TRUE(settledIn(a, TorrentState::Seeding));
-        ASSERT_TRUE(settledIn(b, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { a, TorrentState::Seeding }, { b, TorrentState::Seeding } }));
         store->dispatch(TorrentAction::setTorrentRateLimit(a, TorrentRateLimitKind::Download, 64 * 1024));
         drain();
 
@@ -303,9 +317,7 @@ namespace {
     {
         const TorrentTaskID a = storeSeedingTask("ratio-a");
         const TorrentTaskID b = storeSeedingTask("ratio-b");
-        startStore();
-        ASSERT_TRUE(settledIn(a, TorrentState::Seeding));
-        ASSERT_TRUE(settledIn(b, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { a, TorrentState::Seeding }, { b, TorrentState::Seeding } }));
         selected = { a.rawValue, b.rawValue };
         auto controller = controllerFor(a);
         auto marks = [&] {
@@ -354,9 +366,7 @@ namespace {
     {
         const TorrentTaskID paused = storeHalfDonePausedTask("retry-paused");
         const TorrentTaskID magnet = storeMagnetTask("retry-magnet");
-        startStore();
-        ASSERT_TRUE(settledIn(paused, TorrentState::Paused));
-        ASSERT_TRUE(settledIn(magnet, TorrentState::Downloading));
+        ASSERT_TRUE(startSettled({ { paused, TorrentState::Paused }, { magnet, TorrentState::Downloading } }));
 
         struct Case {
             const char* what;
@@ -475,9 +485,7 @@ namespace {
     {
         const TorrentTaskID sound = storeHalfDonePausedTask("failing-sound");
         const TorrentTaskID magnet = storeMagnetTask("failing-magnet");
-        startStore();
-        ASSERT_TRUE(settledIn(sound, TorrentState::Paused));
-        ASSERT_TRUE(settledIn(magnet, TorrentState::Downloading));
+        ASSERT_TRUE(startSettled({ { sound, TorrentState::Paused }, { magnet, TorrentState::Downloading } }));
         selected = { sound.rawValue, magnet.rawValue };
         auto controller = controllerFor(sound);
         std::unique_ptr<QMenu> menu = menuOf(*controller);
@@ -499,8 +507,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, VerifyFromTheMenuChecksTheTaskAndToastsTheOutcome)
     {
         const TorrentTaskID id = storeHalfDonePausedTask("row-verify");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Paused));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Paused } }));
         auto controller = controllerFor(id);
 
         auto verifyFromMenu = [&]() -> QMessageBox* {
@@ -553,8 +560,7 @@ namespace {
         TorrentTaskControlState control = *storedControl(id);
         control.pauseReason = TorrentPauseReason::Manual;
         ASSERT_TRUE(repository.saveControlState(control).ok());
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Completed));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Completed } }));
         ASSERT_TRUE(QDir(payloadFolders.value(id)).removeRecursively());
         auto controller = controllerFor(id);
         {
@@ -596,10 +602,11 @@ namespace {
         const TorrentTaskID a = storeHalfDonePausedTask("selection-a");
         const TorrentTaskID b = storeHalfDonePausedTask("selection-b");
         const TorrentTaskID seeding = storeSeedingTask("selection-seeding");
-        startStore();
-        ASSERT_TRUE(settledIn(a, TorrentState::Paused));
-        ASSERT_TRUE(settledIn(b, TorrentState::Paused));
-        ASSERT_TRUE(settledIn(seeding, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({
+            { a, TorrentState::Paused },
+            { b, TorrentState::Paused },
+            { seeding, TorrentState::Seeding },
+        }));
         selected = { a.rawValue, b.rawValue, seeding.rawValue };
         auto controller = controllerFor(b);
         std::unique_ptr<QMenu> menu = menuOf(*controller);
@@ -659,8 +666,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, ACopiedMagnetLinkIsNotOfferedBackByTheClipboardMonitor)
     {
         const TorrentTaskID id = storeSeedingTask("copied link");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Seeding } }));
         auto defaults = std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("clipboard.ini")));
         defaults->setValue(QString::fromLatin1(ClipboardMonitor::monitoringEnabledKey), true);
         RecordingImports imports;
@@ -707,8 +713,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, ReturnOnEveryAlertRemovesNothing)
     {
         const TorrentTaskID id = storeHalfDonePausedTask("kept");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Paused));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Paused } }));
         ASSERT_EQ(footprint(id), untouched);
         auto controller = controllerFor(id);
 
@@ -796,8 +801,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, DeleteTaskAndFilesAsksOnceThenTrashesTheFilesAndDropsTheTask)
     {
         const TorrentTaskID id = storeSeedingTask("trashed");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Seeding } }));
         auto controller = controllerFor(id);
 
         // Two quick requests: one summary, one dialog.
@@ -827,8 +831,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, OneQuestionAtATimeWhileTheFilesSummaryIsPrepared)
     {
         const TorrentTaskID id = storeSeedingTask("one-question");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Seeding } }));
         auto controller = controllerFor(id);
         struct Case {
             const char* what;
@@ -876,9 +879,7 @@ namespace {
     {
         const TorrentTaskID kept = storeSeedingTask("record-only");
         const TorrentTaskID risky = storeSeedingTask("risky");
-        startStore();
-        ASSERT_TRUE(settledIn(kept, TorrentState::Seeding));
-        ASSERT_TRUE(settledIn(risky, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { kept, TorrentState::Seeding }, { risky, TorrentState::Seeding } }));
         struct Case {
             TorrentTaskID id;
             std::function<void(TorrentRowController&)> open;
@@ -917,8 +918,7 @@ namespace {
     TEST_F(TorrentRowStoreTest, PauseDownloadFromTheScanResultPausesTheTorrentInTheEngine)
     {
         const TorrentTaskID id = storeMagnetTask("scan-pause");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Downloading));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Downloading } }));
         auto controller = controllerFor(id);
         controller->handleRiskTagSelection(TorrentSecurityScanAlert(TorrentSecurityScanAlert::Kind::MediumRisk));
         auto* box = qobject_cast<QMessageBox*>(controller->currentAlert());
@@ -950,8 +950,7 @@ namespace {
         control.id = id;
         ASSERT_TRUE(repository.upsert(record, control).ok());
         payloadFolders.insert(id, save + QStringLiteral("/readded"));
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Seeding } }));
         const QDateTime firstAdded = store->findTask(id)->addedDate;
         auto controller = controllerFor(id);
 
@@ -1000,31 +999,14 @@ namespace {
             environment.logEvent = [](AnalyticsEvent, const AnalyticsParameters&) {};
             environment.breadcrumb = [](const QString&, const QString&, const QVariantMap&) {};
             list->setRowEnvironment(environment);
-            list->resize(720, 600);
-            list->setTasks(store->tasks());
-            list->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-            QObject::connect(list.get(), &TorrentListView::selectionEdited, list.get(),
-                [view = list.get()](const TorrentMultiSelectionState& selection) { view->setSelection(selection); });
-            QObject::connect(store.get(), &TorrentStore::tasksChanged, list.get(),
-                [this, view = list.get()] { view->setTasks(store->tasks()); });
+            showOverStore(*list, *store);
+            followStore(*list, *store);
             return list;
-        }
-        // A point of the card off its controls.
-        static QPoint cardPoint(TorrentListView& list, const QString& id)
-        {
-            const QRectF card = list.cardRect(id);
-            const TorrentTaskViewState& task = list.tasks()[list.listModel().rowOf(id)];
-            TorrentRowPaintState state = list.paintState(task);
-            state.hovered = true;
-            state.multiSelectMode = false;
-            const TorrentRowLayout layout = list.rowDelegate().layout(card, task, state);
-            return QPoint(int(layout.stateTile().right()) + 12, int(card.top()) + 14);
         }
         static void click(TorrentListView& list, QPoint p, Qt::MouseButton button = Qt::LeftButton,
             Qt::KeyboardModifiers modifiers = {})
         {
-            QTest::mouseClick(list.windowHandle(), button, modifiers, list.viewport()->mapTo(&list, p));
+            QTest::mouseClick(list.windowHandle(), button, modifiers, inWindow(list, p));
             QCoreApplication::processEvents();
             // The next click is one of its own, not the second of a double-click.
             QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
@@ -1047,9 +1029,7 @@ namespace {
     {
         const TorrentTaskID a = storeSeedingTask("list-a");
         const TorrentTaskID b = storeSeedingTask("list-b");
-        startStore();
-        ASSERT_TRUE(settledIn(a, TorrentState::Seeding));
-        ASSERT_TRUE(settledIn(b, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { a, TorrentState::Seeding }, { b, TorrentState::Seeding } }));
         auto list = makeList();
 
         click(*list, cardPoint(*list, a.rawValue));
@@ -1083,8 +1063,7 @@ namespace {
     TEST_F(TorrentRowStoreListTest, ReturnOnTheRemoveButtonsQuestionKeepsEverything)
     {
         const TorrentTaskID id = storeSeedingTask("list-kept");
-        startStore();
-        ASSERT_TRUE(settledIn(id, TorrentState::Seeding));
+        ASSERT_TRUE(startSettled({ { id, TorrentState::Seeding } }));
         auto list = makeList();
         const QRectF card = list->cardRect(id.rawValue);
         QTest::mouseMove(list->windowHandle(), list->viewport()->mapTo(list.get(), card.center().toPoint()));

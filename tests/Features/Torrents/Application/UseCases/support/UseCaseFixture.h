@@ -69,10 +69,18 @@ class UseCaseFixture : public ::testing::Test {
 protected:
     UseCaseFixture()
     {
+        useDesktopHooks([](QString) -> QCoro::Task<bool> { co_return true; }, [](const QString&) {});
+    }
+
+    // Rebuilds the file manager with these ways of showing a folder and an
+    // item (empty: its own, on the session bus), and the container over it.
+    void useDesktopHooks(
+        LocalTorrentFileManager::DirectoryOpener directoryOpener, LocalTorrentFileManager::FileRevealer fileRevealer)
+    {
         fileManager = std::make_unique<LocalTorrentFileManager>(LocalTorrentFileManager::Dependencies {
             .availableSpaceCache = &spaceCache,
-            .directoryOpener = [](QString) -> QCoro::Task<bool> { co_return true; },
-            .fileRevealer = [](const QString&) {},
+            .directoryOpener = std::move(directoryOpener),
+            .fileRevealer = std::move(fileRevealer),
             .trashMover = {},
             .localizer = {},
             .logSink = {},
