@@ -111,6 +111,7 @@ QCoro::Task<int> run(QString folder, int measuredPasses)
         .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
         .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
         .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
+        .playback = {},
     });
     RefreshTorrentStatusesUseCase& refresh = container.refresh();
 

@@ -32,8 +32,8 @@ namespace bridge_detail {
         // for libtorrent's thread per torrent.
         std::vector<lt::torrent_status> all;
         try {
-            session->get_torrent_status(
-                &all, [](const lt::torrent_status&) { return true; }, lt::status_flags_t::all());
+            all = session->get_torrent_status(
+                [](const lt::torrent_status&) { return true; }, lt::status_flags_t::all());
         } catch (const std::exception&) {
             return statuses;
         }

@@ -276,7 +276,7 @@ TEST_F(BridgeRecovery, VolumeAndIOErrorsClearOnlyAfterAVolumeReconnect)
     const MadeTorrent torrent = makeLocal("volume");
     const std::string id = addFinished(torrent, work / "dl");
 
-    for (const auto [posixError, kind] : { std::pair { ENODEV, StorageErrorKind::volumeUnavailable },
+    for (const auto& [posixError, kind] : { std::pair { ENODEV, StorageErrorKind::volumeUnavailable },
              std::pair { EIO, StorageErrorKind::ioFailure } }) {
         SCOPED_TRACE(posixError);
         LibtorrentWrapperTestAccess::recordReadFailure(wrapper, id, posixError, 1);

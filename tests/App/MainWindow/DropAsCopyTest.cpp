@@ -38,8 +38,9 @@ namespace {
             for (QDropEvent* event : { static_cast<QDropEvent*>(&enter), &drop }) {
                 EXPECT_EQ(acceptDropAsCopy(event), c.accepted);
                 EXPECT_EQ(event->isAccepted(), c.accepted);
-                if (c.accepted)
+                if (c.accepted) {
                     EXPECT_EQ(event->dropAction(), c.taken);
+                }
             }
         }
     }

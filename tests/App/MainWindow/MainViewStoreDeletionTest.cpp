@@ -160,8 +160,9 @@ namespace {
         {
             view->requestDeleteSelectedTasks(deleteFiles);
             QMessageBox* box = view->taskDeletion().confirmation();
-            if (box)
+            if (box) {
                 EXPECT_TRUE(waitUntil([box] { return box->isVisible(); }));
+            }
             return box;
         }
 

@@ -172,8 +172,9 @@ namespace {
         {
             deletion->requestDeleteSelectedTasks(deleteFiles);
             QMessageBox* box = deletion->confirmation();
-            if (box)
+            if (box) {
                 EXPECT_TRUE(waitUntil([box] { return box->isVisible(); }));
+            }
             return box;
         }
 

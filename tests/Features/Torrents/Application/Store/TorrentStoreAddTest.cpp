@@ -295,8 +295,9 @@ namespace {
             SCOPED_TRACE(c.name);
             const auto found = store->existingTask(c.draft);
             EXPECT_EQ(found.has_value(), c.found);
-            if (found)
+            if (found) {
                 EXPECT_EQ(found->id, id);
+            }
         }
     }
 

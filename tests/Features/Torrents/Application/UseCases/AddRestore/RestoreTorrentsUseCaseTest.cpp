@@ -357,8 +357,9 @@ TEST_F(RestoreTest, ManyTasksComeBackInStoredOrderAroundDamagedAndForeignResumeD
         ASSERT_TRUE(current);
         EXPECT_EQ(current->isPaused, expected.paused);
         EXPECT_EQ(storedRecord(record.id)->resumeData.has_value(), expected.keepsResumeData);
-        if (expected.keepsResumeData)
+        if (expected.keepsResumeData) {
             EXPECT_EQ(storedRecord(record.id)->resumeData, record.resumeData);
+        }
         EXPECT_TRUE(result->rateLimits.contains(record.id));
     }
     EXPECT_EQ(repository->loadAll().value()[2], before[2]) << "the unrestored task's row changed";
