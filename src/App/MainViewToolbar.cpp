@@ -77,12 +77,10 @@ namespace {
     // The search text has to stay unchanged this long before it is reported.
     constexpr auto kSearchReportDelay = 600ms;
 
-    // A toolbar symbol drawn in the palette's text colour, sharp on high-density screens.
+    // A toolbar symbol in the buttons' text colour.
     QIcon symbolIcon(const QWidget* widget, const char* name)
     {
-        const qreal ratio = widget->devicePixelRatioF();
-        return QIcon(ImageResource::render(
-            QString::fromLatin1(name), QSize(18, 18), widget->palette().color(QPalette::ButtonText), ratio));
+        return ImageResource::paletteIcon(QString::fromLatin1(name), QSize(18, 18), widget, QPalette::ButtonText);
     }
 
 } // namespace

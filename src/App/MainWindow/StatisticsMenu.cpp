@@ -19,13 +19,10 @@ namespace {
 
     const QString kTag = QStringLiteral("[MainView]");
 
-    // The application's own symbols in the menu's text colour: an icon theme is
-    // not something every desktop has, and the menu should look the same on all.
+    // The menu's symbols in its text colour.
     QIcon menuSymbol(const QWidget* parent, const char* name)
     {
-        const qreal ratio = parent ? parent->devicePixelRatioF() : (qApp ? qApp->devicePixelRatio() : 1.0);
-        const QColor ink = (parent ? parent->palette() : QApplication::palette()).color(QPalette::WindowText);
-        return QIcon(ImageResource::render(QString::fromLatin1(name), QSize(16, 16), ink, ratio));
+        return ImageResource::paletteIcon(QString::fromLatin1(name), QSize(16, 16), parent, QPalette::WindowText);
     }
 
     // The item's title doubles as the icon's accessible description.

@@ -1,8 +1,10 @@
 #include "Shared/UI/Appearance/ImageResource.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWidget>
 
 namespace vx::ImageResource {
 
@@ -81,6 +83,13 @@ QPixmap render(const QString& name, QSize size, std::optional<QColor> tint, qrea
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
     }
     return pixmap;
+}
+
+QIcon paletteIcon(const QString& name, QSize size, const QWidget* widget, QPalette::ColorRole role)
+{
+    const qreal ratio = widget ? widget->devicePixelRatioF() : (qApp ? qApp->devicePixelRatio() : 1.0);
+    const QColor ink = (widget ? widget->palette() : QApplication::palette()).color(role);
+    return QIcon(render(name, size, ink, ratio));
 }
 
 } // namespace vx::ImageResource

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class QWidget;
 
 namespace vx {
 
@@ -24,6 +28,12 @@ namespace ImageResource {
     // shape in that colour, its own colours ignored). A null pixmap when unknown.
     QPixmap render(
         const QString& name, QSize size, std::optional<QColor> tint = std::nullopt, qreal devicePixelRatio = 1.0);
+
+    // A symbol for a tool button or menu entry, drawn as a template in `role` of
+    // the widget's palette (the application's without a widget) and sharp at its
+    // pixel ratio. The application draws its own symbols rather than asking an
+    // icon theme, which not every desktop has.
+    QIcon paletteIcon(const QString& name, QSize size, const QWidget* widget, QPalette::ColorRole role);
 
 } // namespace ImageResource
 
