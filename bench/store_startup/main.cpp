@@ -163,6 +163,7 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
         .analytics = std::make_shared<TorrentAnalyticsAdapter>(),
         .taskLogStore = std::make_shared<TorrentTaskLogStore>(std::nullopt),
         .statisticsStore = std::make_shared<TorrentStatisticsStore>(defaults, QStringLiteral("stats")),
+        .playback = {},
     });
     TorrentStore::Dependencies dependencies;
     dependencies.runsRefreshTimer = false; // ticks are driven below

@@ -168,20 +168,24 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
     // Every decision sees the statuses of one moment; the engine hears them all at once.
     QList<TorrentControlRequest> controls;
     controls.reserve(restored.size());
+    QList<TorrentTaskID> resumedWhileChecking;
     for (const TorrentTaskStoredTask& task : restored) {
         const auto found = statusesByID.constFind(task.record.id);
         const std::optional<TorrentEngineStatus> status
             = found == statusesByID.cend() ? std::nullopt : std::optional<TorrentEngineStatus>(*found);
-        controls.append({ task.record.id, restoredControlAction(task.record, task.control, status) });
+        const TorrentControlAction action = restoredControlAction(task.control, status);
+        controls.append({ task.record.id, action });
+        if (status && status->isChecking && action != TorrentControlAction::Pause)
+            resumedWhileChecking << task.record.id;
     }
     if (!controls.isEmpty()) {
         auto applying = engine_.controlTorrents(controls);
         co_await applying;
     }
-    for (const TorrentTaskStoredTask& task : restored) {
-        const auto found = statusesByID.constFind(task.record.id);
-        if (found != statusesByID.cend())
-            restoredControlAction(task.record, task.control, *found, true);
+    for (const TorrentTaskID& id : resumedWhileChecking) {
+        LogManager::info(
+            kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=") + id.rawValue,
+            LogCategory::Persistence);
     }
     for (const TorrentTaskStoredTask& task : restored)
         result.tasks << restoredViewState(task.record, task.control, statusesByID);
@@ -340,42 +344,12 @@ TorrentTaskRecord RestoreTorrentsUseCase::backfilledUploadTotal(TorrentTaskRecor
     return record;
 }
 
-QCoro::Task<> RestoreTorrentsUseCase::applyRestoredControl(
-    TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status)
-{
-    const TorrentTaskID id = record.id;
-    switch (restoredControlAction(record, control, status)) {
-    case TorrentControlAction::Pause: {
-        auto pausing = engine_.pauseTorrent(id);
-        co_await pausing;
-        break;
-    }
-    case TorrentControlAction::Resume: {
-        auto resuming = engine_.resumeTorrent(id);
-        co_await resuming;
-        break;
-    }
-    case TorrentControlAction::ResumeUntilChecked: {
-        auto resuming = engine_.resumeTorrentUntilChecked(id);
-        co_await resuming;
-        break;
-    }
-    }
-    restoredControlAction(record, control, status, true);
-}
-
-TorrentControlAction RestoreTorrentsUseCase::restoredControlAction(const TorrentTaskRecord& record,
-    const TorrentTaskControlState& control, const std::optional<TorrentEngineStatus>& status,
-    bool logsCheckingResume) const
+TorrentControlAction RestoreTorrentsUseCase::restoredControlAction(
+    const TorrentTaskControlState& control, const std::optional<TorrentEngineStatus>& status)
 {
     if (status && status->isChecking && status->storageError)
         return TorrentControlAction::Pause;
     if (status && status->isChecking && control.pauseReason != TorrentPauseReason::DownloadLocationUnavailable) {
-        if (logsCheckingResume) {
-            LogManager::info(kPersistenceTag + QStringLiteral(" Resumed checking torrent during restore infoHash=")
-                    + record.id.rawValue,
-                LogCategory::Persistence);
-        }
         // A check makes progress only while the torrent runs. A task that is
         // held paused for a reason of its own runs only until the check ends,
         // so the user's pause (or the schedule) still holds afterwards.

@@ -86,12 +86,9 @@ public:
     QCoro::Task<EngineAttempt> validatedEngineAttempt(
         std::optional<TorrentEngineAddResult> result, TorrentTaskID expectedID, TorrentRestoreStrategy strategy);
     TorrentTaskRecord backfilledUploadTotal(TorrentTaskRecord record);
-    QCoro::Task<> applyRestoredControl(
-        TorrentTaskRecord record, TorrentTaskControlState control, std::optional<TorrentEngineStatus> status);
-    // What applyRestoredControl asks of the engine for the task; a resume of a
-    // checking torrent is logged as such when `logsCheckingResume` is set.
-    TorrentControlAction restoredControlAction(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
-        const std::optional<TorrentEngineStatus>& status, bool logsCheckingResume = false) const;
+    // What the restore asks of the engine for the task once it is back.
+    static TorrentControlAction restoredControlAction(
+        const TorrentTaskControlState& control, const std::optional<TorrentEngineStatus>& status);
     TorrentTaskViewState restoredViewState(const TorrentTaskRecord& record, const TorrentTaskControlState& control,
         const QHash<TorrentTaskID, TorrentEngineStatus>& statusesByID) const;
 
