@@ -33,10 +33,11 @@ QProcessEnvironment environmentIn(const QString& root)
     return env;
 }
 
-// Reads the process's stderr until `text` shows; false after `timeoutMs`.
-bool waitForLine(QProcess& process, const QByteArray& text, int timeoutMs)
+// Reads the process's stderr into `seen` until `text` shows in it; false after
+// `timeoutMs`. What one wait read stays in `seen` for the next, so a line that
+// arrived together with an earlier one is not waited for again.
+bool waitForLine(QProcess& process, QByteArray& seen, const QByteArray& text, int timeoutMs)
 {
-    QByteArray seen;
     QElapsedTimer clock;
     clock.start();
     process.setReadChannel(QProcess::StandardError);
@@ -72,12 +73,16 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         instance.start(QStringLiteral(VX_APP_EXECUTABLE), {});
-        if (!waitForLine(instance, "[App] Main window first exposed", 30'000)) {
+        QByteArray seen;
+        if (!waitForLine(instance, seen, "[App] Main window first exposed", 30'000)) {
             std::fprintf(stderr, "run %d: the main window never came up\n", run);
             return 1;
         }
         expose.push_back(double(clock.nsecsElapsed()) / 1e6);
-        waitForLine(instance, "[App] Menu bar status item configured", 30'000);
+        if (!waitForLine(instance, seen, "[App] Menu bar status item configured", 30'000)) {
+            std::fprintf(stderr, "run %d: the menu bar item was never configured\n", run);
+            return 1;
+        }
 
         QProcess second;
         second.setProcessEnvironment(env);
