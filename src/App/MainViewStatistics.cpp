@@ -56,10 +56,6 @@ void MainView::buildDeletionAndStatistics()
         },
         this, this);
     connect(statisticsButton_, &StatisticsButton::clicked, this, &MainView::presentStatisticsMenu);
-    connect(&store_, &TorrentStore::statisticsSummaryChanged, this, [this] {
-        statisticsButton_->setRates(store_.totalDownloadRate(), store_.totalUploadRate());
-        placeStatisticsButton(false);
-    });
 }
 
 void MainView::requestDeleteSelectedTasks(bool deleteFiles)
@@ -76,7 +72,7 @@ void MainView::placeStatisticsButton(bool animated)
 {
     if (!statisticsButton_ || !taskAreaContainer_)
         return;
-    statisticsButton_->setRates(store_.totalDownloadRate(), store_.totalUploadRate());
+    statisticsButton_->setTotals(TorrentTransferTotals::of(store_.tasks()));
     // The area reaches down over the banner's row, so the button glides up by
     // the banner's height when it appears instead of jumping with the layout.
     // From the top of the task area to the bottom of the column, banner row

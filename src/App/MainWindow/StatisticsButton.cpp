@@ -18,10 +18,11 @@ namespace {
     const QString kDownArrow = QStringLiteral("\u2193 ");
     const QString kUpArrow = QStringLiteral("\u2191 ");
 
-    QString label(const QString& download, const QString& upload)
+    QString shownSpeed(const QString& speed, bool active)
     {
-        return kDownArrow + (download.isEmpty() ? QStringLiteral("\u2013") : download) + QStringLiteral("   ")
-            + kUpArrow + (upload.isEmpty() ? QStringLiteral("\u2013") : upload);
+        if (!active)
+            return QStringLiteral("\u2013");
+        return speed.isEmpty() ? QStringLiteral("0.0 KB/s") : speed;
     }
 } // namespace
 
@@ -38,11 +39,17 @@ StatisticsButton::StatisticsButton(QWidget* parent)
     resize(sizeHint());
 }
 
-void StatisticsButton::setRates(qint64 downloadBytesPerSecond, qint64 uploadBytesPerSecond)
+QString StatisticsButton::text() const
 {
-    const QString download = formatTransferRate(downloadBytesPerSecond).value_or(QString());
-    const QString upload = formatTransferRate(uploadBytesPerSecond).value_or(QString());
-    const bool active = downloadBytesPerSecond > 0 || uploadBytesPerSecond > 0;
+    return kDownArrow + shownSpeed(downloadSpeed_, isActive_) + QStringLiteral("   ") + kUpArrow
+        + shownSpeed(uploadSpeed_, isActive_);
+}
+
+void StatisticsButton::setTotals(const TorrentTransferTotals& totals)
+{
+    const QString download = formatTransferRate(totals.downloadRate).value_or(QString());
+    const QString upload = formatTransferRate(totals.uploadRate).value_or(QString());
+    const bool active = totals.hasActiveTask;
     if (download == downloadSpeed_ && upload == uploadSpeed_ && active == isActive_)
         return;
     downloadSpeed_ = download;
@@ -57,8 +64,7 @@ void StatisticsButton::setRates(qint64 downloadBytesPerSecond, qint64 uploadByte
 
 QSize StatisticsButton::sizeHint() const
 {
-    const int text = fontMetrics().horizontalAdvance(label(downloadSpeed_, uploadSpeed_));
-    return { text + 2 * kHorizontalMargin, kHeight };
+    return { fontMetrics().horizontalAdvance(text()) + 2 * kHorizontalMargin, kHeight };
 }
 
 void StatisticsButton::placeInArea(const QRect& area, int bottomInset, bool animated)
@@ -90,7 +96,7 @@ void StatisticsButton::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawPath(capsule);
     painter.setPen(palette().color(isActive_ ? QPalette::WindowText : QPalette::PlaceholderText));
-    painter.drawText(rect(), Qt::AlignCenter, label(downloadSpeed_, uploadSpeed_));
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 void StatisticsButton::mouseReleaseEvent(QMouseEvent* event)

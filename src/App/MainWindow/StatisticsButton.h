@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Torrents/Model/TorrentTransferTotals.h"
+
 #include <QWidget>
 
 class QPropertyAnimation;
@@ -14,12 +16,16 @@ class StatisticsButton final : public QWidget {
 public:
     explicit StatisticsButton(QWidget* parent = nullptr);
 
-    // Totals in bytes per second; 0 or less shows an empty text.
-    void setRates(qint64 downloadBytesPerSecond, qint64 uploadBytesPerSecond);
+    // The engine's totals now. A speed is the formatted rate, empty for 0 or
+    // less; while a task runs an empty speed shows "0.0 KB/s", and "–" only
+    // while none does, so a rate touching 0 does not flip the text.
+    void setTotals(const TorrentTransferTotals& totals);
     const QString& downloadSpeed() const { return downloadSpeed_; }
     const QString& uploadSpeed() const { return uploadSpeed_; }
-    // Something is moving in either direction.
+    // Some task runs (downloading or seeding).
     bool isActive() const { return isActive_; }
+    // The text shown: "↓ <download>   ↑ <upload>".
+    QString text() const;
 
     // Keeps the button 16 px from the area's right edge and 30 px above its
     // bottom, plus `bottomInset` (the disk-space banner's height while it shows).

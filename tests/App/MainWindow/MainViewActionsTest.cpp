@@ -153,5 +153,55 @@ namespace {
         EXPECT_EQ(statistics->geometry().right(), before.right());
     }
 
+    // The button follows every publication of the store with the engine's
+    // totals: a download that ended leaves no fading rate behind, a rate
+    // touching 0 does not flip the text, and "–" shows only with no task running.
+    TEST_F(MainViewActionsTest, TheStatisticsButtonShowsTheCurrentTotalsFromActiveToIdle)
+    {
+        MainView& v = open(recordingDependencies());
+        StatisticsButton* statistics = v.statisticsButton();
+        ASSERT_NE(statistics, nullptr);
+        const int right = statistics->geometry().right();
+        struct Step {
+            const char* what;
+            TorrentState a, b;
+            qint64 aDown, aUp, bDown, bUp; // the engine's rates of each task
+            const char* text;
+            bool active;
+        };
+        using S = TorrentState;
+        const Step steps[] = {
+            { "both downloading", S::Downloading, S::Downloading, 1048576, 2048, 524288, 0,
+                "\u2193 1.5 MB/s   \u2191 2.0 KB/s", true },
+            { "a finished: its fading download average is no transfer", S::Seeding, S::Downloading, 900000, 2048,
+                524288, 0, "\u2193 512.0 KB/s   \u2191 2.0 KB/s", true },
+            { "both finished, still seeding", S::Seeding, S::Seeding, 300000, 0, 80000, 0,
+                "\u2193 0.0 KB/s   \u2191 0.0 KB/s", true },
+            { "a trickle of upload", S::Seeding, S::Seeding, 1000, 40, 10, 0, "\u2193 0.0 KB/s   \u2191 0.0 KB/s",
+                true },
+            { "a stalled download", S::Seeding, S::Downloading, 0, 0, 0, 0, "\u2193 0.0 KB/s   \u2191 0.0 KB/s", true },
+            { "a checked, b stopped", S::Checking, S::Paused, 0, 0, 0, 0, "\u2193 \u2013   \u2191 \u2013", false },
+            { "idle: both completed", S::Completed, S::Completed, 0, 0, 0, 0, "\u2193 \u2013   \u2191 \u2013", false },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            TorrentTaskViewState a = makeTask(hashOf('a'), QStringLiteral("Alpha"), step.a);
+            a.downloadRate = step.aDown;
+            a.uploadRate = step.aUp;
+            TorrentTaskViewState b = makeTask(hashOf('b'), QStringLiteral("Bravo"), step.b);
+            b.downloadRate = step.bDown;
+            b.uploadRate = step.bUp;
+            publish({ a, b });
+            EXPECT_EQ(statistics->text(), QString::fromUtf8(step.text));
+            EXPECT_EQ(statistics->isActive(), step.active);
+            // The tray menu reads the same totals from the store.
+            const TorrentTransferTotals totals = TorrentTransferTotals::of(store->tasks());
+            EXPECT_EQ(store->totalDownloadRate(), totals.downloadRate);
+            EXPECT_EQ(store->totalUploadRate(), totals.uploadRate);
+            // The button keeps its right edge as its text changes width.
+            EXPECT_EQ(statistics->geometry().right(), right);
+        }
+    }
+
 } // namespace
 } // namespace vx::test

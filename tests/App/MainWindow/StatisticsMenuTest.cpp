@@ -191,20 +191,25 @@ namespace {
         StatisticsButton button(&area);
         EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
         struct Case {
-            qint64 download, upload;
+            TorrentTransferTotals totals;
             QString downloadText, uploadText;
-            bool active;
+            QString shown;
         };
         const QList<Case> cases = {
-            { 0, 0, {}, {}, false },
-            { 1048576, 0, QStringLiteral("1.0 MB/s"), {}, true },
-            { -5, 2048, {}, QStringLiteral("2.0 KB/s"), true },
+            { { 0, 0, false }, {}, {}, QStringLiteral("\u2193 \u2013   \u2191 \u2013") },
+            { { 0, 0, true }, {}, {}, QStringLiteral("\u2193 0.0 KB/s   \u2191 0.0 KB/s") },
+            { { 1048576, 0, true }, QStringLiteral("1.0 MB/s"), {},
+                QStringLiteral("\u2193 1.0 MB/s   \u2191 0.0 KB/s") },
+            { { -5, 2048, true }, {}, QStringLiteral("2.0 KB/s"), QStringLiteral("\u2193 0.0 KB/s   \u2191 2.0 KB/s") },
         };
         for (const Case& c : cases) {
-            button.setRates(c.download, c.upload);
+            const int right = button.geometry().right();
+            button.setTotals(c.totals);
             EXPECT_EQ(button.downloadSpeed(), c.downloadText);
             EXPECT_EQ(button.uploadSpeed(), c.uploadText);
-            EXPECT_EQ(button.isActive(), c.active);
+            EXPECT_EQ(button.isActive(), c.totals.hasActiveTask);
+            EXPECT_EQ(button.text(), c.shown);
+            EXPECT_EQ(button.geometry().right(), right); // grows leftwards
         }
         QSignalSpy clicks(&button, &StatisticsButton::clicked);
         area.show();

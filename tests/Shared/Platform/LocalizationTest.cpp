@@ -100,7 +100,7 @@ TEST(AppLanguagePreference, ClockComesFromTheSystemInItsOrder)
     const AppLocale german = AppLanguagePreference(AppLanguagePreference::German).locale(twelveHourSystem);
     EXPECT_EQ(german.locale.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
     EXPECT_EQ(german.locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat), QStringLiteral("05.03.24"));
-    EXPECT_EQ(german.formattedTime(QTime(14, 5)), QStringLiteral("02:05 PM"));
+    EXPECT_EQ(german.formattedTime(QTime(14, 5)), QStringLiteral("2:05\u202fPM"));
     // Without a stated clock the language's own applies.
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::German)
                   .locale(SystemHourCycleSettings {})
@@ -110,32 +110,72 @@ TEST(AppLanguagePreference, ClockComesFromTheSystemInItsOrder)
     EXPECT_EQ(AppLanguagePreference(AppLanguagePreference::FollowSystem).locale(twelveHourSystem), AppLocale::system());
 }
 
-TEST(AppLanguagePreference, TimePatternsSwitchClock)
+// One pattern for every clock time: the language's own form for the clock in
+// force, never a 24-hour pattern with its hours swapped ("02:05 PM").
+TEST(AppLanguagePreference, ClockTimesInEachLanguageAndClock)
 {
     using H = AppHourCycle;
+    const std::optional<H> own;
     const struct {
-        const char* pattern;
-        H cycle;
-        const char* expected;
+        const char* identifier;
+        std::optional<H> cycle;
+        const char* afternoon; // 14:05
+        const char* midnight; // 00:30
     } cases[] = {
-        { "h:mm AP", H::ZeroToTwentyThree, "H:mm" },
-        { "h:mm:ss AP t", H::ZeroToTwentyThree, "H:mm:ss t" },
-        { "AP h:mm", H::ZeroToTwentyThree, "H:mm" }, // marker first, as in Korean
-        { "a h:mm", H::ZeroToTwentyThree, "H:mm" },
-        { "HH:mm", H::ZeroToTwentyThree, "HH:mm" },
-        { "HH:mm", H::OneToTwelve, "hh:mm AP" },
-        { "H:mm 'Uhr'", H::OneToTwelve, "h:mm 'Uhr' AP" },
-        { "'h' HH:mm", H::OneToTwelve, "'h' hh:mm AP" }, // quoted letters are text
-        { "'at' h:mm ap", H::OneToTwelve, "'at' h:mm ap" },
-        { "'at' h:mm ap", H::ZeroToTwentyThree, "'at' H:mm" },
+        { "en", own, "2:05\u202fPM", "12:30\u202fAM" },
+        { "en_US", H::ZeroToTwentyThree, "14:05", "00:30" },
+        { "en_GB", own, "14:05", "00:30" },
+        { "en_GB", H::OneToTwelve, "2:05\u202fpm", "12:30\u202fam" }, // lower-case markers stay so
+        { "de", H::OneToTwelve, "2:05\u202fPM", "12:30\u202fAM" },
+        { "de_DE", own, "14:05", "00:30" },
+        { "es", H::OneToTwelve, "2:05\u202fp.\u00a0m.", "12:30\u202fa.\u00a0m." },
+        { "es", own, "14:05", "0:30" },
+        { "fr", H::OneToTwelve, "2:05\u202fPM", "12:30\u202fAM" },
+        { "ja", H::OneToTwelve, "午後2:05", "午前12:30" }, // ICU writes 午前0:30: QDateTime has no 0-11 hour
+        { "ja", own, "14:05", "0:30" },
+        { "ko", own, "오후 2:05", "오전 12:30" }, // the marker first
+        { "ko", H::ZeroToTwentyThree, "14:05", "00:30" },
+        { "zh-Hans", H::OneToTwelve, "下午2:05", "上午12:30" },
+        { "tr", H::OneToTwelve, "ÖS\u202f2:05", "ÖÖ\u202f12:30" },
+        { "hi", own, "2:05 pm", "12:30 am" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(timeFormatWithHourCycle(QString::fromUtf8(c.pattern), c.cycle), QString::fromUtf8(c.expected))
-            << c.pattern;
-        EXPECT_EQ(hourCycleOfTimeFormat(QString::fromUtf8(c.expected)), c.cycle) << c.expected;
+        const AppLocale locale = AppLocale::fromIdentifier(QString::fromLatin1(c.identifier), c.cycle);
+        SCOPED_TRACE(std::string(c.identifier) + " " + locale.timeFormat().toStdString());
+        EXPECT_EQ(locale.formattedTime(QTime(14, 5)), QString::fromUtf8(c.afternoon));
+        EXPECT_EQ(locale.formattedTime(QTime(0, 30)), QString::fromUtf8(c.midnight));
+        if (c.cycle)
+            EXPECT_EQ(hourCycleOfTimeFormat(locale.timeFormat()), c.cycle);
     }
+}
+
+TEST(AppLanguagePreference, IcuTimePatternsInQtSyntax)
+{
+    const QLocale english(QStringLiteral("en_US"));
+    const QLocale british(QStringLiteral("en_GB"));
+    const struct {
+        const char* pattern;
+        const QLocale& locale;
+        const char* expected;
+    } cases[] = {
+        { "h:mm a", english, "h:mm AP" },
+        { "h:mm a", british, "h:mm ap" },
+        { "a h:mm", english, "AP h:mm" },
+        { "HH:mm:ss", english, "HH:mm:ss" },
+        { "Bh:mm", english, "APh:mm" }, // a flexible day period as am/pm
+        { "aK:mm", english, "APh:mm" },
+        { "kk:mm", english, "HH:mm" },
+        { "hhh:mmm", english, "hh:mm" },
+        { "H:mm 'Uhr'", english, "H:mm 'Uhr'" },
+        { "'h''a' HH:mm", english, "'h''a' HH:mm" }, // quoted letters are text
+        { "HH:mm:ss.SSS zzzz", english, "HH:mm:ss." },
+        { "h:mm a v", english, "h:mm AP" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timeFormatFromIcuPattern(QString::fromUtf8(c.pattern), c.locale), QString::fromUtf8(c.expected))
+            << c.pattern;
     EXPECT_EQ(hourCycleOfTimeFormat(QStringLiteral("mm:ss")), std::nullopt);
-    EXPECT_EQ(hourCycleOfTimeFormat(QStringLiteral("'h' H:mm")), H::ZeroToTwentyThree);
+    EXPECT_EQ(hourCycleOfTimeFormat(QStringLiteral("'h' H:mm")), AppHourCycle::ZeroToTwentyThree);
 }
 
 TEST(AppAppearanceModeTest, DisplayNamesInEachLanguage)

@@ -10,9 +10,16 @@
 #include <QApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QImage>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QThread>
+
+#include <cmath>
 
 using namespace vx;
 
@@ -58,7 +65,9 @@ TEST(AppearanceManager, ModesFromRawValues)
     }
     AppearanceManager::apply("dark");
     EXPECT_TRUE(AppearanceManager::isDark());
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
     EXPECT_EQ(
         QApplication::palette().color(QPalette::Window), AppearanceManager::palette(true).color(QPalette::Window));
     EXPECT_EQ(assetColor(ColorResource::Background), colorValue(ColorResource::Background, true));
@@ -124,6 +133,69 @@ TEST(AppearanceManager, SystemModeFollowsTheDesktopPortal)
     portalConnection.unregisterObject("/org/freedesktop/portal/desktop");
     portalThread.quit();
     portalThread.wait();
+}
+
+namespace {
+
+// WCAG's contrast ratio of two opaque colours (1 for equal ones, 21 for black on white).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+} // namespace
+
+// Fusion drew the handle and its track from the button colour a few percent
+// apart (white on white, dark grey on dark grey): the handle must stand out
+// from its track in both appearances, and darken or brighten while dragged.
+TEST(AppearanceManager, ScrollBarHandleStandsOutInBothAppearances)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppearanceManager::apply(dark ? "dark" : "light");
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 300);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 400);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.pageStep = bar.pageStep();
+        option.sliderPosition = bar.value();
+        option.sliderValue = bar.value();
+        option.subControls = QStyle::SC_All;
+        const QRect handle
+            = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove
+            = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        ASSERT_FALSE(handle.isEmpty());
+        const QPoint onHandle = handle.center();
+        const QPoint onTrack(groove.center().x(), groove.bottom() - 4);
+        ASSERT_FALSE(handle.contains(onTrack));
+
+        const QImage still = bar.grab().toImage();
+        const QColor handleColour = still.pixelColor(onHandle);
+        const QColor trackColour = still.pixelColor(onTrack);
+        EXPECT_EQ(handleColour, colorValue(ColorResource::Gray40, dark));
+        EXPECT_EQ(trackColour, AppearanceManager::palette(dark).color(QPalette::Window));
+        EXPECT_GE(contrast(handleColour, trackColour), 1.8)
+            << handleColour.name().toStdString() << " on " << trackColour.name().toStdString();
+
+        QTest::mousePress(&bar, Qt::LeftButton, {}, onHandle);
+        EXPECT_EQ(bar.grab().toImage().pixelColor(onHandle), colorValue(ColorResource::Gray50, dark));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, onHandle);
+    }
+    AppearanceManager::apply("light");
 }
 
 TEST(DesktopColorScheme, PortalValues)

@@ -2,7 +2,14 @@
 
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/UserDefaults.h"
+#include "Shared/Platform/Localization/IcuLocale.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+
+#include <memory>
 
 namespace vx {
 
@@ -54,15 +61,36 @@ AppLocale AppLocale::system()
     return AppLocale { locale.name(), locale, std::nullopt };
 }
 
-QString AppLocale::timeFormat(QLocale::FormatType format) const
+QString AppLocale::timeFormat() const
 {
-    const QString pattern = locale.timeFormat(format);
-    return hourCycle ? timeFormatWithHourCycle(pattern, *hourCycle) : pattern;
+    const icu::Locale icu = icuLocale(*this);
+    icu::UnicodeString pattern;
+    if (hourCycle) {
+        // The user's clock overrides the language's: the language's own
+        // arrangement of hour, minute and day period for that clock.
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icu, status));
+        if (U_SUCCESS(status)) {
+            const bool twentyFour = *hourCycle == AppHourCycle::ZeroToTwentyThree;
+            pattern = generator->getBestPattern(icu::UnicodeString(twentyFour ? u"Hmm" : u"hmm"), status);
+        }
+        if (U_FAILURE(status))
+            pattern.remove();
+    }
+    if (pattern.isEmpty()) {
+        std::unique_ptr<icu::DateFormat> style(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu));
+        if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(style.get()))
+            simple->toPattern(pattern);
+    }
+    if (pattern.isEmpty())
+        return locale.timeFormat(QLocale::ShortFormat);
+    return timeFormatFromIcuPattern(fromIcuString(pattern), locale);
 }
 
-QString AppLocale::formattedTime(QTime time, QLocale::FormatType format) const
+QString AppLocale::formattedTime(QTime time) const
 {
-    return locale.toString(time, timeFormat(format));
+    return locale.toString(time, timeFormat());
 }
 
 std::optional<AppHourCycle> hourCycleOfTimeFormat(const QString& pattern)
@@ -81,16 +109,18 @@ std::optional<AppHourCycle> hourCycleOfTimeFormat(const QString& pattern)
     return std::nullopt;
 }
 
-QString timeFormatWithHourCycle(const QString& pattern, AppHourCycle cycle)
+QString timeFormatFromIcuPattern(const QString& icuPattern, const QLocale& locale)
 {
-    const bool twelveHour = cycle == AppHourCycle::OneToTwelve;
+    const auto lowerCase = [](const QString& text) { return text == text.toLower() && text != text.toUpper(); };
+    const QString dayPeriod
+        = lowerCase(locale.amText()) && lowerCase(locale.pmText()) ? QStringLiteral("ap") : QStringLiteral("AP");
     QString result;
-    result.reserve(pattern.size() + 3);
+    result.reserve(icuPattern.size() + 2);
     bool quoted = false;
-    bool hasDayPeriod = false;
     qsizetype i = 0;
-    while (i < pattern.size()) {
-        const QChar c = pattern.at(i);
+    while (i < icuPattern.size()) {
+        const QChar c = icuPattern.at(i);
+        // Both syntaxes quote literals alike, '' being a quote in or out of them.
         if (c == u'\'' || quoted) {
             if (c == u'\'')
                 quoted = !quoted;
@@ -98,38 +128,39 @@ QString timeFormatWithHourCycle(const QString& pattern, AppHourCycle cycle)
             ++i;
             continue;
         }
-        if (c == u'H' || c == u'h' || c == u'k' || c == u'K') {
-            result.append(twelveHour ? u'h' : u'H');
-            ++i;
-            continue;
-        }
-        if (c != u'a' && c != u'A') {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
             result.append(c);
             ++i;
             continue;
         }
-        // A day-period marker: "AP", "ap", "A" or "a".
-        const bool pair = i + 1 < pattern.size() && (pattern.at(i + 1) == u'p' || pattern.at(i + 1) == u'P');
-        const qsizetype end = i + (pair ? 2 : 1);
-        if (twelveHour) {
-            hasDayPeriod = true;
-            result.append(QStringView(pattern).mid(i, end - i));
-            i = end;
-            continue;
+        qsizetype end = i + 1;
+        while (end < icuPattern.size() && icuPattern.at(end) == c)
+            ++end;
+        const qsizetype width = std::min<qsizetype>(end - i, 2);
+        switch (c.unicode()) {
+        case u'H':
+        case u'k':
+            result.append(QString(width, u'H'));
+            break;
+        case u'h':
+        case u'K':
+            result.append(QString(width, u'h'));
+            break;
+        case u'm':
+        case u's':
+            result.append(QString(width, c));
+            break;
+        case u'a':
+        case u'b':
+        case u'B':
+            result.append(dayPeriod);
+            break;
+        default:
+            break; // a field QDateTime cannot show (zones, fractions)
         }
-        // The blank that separated the marker from the time goes with it.
         i = end;
-        if (!result.isEmpty() && result.back().isSpace()) {
-            while (!result.isEmpty() && result.back().isSpace())
-                result.chop(1);
-        } else {
-            while (i < pattern.size() && pattern.at(i).isSpace())
-                ++i;
-        }
     }
-    if (twelveHour && !hasDayPeriod)
-        result.append(QStringLiteral(" AP"));
-    return result;
+    return result.trimmed();
 }
 
 SystemHourCycleSettings SystemHourCycleSettings::current()

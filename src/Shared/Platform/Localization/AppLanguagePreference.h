@@ -18,8 +18,8 @@ enum class AppHourCycle { ZeroToTwentyThree, OneToTwelve };
 // A locale as the application uses it: `identifier` picks the translation table
 // ("zh-Hans", "pt-BR", or the system's "de_DE"), `locale` formats dates and numbers.
 // QLocale cannot carry a clock of its own, so `hourCycle` holds the one that
-// overrides the language's (the user's system clock); times go through
-// timeFormat() to honour it.
+// overrides the language's (the user's system clock); every clock time the
+// application shows, as text or in a field, goes through timeFormat().
 struct AppLocale {
     QString identifier;
     QLocale locale;
@@ -28,9 +28,12 @@ struct AppLocale {
     static AppLocale fromIdentifier(const QString& identifier, std::optional<AppHourCycle> hourCycle = std::nullopt);
     static AppLocale system();
 
-    // The locale's time pattern, switched to `hourCycle` when there is one.
-    QString timeFormat(QLocale::FormatType format = QLocale::ShortFormat) const;
-    QString formattedTime(QTime time, QLocale::FormatType format = QLocale::ShortFormat) const;
+    // Hours and minutes as the language writes them (ICU's short time
+    // pattern), or as it writes them on `hourCycle`'s clock when there is one:
+    // "h:mm a" (2:05 PM) for a 12-hour English or German clock, "a h:mm" in
+    // Turkish, "HH:mm" for 24 hours in German. In QDateTime's format syntax.
+    QString timeFormat() const;
+    QString formattedTime(QTime time) const;
 
     friend bool operator==(const AppLocale& a, const AppLocale& b)
     {
@@ -40,9 +43,12 @@ struct AppLocale {
 
 // The clock a time pattern uses (its first hour field), or none when it shows no hour.
 std::optional<AppHourCycle> hourCycleOfTimeFormat(const QString& pattern);
-// `pattern` with its hour fields and day-period marker rewritten for `cycle`;
-// quoted literals stay as they are.
-QString timeFormatWithHourCycle(const QString& pattern, AppHourCycle cycle);
+// An ICU time pattern in QDateTime's format syntax: quoted literals, hours,
+// minutes and seconds as they are; "k" as "H" and "K" as "h" (QDateTime has
+// no 1-24 or 0-11 hour, which differ only in the hour after midnight or
+// noon); any day period ("a", "b", "B") as the am/pm marker, "ap" when
+// `locale` writes its markers in lower case, else "AP"; other fields dropped.
+QString timeFormatFromIcuPattern(const QString& icuPattern, const QLocale& locale);
 
 // Where the system states the user's clock, in the order they are consulted for
 // a language chosen in the app.

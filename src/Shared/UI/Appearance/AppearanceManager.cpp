@@ -4,11 +4,11 @@
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Appearance/DesktopColorScheme.h"
+#include "Shared/UI/Appearance/ApplicationStyle.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace vx {
@@ -98,8 +98,7 @@ void AppearanceManager::setDark(bool dark)
     dark_ = dark;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!styled_) {
-            if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-                QApplication::setStyle(fusion);
+            QApplication::setStyle(new ApplicationStyle());
             styled_ = true;
         }
         QApplication::setPalette(palette(dark));
@@ -143,6 +142,10 @@ QPalette AppearanceManager::palette(bool dark)
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabledText);
+    // The label of a filled button ("White-100" on "Primary-400"). Disabled, its
+    // grey fill marks it in the light appearance; white on dark grey reads as
+    // enabled, so in the dark one the label fades as well.
+    p.setColor(QPalette::Disabled, QPalette::BrightText, c(dark ? ColorResource::White30 : ColorResource::White100));
     return p;
 }
 

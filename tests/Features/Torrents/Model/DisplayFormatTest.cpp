@@ -1,6 +1,7 @@
 #include "Features/Torrents/Model/TorrentDisplayFormat.h"
 #include "Features/Torrents/Model/TorrentFileCategory.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Features/Torrents/Model/TorrentTransferTotals.h"
 
 #include <QLocale>
 
@@ -174,6 +175,36 @@ TEST(TorrentTaskViewStateTest, RunningScheduledAndTotalBytes)
     TorrentTaskViewState huge;
     huge.totalSize = std::numeric_limits<qint64>::max();
     EXPECT_EQ(TorrentTaskViewState::totalBytes({ huge, b }), std::numeric_limits<qint64>::max());
+}
+
+TEST(TorrentTransferTotalsTest, EachStateAddsWhatItTransfersNow)
+{
+    const auto task = [](TorrentState state, qint64 down, qint64 up) {
+        TorrentTaskViewState t;
+        t.state = state;
+        t.downloadRate = down;
+        t.uploadRate = up;
+        return t;
+    };
+    using S = TorrentState;
+    const struct {
+        const char* what;
+        TorrentTaskViewStates tasks;
+        TorrentTransferTotals expected;
+    } cases[] = {
+        { "no tasks", {}, { 0, 0, false } },
+        { "downloading", { task(S::Downloading, 5000, 300) }, { 5000, 300, true } },
+        { "progress at 1, not finished yet", { task(S::Unknown, 700, 20) }, { 700, 20, true } },
+        { "seeding: the download average's tail is left out", { task(S::Seeding, 90000, 4000) }, { 0, 4000, true } },
+        { "stalled download still counts as active", { task(S::Downloading, 0, 0) }, { 0, 0, true } },
+        { "paused, completed, checking", { task(S::Paused, 0, 0), task(S::Completed, 0, 0), task(S::Checking, 0, 0) },
+            { 0, 0, false } },
+        { "sums, negatives as 0",
+            { task(S::Downloading, 100, -4), task(S::Downloading, -1, 50), task(S::Seeding, 7, 8) },
+            { 100, 58, true } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TorrentTransferTotals::of(c.tasks), c.expected) << c.what;
 }
 
 TEST(TorrentFileCategoryTest, ByExtension)

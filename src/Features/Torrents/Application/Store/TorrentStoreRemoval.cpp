@@ -3,6 +3,7 @@
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Features/Torrents/Model/TorrentDisplayFormat.h"
+#include "Features/Torrents/Model/TorrentTransferTotals.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "Shared/Logging/LogManager.h"
 
@@ -242,18 +243,12 @@ QCoro::Task<> TorrentStore::prepareForApplicationTermination()
 
 qint64 TorrentStore::totalDownloadRate() const
 {
-    qint64 total = 0;
-    for (const TorrentTaskViewState& task : tasks_)
-        total += task.downloadRate;
-    return total;
+    return TorrentTransferTotals::of(tasks_).downloadRate;
 }
 
 qint64 TorrentStore::totalUploadRate() const
 {
-    qint64 total = 0;
-    for (const TorrentTaskViewState& task : tasks_)
-        total += task.uploadRate;
-    return total;
+    return TorrentTransferTotals::of(tasks_).uploadRate;
 }
 
 TorrentStatisticsSummary TorrentStore::refreshStatisticsSummary()

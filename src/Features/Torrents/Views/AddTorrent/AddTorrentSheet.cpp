@@ -364,7 +364,8 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        painter.setPen(primary_ ? assetColor(ColorResource::White100) : addTorrentTextColor());
+        // BrightText: "White-100", faded on a disabled button in the dark appearance.
+        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 

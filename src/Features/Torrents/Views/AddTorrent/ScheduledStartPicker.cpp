@@ -100,7 +100,7 @@ QString ScheduledStartPicker::displayFormat(Components components, const AppLoca
             pattern.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
         return pattern;
     }
-    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    QString pattern = locale.timeFormat();
     pattern.remove(QRegularExpression(QStringLiteral("[.:]?s+(\\.z+)?")));
     return pattern.trimmed();
 }

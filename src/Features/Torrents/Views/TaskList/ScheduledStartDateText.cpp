@@ -1,5 +1,7 @@
 #include "Features/Torrents/Views/TaskList/ScheduledStartDateText.h"
 
+#include "Shared/Platform/Localization/IcuLocale.h"
+
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
@@ -15,44 +17,19 @@ namespace vx {
 
 namespace {
 
-    icu::UnicodeString toIcu(const QString& text)
-    {
-        return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    }
-
-    QString fromIcu(const icu::UnicodeString& text)
-    {
-        return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-    }
-
-    // Our identifiers mix BCP 47 tags ("zh-Hans", "pt-BR") with POSIX-style
-    // system names ("de_DE"); ICU reads both as language tags once underscores
-    // are hyphens. QLocale's own tag is the fallback for anything ICU rejects.
-    icu::Locale icuLocale(const AppLocale& locale)
-    {
-        QString tag = locale.identifier;
-        tag.replace(u'_', u'-');
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale result = icu::Locale::forLanguageTag(tag.toStdString(), status);
-        if (U_SUCCESS(status) && !result.isBogus() && !tag.isEmpty())
-            return result;
-        status = U_ZERO_ERROR;
-        result = icu::Locale::forLanguageTag(locale.locale.bcp47Name().toStdString(), status);
-        return U_SUCCESS(status) && !result.isBogus() ? result : icu::Locale::getRoot();
-    }
-
     // ICU knows the IANA names QTimeZone uses; a zone it does not know (an
     // offset-only zone, say) is replaced by its fixed offset at `at`, which is
     // what matters for a single day comparison.
     std::unique_ptr<icu::TimeZone> icuTimeZone(const QTimeZone& zone, const QDateTime& at)
     {
         const QTimeZone effective = zone.isValid() ? zone : QTimeZone::systemTimeZone();
-        std::unique_ptr<icu::TimeZone> result(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(effective.id()))));
+        std::unique_ptr<icu::TimeZone> result(
+            icu::TimeZone::createTimeZone(toIcuString(QString::fromUtf8(effective.id()))));
         icu::UnicodeString id;
         if (result && result->getID(id) != icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID))
             return result;
         const int offsetMs = effective.offsetFromUtc(at) * 1000;
-        return std::make_unique<icu::SimpleTimeZone>(offsetMs, toIcu(QString::fromUtf8(effective.id())));
+        return std::make_unique<icu::SimpleTimeZone>(offsetMs, toIcuString(QString::fromUtf8(effective.id())));
     }
 
     UDate toUDate(const QDateTime& date)
@@ -115,7 +92,7 @@ namespace {
             return {};
         // Word by word, for the locale (the default word-break iterator).
         text.toTitle(nullptr, locale);
-        return fromIcu(text);
+        return fromIcuString(text);
     }
 
     QString formatWithPattern(
@@ -128,7 +105,7 @@ namespace {
         formatter.setCalendar(calendar);
         icu::UnicodeString text;
         formatter.format(date, text);
-        return fromIcu(text);
+        return fromIcuString(text);
     }
 
     QString datedDayText(bool withinYear, const icu::Locale& locale, const icu::Calendar& calendar, UDate date)
@@ -142,34 +119,6 @@ namespace {
             = generator->getBestPattern(icu::UnicodeString(withinYear ? u"MMMd" : u"yMMMd"), status);
         if (U_FAILURE(status))
             return {};
-        return formatWithPattern(pattern, locale, calendar, date);
-    }
-
-    QString shortTimeText(
-        const AppLocale& appLocale, const icu::Locale& locale, const icu::Calendar& calendar, UDate date)
-    {
-        icu::UnicodeString pattern;
-        if (appLocale.hourCycle) {
-            // The user's clock overrides the language's: the locale's own
-            // arrangement of hour and minute for that cycle.
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::DateTimePatternGenerator> generator(
-                icu::DateTimePatternGenerator::createInstance(locale, status));
-            if (U_SUCCESS(status)) {
-                const bool twentyFour = *appLocale.hourCycle == AppHourCycle::ZeroToTwentyThree;
-                pattern = generator->getBestPattern(icu::UnicodeString(twentyFour ? u"Hmm" : u"hmm"), status);
-            }
-            if (U_FAILURE(status))
-                pattern.remove();
-        }
-        if (pattern.isEmpty()) {
-            std::unique_ptr<icu::DateFormat> style(
-                icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
-            auto* simple = dynamic_cast<icu::SimpleDateFormat*>(style.get());
-            if (!simple)
-                return {};
-            simple->toPattern(pattern);
-        }
         return formatWithPattern(pattern, locale, calendar, date);
     }
 
@@ -197,7 +146,9 @@ QString formatScheduledStartDate(
         day = relativeDayText(*offset, icuLoc);
     if (day.isEmpty())
         day = datedDayText(withinYear.value_or(false), icuLoc, *calendar, start);
-    const QString time = shortTimeText(locale, icuLoc, *calendar, start);
+    // The clock time as everywhere else (the start field of the add sheet too).
+    const QTimeZone zone = timeZone.isValid() ? timeZone : QTimeZone::systemTimeZone();
+    const QString time = locale.formattedTime(date.toTimeZone(zone).time());
     return day + QStringLiteral(" \u2022 ") + time;
 }
 

@@ -14,8 +14,8 @@ namespace vx {
 // falls on the day of `now` or the next one (counted in `timeZone`) within the
 // same year; otherwise the locale's abbreviated month and day ("MMMd"), with the
 // year ("yMMMd") when the start lies in another year. A start that already
-// passed is always dated, never "yesterday". The time is the locale's short
-// time, switched to the locale's `hourCycle` when it carries one.
+// passed is always dated, never "yesterday". The time is
+// AppLocale::formattedTime in `timeZone`, the form of every clock time shown.
 //
 // Days, years and the calendar system follow ICU's default calendar of the
 // locale in `timeZone`; the system's calendar setting on this platform is the

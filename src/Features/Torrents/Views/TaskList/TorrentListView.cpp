@@ -699,7 +699,11 @@ void TorrentListView::mouseReleaseEvent(QMouseEvent* event)
 
 void TorrentListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    event->accept();
+    // Qt delivers a second press within the double-click interval as this
+    // event instead of a press: a row's control takes it as the press it is.
+    // On the rest of the row the selection gesture has already seen it (the
+    // double-click reveal).
+    mousePressEvent(event);
 }
 
 void TorrentListView::mouseMoveEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
 #include "Features/Torrents/Model/ScheduledStartDate.h"
+#include "Features/Torrents/Views/TaskList/ScheduledStartDateText.h"
 
 #include <QDateTimeEdit>
 #include <QTest>
@@ -96,6 +97,34 @@ namespace {
                     = ScheduledStartPicker::displayFormat(Components::Date, AppLocale::fromIdentifier(id));
                 EXPECT_TRUE(date.contains(QLatin1String("yyyy"))) << id << " " << date.toStdString();
                 EXPECT_FALSE(date.contains(u'H') || date.contains(u'm')) << id;
+            }
+        }
+    }
+
+    // The time a user picks shows the same in the field and, once the task
+    // waits, in its row's start chip: one pattern per language and clock.
+    TEST(ScheduledStartPicker, FieldShowsTheTimeAsTheTaskRowDoes)
+    {
+        const QDateTime start(QDate(2025, 3, 10), QTime(14, 5));
+        const QDateTime now(QDate(2025, 3, 10), QTime(9, 0));
+        for (const char* id :
+            { "en_US", "en_GB", "de_DE", "es_ES", "fr_FR", "ja_JP", "ko_KR", "zh-Hans", "tr", "ar" }) {
+            for (const std::optional<AppHourCycle> cycle : { std::optional<AppHourCycle>(),
+                     std::optional(AppHourCycle::OneToTwelve), std::optional(AppHourCycle::ZeroToTwentyThree) }) {
+                const AppLocale locale = AppLocale::fromIdentifier(id, cycle);
+                SCOPED_TRACE(testing::Message() << id << " " << (cycle ? int(*cycle) : -1));
+                Owner owner { start };
+                ScheduledStartPicker picker(owner.configuration(Components::Time, locale));
+                const QString field = picker.datePicker()->text();
+                const QString chip = formatScheduledStartDate(start, now, locale, QTimeZone::systemTimeZone());
+                EXPECT_TRUE(chip.endsWith(QStringLiteral(" \u2022 ") + field)) << chip.toStdString();
+                EXPECT_EQ(field, locale.formattedTime(QTime(14, 5)));
+                // A 12-hour clock writes the hour without a leading zero.
+                if (cycle == AppHourCycle::OneToTwelve)
+                    EXPECT_FALSE(field.contains(QStringLiteral("02"))) << field.toStdString();
+                if (cycle == AppHourCycle::ZeroToTwentyThree)
+                    EXPECT_TRUE(field.contains(QStringLiteral("14")) || field.contains(QStringLiteral("\u0661\u0664")))
+                        << field.toStdString();
             }
         }
     }

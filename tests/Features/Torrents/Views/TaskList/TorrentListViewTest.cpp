@@ -6,6 +6,7 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListSelectionGestureDriver.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 
@@ -527,6 +528,45 @@ namespace {
         QSignalSpy activated(list.get(), &TorrentListView::rowElementActivated);
         click(*list, centre(layout.primaryButton()));
         EXPECT_EQ(activated.size(), 1);
+        EXPECT_TRUE(edits.isEmpty());
+        EXPECT_EQ(backgroundTaps, 0);
+        EXPECT_EQ(list->selection().selectedIDs, QSet<QString> { "b2" });
+    }
+
+    // A second press within the double-click interval reaches the list as
+    // Qt's double-click event, not as a press: on a row's control it acts
+    // like the first (through the window, so Qt's double-click synthesis runs).
+    TEST_F(TorrentListViewTest, EveryPressOnARowButtonActsEvenWithinTheDoubleClickInterval)
+    {
+        auto store = makeStore();
+        auto list = makeList(*store, { viewState("a1", TorrentState::Paused), viewState("b2", TorrentState::Paused) });
+        int shares = 0;
+        TorrentRowEnvironment environment;
+        environment.presentShare = [&shares](const TorrentTaskID&) {
+            ++shares;
+            return true;
+        };
+        list->setRowEnvironment(environment);
+        list->setSelection(TorrentMultiSelectionState { { "b2" }, "b2", std::nullopt });
+        const QRectF card = list->cardRect("a1");
+        QTest::mouseMove(list->windowHandle(), inWindow(*list, centre(card)));
+        const TorrentTaskViewState task = list->tasks()[0];
+        const auto layout = list->rowDelegate().layout(card, task, list->paintState(task));
+        QSignalSpy activated(list.get(), &TorrentListView::rowElementActivated);
+        for (const auto& [control, element] : { std::pair { layout.shareButton(), TorrentRowElement::ShareButton },
+                 std::pair { layout.primaryButton(), TorrentRowElement::PrimaryButton } }) {
+            SCOPED_TRACE(int(element));
+            ASSERT_EQ(list->elementAt(centre(control)), element);
+            activated.clear();
+            QTest::mouseDClick(list->windowHandle(), Qt::LeftButton, {}, inWindow(*list, centre(control)));
+            ASSERT_EQ(activated.size(), 2);
+            for (const QList<QVariant>& press : activated) {
+                EXPECT_EQ(press.at(0).toString(), "a1");
+                EXPECT_EQ(press.at(1).value<TorrentRowElement>(), element);
+            }
+        }
+        EXPECT_EQ(shares, 2);
+        // Neither press reached the selection: no edit, no tap, no reveal.
         EXPECT_TRUE(edits.isEmpty());
         EXPECT_EQ(backgroundTaps, 0);
         EXPECT_EQ(list->selection().selectedIDs, QSet<QString> { "b2" });
