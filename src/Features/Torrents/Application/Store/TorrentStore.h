@@ -179,6 +179,11 @@ public:
     static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
     void republishStatisticsSummary();
 
+    // The `.torrent` files the stored tasks name, listed or not: a task whose
+    // restore failed this run keeps its record, and that file may be all it can
+    // be restored from later. None when the stored tasks cannot be read.
+    std::optional<QSet<QString>> storedTorrentFilePaths() const;
+
     // --- task controls -------------------------------------------------------------------
     // The guid of the task's stored row; none when it cannot be read, is missing or empty.
     std::optional<QString> persistedGUID(const TorrentTaskID& id) const;
