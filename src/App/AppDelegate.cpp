@@ -406,7 +406,8 @@ QCoro::Task<> AppDelegate::runTerminationSequence()
         ClipboardMonitor::shared().disableMonitoring();
 
     if (deps_.prepareStoreForTermination || deps_.store) {
-        const std::chrono::milliseconds deadline = deps_.storeTerminationDeadline;
+        const std::chrono::milliseconds deadline = deps_.storeTerminationDeadline.value_or(
+            std::chrono::duration_cast<std::chrono::milliseconds>(TorrentStore::terminationDeadline));
         SharedTask<void> preparation(deps_.prepareStoreForTermination
                 ? deps_.prepareStoreForTermination()
                 : deps_.store->prepareForApplicationTermination());

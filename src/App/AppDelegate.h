@@ -63,8 +63,10 @@ public:
         std::function<void()> ensureDesktopEntry;
         // Ends the process; _exit by default (static destructors would race the engine's threads).
         std::function<void(int status)> exitProcess;
-        // How long the quit waits for the store to save what must survive it.
-        std::chrono::milliseconds storeTerminationDeadline { 10'000 };
+        // How long the quit waits for the store to save what must survive it;
+        // none: the store's own bound (TorrentStore::terminationDeadline),
+        // which covers its wait for a running mutation and the saves after it.
+        std::optional<std::chrono::milliseconds> storeTerminationDeadline;
         QString bundleIdentifier;
         bool isTesting = false;
         bool disablesExternalServices = false;

@@ -176,7 +176,19 @@ void MainView::sweepStaleImportCopiesOnce()
     if (didSweepImportCopies_ || store_.tasks().isEmpty())
         return;
     didSweepImportCopies_ = true;
-    const int removed = dropImport_->sweepStaleCopies(store_.tasks(), QDateTime::currentDateTimeUtc());
+    // A copy may be the only source of a stored task that is not listed (its
+    // restore failed this run): every copy a stored record names stays.
+    std::optional<QSet<QString>> referenced = store_.storedTorrentFilePaths();
+    if (!referenced) {
+        LogManager::warning(
+            kTag + u" Kept dropped torrent copies because the stored tasks could not be read"_s, LogCategory::Ui);
+        return;
+    }
+    for (const TorrentTaskViewState& task : store_.tasks()) {
+        if (const auto path = task.source.path())
+            referenced->insert(*path);
+    }
+    const int removed = dropImport_->sweepStaleCopies(*referenced, QDateTime::currentDateTimeUtc());
     if (removed > 0)
         LogManager::info(
             kTag + u" Removed stale dropped torrent copies count="_s + QString::number(removed), LogCategory::Ui);

@@ -295,16 +295,6 @@ int TorrentDropImport::sweepStaleCopies(const QSet<QString>& referencedPaths, co
     return removed;
 }
 
-int TorrentDropImport::sweepStaleCopies(const QList<TorrentTaskViewState>& tasks, const QDateTime& now) const
-{
-    QSet<QString> referenced;
-    for (const TorrentTaskViewState& task : tasks) {
-        if (const auto path = task.source.path())
-            referenced.insert(*path);
-    }
-    return sweepStaleCopies(referenced, now);
-}
-
 // --- items ---------------------------------------------------------------------------------
 
 std::optional<QString> TorrentDropImport::droppedText(const QByteArray& bytes)

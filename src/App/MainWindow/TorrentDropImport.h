@@ -26,7 +26,7 @@ namespace vx {
 // 0700, files 0600) because the import flow and the added task read a file.
 // Those copies are the only files this class ever deletes: a copy whose
 // preparation gave no ready draft (releaseCopy), and copies older than a day
-// that no task names any more (sweepStaleCopies). Files dropped from a file
+// that no stored or listed task names (sweepStaleCopies). Files dropped from a file
 // manager are used in place and never touched.
 class TorrentDropImport {
 public:
@@ -80,12 +80,10 @@ public:
     // Called when a copy's preparation gave no ready draft.
     bool releaseCopy(const QString& path) const;
     // Deletes the copies last written more than a day before `now` whose path is
-    // not in `referencedPaths` (the sources of the tasks in the list). Returns
-    // how many were deleted.
+    // not in `referencedPaths` (the `.torrent` sources of every stored task, a
+    // task whose restore failed included, and of the listed ones). Returns how
+    // many were deleted.
     int sweepStaleCopies(const QSet<QString>& referencedPaths, const QDateTime& now) const;
-    // The same with the `.torrent` sources of the published task list; meant
-    // to run once after the first publication.
-    int sweepStaleCopies(const QList<TorrentTaskViewState>& tasks, const QDateTime& now) const;
 
     // Text of a dropped item: UTF-8, else UTF-16, else ASCII; none when all fail.
     static std::optional<QString> droppedText(const QByteArray& bytes);

@@ -214,6 +214,56 @@ namespace {
         EXPECT_TRUE(QFileInfo::exists(fresh));
     }
 
+    // Restored from SQLite through the engine: a stored task whose restore
+    // failed this run is not listed, yet its copy may be all it can be
+    // restored from later, so the sweep keeps every copy a stored task names.
+    TEST_F(MainViewImportTest, TheSweepKeepsTheCopyOfAStoredTaskThatFailedToRestore)
+    {
+        const QString folder = sandbox.makeDir(QStringLiteral("DataRoot/ImportedTorrents"));
+        const auto droppedCopy = [&](const std::string& name) {
+            const MadeTorrent torrent
+                = makeTorrent({ .name = name, .files = { { "a.bin", 40'000 } }, .layout = TorrentLayout::v1 });
+            const QString copy
+                = folder + QStringLiteral("/0A1B-") + QString::fromStdString(name) + QStringLiteral(".torrent");
+            EXPECT_TRUE(QFile::copy(QString::fromStdString(torrent.torrentFile.string()), copy));
+            QFile file(copy);
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+            return std::make_pair(TorrentTaskID(QString::fromStdString(torrent.nativeId)), copy);
+        };
+        const auto [listedID, listedCopy] = droppedCopy("listed");
+        const auto [failingID, failingCopy] = droppedCopy("failing");
+        const auto [unnamedID, unnamedCopy] = droppedCopy("unnamed");
+        Q_UNUSED(failingID);
+        Q_UNUSED(unnamedID);
+        const auto storeTask = [&](const TorrentTaskID& id, const QString& copy, const QString& name) {
+            TorrentTaskRecord record = recordFor(id, name, savePath(name));
+            record.source = TorrentTaskSource::torrentFile(copy);
+            TorrentTaskControlState control;
+            control.id = id;
+            control.pauseReason = TorrentPauseReason::Manual;
+            ASSERT_TRUE(repository.upsert(record, control).ok());
+        };
+        storeTask(listedID, listedCopy, QStringLiteral("listed"));
+        // Stored under another torrent's hash: the engine's answer names a
+        // different torrent, so the restore gives up on it and keeps the record.
+        const TorrentTaskID mismatched(hashOf('f'));
+        storeTask(mismatched, failingCopy, QStringLiteral("failing"));
+
+        openRecording();
+        store->initializeSession();
+        runToEnd(store->waitForIdle());
+        QApplication::processEvents();
+        ASSERT_EQ(idsOf(store->tasks()), QStringList { listedID.rawValue });
+        ASSERT_TRUE(
+            logs.contains(QStringLiteral("Preserved unrestored torrent record infoHash=") + mismatched.rawValue));
+
+        EXPECT_TRUE(QFileInfo::exists(listedCopy));
+        EXPECT_TRUE(QFileInfo::exists(failingCopy)) << "the only source of a stored task was deleted";
+        EXPECT_FALSE(QFileInfo::exists(unnamedCopy));
+    }
+
     TEST_F(MainViewImportTest, SheetFilesAreCappedAtTenBehindTheLimitQuestion)
     {
         MainView& v = openRecording();

@@ -438,11 +438,7 @@ namespace {
         ASSERT_TRUE(freshFile.setFileTime(now.addSecs(-(24 * 3600 - 60)), QFileDevice::FileModificationTime));
         freshFile.close();
 
-        TorrentTaskViewState referencing;
-        referencing.source = TorrentTaskSource::torrentFile(staleReferenced);
-        TorrentTaskViewState magnet;
-        magnet.source = TorrentTaskSource::magnet(QStringLiteral("magnet:?xt=urn:btih:") + kHash);
-        EXPECT_EQ(import.sweepStaleCopies(QList<TorrentTaskViewState> { referencing, magnet }, now), 1);
+        EXPECT_EQ(import.sweepStaleCopies(QSet<QString> { staleReferenced }, now), 1);
         EXPECT_FALSE(QFileInfo::exists(staleUnused));
         EXPECT_TRUE(QFileInfo::exists(staleReferenced));
         EXPECT_TRUE(QFileInfo::exists(fresh));

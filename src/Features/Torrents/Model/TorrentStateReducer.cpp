@@ -304,10 +304,10 @@ bool TorrentStateReducer::isSeeding(
 QString TorrentStateReducer::displayName(const TorrentTaskRecord& record,
     const std::optional<TorrentEngineStatus>& status, const std::optional<TorrentRestoreSnapshot>& snapshot)
 {
-    if (snapshot && !snapshot->name.isEmpty())
-        return snapshot->name;
     if (status && !status->name.isEmpty())
         return status->name;
+    if (snapshot && !snapshot->name.isEmpty())
+        return snapshot->name;
     if (!record.name.isEmpty())
         return record.name;
     return QStringLiteral("Loading...");

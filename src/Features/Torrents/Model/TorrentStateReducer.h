@@ -59,7 +59,11 @@ public:
     static bool isSeeding(
         const std::optional<TorrentEngineStatus>& status, const TorrentTaskControlState& control, bool isFinished);
 
-    // The first non-empty of snapshot, status and record names, else "Loading...".
+    // The first non-empty of status, snapshot and record names, else
+    // "Loading...". The engine's name comes first: it is the torrent's own
+    // name, which a snapshot or a record may not know (a task added from a
+    // `.torrent` file stores the file's name, and a stopped completed task is
+    // shown from its snapshot), and it does not change during a check.
     static QString displayName(const TorrentTaskRecord& record, const std::optional<TorrentEngineStatus>& status,
         const std::optional<TorrentRestoreSnapshot>& snapshot);
 

@@ -245,11 +245,36 @@ TEST(TorrentStateReducerTest, NamesFallBackToLoading)
     in.record.name.clear();
     EXPECT_EQ(reduce(in).name, "Loading...");
 
+    // The engine's name first: a snapshot carries the record's name (for a
+    // `.torrent` add the file's), which must not hide the torrent's own.
     TorrentRestoreSnapshot snapshot;
-    snapshot.name = "Snapshot name";
-    EXPECT_EQ(TorrentStateReducer::displayName(record(), status(), snapshot), "Snapshot name");
-    snapshot.name.clear();
+    snapshot.name = "holiday.torrent";
     EXPECT_EQ(TorrentStateReducer::displayName(record(), status(), snapshot), "Engine name");
+    TorrentEngineStatus unnamed = status();
+    unnamed.name.clear();
+    EXPECT_EQ(TorrentStateReducer::displayName(record(), unnamed, snapshot), "holiday.torrent");
+    EXPECT_EQ(TorrentStateReducer::displayName(record(), std::nullopt, snapshot), "holiday.torrent");
+    snapshot.name.clear();
+    EXPECT_EQ(TorrentStateReducer::displayName(record(), unnamed, snapshot), "Record name");
+}
+
+// A stopped completed task is shown from its snapshot, whose name after a
+// restart is the record's: the engine's name is shown all the same.
+TEST(TorrentStateReducerTest, AStoppedCompletedTaskShowsTheTorrentsName)
+{
+    Inputs in;
+    in.record.name = "holiday.torrent";
+    in.record.completedDate = completedAt;
+    in.record.totalDownloaded = 1000;
+    in.record.totalSize = 1000;
+    in.control = control(TorrentPauseReason::Manual);
+    in.status = status();
+    in.status->name = "Holiday Pack";
+    in.status->isPaused = true;
+    in.previous = TorrentStateReducer::makeRestoreSnapshot(in.record, in.control, std::nullopt);
+    const TorrentTaskViewState v = reduce(in);
+    EXPECT_EQ(v.state, TorrentState::Completed);
+    EXPECT_EQ(v.name, "Holiday Pack");
 }
 
 TEST(TorrentStateReducerTest, CheckingKeepsThePreviousPictureOnScreen)
@@ -276,7 +301,7 @@ TEST(TorrentStateReducerTest, CheckingKeepsThePreviousPictureOnScreen)
     EXPECT_EQ(v.totalDownloaded, 800);
     EXPECT_EQ(v.totalUploaded, 90);
     EXPECT_EQ(v.totalSize, 1000);
-    EXPECT_EQ(v.name, "Before check");
+    EXPECT_EQ(v.name, "Engine name"); // a check does not change the torrent's name
     EXPECT_EQ(v.addedDate, previous.addedDate);
     EXPECT_EQ(v.files, previous.files); // the engine's list is empty
     EXPECT_EQ(v.downloadRate, 0);

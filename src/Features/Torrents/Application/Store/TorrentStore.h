@@ -179,6 +179,11 @@ public:
     static TorrentTaskRecord fallbackRecord(const TorrentTaskViewState& task);
     void republishStatisticsSummary();
 
+    // The `.torrent` files the stored tasks name, listed or not: a task whose
+    // restore failed this run keeps its record, and that file may be all it can
+    // be restored from later. None when the stored tasks cannot be read.
+    std::optional<QSet<QString>> storedTorrentFilePaths() const;
+
     // --- task controls -------------------------------------------------------------------
     // The guid of the task's stored row; none when it cannot be read, is missing or empty.
     std::optional<QString> persistedGUID(const TorrentTaskID& id) const;
@@ -209,6 +214,16 @@ public:
     // Saves what must survive the quit without stopping the engine; refuses
     // later adds. Safe to await more than once.
     QCoro::Task<> prepareForApplicationTermination();
+    // How long the preparation waits for a running mutation before it saves
+    // without it: a mutation stuck on a hung mount must not keep the
+    // application from quitting.
+    static constexpr std::chrono::seconds terminationMutationWait { 10 };
+    // What the saves after that wait are given: the final checkpoint (each
+    // resume-data fetch is bounded by the engine client), the statistics and
+    // the task-log flushes.
+    static constexpr std::chrono::seconds terminationSaveAllowance { 20 };
+    // The whole preparation's bound, for whoever cuts the quit short.
+    static constexpr std::chrono::seconds terminationDeadline = terminationMutationWait + terminationSaveAllowance;
     // True when a reveal job was started.
     bool revealInFinder(const TorrentTaskID& id);
     // True when the retry was started.

@@ -60,6 +60,19 @@ std::optional<TorrentTaskRecord> TorrentStore::storedRecord(const TorrentTaskID&
     return *loaded;
 }
 
+std::optional<QSet<QString>> TorrentStore::storedTorrentFilePaths() const
+{
+    auto loaded = useCases_->repository().loadAllWithoutResumeData();
+    if (!loaded)
+        return std::nullopt;
+    QSet<QString> paths;
+    for (const TorrentTaskStoredTask& task : std::as_const(*loaded)) {
+        if (const auto path = task.record.source.path(); path && !path->isEmpty())
+            paths.insert(*path);
+    }
+    return paths;
+}
+
 std::optional<QString> TorrentStore::persistedGUID(const TorrentTaskID& id) const
 {
     const std::optional<TorrentTaskRecord> record = storedRecord(id);

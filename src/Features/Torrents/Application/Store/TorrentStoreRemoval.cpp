@@ -15,11 +15,6 @@ namespace vx {
 namespace {
     const QString kTorrentTag = QStringLiteral("[TorrentStore] ");
 
-    // How long termination waits for a running mutation before it goes on
-    // without the gate: a mutation stuck on a hung mount must not keep the
-    // application from quitting.
-    constexpr std::chrono::seconds kTerminationGateTimeout(10);
-
     // The race between the gate and the time-out of termination. Whichever
     // comes first wakes the waiting termination; a hold acquired after the
     // time-out is ended by its acquirer, never by the termination.
@@ -64,7 +59,7 @@ QCoro::Task<TaskMutationHold> TorrentStore::beginTaskMutationForTermination()
     auto acquire = acquireForTermination(self, gate);
     Q_UNUSED(acquire); // runs on; the coroutine frees itself at its end
     if (!gate->settled) {
-        schedule(kTerminationGateTimeout, [gate] {
+        schedule(terminationMutationWait, [gate] {
             if (gate->settled)
                 return;
             gate->timedOut = true;
@@ -76,7 +71,7 @@ QCoro::Task<TaskMutationHold> TorrentStore::beginTaskMutationForTermination()
     if (gate->timedOut) {
         LogManager::warning(kTorrentTag
                 + QStringLiteral("Fast termination continues without the task mutation after waiting seconds=")
-                + QString::number(kTerminationGateTimeout.count()),
+                + QString::number(terminationMutationWait.count()),
             LogCategory::Torrent);
         co_return TaskMutationHold();
     }
@@ -171,7 +166,6 @@ QCoro::Task<> TorrentStore::prepareForApplicationTermination()
     Q_EMIT isPreparingForApplicationTerminationChanged();
     QPointer<TorrentStore> self(this);
     cancelFileDetailsObservations();
-    failOpenVerificationSessionsForTermination();
 
     TaskMutationHold hold = co_await beginTaskMutationForTermination();
     if (!self)
@@ -234,6 +228,10 @@ QCoro::Task<> TorrentStore::prepareForApplicationTermination()
     if (dependencies_.memoryMonitor)
         dependencies_.memoryMonitor->resetSessionState();
     setLibtorrentVersion(QString());
+    // Only now: a verification prepared under the mutation waited for above
+    // has opened its session by this point, and one still being prepared after
+    // the wait timed out finds the session stopped and opens none.
+    failOpenVerificationSessionsForTermination();
     auto flushLogs = useCases_->taskLogStore().flush();
     co_await flushLogs;
     if (!self)

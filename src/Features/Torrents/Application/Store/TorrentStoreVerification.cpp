@@ -164,7 +164,11 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
         hold.end();
         co_return false;
     }
-    if (!isSessionRunning_ || !findTask(id)) {
+    // The quit may have gone on without this mutation (its wait timed out):
+    // a session opened after its last save would be left open and stored.
+    const auto stoppedMeanwhile = [&] {
+        if (isSessionRunning_ && findTask(id))
+            return false;
         LogManager::warning(kTorrentTag
                 + QStringLiteral(" File verification preparation finished after the task or session stopped infoHash=")
                 + id.rawValue,
@@ -172,8 +176,10 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
         finish(TorrentFileVerificationResult::Failed);
         endPreparation();
         hold.end();
+        return true;
+    };
+    if (stoppedMeanwhile())
         co_return false;
-    }
 
     TorrentEngineClient& engine = useCases_->engine();
     auto asking = engine.status(id);
@@ -182,6 +188,8 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
         finish(TorrentFileVerificationResult::Failed);
         co_return false;
     }
+    if (stoppedMeanwhile())
+        co_return false;
     const bool observedChecking = status && status->isChecking;
 
     const QDateTime startedAt = now();
@@ -574,6 +582,16 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
         if (entry == verificationSessions_.cend())
             continue;
         const FileVerificationSession session = *entry;
+        // The quit completes open sessions itself, and while this pass waits
+        // below it may have done so already: such a session is not completed
+        // a second time, only its row is cleared.
+        const auto closedMeanwhile = [&] {
+            const auto current = verificationSessions_.constFind(id);
+            if (current != verificationSessions_.cend() && current->startedAt == session.startedAt)
+                return false;
+            completed.insert(id);
+            return true;
+        };
         const double elapsed = static_cast<double>(session.startedAt.msecsTo(moment)) / 1000.0;
         const qint64 duration = roundedSeconds(session.startedAt, moment);
         const TorrentTaskViewState* listed = taskAt(id);
@@ -599,6 +617,8 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
         const std::optional<TorrentEngineStatus> status = co_await asking;
         if (!self)
             co_return tasks;
+        if (closedMeanwhile())
+            continue;
         if (!verifiedNothing && status && !status->isChecking && !status->isFinished) {
             if (TorrentTaskViewState* task = taskAt(id))
                 *task = clearCompletedStateAfterVerification(*task, id, *status);
@@ -611,6 +631,8 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
                     co_return tasks;
                 if (TorrentTaskViewState* again = taskAt(id))
                     *again = std::move(paused);
+                if (closedMeanwhile())
+                    continue;
             }
         }
         TorrentFileVerificationResult result
@@ -621,6 +643,8 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
             if (!self)
                 co_return tasks;
             tasks = std::move(reconciled);
+            if (closedMeanwhile())
+                continue;
             if (const TorrentTaskViewState* task = taskAt(id); task && task->downloadedFileMissing)
                 result = TorrentFileVerificationResult::MissingDownloadedFile;
         }
@@ -630,6 +654,8 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::advanceVerificationSessions(
             co_await saving;
             if (!self)
                 co_return tasks;
+            if (closedMeanwhile())
+                continue;
         }
         completeVerification(id, result, duration);
         completed.insert(id);

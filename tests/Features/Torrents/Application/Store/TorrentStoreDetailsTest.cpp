@@ -103,7 +103,11 @@ namespace {
             dependencies.minimumVerificationPresentationDuration = minimumVerificationSeconds;
             dependencies.memoryMonitor = &memoryMonitor;
             dependencies.clock = [this] { return now(); };
-            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            // Delayed calls wait for the test (the quit's wait for a mutation among them).
+            dependencies.delayScheduler
+                = [this](QObject*, std::chrono::milliseconds delay, std::function<void()> callback) {
+                      scheduled.append({ delay, std::move(callback) });
+                  };
             dependencies.runsRefreshTimer = false;
             return StoreHandle(new TorrentStore(makeContainer(), std::move(dependencies)));
         }
@@ -182,9 +186,44 @@ namespace {
             return log.results;
         }
 
+        // Starts the store's quit; `terminated` turns true when it has ended.
+        QCoro::Task<> terminate(TorrentStore& store, bool& terminated)
+        {
+            co_await store.prepareForApplicationTermination();
+            terminated = true;
+        }
+        // Runs the delayed call the store asked for with this delay; false when there is none.
+        bool fireScheduled(std::chrono::milliseconds delay)
+        {
+            for (qsizetype i = 0; i < scheduled.size(); ++i) {
+                if (scheduled[i].first == delay) {
+                    std::function<void()> callback = scheduled.takeAt(i).second;
+                    callback();
+                    return true;
+                }
+            }
+            return false;
+        }
+        // Lines of the store's log and of the task's own log that end a verification.
+        int completionLogLines(const TorrentTaskID& id) const
+        {
+            return logs.count(QStringLiteral(" File verification failed infoHash=") + id.rawValue)
+                + logs.count(QStringLiteral(" File verification completed infoHash=") + id.rawValue)
+                + logs.count(QStringLiteral(" File verification completed with missing downloaded file infoHash=")
+                    + id.rawValue);
+        }
+        int taskLogLines(const TorrentTaskID& id, const QString& message) const
+        {
+            int count = 0;
+            for (const TorrentTaskLogEntry& entry : taskLogStore.entries(id))
+                count += entry.message == message ? 1 : 0;
+            return count;
+        }
+
         MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
             QStringLiteral("vendrel") };
         bool lastVerificationOpened = false;
+        QList<std::pair<std::chrono::milliseconds, std::function<void()>>> scheduled;
     };
 
     // --- share links ---------------------------------------------------------------------------
@@ -578,6 +617,106 @@ namespace {
             store.reset();
             runToEnd(engine.removeTorrent(stored.id, false));
         }
+    }
+
+    // A quit while a verification is being prepared (its save-path reset held
+    // by a slow disk): the quit waits for it, and the session it then opens is
+    // ended by the quit as failed, once, and cleared from the task's row, so
+    // the next start does not take it up again.
+    TEST_F(TorrentStoreDetailsTest, AQuitEndsTheSessionAVerificationBeingPreparedOpens)
+    {
+        const StoredTask stored = storeFinishedTask("prepared-at-quit", TorrentPauseReason::Manual);
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        const QString elsewhere = savePath(QStringLiteral("elsewhere"));
+        fs::rename(QString(stored.save + QStringLiteral("/prepared-at-quit")).toStdString(),
+            QString(elsewhere + QStringLiteral("/prepared-at-quit")).toStdString());
+
+        countingEngine.hold(QStringLiteral("resetSavePathForRecheck"));
+        CompletionLog completions;
+        auto request = store->verifyDownloadedFiles(stored.id, elsewhere, true, true, completions.recorder());
+        ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(QStringLiteral("resetSavePathForRecheck")) == 1; }));
+
+        bool terminated = false;
+        auto termination = terminate(*store, terminated);
+        spinEventLoop(std::chrono::milliseconds(50));
+        EXPECT_FALSE(terminated) << "the quit did not wait for the verification's mutation";
+        countingEngine.release(QStringLiteral("resetSavePathForRecheck"));
+        EXPECT_TRUE(runToEnd(std::move(request))) << "the verification opened no session";
+        ASSERT_TRUE(waitUntil([&] { return terminated; }));
+
+        EXPECT_EQ(completions.results, QList<Result> { Result::Failed });
+        EXPECT_FALSE(store->hasOpenVerificationSession(stored.id));
+        EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt) << "an open session was left stored";
+        EXPECT_TRUE(storedRecord(stored.id)->resumeData) << "no final checkpoint";
+        EXPECT_EQ(completionLogLines(stored.id), 1);
+        EXPECT_EQ(taskLogLines(stored.id, QStringLiteral("File verification failed")), 1);
+        const auto ended = analytics.named(QStringLiteral("verify_files_completed"));
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended[0].parameters.value("result").toString(), "failed");
+
+        // The next start: nothing to take up.
+        store.reset();
+        runToEnd(engine.stopSession());
+        auto next = makeStore();
+        startAndSettle(*next);
+        advanceClock(5);
+        refreshOnce(*next);
+        EXPECT_FALSE(next->hasOpenVerificationSession(stored.id));
+        EXPECT_FALSE(logs.contains(QStringLiteral("Resumed interrupted file verification")));
+        EXPECT_EQ(analytics.count(QStringLiteral("verify_files_completed")), 1);
+        EXPECT_EQ(completionLogLines(stored.id), 1);
+    }
+
+    // A refresh pass is completing a session (waiting for the engine's answer
+    // on the task) when the quit comes, gives up waiting for the refresh,
+    // saves and ends the session as failed: the pass, answered afterwards,
+    // does not complete it a second time.
+    TEST_F(TorrentStoreDetailsTest, ASessionIsCompletedOnceWhenAQuitMeetsTheRefreshCompletingIt)
+    {
+        const StoredTask stored = storeFinishedTask("completes-once", TorrentPauseReason::Manual);
+        // Shown for three seconds of the test's clock: the refresh the request
+        // itself asks for does not end it, however fast the recheck.
+        auto store = makeStore(3);
+        startAndSettle(*store);
+        ASSERT_TRUE(
+            refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
+        CompletionLog completions;
+        verify(*store, stored.id, true, completions);
+        ASSERT_TRUE(lastVerificationOpened);
+
+        // Once the recheck has ended, the pass that completes the session waits
+        // for the engine's status of the task.
+        countingEngine.hold(QStringLiteral("status"));
+        ASSERT_TRUE(waitUntil([&] {
+            if (countingEngine.waiting(QStringLiteral("status")) == 1)
+                return true;
+            if (!store->isRefreshRunning()) {
+                advanceClock(1);
+                store->requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, false }, false);
+            }
+            return false;
+        }));
+        ASSERT_TRUE(store->hasOpenVerificationSession(stored.id));
+
+        bool terminated = false;
+        auto termination = terminate(*store, terminated);
+        ASSERT_TRUE(fireScheduled(TorrentStore::terminationMutationWait)); // the wait for the refresh times out
+        ASSERT_TRUE(waitUntil([&] { return terminated; }));
+        EXPECT_EQ(completions.results, QList<Result> { Result::Failed });
+        EXPECT_TRUE(storedRecord(stored.id)->resumeData) << "no final checkpoint";
+
+        countingEngine.release(QStringLiteral("status"));
+        ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(QStringLiteral("status")) == 0; }));
+        spinEventLoop(std::chrono::milliseconds(500)); // the pass's own end
+        EXPECT_EQ(completions.results, QList<Result> { Result::Failed }) << "completed twice";
+        EXPECT_EQ(completionLogLines(stored.id), 1);
+        EXPECT_EQ(taskLogLines(stored.id, QStringLiteral("File verification failed")), 1);
+        EXPECT_EQ(taskLogLines(stored.id, QStringLiteral("File verification completed")), 0);
+        EXPECT_EQ(analytics.count(QStringLiteral("verify_files_completed")), 1);
+        EXPECT_FALSE(storedRecord(stored.id)->verificationStartedAt);
     }
 
     TEST_F(TorrentStoreDetailsTest, ACorruptedPieceClearsTheCompletedStateAndDownloadsAgain)

@@ -515,6 +515,51 @@ namespace {
         ASSERT_TRUE(waitUntil([&] { return !store->isMutatingTasks(); }, std::chrono::seconds(30)));
     }
 
+    // A task added from "holiday.torrent" stores the file's name; the torrent
+    // is called "Holiday Pack". Stopped after it completed, it is shown from
+    // its stored values after a restart, and still by the torrent's name.
+    TEST_F(StoreOperations, AStoppedTaskFromATorrentFileKeepsTheTorrentsNameAfterARestart)
+    {
+        const MadeTorrent torrent
+            = makeSeeded({ .name = "Holiday Pack", .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
+        const QString file = sandbox.makeDir(QStringLiteral("dropped")) + QStringLiteral("/holiday.torrent");
+        ASSERT_TRUE(QFile::copy(qs(torrent.torrentFile), file));
+        const QString save = savePath(QStringLiteral("holiday"));
+
+        auto store = startedStore();
+        const TorrentAddResult added = runToEnd(store->addTorrent(file, save, TorrentTaskCreationSource::TorrentFile,
+            {}, std::nullopt, TorrentImportStartMode::StartNow, std::nullopt));
+        ASSERT_TRUE(std::holds_alternative<TorrentTaskID>(added));
+        const TorrentTaskID id = std::get<TorrentTaskID>(added);
+        ASSERT_EQ(storedRecord(id)->name, QStringLiteral("holiday.torrent"));
+        ASSERT_TRUE(seeding(id));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                store->dispatch(TorrentAction::refreshStatuses());
+                settle(*store);
+                return row(*store, id)->state == TorrentState::Seeding;
+            },
+            std::chrono::seconds(30)));
+        EXPECT_EQ(row(*store, id)->name, QStringLiteral("Holiday Pack"));
+        perform(*store, TorrentAction::pause(id));
+        ASSERT_EQ(row(*store, id)->state, TorrentState::Completed);
+        EXPECT_EQ(row(*store, id)->name, QStringLiteral("Holiday Pack"));
+        runToEnd(store->prepareForApplicationTermination());
+        ASSERT_TRUE(storedRecord(id)->completedDate);
+
+        // The next run: a fresh engine session and a new store over the same database.
+        store.reset();
+        runToEnd(engine.stopSession());
+        auto next = makeStore();
+        startAndSettle(*next);
+        ASSERT_TRUE(row(*next, id));
+        EXPECT_EQ(row(*next, id)->state, TorrentState::Completed);
+        EXPECT_EQ(row(*next, id)->name, QStringLiteral("Holiday Pack"));
+        next->dispatch(TorrentAction::refreshStatuses());
+        settle(*next);
+        EXPECT_EQ(row(*next, id)->name, QStringLiteral("Holiday Pack"));
+    }
+
     TEST_F(StoreOperations, TerminationBeforeTheSessionStartedOnlyFlushesTheLogs)
     {
         auto store = makeStore();

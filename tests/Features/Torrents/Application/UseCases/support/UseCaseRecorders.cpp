@@ -1,5 +1,7 @@
 #include "UseCaseRecorders.h"
 
+#include "Shared/Concurrency/CancellableSleep.h"
+
 #include <numeric>
 
 namespace vx::test {
@@ -332,8 +334,11 @@ QCoro::Task<QList<TorrentEngineStatus>> CountingEngineClient::statuses()
 
 QCoro::Task<std::optional<TorrentEngineStatus>> CountingEngineClient::status(TorrentTaskID task)
 {
-    const_cast<CountingEngineClient*>(this)->note(QStringLiteral("status"));
-    return inner_.status(task);
+    note(QStringLiteral("status"));
+    auto held = passHold(QStringLiteral("status"));
+    co_await held;
+    auto asking = inner_.status(task);
+    co_return co_await asking;
 }
 
 QCoro::Task<QStringList> CountingEngineClient::downloadFilePaths(TorrentTaskID task)
@@ -342,10 +347,24 @@ QCoro::Task<QStringList> CountingEngineClient::downloadFilePaths(TorrentTaskID t
     return inner_.downloadFilePaths(task);
 }
 
+QCoro::Task<> CountingEngineClient::passHold(QString operation)
+{
+    const auto hold = holds_.constFind(operation);
+    if (hold == holds_.cend())
+        co_return;
+    const CancellationToken released = hold->token();
+    ++waiting_[operation];
+    co_await sleepFor(std::chrono::hours(1), released);
+    --waiting_[operation];
+}
+
 QCoro::Task<bool> CountingEngineClient::resetSavePathForRecheck( TorrentTaskID task, QString savePath, CancellationToken cancellation)
 {
-    const_cast<CountingEngineClient*>(this)->note(QStringLiteral("resetSavePathForRecheck"));
-    return inner_.resetSavePathForRecheck(task, savePath, cancellation);
+    note(QStringLiteral("resetSavePathForRecheck"));
+    auto held = passHold(QStringLiteral("resetSavePathForRecheck"));
+    co_await held;
+    auto resetting = inner_.resetSavePathForRecheck(task, savePath, cancellation);
+    co_return co_await resetting;
 }
 
 QCoro::Task<TorrentStorageMoveResult> CountingEngineClient::moveTorrentStorage( TorrentTaskID task, QString savePath, CancellationToken cancellation)
@@ -362,8 +381,11 @@ QCoro::Task<bool> CountingEngineClient::setFilePriorities( TorrentTaskID task, Q
 
 QCoro::Task<std::optional<QByteArray>> CountingEngineClient::resumeData(TorrentTaskID task, CancellationToken cancellation)
 {
-    const_cast<CountingEngineClient*>(this)->note(QStringLiteral("resumeData"));
-    return inner_.resumeData(task, cancellation);
+    note(QStringLiteral("resumeData"));
+    auto held = passHold(QStringLiteral("resumeData"));
+    co_await held;
+    auto fetching = inner_.resumeData(task, cancellation);
+    co_return co_await fetching;
 }
 
 QCoro::Task<std::optional<TorrentFilePreview>> CountingEngineClient::previewTorrentFile( QString torrentFilePath, CancellationToken cancellation)

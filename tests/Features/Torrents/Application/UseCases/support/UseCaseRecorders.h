@@ -111,6 +111,19 @@ public:
     {
     }
 
+    // Holds every later "resetSavePathForRecheck", "resumeData" or "status"
+    // call before it reaches the engine until the operation is released, as a
+    // hung mount or a slow disk would hold it; the held calls then go on to
+    // the engine.
+    void hold(const QString& operation) { holds_.insert(operation, CancellationSource()); }
+    void release(const QString& operation)
+    {
+        CancellationSource hold = holds_.take(operation);
+        hold.cancel();
+    }
+    // How many calls of the operation wait at its hold now.
+    int waiting(const QString& operation) const { return waiting_.value(operation); }
+
     QCoro::Task<bool> startSession() override;
     QCoro::Task<> stopSession() override;
     QString version() const override { return inner_.version(); }
@@ -163,7 +176,11 @@ public:
     void clearStreamingPriorities(const TorrentTaskID& task) override;
 
 private:
+    QCoro::Task<> passHold(QString operation);
+
     TorrentEngineClient& inner_;
+    QHash<QString, CancellationSource> holds_;
+    QHash<QString, int> waiting_;
 };
 
 class CountingTaskRepository final : public TorrentTaskRepository, public CallCounter {
