@@ -2,7 +2,8 @@
 // - a normalised link normalises to itself with the same info-hashes;
 // - libtorrent reads every link we accept, with exactly the hashes we name
 //   (an all-zero hash, which it takes for none, apart);
-// - extraction keeps to its limit and returns only normalised links;
+// - extraction keeps to its limit and returns only normalised links, and the
+//   single-link reading is one extracted link;
 // - the log summary of a link never repeats the link.
 
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
@@ -86,6 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a negative count");
         for (const QString& link : extraction.links)
             require(normalizedMagnetLink(link) == link, "an extracted link is not normalised");
+    }
+    // The one reading every route shares: a single extracted link, normalised,
+    // never a hash taken out of a refused link.
+    if (const auto read = vx::readMagnetLink(text)) {
+        require(normalizedMagnetLink(*read) == *read, "a read link is not normalised");
+        require(vx::extractMagnetLinks(text, 10).links == QStringList { *read }, "the reading is no single extraction");
     }
     for (const QString& link : vx::embeddedMagnetLinks(text))
         require(normalizedMagnetLink(link) == link, "an embedded link is not normalised");

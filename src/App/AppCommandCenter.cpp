@@ -296,6 +296,13 @@ bool AppCommandCenter::handlePasteKeyEvent(const QKeyEvent& event, QWidget* even
         if (url.isValid() && !url.scheme().isEmpty())
             urls.append(url);
     }
+    // Refused lines are said with their count, the text with its length and
+    // hash only: it may hold a tracker pass key.
+    if (extraction.invalidLineCount > 0) {
+        LogManager::info(kTag + QStringLiteral(" Pasted lines refused as no magnet link or hash lines=")
+                + QString::number(extraction.invalidLineCount) + u' ' + magnetLinkLogSummary(*text),
+            LogCategory::App);
+    }
     if (urls.isEmpty())
         return false;
 

@@ -10,6 +10,7 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/HelpLinkOpening.h"
 #include "Shared/UI/LogExport/LogExportService.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,11 +211,7 @@ void AppScene::showAboutPanel(QWidget* parent)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("aboutPanel"));
     box->setWindowTitle(localizedFormat(QStringLiteral("About %@"), { texts.applicationName }));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(texts.applicationName);
-    box->setInformativeText(texts.applicationVersion + u'\n' + texts.version);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    setPlainMessageBoxText(*box, texts.applicationName, texts.applicationVersion + u'\n' + texts.version);
     box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box->setStandardButtons(QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);

@@ -2,6 +2,7 @@
 
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -14,12 +15,9 @@ namespace vx {
 
 void showDatabaseFailureAlert(const PersistenceController::FailureAlert& alert)
 {
-    QMessageBox box(QMessageBox::Critical, AppBrand::displayName(), alert.messageText, QMessageBox::NoButton);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(alert.informativeText);
+    QMessageBox box(QMessageBox::Critical, AppBrand::displayName(), QString(), QMessageBox::NoButton);
     // The message quotes version strings read from the database file.
-    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    setPlainMessageBoxText(box, alert.messageText, alert.informativeText);
     QPushButton* quit = box.addButton(alert.buttonTitle, QMessageBox::AcceptRole);
     box.setDefaultButton(quit);
     if (AppRuntimeEnvironment::shared().isTesting

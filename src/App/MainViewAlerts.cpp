@@ -10,6 +10,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
@@ -100,10 +101,9 @@ void MainView::showMainAlert(MainAlertContent content)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(content.title);
-    box->setText(content.title);
-    box->setInformativeText(content.message);
+    // The message may carry a task name, a path or a link from outside.
+    setPlainMessageBoxText(*box, content.title, content.message);
     QPushButton* confirm = nullptr;
     if (content.cancelButtonTitle) {
         QPushButton* cancel = box->addButton(*content.cancelButtonTitle, QMessageBox::RejectRole);

@@ -301,6 +301,15 @@ void MainView::submitLink(const QString& link, bool forceDeferredPresentation)
     // Blank text is no request at all.
     if (link.trimmed().isEmpty())
         return;
+    // The field is read like the add sheet and a paste: several links in it
+    // are a batch; one link, a bare hash or nothing valid goes to the import
+    // flow as it is, which reads it the same way and reports a refusal.
+    const MagnetLinkExtraction extraction = extractMagnetLinks(link, importBatchLimit);
+    if (extraction.links.size() > 1) {
+        for (const QString& one : extraction.links)
+            importLink(one, true); // several open one after another
+        return;
+    }
     importLink(link, forceDeferredPresentation);
 }
 

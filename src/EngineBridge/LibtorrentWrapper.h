@@ -89,8 +89,9 @@ public:
     // source could not be read). Every non-empty rename must be a relative
     // path inside the save folder (isSafeFileRenameTarget); one that is not
     // fails the add. A magnet link is checked before libtorrent reads it, and
-    // only part of its trackers and peers is kept (MagnetLinkPolicy.h); the
-    // same holds for previewMagnetLink.
+    // only part of its trackers, peers and DHT nodes is kept; of a torrent
+    // file's trackers the first 200 are announced to (MagnetLinkPolicy.h). The
+    // same holds for the previews.
     std::optional<std::string> addTorrentFromFile(const std::string& torrentFilePath, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);

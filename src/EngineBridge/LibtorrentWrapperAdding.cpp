@@ -5,8 +5,8 @@
 
 #include <libtorrent/announce_entry.hpp>
 #include <libtorrent/bdecode.hpp>
-#include <libtorrent/peer_info.hpp>
 #include <libtorrent/load_torrent.hpp>
+#include <libtorrent/peer_info.hpp>
 #include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_info.hpp>
 
@@ -161,6 +161,8 @@ namespace bridge_detail {
         const bool fromFile = source == AddSource::file;
         try {
             lt::add_torrent_params params = fromFile ? lt::load_torrent_file(location) : parseMagnetLink(location);
+            if (fromFile)
+                limitTrackers(params);
 
             const int appended = appendDefaultTrackers(params, configuration().profile.defaultTrackerURLs);
             if (addedTrackerCount)
@@ -243,6 +245,8 @@ namespace bridge_detail {
         try {
             if (savePath && !savePath->empty())
                 params.save_path = *savePath;
+            // Resume data written before the limit may list every tracker.
+            limitTrackers(params);
             std::optional<HeldForMetadata> held;
             if (!(params.ti && params.ti->is_valid()))
                 held = holdUntilMetadata(params);

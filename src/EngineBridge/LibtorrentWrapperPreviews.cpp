@@ -48,6 +48,8 @@ namespace bridge_detail {
             lt::session session(makeSessionParams(makePreviewSessionSettings(config.profile), config.userAgent));
             addDefaultDHTRouters(session, config.profile);
 
+            if (!isMagnet)
+                limitTrackers(params); // a link's were limited when it was read
             appendDefaultTrackers(params, config.profile.defaultTrackerURLs);
             params.save_path = std::filesystem::temp_directory_path().string();
             // Nothing of the payload is ever requested; the torrent only meets its swarm.

@@ -16,9 +16,11 @@ namespace vx {
 //   link with thousands of them holds the session for seconds;
 // - it contacts every tracker and peer address a link names.
 
-// Trackers ("tr") and peers ("x.pe") kept from one link, after duplicates and
-// addresses that never belong to a peer are dropped; the rest is dropped too.
-// Trackers inside a `.torrent` file are not limited.
+// Trackers ("tr"), peers ("x.pe") and DHT nodes ("dht") kept from one link,
+// after duplicates and addresses that never belong to a peer are dropped (for
+// peers and nodes also ports below 1024); the rest is dropped too. The tracker
+// limit holds for a `.torrent` file too: it keeps its tiers, only the first
+// 200 distinct trackers are announced to.
 inline constexpr std::size_t kMagnetLinkTrackerLimit = 200;
 inline constexpr std::size_t kMagnetLinkPeerLimit = 200;
 

@@ -167,9 +167,13 @@ TEST(BridgeSessionSettings, SessionAndPreviewPacksFollowTheProfile)
     EXPECT_EQ(preview.get_int(lt::settings_pack::alert_mask), 0x471);
     EXPECT_EQ(preview.get_str(lt::settings_pack::listen_interfaces), "0.0.0.0:0,[::]:0");
     EXPECT_TRUE(preview.get_bool(lt::settings_pack::enable_dht));
-    // Left to libtorrent's defaults: SSRF mitigation, https tracker validation, IDNA.
-    for (const int name : { lt::settings_pack::ssrf_mitigation, lt::settings_pack::validate_https_trackers,
-             lt::settings_pack::allow_idna }) {
+    // Set whatever libtorrent's default: tracker requests to this machine must
+    // be announces, web seeds on the local network carry no query.
+    EXPECT_TRUE(session.has_val(lt::settings_pack::ssrf_mitigation));
+    EXPECT_TRUE(session.get_bool(lt::settings_pack::ssrf_mitigation));
+    EXPECT_TRUE(preview.get_bool(lt::settings_pack::ssrf_mitigation));
+    // Left to libtorrent's defaults: https tracker validation, IDNA.
+    for (const int name : { lt::settings_pack::validate_https_trackers, lt::settings_pack::allow_idna }) {
         EXPECT_FALSE(session.has_val(name)) << name;
         EXPECT_FALSE(preview.has_val(name)) << name;
     }

@@ -155,7 +155,7 @@ TEST_F(BridgeMagnetLinks, ALinkKeepsItsFirst200DistinctTrackersAndPeers)
     EXPECT_EQ(trackers.front(), "http://127.0.0.1:1/announce/0");
     EXPECT_EQ(trackers.back(), "http://127.0.0.1:1/announce/199");
     EXPECT_TRUE(log.contains(BridgeLogLevel::Default,
-        "Dropped duplicate and surplus magnet link entries trackers=9850 peers=9800 limit=200"));
+        "Dropped duplicate and surplus magnet link entries trackers=9850 peers=9800 dhtNodes=0 limit=200"));
 
     // What the session got, read straight from the add parameters.
     const lt::add_torrent_params params = bridge_detail::parseMagnetLink(link);
@@ -192,6 +192,10 @@ TEST_F(BridgeMagnetLinks, NeverPeerAddressesAreDroppedAndLanAddressesAndNamesSta
     link += "&x.pe=169.254.1.2:6881&x.pe=224.0.0.251:5353&x.pe=255.255.255.255:6881&x.pe=[fe80::2]:6881"
             "&x.pe=[::ffff:169.254.1.1]:80&x.pe=[ff05::2]:6881";
     link += "&x.pe=192.168.1.20:6881&x.pe=10.1.2.3:51413&x.pe=[fd00::7]:6881";
+    // A web page must not make the client knock on a router's web page or a
+    // host's SSH port: peers and DHT nodes on privileged ports go too.
+    link += "&x.pe=192.168.1.1:80&x.pe=10.0.0.1:22&x.pe=[fd00::1]:443&x.pe=10.0.0.1:1023";
+    link += "&dht=192.168.1.1:80&dht=169.254.1.1:6881&dht=10.0.0.1:6881&dht=router.example:6881";
 
     const lt::add_torrent_params params = bridge_detail::parseMagnetLink(link);
     EXPECT_EQ(params.trackers, kept);
@@ -199,13 +203,31 @@ TEST_F(BridgeMagnetLinks, NeverPeerAddressesAreDroppedAndLanAddressesAndNamesSta
     for (const auto& peer : params.peers)
         peers.push_back(peer.address().to_string() + " " + std::to_string(peer.port()));
     EXPECT_EQ(peers, (std::vector<std::string> { "192.168.1.20 6881", "10.1.2.3 51413", "fd00::7 6881" }));
-    EXPECT_EQ(
-        log.count(BridgeLogLevel::Default, "Dropped magnet link addresses that are never peers trackers=7 peers=6"), 1);
+    std::vector<std::string> nodes;
+    for (const auto& [host, port] : params.dht_nodes)
+        nodes.push_back(host + " " + std::to_string(port));
+    EXPECT_EQ(nodes, (std::vector<std::string> { "10.0.0.1 6881", "router.example 6881" }));
+    EXPECT_EQ(log.count(BridgeLogLevel::Default,
+                  "Dropped magnet link addresses that are never peers trackers=7 peers=10 dhtNodes=2"),
+        1);
     EXPECT_EQ(log.count("Dropped duplicate and surplus"), 0);
 
     const auto id = wrapper.addTorrentFromMagnet(link, savePath());
     ASSERT_TRUE(id);
     EXPECT_EQ(trackerURLs(wrapper, *id), kept);
+}
+
+// libtorrent shows a link's "dn" as the name until the metadata comes: without
+// direction controls and at most 1,024 characters, never half a character.
+TEST_F(BridgeMagnetLinks, TheLinksNameLosesDirectionControlsAndIsCapped)
+{
+    const lt::add_torrent_params bidi
+        = bridge_detail::parseMagnetLink(kBtih + kHex + "&dn=%E2%80%AEgpj.exe%E2%81%A6%E2%81%A9%E2%80%8Fx");
+    EXPECT_EQ(bidi.name, "gpj.exe\xE2\x80\x8Fx") << "the right-to-left mark stays";
+
+    const lt::add_torrent_params long_ = bridge_detail::parseMagnetLink(
+        kBtih + kHex + "&dn=" + repeated("n", 1023) + repeated("%C3%A9", 4) + repeated("n", 1024 * 1024));
+    EXPECT_EQ(long_.name, repeated("n", 1023) + "\xC3\xA9");
 }
 
 TEST(MagnetLinkPolicy, OnlyLiteralNeverPeerAddressesAreJudged)

@@ -221,6 +221,6 @@ TEST_F(BridgePreview, AMagnetPreviewTakesTheLinkAsAnAddDoes)
     EXPECT_TRUE(crowded.onMainThread());
     EXPECT_FALSE(crowded.preview()) << "no swarm, no metadata";
     EXPECT_TRUE(log.contains(
-        BridgeLogLevel::Default, "Dropped duplicate and surplus magnet link entries trackers=9800 peers=0 limit=200"));
+        BridgeLogLevel::Default, "Dropped duplicate and surplus magnet link entries trackers=9800 peers=0 dhtNodes=0 limit=200"));
     EXPECT_EQ(log.count("Failed to preview magnet link"), 1) << "a time-out is not a failure";
 }

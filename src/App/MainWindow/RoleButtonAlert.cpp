@@ -1,4 +1,5 @@
 #include "App/MainWindow/RoleButtonAlert.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -13,9 +14,7 @@ QMessageBox* presentRoleButtonAlert(QWidget* window, const QString& title, const
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(message);
+    setPlainMessageBoxText(*box, title, message);
 
     QList<QAbstractButton*> created;
     QPushButton* cancel = nullptr;

@@ -7,6 +7,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -119,10 +120,8 @@ void SelectedTaskDeletion::requestDeleteSelectedTasks(bool deleteFiles)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parentWidget ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
     const ConfirmationTexts texts = confirmationTexts(targets, deleteFiles);
-    box->setText(texts.title);
-    box->setInformativeText(texts.message);
+    setPlainMessageBoxText(*box, texts.title, texts.message);
     QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* confirm = box->addButton(texts.confirmButton, QMessageBox::DestructiveRole);
     // Enter must never delete: the safe choice is the default and the escape.
@@ -155,8 +154,7 @@ void SelectedTaskDeletion::refreshConfirmation()
         return;
     const TorrentTaskViewStates targets = currentTargets();
     const ConfirmationTexts texts = confirmationTexts(targets, deleteFiles_);
-    confirmation_->setText(texts.title);
-    confirmation_->setInformativeText(texts.message);
+    setPlainMessageBoxText(*confirmation_, texts.title, texts.message);
 }
 
 void SelectedTaskDeletion::cancelDeleteSelectedTasks()

@@ -358,9 +358,11 @@ void TorrentDropImport::handleDroppedURL(const QUrl& url, bool forceDeferredPres
         handleDroppedMagnetLinks(extraction.links, forceDeferredPresentation);
         return;
     }
-    // The scheme only: a web address may carry credentials or pass keys.
+    // The scheme, length and hash only: a web address may carry credentials or pass keys.
     const QString scheme = url.scheme().isEmpty() ? QStringLiteral("none") : url.scheme();
-    LogManager::warning(kTag + QStringLiteral(" dropped URL rejected scheme=") + scheme, LogCategory::Ui);
+    LogManager::warning(kTag + QStringLiteral(" dropped URL rejected scheme=") + scheme + u' '
+            + magnetLinkLogSummary(QString::fromUtf8(url.toEncoded())),
+        LogCategory::Ui);
     showUnsupportedFile();
 }
 
@@ -373,8 +375,9 @@ void TorrentDropImport::handleDroppedText(const QString& text, bool forceDeferre
     }
     const MagnetLinkExtraction extraction = extractMagnetLinks(text, batchLimit);
     if (extraction.links.isEmpty()) {
-        LogManager::warning(
-            kTag + QStringLiteral(" dropped text did not contain a supported torrent link"), LogCategory::Ui);
+        LogManager::warning(kTag + QStringLiteral(" dropped text did not contain a supported torrent link ")
+                + magnetLinkLogSummary(text),
+            LogCategory::Ui);
         showUnsupportedFile();
         return;
     }

@@ -30,6 +30,14 @@ namespace {
         pack.set_bool(lt::settings_pack::enable_natpmp, profile.enableNatpmp);
     }
 
+    // Links and torrents are outside input: tracker requests to this machine
+    // must be announces, web seeds on the local network carry no query. Set
+    // explicitly so that no change of default turns it off.
+    void applyRequestSafety(lt::settings_pack& pack)
+    {
+        pack.set_bool(lt::settings_pack::ssrf_mitigation, true);
+    }
+
 } // namespace
 
 lt::settings_pack makeSessionSettings(const LibtorrentSessionProfile& profile)
@@ -43,6 +51,7 @@ lt::settings_pack makeSessionSettings(const LibtorrentSessionProfile& profile)
     // Quitting must not wait for trackers to acknowledge the stop announce.
     pack.set_int(lt::settings_pack::stop_tracker_timeout, 0);
     pack.set_bool(lt::settings_pack::anonymous_mode, false);
+    applyRequestSafety(pack);
     return pack;
 }
 
@@ -52,6 +61,7 @@ lt::settings_pack makePreviewSessionSettings(const LibtorrentSessionProfile& pro
     pack.set_int(lt::settings_pack::alert_mask, kPreviewAlertMask);
     pack.set_str(lt::settings_pack::listen_interfaces, profile.previewListenInterfaces);
     applyNetworkProfile(pack, profile);
+    applyRequestSafety(pack);
     return pack;
 }
 

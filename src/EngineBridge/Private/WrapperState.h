@@ -192,11 +192,17 @@ int appendDefaultTrackers(lt::add_torrent_params& params, const std::vector<std:
 
 // The add parameters of a magnet link as the bridge takes them (see
 // MagnetLinkPolicy.h): a link whose topics cannot name a torrent throws
-// std::invalid_argument with the reason before libtorrent reads it; trackers
-// and peers lose their duplicates, never-peer addresses and everything beyond
-// the limits, with one log line for the addresses and one for the rest.
-// libtorrent's own parse failures throw as libtorrent throws them.
+// std::invalid_argument with the reason before libtorrent reads it; trackers,
+// peers and DHT nodes lose their duplicates, never-peer addresses (peers and
+// nodes also privileged ports) and everything beyond the limits, with one log
+// line for the addresses and one for the rest. libtorrent's own parse failures
+// throw as libtorrent throws them.
 lt::add_torrent_params parseMagnetLink(const std::string& link);
+
+// The same limits on the trackers of a torrent from a file or resume data:
+// the file keeps its tiers, only the first kMagnetLinkTrackerLimit distinct
+// trackers that may be contacted are announced to.
+void limitTrackers(lt::add_torrent_params& params);
 
 std::string toHex(const char* bytes, std::size_t size);
 // The native identifier: the v1 hash, or the first 20 bytes of the v2 hash when

@@ -194,6 +194,8 @@ namespace {
             QString logged;
         };
         const QString textFile = sandbox.writeFile(QStringLiteral("downloads/readme.TXT"), "hello");
+        const QString refused
+            = QStringLiteral("magnet:?xt=urn:btih:") + kHash + QStringLiteral("&tr=http://t.example/secret#x");
         const QList<Case> cases = {
             { "text file keeps its extension in the log",
                 [&](QMimeData& m) { m.setUrls({ QUrl::fromLocalFile(textFile) }); },
@@ -202,7 +204,11 @@ namespace {
                 [](QMimeData& m) { m.setUrls({ QUrl(QStringLiteral("https://example.org/files?key=secret")) }); },
                 QStringLiteral("dropped URL rejected scheme=https") },
             { "text without a link", [](QMimeData& m) { m.setText(QStringLiteral("nothing to see here")); },
-                QStringLiteral("dropped text did not contain a supported torrent link") },
+                QStringLiteral("dropped text did not contain a supported torrent link kind=invalid length=19 hash=none") },
+            // A refused link is said with its length and hash, never its text.
+            { "text with a refused link", [&](QMimeData& m) { m.setText(refused); },
+                QStringLiteral("dropped text did not contain a supported torrent link kind=invalid length=")
+                    + QString::number(refused.size()) + QStringLiteral(" hash=") + kHash },
             { "only an image",
                 [](QMimeData& m) { m.setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG")); },
                 QStringLiteral("identifiers=image/png") },

@@ -101,8 +101,8 @@ MadeTorrent makeTorrent(const fs::path& workDir, const TorrentSpec& spec)
     else if (spec.layout == TorrentLayout::v2)
         flags |= lt::create_torrent::v2_only;
     lt::create_torrent creator(storage, spec.pieceSize, flags);
-    for (const auto& tracker : spec.trackers)
-        creator.add_tracker(tracker);
+    for (std::size_t index = 0; index < spec.trackers.size(); ++index)
+        creator.add_tracker(spec.trackers[index], spec.tierPerTracker ? int(index) : 0);
     creator.set_priv(spec.isPrivate);
     lt::set_piece_hashes(creator, made.payloadRoot.string());
 

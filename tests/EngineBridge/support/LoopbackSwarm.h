@@ -33,6 +33,8 @@ struct TorrentSpec {
     bool isPrivate = false;
     std::vector<std::string> trackers = {};
     int pieceSize = 64 * 1024;
+    // Each tracker in a tier of its own (its index), instead of all in tier 0.
+    bool tierPerTracker = false;
 };
 
 // A torrent made with lt::create_torrent over a freshly written payload whose

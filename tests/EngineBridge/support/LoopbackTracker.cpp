@@ -149,6 +149,18 @@ int LoopbackTracker::announceCount() const
     return announces_;
 }
 
+std::vector<std::string> LoopbackTracker::requestedPaths() const
+{
+    std::lock_guard lock(mutex_);
+    return requestedPaths_;
+}
+
+void LoopbackTracker::setFailsAnnounces(bool fails)
+{
+    std::lock_guard lock(mutex_);
+    failsAnnounces_ = fails;
+}
+
 void LoopbackTracker::forgetPeersExcept(int port)
 {
     std::lock_guard lock(mutex_);
@@ -207,6 +219,12 @@ void LoopbackTracker::serve(int client)
 
 std::string LoopbackTracker::handleAnnounce(const std::string& target, const std::string& remoteAddress)
 {
+    {
+        std::lock_guard lock(mutex_);
+        requestedPaths_.push_back(target.substr(0, target.find('?')));
+        if (failsAnnounces_)
+            return "d14:failure reason12:tracker dead";
+    }
     if (target.rfind("/announce", 0) != 0)
         return "d14:failure reason9:not founde";
     auto query = queryOf(target);

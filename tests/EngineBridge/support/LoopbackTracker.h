@@ -28,6 +28,11 @@ public:
     bool waitForPeers(
         const std::string& infoHashHex, int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     int announceCount() const;
+    // The path of every request, query left out, in arrival order.
+    std::vector<std::string> requestedPaths() const;
+    // Answers every announce with a failure reason, as a dead tracker would,
+    // so that the client goes on to the next tier.
+    void setFailsAnnounces(bool fails);
     // Drops every registration except those on `port` (a long-lived seeder), so
     // a new downloader is not handed peers that have gone.
     void forgetPeersExcept(int port);
@@ -50,6 +55,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<Peer>> swarms_; // by info-hash hex
     int announces_ = 0;
+    std::vector<std::string> requestedPaths_;
+    bool failsAnnounces_ = false;
 };
 
 } // namespace vx::test

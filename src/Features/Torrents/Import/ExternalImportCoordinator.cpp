@@ -3,6 +3,7 @@
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Import/ImportLimitAlertTexts.h"
+#include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
@@ -35,6 +36,17 @@ namespace {
     }
 
     AppLocale inAppLocale() { return AppLanguagePreference::current().locale(); }
+
+    // Only files and magnet links come in from outside: anything else (a bare
+    // hash handed over as an argument, another scheme) is dropped here, said
+    // with its length and hash, never its text.
+    void logDroppedItem(const QUrl& url)
+    {
+        const QString text = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+        LogManager::warning(kTag + QStringLiteral(" dropped external item: neither a .torrent file nor a magnet link ")
+                + magnetLinkLogSummary(text),
+            LogCategory::Ui);
+    }
 } // namespace
 
 ExternalImportCoordinator::ExternalImportCoordinator(TorrentStore& store, Dependencies dependencies, QObject* parent)
@@ -122,6 +134,8 @@ void ExternalImportCoordinator::handle(const QList<QUrl>& urls)
     for (const QUrl& url : urls) {
         if (kindOf(url) != URLKind::Unsupported)
             kept.append(url);
+        else
+            logDroppedItem(url);
     }
     if (kept.isEmpty())
         return;

@@ -252,7 +252,10 @@ TorrentImportPreparationResult TorrentImportFlowController::prepareDraftFromLink
     std::optional<TorrentImportDraft> draft = store_.useCases().importCoordinator().draftBuilder().makeDraftFromMagnetLink(
         trimmed, downloadPath, TorrentFinderLabel::None);
     if (!draft) {
-        log(LogLevel::Warning, QStringLiteral(" failed to build draft from link"), LogCategory::Torrent);
+        // Why, with its length and hash only: the link may carry a pass key.
+        log(LogLevel::Warning,
+            QStringLiteral(" refused link: no single valid magnet link or info-hash ") + magnetLinkLogSummary(trimmed),
+            LogCategory::Torrent);
         return TorrentImportPreparationResult::failure(TorrentImportPreparationFailure::InvalidLink);
     }
     draft->availableSpaceBytes = cachedAvailableSpace(draft->downloadPath);

@@ -77,6 +77,33 @@ namespace {
         return items;
     }
 
+    // The name before cleaning.
+    QString uncleanedMagnetLinkDisplayName(const QString& link)
+    {
+        const QString fallback = QStringLiteral("Magnet Link");
+        const auto items = queryItems(link);
+        if (!items || items->isEmpty())
+            return fallback;
+        for (const QueryItem& item : *items) {
+            if (item.name != QLatin1String("dn"))
+                continue;
+            if (item.value && !item.value->isEmpty())
+                return strictPercentDecoded(*item.value).value_or(*item.value);
+            break;
+        }
+        for (const QueryItem& item : *items) {
+            if (item.name != QLatin1String("xt"))
+                continue;
+            if (item.value) {
+                const QStringList pieces = item.value->split(u':', Qt::SkipEmptyParts);
+                if (!pieces.isEmpty())
+                    return QStringLiteral("Magnet ") + pieces.last().left(12);
+            }
+            break;
+        }
+        return fallback;
+    }
+
 } // namespace
 
 std::optional<QList<qint64>> importFilePriorities(const std::optional<TorrentImportFileEntries>& entries)
@@ -94,30 +121,28 @@ std::optional<QList<qint64>> importFilePriorities(const std::optional<TorrentImp
     return priorities;
 }
 
+QString cleanedDisplayName(const QString& name)
+{
+    QString cleaned;
+    cleaned.reserve(std::min(name.size(), kMaximumDisplayNameLength));
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        if ((unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069))
+            continue;
+        if (cleaned.size() == kMaximumDisplayNameLength)
+            break;
+        cleaned.append(c);
+    }
+    if (!cleaned.isEmpty() && cleaned.back().isHighSurrogate())
+        cleaned.chop(1);
+    return cleaned;
+}
+
 QString magnetLinkDisplayName(const QString& link)
 {
-    const QString fallback = QStringLiteral("Magnet Link");
-    const auto items = queryItems(link);
-    if (!items || items->isEmpty())
-        return fallback;
-    for (const QueryItem& item : *items) {
-        if (item.name != QLatin1String("dn"))
-            continue;
-        if (item.value && !item.value->isEmpty())
-            return strictPercentDecoded(*item.value).value_or(*item.value);
-        break;
-    }
-    for (const QueryItem& item : *items) {
-        if (item.name != QLatin1String("xt"))
-            continue;
-        if (item.value) {
-            const QStringList pieces = item.value->split(u':', Qt::SkipEmptyParts);
-            if (!pieces.isEmpty())
-                return QStringLiteral("Magnet ") + pieces.last().left(12);
-        }
-        break;
-    }
-    return fallback;
+    const QString name = uncleanedMagnetLinkDisplayName(link);
+    const QString cleaned = cleanedDisplayName(name);
+    return cleaned.trimmed().isEmpty() ? QStringLiteral("Magnet Link") : cleaned;
 }
 
 } // namespace vx

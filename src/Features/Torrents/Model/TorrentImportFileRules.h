@@ -26,7 +26,17 @@ std::optional<QList<qint64>> importFilePriorities(const std::optional<TorrentImp
 // "dn" item (percent-decoded once more when that succeeds), else "Magnet "
 // and the first 12 characters of the last colon-separated piece of its first
 // "xt" item, else "Magnet Link". Never empty. The result is a display text
-// only: it is never used as a path.
+// only: it is never used as a path. Cleaned as cleanedDisplayName() does.
 QString magnetLinkDisplayName(const QString& link);
+
+// The longest display name a task keeps, in UTF-16 code units.
+inline constexpr qsizetype kMaximumDisplayNameLength = 1024;
+
+// A name from outside as a task keeps it: without the bidirectional embedding,
+// override and isolate controls (U+202A to U+202E, U+2066 to U+2069), which
+// would turn the text around it ("gpj.exe" shown as "exe.jpg"), as the engine
+// does for the names in a `.torrent` file; and cut to
+// kMaximumDisplayNameLength, never inside a surrogate pair.
+QString cleanedDisplayName(const QString& name);
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -165,8 +166,7 @@ QMessageBox* TorrentSecurityScanAlert::makeMessageBox(QWidget* parent, const QSt
     box->setIcon(kind_ == Kind::HighRisk ? QMessageBox::Warning : QMessageBox::Information);
     box->setWindowTitle(title(locale));
     // Task names come from outside: the message is never read as rich text.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(message(torrentName, locale));
+    setPlainMessageBoxText(*box, message(torrentName, locale));
     buttons.clear();
     const Action fallback = defaultAction();
     for (const Action action : actions()) {

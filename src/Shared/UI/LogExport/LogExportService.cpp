@@ -4,6 +4,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/ApplicationModalDialog.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,12 +125,8 @@ void LogExportService::showAlert(const QString& title, const QString& message, Q
     auto* alert = new QMessageBox(window);
     alert->setIcon(style);
     alert->setWindowTitle(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(title);
-    alert->setInformativeText(message);
     // The message holds a path the user chose: never read it as markup.
-    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    setPlainMessageBoxText(*alert, title, message);
     alert->addButton(localizedText(QStringLiteral("OK")), QMessageBox::AcceptRole);
 
     if (window) {

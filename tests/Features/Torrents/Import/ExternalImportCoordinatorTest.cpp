@@ -136,14 +136,20 @@ namespace {
         const QString damaged = sandbox.writeFile(QStringLiteral("DAMAGED.TORRENT"), "not bencoded");
         const QString text = sandbox.writeFile(QStringLiteral("notes.txt"), "magnet?");
 
-        // Only unsupported items: nothing at all happens.
+        // Only unsupported items: nothing happens but a log line for each,
+        // with its length and hash only.
         logs.clear();
         crumbs.clear();
         coordinator->handle({ QUrl(QStringLiteral("https://tracker.example/file.torrent?passkey=SECRETKEY")),
             QUrl::fromLocalFile(text) });
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_FALSE(logs.joined().contains(QStringLiteral("[AddTorrent]")));
+        EXPECT_EQ(logs.count(QStringLiteral("[AddTorrent][UI] dropped external item: neither a .torrent file nor a "
+                                            "magnet link kind=invalid length=")),
+            2)
+            << qPrintable(logs.joined());
+        EXPECT_FALSE(logs.contains(QStringLiteral("SECRETKEY")));
+        EXPECT_FALSE(logs.contains(QStringLiteral("notes.txt")));
         EXPECT_TRUE(crumbs.breadcrumbs().empty());
         EXPECT_TRUE(alerts.alerts.isEmpty());
         EXPECT_FALSE(coordinator->didScheduleSessionInitialization());

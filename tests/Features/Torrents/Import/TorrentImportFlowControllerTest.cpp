@@ -160,7 +160,13 @@ namespace {
             EXPECT_EQ(result.kind(), c.kind);
             if (c.kind == Kind::Failure) {
                 EXPECT_EQ(result.failure(), TorrentImportPreparationFailure::InvalidLink);
-                EXPECT_TRUE(logs.contains(QStringLiteral("[AddTorrent][UI] failed to build draft from link")));
+                // Why, with the length and the hash: never the text itself.
+                EXPECT_EQ(logs.count(QStringLiteral("[AddTorrent][UI] refused link: no single valid magnet link or "
+                                                    "info-hash kind=invalid length=")
+                              + QString::number(c.text.trimmed().size()) + QStringLiteral(" hash=none")),
+                    1)
+                    << qPrintable(logs.joined());
+                EXPECT_FALSE(logs.contains(c.text.trimmed()));
             }
             if (c.kind == Kind::Ready) {
                 EXPECT_EQ(result.draft()->source.kind(), TorrentImportSource::Kind::Magnet);

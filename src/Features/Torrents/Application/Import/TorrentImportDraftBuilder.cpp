@@ -82,7 +82,9 @@ std::optional<TorrentImportDraft> TorrentImportDraftBuilder::draftFromMagnetLink
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const std::optional<QString> link = normalizedMagnetLink(trimmed);
+    // Read the way every route reads a link, so a form refused on one is
+    // refused on all.
+    const std::optional<QString> link = readMagnetLink(trimmed);
     if (!link || !link->startsWith(QLatin1String("magnet:"), Qt::CaseInsensitive))
         return std::nullopt;
 

@@ -127,7 +127,8 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addMagnet(QString magnetLink, Q
         LogManager::error(QStringLiteral("[AddTorrent][Store] Engine rejected magnet add"), LogCategory::Torrent);
         co_return TorrentAddFailure::engineRejected();
     }
-    QString name = displayName.trimmed();
+    // The name comes from the link: kept without direction controls and capped.
+    QString name = cleanedDisplayName(displayName).trimmed();
     if (name.isEmpty())
         name = magnetLinkDisplayName(magnetLink);
     auto persisting = persistNewTask(added->id, added->addedTrackerCount, TorrentTaskSource::magnet(magnetLink), name,

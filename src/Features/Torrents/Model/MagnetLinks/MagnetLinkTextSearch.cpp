@@ -189,6 +189,14 @@ QStringList bareInfoHashMagnetLinks(const QString& text)
     return linksOf(bareInfoHashLinks(text));
 }
 
+std::optional<QString> readMagnetLink(const QString& text)
+{
+    MagnetLinkExtraction extraction = extractMagnetLinks(text, 1);
+    if (extraction.links.size() != 1 || extraction.overflowCount > 0)
+        return std::nullopt;
+    return std::move(extraction.links.first());
+}
+
 MagnetLinkExtraction extractMagnetLinks(const QString& text, int limit)
 {
     static constexpr QLatin1StringView kEscapedAmpersand("&amp;");
@@ -208,7 +216,7 @@ MagnetLinkExtraction extractMagnetLinks(const QString& text, int limit)
         QList<KeyedLink> candidates;
         if (auto whole = magnet::normalizedKeyedLink(line))
             candidates.append(std::move(*whole));
-        else if (candidates = embeddedLinks(line); candidates.isEmpty())
+        else if (candidates = embeddedLinks(line); candidates.isEmpty() && indexOfScheme(line, 0) < 0)
             candidates = bareInfoHashLinks(line);
         if (candidates.isEmpty()) {
             ++extraction.invalidLineCount;

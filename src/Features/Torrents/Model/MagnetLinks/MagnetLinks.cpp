@@ -250,10 +250,15 @@ namespace {
             return topic;
         }
         if (startsWithAsciiCaseless(trimmed, kBtmhPrefix)) {
+            // A topic is a multihash: without the "1220" of a SHA-256 digest it
+            // names no version-2 torrent, and libtorrent refuses it too.
             QStringView rest = trimmed.mid(qsizetype(kBtmhPrefix.size()));
-            if (rest.size() == 68 && rest.startsWith(QLatin1String(kSha256Multihash.data(), 4)))
-                rest = rest.mid(4);
-            if (rest.size() != 64 || !isAllHex(rest)) {
+            if (rest.size() != 68 || !rest.startsWith(QLatin1String(kSha256Multihash.data(), 4))) {
+                topic.kind = ExactTopic::Kind::Malformed;
+                return topic;
+            }
+            rest = rest.mid(4);
+            if (!isAllHex(rest)) {
                 topic.kind = ExactTopic::Kind::Malformed;
                 return topic;
             }
@@ -470,8 +475,14 @@ QStringList canonicalInfoHashes(const QString& magnetLink)
 QString magnetLinkLogSummary(const QString& text)
 {
     const auto analysis = analysedLink(text);
-    if (!analysis)
-        return QStringLiteral("kind=invalid length=%1").arg(text.size());
+    if (!analysis) {
+        // The words of an overlong text are not worth a pass for a log line.
+        constexpr qsizetype kSearchedLength = 4096;
+        const QStringList hashes = bareInfoHashMagnetLinks(text.left(kSearchedLength));
+        const QStringList keys = hashes.isEmpty() ? QStringList {} : canonicalInfoHashes(hashes.first());
+        return QStringLiteral("kind=invalid length=") + QString::number(text.size()) + QStringLiteral(" hash=")
+            + (keys.isEmpty() ? QStringLiteral("none") : keys.first());
+    }
     const QString kind = analysis->hasVersion1 && analysis->hasVersion2
         ? QStringLiteral("hybrid")
         : (analysis->hasVersion1 ? QStringLiteral("btih") : QStringLiteral("btmh"));

@@ -20,7 +20,8 @@ namespace vx {
 // "%" starts an escape), and at least one exact topic ("xt", also "xt.<digits>")
 // names a torrent:
 //   urn:btih: + 40 hexadecimal digits, or 32 base32 characters (RFC 4648),
-//   urn:btmh: + 64 hexadecimal digits, with or without the "1220" multihash prefix.
+//   urn:btmh:1220 + 64 hexadecimal digits (the multihash of a SHA-256 digest;
+//   64 digits without the "1220" are malformed: only a bare hash may leave it out).
 // A link is refused as a whole when one of its btih/btmh topics is malformed, or
 // when it names two different version-1 or two different version-2 hashes:
 // libtorrent would read a malformed hash as a partial or zero one and keep only
@@ -41,7 +42,8 @@ std::optional<QString> magnetLinkFromBareInfoHash(const QString& text);
 
 // The canonical form of an exact-topic value (trimmed; prefix in any case):
 // "urn:btih:" + the 40 hexadecimal or 32 base32 characters as written, or
-// "urn:btmh:1220" + the 64 digits in lower case. None for anything else.
+// "urn:btmh:1220" + the 64 digits in lower case (written with the "1220").
+// None for anything else.
 std::optional<QString> canonicalExactTopic(const QString& value);
 
 // A link or bare info-hash (trimmed) to its one written form; none when the
@@ -78,15 +80,25 @@ QStringList bareInfoHashMagnetLinks(const QString& text);
 
 // Picks up to `limit` distinct links out of a text, line by line: a line that
 // is a link or a bare info-hash as a whole, else the links written inside it,
-// else the bare info-hashes among its words. Links are told apart by their
-// first info-hash (else the whole link in lower case); "&amp;" reads as "&".
+// else, when no "magnet:?" stands in it, the bare info-hashes among its words.
+// A link that is refused is never read again as the hashes written in it: that
+// would add a torrent from a link with a broken or conflicting topic, without
+// its trackers. Links are told apart by their first info-hash (else the whole
+// link in lower case); "&amp;" reads as "&".
 MagnetLinkExtraction extractMagnetLinks(const QString& text, int limit);
+
+// The one reading of a single link or bare hash, the same on every route that
+// takes one (a pasted, typed, dropped or forwarded link): the one link that
+// extractMagnetLinks() finds in the text; none when it finds none or more than
+// one distinct link.
+std::optional<QString> readMagnetLink(const QString& text);
 
 // What a log line may say about a link: its topic kind ("btih", "btmh" or
 // "hybrid"), its first info-hash and the host names of its trackers, as
 // "kind=btih hash=<40 digits> trackers=a.example,b.example". Never the link
 // itself: tracker addresses carry pass keys. A text that does not normalise
-// gives "kind=invalid length=<characters>".
+// gives "kind=invalid length=<characters> hash=<key>", the key of the first
+// bare info-hash among its words ("none" without one).
 QString magnetLinkLogSummary(const QString& text);
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheetParts.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -101,7 +102,7 @@ QVariant AddTorrentFileListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return entry.name;
     case Qt::ToolTipRole:
-        return entry.path;
+        return plainToolTip(entry.path);
     case SizeTextRole:
         return formatByteCount(entry.size);
     case SelectedRole:

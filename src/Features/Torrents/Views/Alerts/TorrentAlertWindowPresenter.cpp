@@ -3,6 +3,7 @@
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/ApplicationModalDialog.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,12 +42,8 @@ QMessageBox* TorrentAlertWindowPresenter::makeMessageBox(const TorrentStoreAlert
     auto* box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(alert.title);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(alert.title);
-    box->setInformativeText(alert.message);
     // The message carries a task name from outside: never read it as markup.
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    setPlainMessageBoxText(*box, alert.title, alert.message);
     box->addButton(localizedText(QStringLiteral("OK")), QMessageBox::AcceptRole);
     return box;
 }

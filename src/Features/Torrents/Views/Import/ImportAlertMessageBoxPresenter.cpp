@@ -4,6 +4,7 @@
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/ApplicationModalDialog.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -42,8 +43,9 @@ void ImportAlertMessageBoxPresenter::presentAlert(const ImportAlert& alert, std:
     auto* box = new QMessageBox(host);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setText(alert.title);
-    box->setInformativeText(alert.message);
+    box->setObjectName(QStringLiteral("importAlert"));
+    // The message names a task or quotes service text: never markup, never a live link.
+    setPlainMessageBoxText(*box, alert.title, alert.message);
     QPushButton* first
         = box->addButton(alert.buttonTitle.value_or(localizedText(QStringLiteral("OK"))), QMessageBox::AcceptRole);
     box->setDefaultButton(first);

@@ -105,12 +105,26 @@ TEST(ImportDraftBuilderMagnet, DraftsFromLinksAndBareHashes)
     EXPECT_EQ(hybrid->displayName, QStringLiteral("My Movie"));
     EXPECT_EQ(hybrid->finderLabels, TorrentFinderLabels { TorrentFinderLabel::Red });
 
-    // No draft for what is no magnet link; a topic that is neither hex nor
-    // base32 makes the whole link no link.
+    // A text is read as every route reads it: the one link, else the one bare
+    // hash, written in it.
+    const struct {
+        QString text;
+        QString link;
+    } read[] = {
+        { QStringLiteral("magnet:?xt=urn:btih:") + H + QStringLiteral(" x"), QStringLiteral("magnet:?xt=urn:btih:") + H },
+        { QStringLiteral("https://example.org/?xt=urn:btih:") + H, QStringLiteral("magnet:?xt=urn:btih:") + h },
+    };
+    for (const auto& c : read) {
+        const auto draft = parts.builder.makeDraftFromMagnetLink(c.text, save, TorrentFinderLabel::None);
+        ASSERT_TRUE(draft) << qPrintable(c.text);
+        EXPECT_EQ(draft->source.link(), c.link);
+    }
+
+    // No draft for what holds no link; a topic that is neither hex nor base32
+    // makes the whole link no link, and its characters are no bare hash.
     const QStringList notLinks { QString(), QStringLiteral("   "),
-        QStringLiteral("magnet:?xt=urn:btih:") + H + QStringLiteral(" x"),
-        QStringLiteral("https://example.org/?xt=urn:btih:") + H,
-        QStringLiteral("magnet:?xt=urn:btih:0189ABCDEFGHIJKLMNOPQRSTUVWXYZ01") };
+        QStringLiteral("magnet:?xt=urn:btih:0189ABCDEFGHIJKLMNOPQRSTUVWXYZ01"),
+        QStringLiteral("magnet:?xt=urn:btih:") + H + QStringLiteral("#part"), H + QStringLiteral(" ") + K };
     for (const QString& text : notLinks)
         EXPECT_FALSE(parts.builder.makeDraftFromMagnetLink(text, save, TorrentFinderLabel::None)) << qPrintable(text);
 }

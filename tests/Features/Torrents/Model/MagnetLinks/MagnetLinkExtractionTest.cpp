@@ -38,16 +38,21 @@ TEST(MagnetLinkExtraction, CutsLinksOutOfProse)
         { "scheme in capitals", u"see MAGNET:?XT=urn:btih:"_s + h, { kBtih + h } },
         { "ideographic space ends it", u"\u3000"_s + link + u"\u3000end"_s, { link } },
         { "no-break space ends it", link + u"\u00A0end"_s, { link } },
-        // The bracket stays in the topic: no embedded link; the bare hash inside is found.
-        { "closing bracket after the topic", u"(see "_s + kBtih + h + u")"_s, { kBtih + h } },
+        // The bracket stays in the topic: the link is refused, and a refused
+        // link is never read again as the hashes written in it.
+        { "closing bracket after the topic", u"(see "_s + kBtih + h + u")"_s, {} },
         { "closing bracket after another item", u"(see "_s + link + u")"_s, { link + u")"_s } },
         // A quote carrying a combining mark is no stop character: the link runs on
-        // and fails, and only its hash is left.
-        { "quote with a combining mark", u"\""_s + link + u"\"\u0301 x"_s, { kBtih + h } },
-        // The first candidate swallows the second; of the bare hashes only the
-        // second stands alone as a word.
-        { "two links written together", kBtih + h + u"magnet:?xt=urn:btih:"_s + QString(40, u'1'),
-            { kBtih + QString(40, u'1') } },
+        // and fails, and so does the line.
+        { "quote with a combining mark", u"\""_s + link + u"\"\u0301 x"_s, {} },
+        // The first candidate swallows the second, and fails.
+        { "two links written together", kBtih + h + u"magnet:?xt=urn:btih:"_s + QString(40, u'1'), {} },
+        // Refused links keep their hashes to themselves.
+        { "fragment", link + u"#part"_s, {} },
+        { "btmh without the multihash prefix", u"magnet:?xt=urn:btmh:"_s + K, {} },
+        { "two different v1 hashes", kBtih + h + u"&xt=urn:btih:"_s + QString(40, u'3'), {} },
+        { "refused link and a bare hash on one line", kBtih + h + u"#part "_s + QString(40, u'4'), {} },
+        { "bare hash followed by words", h + u" junk"_s, { kBtih + h } },
         { "two bare hashes and a comma", h + u","_s + QString(40, u'2'), { kBtih + h, kBtih + QString(40, u'2') } },
         { "bare v2 hash among words", u"hash: "_s + K + u" (v2)"_s, { u"magnet:?xt=urn:btmh:1220"_s + k } },
         { "hash glued to letters", h + u"x"_s, {} },
@@ -131,4 +136,31 @@ TEST(MagnetLinkExtraction, FindsLinksInsideTextAndBareHashesAmongWords)
     EXPECT_EQ(bareInfoHashMagnetLinks(h + u"\u4E2D"_s + h + u"\u3001"_s + h + u"-"_s + K),
         QStringList({ link, u"magnet:?xt=urn:btmh:1220"_s + k }));
     EXPECT_EQ(bareInfoHashMagnetLinks(u"\U0001F600"_s + h + u"\U0001F600"_s + h), QStringList({ link, link }));
+}
+
+// The reading of one link or hash that every route shares: the one link found
+// in the text, nothing for none or several.
+TEST(MagnetLinkReading, IsTheOneLinkExtractionFinds)
+{
+    const QString link = kBtih + h + u"&dn=Name"_s;
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        QString text;
+        std::optional<QString> read;
+    } cases[] = {
+        { "link", link, link },
+        { "link with blanks around it", u"  "_s + link + u"\n"_s, link },
+        { "bare hash", H, kBtih + h },
+        { "bare hash followed by words", H + u" junk"_s, kBtih + h },
+        { "link with a trailing full stop", kBtih + h + u"."_s, kBtih + h },
+        { "the same hash twice", h + u" "_s + H, kBtih + h },
+        { "two different links", link + u"\n"_s + v1Link(2), none },
+        { "fragment", link + u"#part"_s, none },
+        { "btmh without the multihash prefix", u"magnet:?xt=urn:btmh:"_s + K, none },
+        { "41 digits", h + u"0"_s, none },
+        { "blank", u"  "_s, none },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readMagnetLink(c.text), c.read) << c.what;
 }

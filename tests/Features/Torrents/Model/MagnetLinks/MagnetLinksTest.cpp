@@ -59,7 +59,6 @@ TEST(MagnetLinkNormalisation, WritesEveryAcceptedFormOnce)
         { "41 digits", H + u"0"_s, none },
         { "39 digits", H.left(39), none },
         { "upper-case name space; digits keep their case", u"magnet:?xt=URN:BTIH:"_s + H + dn, kBtih + H + dn },
-        { "btmh without the multihash prefix", u"magnet:?xt=urn:btmh:"_s + K, u"magnet:?xt=urn:btmh:1220"_s + k },
         { "upper-case topic name is written as libtorrent reads it", u"magnet:?XT=urn:btmh:1220"_s + K,
             u"magnet:?xt=urn:btmh:1220"_s + k },
         { "foreign topic stays, the second is valid", u"magnet:?xt=urn:sha1:"_s + h + u"&xt=urn:btih:"_s + h,
@@ -139,6 +138,19 @@ TEST(MagnetLinkNormalisation, RefusesTopicsLibtorrentWouldGuessAt)
     }
 }
 
+// A btmh topic is a multihash: 64 digits without the "1220" of a SHA-256
+// digest name no torrent, alone or beside a sound topic. Only a bare hash may
+// leave the prefix out.
+TEST(MagnetLinkNormalisation, RefusesABtmhTopicWithoutItsMultihashPrefix)
+{
+    for (const QString& link : QStringList { u"magnet:?xt=urn:btmh:"_s + K, kBtih + h + u"&xt=urn:btmh:"_s + k,
+             u"magnet:?xt=urn:btmh:"_s + k + u"&xt=urn:btmh:1220"_s + k }) {
+        EXPECT_EQ(normalizedMagnetLink(link), none) << link.toStdString();
+        EXPECT_TRUE(canonicalInfoHashes(link).isEmpty()) << link.toStdString();
+    }
+    EXPECT_EQ(normalizedMagnetLink(K), u"magnet:?xt=urn:btmh:1220"_s + k);
+}
+
 // What we accept, libtorrent reads with the same hashes, however the input
 // was written.
 TEST(MagnetLinkNormalisation, LibtorrentReadsTheHashesWeName)
@@ -147,7 +159,7 @@ TEST(MagnetLinkNormalisation, LibtorrentReadsTheHashesWeName)
         h,
         K,
         u"MAGNET:?XT=URN:BTIH:"_s + H,
-        u"magnet:?Xt.7=urn:btmh:"_s + K,
+        u"magnet:?Xt.7=urn:btmh:1220"_s + K,
         u"magnet:?xt.=urn:btih:"_s + h,
         u"magnet:?xt=urn%3abtih%3a"_s + H + u"&dn=a+b%25"_s,
         kBtih + u"mfrggzdfmztwq2lknnwg23tpobyxe43u"_s,
@@ -192,7 +204,7 @@ TEST(MagnetLinkInfoHashes, ExactTopicsAndTheirKeys)
         std::optional<QString> key;
     } cases[] = {
         { u" URN:BTIH:"_s + H + u"\u2029"_s, u"urn:btih:"_s + H, h },
-        { u"urn:btmh:"_s + K, u"urn:btmh:1220"_s + k, k40 },
+        { u"urn:btmh:"_s + K, none, none },
         { u"urn:btmh:1220"_s + K, u"urn:btmh:1220"_s + k, k40 },
         { u"urn:btmh:1114"_s + K, none, none },
         { u"urn:btmh:1220"_s + k.left(63), none, none },
@@ -256,8 +268,11 @@ TEST(MagnetLinkLogSummary, NamesKindHashAndTrackerHostsButNoPassKey)
 
     EXPECT_EQ(
         magnetLinkLogSummary(u"magnet:?xt=urn:btmh:1220"_s + k), u"kind=btmh hash="_s + k40 + u" trackers=none"_s);
+    // A refused link: its length and the hash written in it, nothing else.
     const QString refused = kBtih + h.left(39) + u"&tr=http://t.example/0badc0ffee"_s;
-    EXPECT_EQ(magnetLinkLogSummary(refused), u"kind=invalid length=%1"_s.arg(refused.size()));
+    EXPECT_EQ(magnetLinkLogSummary(refused), u"kind=invalid length=%1 hash=none"_s.arg(refused.size()));
+    const QString withFragment = kBtih + H + u"&tr=http://t.example/0badc0ffee#0badc0ffee"_s;
+    EXPECT_EQ(magnetLinkLogSummary(withFragment), u"kind=invalid length=%1 hash="_s.arg(withFragment.size()) + h);
 
     QString crowded = kBtih + h;
     for (int i = 0; i < 8; ++i)

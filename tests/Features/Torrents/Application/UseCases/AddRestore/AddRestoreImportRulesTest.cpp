@@ -62,9 +62,33 @@ TEST(AddRestoreImportRules, MagnetDisplayNames)
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=..%2F..%2Fx"), QStringLiteral("../../x") },
         { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=%2Fetc%2Fpasswd"),
             QStringLiteral("/etc/passwd") },
+        // Direction controls would show "gpj.exe" as "exe.jpg": every embedding,
+        // override and isolate goes, the marks beside them stay.
+        { QStringLiteral("magnet:?xt=urn:btih:") + h
+                + QStringLiteral(
+                    "&dn=a%E2%80%AEgpj.exe%E2%80%AA%E2%80%AB%E2%80%AC%E2%80%AD%E2%81%A6%E2%81%A7%E2%81%A8%E2%81%A9b"
+                    "%E2%80%8F%E2%81%A5"),
+            QStringLiteral("agpj.exeb\u200F\u2065") },
+        { QStringLiteral("magnet:?xt=urn:btih:") + h + QStringLiteral("&dn=%E2%80%AE%E2%81%A6"),
+            QStringLiteral("Magnet Link") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(magnetLinkDisplayName(c.link), c.expected) << qPrintable(c.link);
+}
+
+// A 1 MiB "dn" is kept as its first 1,024 characters, never half a character.
+TEST(AddRestoreImportRules, DisplayNamesAreCappedWhole)
+{
+    const QString link = QStringLiteral("magnet:?xt=urn:btih:") + QString(40, u'a') + QStringLiteral("&dn=")
+        + QString(1024 * 1024, u'n');
+    const QString name = magnetLinkDisplayName(link);
+    EXPECT_EQ(name, QString(kMaximumDisplayNameLength, u'n'));
+
+    const QString emoji = QStringLiteral("\U0001F600");
+    EXPECT_EQ(cleanedDisplayName(QString(1023, u'x') + emoji), QString(1023, u'x')) << "the pair would be cut";
+    EXPECT_EQ(cleanedDisplayName(QString(1022, u'x') + emoji + u'y'), QString(1022, u'x') + emoji);
+    EXPECT_EQ(cleanedDisplayName(QStringLiteral("\u202E") + QString(1024, u'x')), QString(1024, u'x'))
+        << "removed controls do not count";
 }
 
 TEST(AddRestoreImportRules, RenamesKeepExistingItemsOfTheSaveFolder)

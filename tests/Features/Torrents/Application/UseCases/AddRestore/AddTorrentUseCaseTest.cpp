@@ -236,12 +236,23 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
     EXPECT_EQ(lines, (QStringList { QStringLiteral("Task created") }));
 
     // Names taken from a magnet link are display text only: nothing outside
-    // the save folder changes and the stored name is the text as given.
+    // the save folder changes and the stored name is the text as given, less
+    // its direction controls and cut to 1,024 characters.
     const fs::path hostileSave = work / "hostile" / "save";
     fs::create_directories(hostileSave);
     const fs::path outside = work / "hostile" / "x";
-    for (const QString& name : { QStringLiteral("../../x"), QStringLiteral("/etc/passwd"), QStringLiteral("   ") }) {
-        SCOPED_TRACE(qPrintable(name));
+    const struct {
+        QString name;
+        QString stored; // empty: the torrent's own name
+    } names[] = {
+        { QStringLiteral("../../x"), QStringLiteral("../../x") },
+        { QStringLiteral("/etc/passwd"), QStringLiteral("/etc/passwd") },
+        { QStringLiteral("   "), QString() },
+        { QStringLiteral("\u202Egpj.exe\u2066\u2069"), QStringLiteral("gpj.exe") },
+        { QString(1024 * 1024, u'n'), QString(1024, u'n') },
+    };
+    for (const auto& [name, storedName] : names) {
+        SCOPED_TRACE(qPrintable(name.left(40)));
         const MadeTorrent other
             = makeSeeded({ .name = "payload-" + std::to_string(qHash(name)), .files = { { "p.bin", 30'000 } } });
         QString link = QString::fromStdString(other.magnetLink());
@@ -252,7 +263,7 @@ TEST_F(AddTorrentTest, APreviewLessFileAddStillProtectsExistingFilesAndHostileMa
         ASSERT_TRUE(waitFinished(otherID));
         const auto stored = storedRecord(otherID);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->name, name.trimmed().isEmpty() ? QString::fromStdString(other.name) : name);
+        EXPECT_EQ(stored->name, storedName.isEmpty() ? QString::fromStdString(other.name) : storedName);
         EXPECT_TRUE(fs::exists(hostileSave / other.name / "p.bin"));
     }
     EXPECT_FALSE(fs::exists(outside));
