@@ -61,26 +61,33 @@ bool gtkThemeInstalled()
     return QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platformthemes/libqgtk3.so"));
 }
 
-// A private X server (displays from 900, apart from the other suites that
+// A private X server (displays from 1200, apart from the other suites that
 // start the real binary) with openbox managing its windows, so a new window
 // takes the keyboard as on a desktop.
 struct ManagedScreen : vx::test::VirtualScreen {
     ManagedScreen()
-        : VirtualScreen(900)
+        : VirtualScreen(1200)
     {
         if (display.isEmpty())
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
-        manager.emplace(QStandardPaths::findExecutable(QStringLiteral("openbox")), env,
-            QStringList { QStringLiteral("--sm-disable") });
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        managed = vx::test::waitUntil(
-            [&] {
-                return run(xprop, { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                    .contains("window id");
-            },
-            40s);
+        // Another try when it gives up at once (seen now and then on a busy machine).
+        for (int attempt = 0; attempt < 3 && !managed; ++attempt) {
+            manager.emplace(QStandardPaths::findExecutable(QStringLiteral("openbox")), env,
+                QStringList { QStringLiteral("--sm-disable") });
+            vx::test::waitUntil(
+                [&] {
+                    managed = run(xprop, { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+                                  .contains("window id");
+                    return managed || manager->process.state() == QProcess::NotRunning;
+                },
+                40s);
+            if (!managed)
+                failures += manager->errors() + manager->process.readAllStandardOutput() + "status "
+                    + QByteArray::number(manager->process.exitCode()) + '\n';
+        }
     }
 
     // Keys as a keyboard types them, to whichever window has the focus.
@@ -118,6 +125,7 @@ struct ManagedScreen : vx::test::VirtualScreen {
 
     std::optional<Launch> manager;
     bool managed = false;
+    QByteArray failures; // what openbox said when it gave up
 };
 
 // Where the panel in `shot` has its "Download to" field: the lowest blue
@@ -194,9 +202,7 @@ void aTorrentAndAFolderAreChosenInTheDialogs(Dialogs dialogs, const QString& app
     const QString tag = (dialogs == Dialogs::Qt ? QStringLiteral("qt-") : QStringLiteral("gtk-")) + appearance;
     ManagedScreen screen;
     ASSERT_FALSE(screen.display.isEmpty());
-    ASSERT_TRUE(screen.managed) << "openbox did not take the screen: state " << int(screen.manager->process.state())
-                                << " status " << screen.manager->process.exitCode() << ' '
-                                << screen.manager->errors().constData();
+    ASSERT_TRUE(screen.managed) << "openbox did not take the screen: " << screen.failures.constData();
     vx::test::TestSandbox sandbox;
     QProcessEnvironment env = vx::test::sandboxedUserEnvironment(sandbox, screen.display);
     env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
