@@ -60,23 +60,25 @@ namespace {
             std::function<void(QFileDialog*)> answer;
             std::optional<QString> folder;
             Qt::WindowModality modality;
+            QString startFolder;
+            QString shownFolder;
         } cases[] = {
             { "a folder typed, on a window", &window, [&](QFileDialog* d) { typeAndConfirm(d, wanted); }, wanted,
-                Qt::WindowModal },
+                Qt::WindowModal, start, start },
             { "a folder typed, no window", nullptr, [&](QFileDialog* d) { typeAndConfirm(d, wanted); }, wanted,
-                Qt::ApplicationModal },
-            { "Escape", &window, [](QFileDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, std::nullopt,
-                Qt::WindowModal },
+                Qt::ApplicationModal, start, start },
+            { "Escape, from a folder not made yet", &window, [](QFileDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
+                std::nullopt, Qt::WindowModal, start + QStringLiteral("/Downloads/later"), start },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             auto choice = std::make_shared<Choice>();
-            choose(choice, c.host, start);
+            choose(choice, c.host, c.startFolder);
             QFileDialog* dialog = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog()) != nullptr; }));
             EXPECT_EQ(dialog->windowModality(), c.modality);
             EXPECT_EQ(dialog->parentWidget(), c.host);
-            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
+            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(c.shownFolder).canonicalPath());
             c.answer(dialog);
             ASSERT_TRUE(waitUntil([&] { return choice->ended; }));
             EXPECT_EQ(choice->folder, c.folder);
