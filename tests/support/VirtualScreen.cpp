@@ -57,4 +57,21 @@ QByteArray VirtualScreen::run(const QString& program, const QStringList& argumen
     return tool.readAllStandardOutput();
 }
 
+QByteArray VirtualScreen::xdotool(const QStringList& arguments)
+{
+    return run(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+}
+
+QStringList VirtualScreen::windowsOf(qint64 pid)
+{
+    const QByteArray found = xdotool(
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid) });
+    QStringList ids;
+    for (const QByteArray& line : found.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            ids.append(QString::fromLatin1(line.trimmed()));
+    }
+    return ids;
+}
+
 } // namespace vx::test

@@ -19,6 +19,10 @@ struct VirtualScreen {
 
     // Runs an X client on this screen and returns its standard output.
     QByteArray run(const QString& program, const QStringList& arguments);
+    // xdotool on this screen; its standard output.
+    QByteArray xdotool(const QStringList& arguments);
+    // The ids of the visible windows of the process `pid`.
+    QStringList windowsOf(qint64 pid);
 
     QProcess server;
     QString display;

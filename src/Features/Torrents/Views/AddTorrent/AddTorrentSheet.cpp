@@ -13,6 +13,7 @@
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
 #include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Toasts/ToastHost.h"
+#include "Shared/UI/Windows/FileDialogAnswer.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -409,22 +410,14 @@ AddTorrentSheet::AddTorrentSheet(Callbacks callbacks, QWidget* parent)
     importer_ = [](QWidget* parent, std::function<void(const TorrentFileImporterResult&)> completion) {
         auto* dialog = new QFileDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         if (const QStringList filters = torrentFileMimeTypeFilters(); !filters.isEmpty())
             dialog->setMimeTypeFilters(filters);
         // Reported once: the choice, or nothing when the dialog ends without one.
-        auto reported = std::make_shared<bool>(false);
-        QObject::connect(dialog, &QFileDialog::urlsSelected, dialog, [completion, reported](const QList<QUrl>& urls) {
-            *reported = true;
-            completion({ urls, std::nullopt });
+        openFileDialog(dialog, [completion = std::move(completion)](const FileDialogAnswer& answer) {
+            completion({ answer.value_or(QList<QUrl>()), std::nullopt });
         });
-        QObject::connect(dialog, &QDialog::finished, dialog, [completion, reported](int) {
-            if (!std::exchange(*reported, true))
-                completion({});
-        });
-        dialog->open();
     };
     build();
     retranslate();

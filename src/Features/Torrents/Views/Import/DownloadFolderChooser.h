@@ -10,7 +10,9 @@ class QWidget;
 namespace vx {
 
 // Asks the user for a download folder: a folder dialog, window-modal on
-// `host` when there is one, starting in `startFolder`. None when cancelled.
+// `host` when there is one, starting in `startFolder` (or the nearest folder
+// above it that exists). None when cancelled or
+// when the dialog went with `host` before it was answered.
 QCoro::Task<std::optional<QString>> chooseDownloadFolder(QWidget* host, QString startFolder);
 
 } // namespace vx

@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -335,6 +339,31 @@ namespace {
         dialog->reject();
         EXPECT_FALSE(sheet.isTorrentFileImporterPresented());
         EXPECT_TRUE(owner.chosenFiles.isEmpty());
+    }
+
+    // Qt's own dialog (offscreen has no platform one) announces a choice with
+    // filesSelected only, never urlsSelected: the file typed and confirmed, as
+    // a user does, still reaches the owner, once.
+    TEST(AddTorrentSheetChooser, AFileConfirmedInQtsOwnDialogReachesTheOwner)
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("holiday.torrent"));
+        QFile(file).open(QIODevice::WriteOnly);
+        Owner owner;
+        AddTorrentSheet sheet(owner.callbacks());
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        sheet.performPrimaryAction();
+        QPointer<QFileDialog> dialog = sheet.findChild<QFileDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(file);
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(owner.chosenFiles, QList<QList<QUrl>> { { QUrl::fromLocalFile(file) } });
+        EXPECT_FALSE(sheet.isTorrentFileImporterPresented());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+        EXPECT_EQ(owner.chosenFiles.size(), 1);
     }
 
     TEST_F(AddTorrentSheetTest, TextsFollowTheLanguageWhileOpen)
