@@ -16,10 +16,10 @@ namespace vx {
 using FileDialogAnswer = std::optional<QList<QUrl>>;
 
 // Opens `dialog` (window-modal on its parent, application-modal when it has
-// none) and reports its
-// answer exactly once. The choice is read from the dialog as it finishes, so a
-// delete-on-close dialog may go right after; Qt's own dialog and a platform's
-// native one both report that way (only the native ones announce urlsSelected).
+// none) and reports its answer exactly once. The choice is read from the
+// dialog as it finishes, so a delete-on-close dialog may go right after; Qt's
+// own dialog and a platform's native one both report that way (only the
+// native ones announce urlsSelected).
 // Main thread only.
 void openFileDialog(QFileDialog* dialog, std::function<void(const FileDialogAnswer&)> answered);
 
