@@ -486,3 +486,25 @@ TEST(AppSingleInstance, NewTaskActionReachesTheRunningInstance)
     EXPECT_EQ(countInLogs(sandbox, " - [App] New task requested from desktop action\n"), 1);
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }
+
+// Every start pays for the libraries the executable names: Qt WebEngine (a
+// browser engine) is loaded on first use by the part that needs it, never by
+// the executable itself.
+TEST(AppLaunchWeight, TheExecutableNeedsNoWebEngineLibrary)
+{
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    ASSERT_FALSE(readelf.isEmpty()) << "readelf is missing: run scripts/deps.sh";
+    int status = -1;
+    const QByteArray dynamic
+        = vx::test::runTool(readelf, { QStringLiteral("-d"), QStringLiteral(VX_APP_EXECUTABLE) }, {}, &status);
+    ASSERT_EQ(status, 0);
+    QList<QByteArray> needed;
+    for (const QByteArray& line : dynamic.split('\n')) {
+        if (line.contains("(NEEDED)"))
+            needed.append(line.mid(line.indexOf('[') + 1).chopped(1));
+    }
+    ASSERT_FALSE(needed.isEmpty()) << dynamic.constData();
+    EXPECT_TRUE(needed.contains("libQt6Widgets.so.6")) << "the list was not read";
+    for (const QByteArray& library : needed)
+        EXPECT_FALSE(library.contains("WebEngine")) << library.constData();
+}
