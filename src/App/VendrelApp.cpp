@@ -34,6 +34,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace vx {
 
@@ -45,6 +46,20 @@ namespace {
     {
         static std::optional<QString> message;
         return message;
+    }
+
+    // What settling the single instance had to say beyond a plain start; it is
+    // written to stderr at once and to the log once logging runs.
+    QStringList& singleInstanceNotes()
+    {
+        static QStringList notes;
+        return notes;
+    }
+
+    void noteSingleInstance(const QString& note)
+    {
+        std::fprintf(stderr, "[App] %s\n", qPrintable(note));
+        singleInstanceNotes().append(note);
     }
 
 } // namespace
@@ -90,12 +105,31 @@ std::optional<int> VendrelApp::settleSingleInstance(SingleInstance*& instance, c
     std::optional<QString> dataRoot = AppRuntimeEnvironment::dataRootPathBeforeStart(environment, InfoBundle::main());
     if (!dataRoot) // a root of its own for every process: nobody to forward to
         dataRoot = AppRuntimeEnvironment::shared().dataRootPath.value_or(QString());
-    const QString folder = SingleInstance::folderPath(bundleIdentifier, environment);
-    if (const auto fault = SingleInstance::prepareFolder(folder)) {
-        std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
-        return 1;
+    const QString preferred = SingleInstance::folderPath(bundleIdentifier, environment);
+    // A runtime folder too deep for a socket address must not keep the
+    // application from starting: a short folder named by its hash takes the
+    // socket, and when none fits (or that folder is unfit) the application
+    // runs without forwarding.
+    const std::optional<QString> folder = SingleInstance::socketFolderPath(preferred, *dataRoot);
+    const QString limit = QString::number(SingleInstance::kMaxSocketPathBytes);
+    if (!folder) {
+        noteSingleInstance(QStringLiteral("Single instance: no socket path of at most ") + limit
+            + QStringLiteral(" bytes fits under ") + QDir::tempPath() + QStringLiteral("; running without forwarding"));
+        return std::nullopt;
     }
-    instance = new SingleInstance(folder, *dataRoot, qApp);
+    if (*folder != preferred)
+        noteSingleInstance(QStringLiteral("Single instance: the socket path under ") + preferred
+            + QStringLiteral(" exceeds ") + limit + QStringLiteral(" bytes; using ") + *folder);
+    if (const auto fault = SingleInstance::prepareFolder(*folder)) {
+        if (*folder == preferred) {
+            std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
+            return 1;
+        }
+        noteSingleInstance(
+            QStringLiteral("Single instance: ") + *fault + QStringLiteral("; running without forwarding"));
+        return std::nullopt;
+    }
+    instance = new SingleInstance(*folder, *dataRoot, qApp);
     switch (instance->claimOrForward(ForwardedLaunch { arguments, QDir::currentPath() })) {
     case SingleInstance::Role::Running:
         return std::nullopt;
@@ -151,6 +185,8 @@ VendrelApp::VendrelApp(Options options)
     LogManager& log = LogManager::shared();
     log.configure(LogConfig {});
     LogManager::info(kTag + QStringLiteral(" Application launching"), LogCategory::App);
+    for (const QString& note : std::exchange(singleInstanceNotes(), {}))
+        LogManager::warning(kTag + QLatin1Char(' ') + note, LogCategory::App);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { LogManager::shared().flush(); });
 
     // 10: the download folder.
@@ -225,6 +261,14 @@ VendrelApp::VendrelApp(Options options)
                 identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
         };
     }
+    // A normal end takes the instance's socket with it; a second launch then
+    // finds no stale file. (Saving is over by then, so no second instance can
+    // start on the data while this one still writes it.)
+    delegate.exitProcess = [instance = options_.instance](int status) {
+        if (instance)
+            instance->stopListening();
+        ::_exit(status);
+    };
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
 
     AppDelegate* appDelegate = delegate_.get();
