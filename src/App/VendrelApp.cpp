@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 #include <unistd.h>
@@ -80,6 +81,14 @@ QDateTime appLaunchReferenceDate()
     return reference;
 }
 
+QIcon VendrelApp::applicationIcon()
+{
+    QIcon icon;
+    for (const int size : kApplicationIconSizes)
+        icon.addFile(QStringLiteral(":/icons/app/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void VendrelApp::prepareApplicationIdentity()
 {
     // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
@@ -92,6 +101,9 @@ void VendrelApp::prepareApplicationIdentity()
         bundle.string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QGuiApplication::setApplicationDisplayName(AppBrand::displayName());
     QGuiApplication::setDesktopFileName(bundleIdentifier);
+    // The brand's icon, the same drawing the desktop entry names: the theme's
+    // copy when one is installed, else the one built into the binary.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(bundleIdentifier, applicationIcon()));
     // Closing the main window leaves the application running with its tray item.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

@@ -5,6 +5,7 @@
 #include "Shared/Platform/Neighbours/ExternalImportInterfaces.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -57,8 +58,12 @@ public:
     // status (0 when taken, 1 when neither worked); none: this process runs.
     // Runs before logging is configured, so it reports to stderr.
     static std::optional<int> settleSingleInstance(SingleInstance*& instance, const QStringList& arguments);
-    // Names the application for Qt's folder lookups and the desktop.
+    // Names the application for Qt's folder lookups and the desktop, and sets
+    // the brand's icon on its windows.
     static void prepareApplicationIdentity();
+    // The brand's application icon built into the binary, one image per size.
+    static QIcon applicationIcon();
+    static constexpr int kApplicationIconSizes[] = { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
 
     explicit VendrelApp(Options options);
     ~VendrelApp();
