@@ -1,5 +1,6 @@
 #include "App/VendrelApp.h"
 
+#include "App/ActiveOpenTracking.h"
 #include "App/AppCommandCenter.h"
 #include "App/AppQuickMenuController.h"
 #include "App/AppScene.h"
@@ -25,6 +26,7 @@
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
 #include "Shared/Platform/Files/DownloadPathManager.h"
+#include "Shared/Platform/Input/KeyboardActivityMonitor.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
@@ -33,7 +35,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -258,6 +262,7 @@ VendrelApp::VendrelApp(Options options)
     delegate.disablesExternalServices = environment.disablesExternalServices;
     delegate.arguments = options_.arguments;
     delegate.environment = QProcessEnvironment::systemEnvironment();
+    makeActiveOpenTracking(delegate, environment.disablesExternalServices);
     if (dependencies_) {
         TorrentStore* store = dependencies_->torrentStore;
         delegate.prepareStoreForTermination = [store] { return store->prepareForApplicationTermination(); };
@@ -286,7 +291,11 @@ VendrelApp::VendrelApp(Options options)
     AppDelegate* appDelegate = delegate_.get();
     if (options_.instance)
         options_.instance->setLaunchHandler(
-            [appDelegate](const ForwardedLaunch& launch) { appDelegate->receiveForwardedLaunch(launch); });
+            [appDelegate, tracking = activeOpenTracking_.get()](const ForwardedLaunch& launch) {
+                // The activation that follows is this launch's, reported as its open.
+                tracking->noteForwardedLaunch();
+                appDelegate->receiveForwardedLaunch(launch);
+            });
     terminationSignals_ = std::make_unique<TerminationSignals>([appDelegate] { appDelegate->requestTermination(); });
 
     AppScene::Options scene;
@@ -303,6 +312,51 @@ VendrelApp::VendrelApp(Options options)
 }
 
 VendrelApp::~VendrelApp() = default;
+
+void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices)
+{
+    ActiveOpenTracking::Environment environment;
+    environment.disablesExternalServices = disablesExternalServices;
+    environment.logActiveOpen = [](AppLaunchSource source) {
+        LogManager::info(kTag + QStringLiteral(" Active open source=") + toString(source), LogCategory::App);
+        AnalyticsService::shared().logAppActiveOpen(source);
+    };
+    environment.logForegroundReturn = [](const QDateTime& at) {
+        LogManager::info(kTag + QStringLiteral(" Foreground return"), LogCategory::App);
+        AnalyticsService::shared().logForegroundReturn(at);
+    };
+    environment.hasVisibleWindow = [] {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [](const QWindow* window) { return window->isVisible() && window->visibility() != QWindow::Minimized; });
+    };
+    // Only an X session tells keys apart from the pointer across the desktop;
+    // on Wayland a keyboard switch counts as a plain foreground return.
+    if (!disablesExternalServices && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        keyboardActivity_ = std::make_unique<KeyboardActivityMonitor>();
+        const bool listening = keyboardActivity_->start();
+        LogManager::info(kTag + QStringLiteral(" Keyboard activity source=")
+                + (listening ? QStringLiteral("xinput2") : QStringLiteral("none")),
+            LogCategory::App);
+        if (listening) {
+            KeyboardActivityMonitor* monitor = keyboardActivity_.get();
+            environment.secondsSinceLastKeyboardEvent = [monitor] { return monitor->secondsSinceLastKeyboardEvent(); };
+        } else {
+            keyboardActivity_.reset();
+        }
+    }
+    activeOpenTracking_ = std::make_unique<ActiveOpenTracking>(std::move(environment));
+
+    ActiveOpenTracking* tracking = activeOpenTracking_.get();
+    delegate.reportActiveOpen = [tracking](AppLaunchSource source) { tracking->reportActiveOpen(source); };
+    delegate.armForegroundLaunchDeadline
+        = [tracking](const QDateTime& deadline) { tracking->setForegroundLaunchDeadline(deadline); };
+    delegate.installActiveOpenTracking = [tracking] {
+        tracking->setForegroundInferenceAllowedAt(
+            QDateTime::currentDateTimeUtc().addMSecs(ActiveOpenTracking::kInferencePauseMs));
+        tracking->install();
+    };
+}
 
 int VendrelApp::exec()
 {

@@ -17,8 +17,10 @@ class QWidget;
 
 namespace vx {
 
+class ActiveOpenTracking;
 class AppQuickMenuController;
 class AppScene;
+class KeyboardActivityMonitor;
 class PersistenceController;
 class TerminationSignals;
 class TorrentStore;
@@ -79,11 +81,17 @@ public:
     AppScene& scene() { return *scene_; }
 
 private:
+    // The tracking of active opens the delegate reports to, with the session's
+    // keyboard activity where the display offers it.
+    void makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices);
+
     Options options_;
     QString languagePreferenceRawValue_;
     std::optional<AppDependencies> dependencies_;
     std::optional<QString> databaseStartupFailureMessage_;
     std::unique_ptr<AppQuickMenuController> quickMenu_;
+    std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
+    std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
