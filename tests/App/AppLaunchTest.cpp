@@ -98,6 +98,15 @@ bool waitForLaunches(const vx::test::TestSandbox& sandbox, int count)
     return vx::test::waitUntil([&] { return countInLogs(sandbox, " - [App] Application launching\n") >= count; }, 30s);
 }
 
+// Launching finished: the termination signals are handled from here on (a
+// signal before that ends the process the default way).
+bool waitForFinishedLaunch(const vx::test::TestSandbox& sandbox)
+{
+    return vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] Skipped external startup services in test environment\n") >= 1; },
+        30s);
+}
+
 const QByteArray kMagnet
     = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=a%20b&tr=udp://127.0.0.1:1/x";
 
@@ -246,7 +255,7 @@ TEST(AppSingleInstance, ARuntimeFolderTooDeepForASocketFallsBackToAShortOne)
     deep.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     deep.insert(QStringLiteral("TMPDIR"), runtime);
     AppRun alone(deep, {});
-    ASSERT_TRUE(waitForLaunches(other, 1)) << alone.errors().constData();
+    ASSERT_TRUE(waitForFinishedLaunch(other)) << alone.errors().constData();
     const QByteArray logs = logText(logsOf(other));
     const qsizetype using_ = logs.indexOf("; using /tmp/vx-");
     ASSERT_GE(using_, 0) << logs.constData();
@@ -290,7 +299,7 @@ TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
         SCOPED_TRACE(name.constData());
         vx::test::TestSandbox sandbox;
         AppRun app(sandbox);
-        ASSERT_TRUE(waitForLaunches(sandbox, 1)) << app.errors().constData();
+        ASSERT_TRUE(waitForFinishedLaunch(sandbox)) << app.errors().constData();
         ::kill(pid_t(app.process.processId()), signal);
         EXPECT_TRUE(app.endedWith(0, 10'000)) << app.errors().constData();
         EXPECT_EQ(countInLogs(sandbox, " - [App] Termination requested by signal=" + name + "\n"), 1);
