@@ -89,7 +89,8 @@ QIcon VendrelApp::applicationIcon()
 {
     QIcon icon;
     for (const int size : kApplicationIconSizes)
-        icon.addFile(QStringLiteral(":/icons/app/%1.png").arg(size), QSize(size, size));
+        icon.addFile(QString::fromLatin1(UserDesktopEntry::kBuiltInIconFolder) + QStringLiteral("/%1.png").arg(size),
+            QSize(size, size));
     return icon;
 }
 
