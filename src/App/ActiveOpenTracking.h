@@ -29,9 +29,9 @@ public:
         std::function<void(const QDateTime&)> logForegroundReturn;
         // Whether a visible, non-minimised window exists; none: assume one.
         std::function<bool()> hasVisibleWindow;
-        // Seconds since the last key event anywhere on the desktop. The desktop
-        // keeps the switching keys to itself, so by default there is none
-        // (+infinity) and such returns count as plain foreground returns.
+        // Seconds since the last key event anywhere on the desktop
+        // (KeyboardActivityMonitor on X11). None, or +infinity (Wayland, no
+        // display): a keyboard switch counts as a plain foreground return.
         std::function<double()> secondsSinceLastKeyboardEvent;
         bool disablesExternalServices = false;
     };

@@ -39,6 +39,7 @@ namespace vx {
 namespace {
 
     const QString kTag = QStringLiteral("[App]");
+    constexpr qint64 kForegroundLaunchWindowSeconds = 5;
 
     // Completes with true when `job` ended before `deadline`, false otherwise;
     // the job itself goes on either way.
@@ -202,8 +203,16 @@ void AppDelegate::applicationDidFinishLaunching()
     const AppLaunchSource source = resolveLaunchSource(
         startupAppleEventSource_, AppLaunchSource::Unknown, consumeUpdaterRelaunchMarker(defaults));
     AnalyticsService::shared().logAppLaunch(source, startTime);
-    if (source == AppLaunchSource::OpenApplication && deps_.reportActiveOpen)
-        deps_.reportActiveOpen(AppLaunchSource::OpenApplication);
+    if (source == AppLaunchSource::OpenApplication) {
+        // Started while another application keeps the front: the activation
+        // that brings it forward within a few seconds is the launch's open.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive && deps_.armForegroundLaunchDeadline)
+            deps_.armForegroundLaunchDeadline(now.addSecs(kForegroundLaunchWindowSeconds));
+        else if (deps_.reportActiveOpen)
+            deps_.reportActiveOpen(AppLaunchSource::OpenApplication);
+    }
+    if (deps_.installActiveOpenTracking)
+        deps_.installActiveOpenTracking();
 
     didFinishLaunch_ = true;
 

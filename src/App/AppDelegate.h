@@ -55,8 +55,15 @@ public:
         std::function<void(const QString& command)> reportCommand;
         // Links an acquisition URL to the analytics install; true when it did.
         std::function<bool(const QUrl& url)> linkAcquisition;
-        // The active-open tracking; none until the main window's share installs it.
+        // Reports an active open to the active-open tracking (ActiveOpenTracking).
         std::function<void(AppLaunchSource source)> reportActiveOpen;
+        // Launched by the user but not in front at did-finish-launching: an
+        // activation until `deadline` still counts as the launch's active open.
+        // None: the launch's active open is reported at once.
+        std::function<void(const QDateTime& deadline)> armForegroundLaunchDeadline;
+        // Starts following activations, clicks and key presses, wakes and
+        // session switches (did-finish-launching, normal runs only).
+        std::function<void()> installActiveOpenTracking;
         // Installs the tray item (normal runs only).
         std::function<void()> configureStatusItem;
         // Makes sure the desktop knows an entry of our id (normal runs only).

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vx {
@@ -76,6 +77,14 @@ SingleInstance::SingleInstance(const QString& folderPath, const QString& dataRoo
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::stopListening()
+{
+    // Closing the server removes its socket file.
+    if (server_)
+        server_->close();
+    server_.reset();
+}
+
 QString SingleInstance::folderPath(const QString& bundleIdentifier, const QProcessEnvironment& environment)
 {
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -83,6 +92,30 @@ QString SingleInstance::folderPath(const QString& bundleIdentifier, const QProce
         return QDir::cleanPath(runtime + QLatin1Char('/') + bundleIdentifier);
     return QDir::cleanPath(
         QDir::tempPath() + QLatin1Char('/') + bundleIdentifier + QLatin1Char('-') + QString::number(::getuid()));
+}
+
+const qsizetype SingleInstance::kMaxSocketPathBytes = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+
+std::optional<QString> SingleInstance::socketFolderPath(const QString& preferred, const QString& dataRootPath)
+{
+    const QString socketName = socketFileName(dataRootPath);
+    const auto fits = [&socketName](const QString& folder) {
+        return QFile::encodeName(folder + QLatin1Char('/') + socketName).size() <= kMaxSocketPathBytes;
+    };
+    if (fits(preferred))
+        return QDir::cleanPath(preferred);
+    // Named by the preferred folder, so that every runtime folder (a user's
+    // sessions, a test's sandbox) keeps a socket of its own.
+    const QByteArray digest
+        = QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(preferred)), QCryptographicHash::Sha256);
+    const QString shortName = QStringLiteral("vx-") + QString::number(::getuid()) + QLatin1Char('-')
+        + QString::fromLatin1(digest.toHex().left(16));
+    for (const QString& base : { QDir::tempPath(), QStringLiteral("/tmp") }) {
+        const QString folder = QDir::cleanPath(base + QLatin1Char('/') + shortName);
+        if (fits(folder))
+            return folder;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> SingleInstance::prepareFolder(const QString& path)

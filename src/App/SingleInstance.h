@@ -74,6 +74,8 @@ public:
     Role claimOrForward(const ForwardedLaunch& launch);
     QString errorString() const { return errorString_; }
     QString socketPath() const { return socketPath_; }
+    // Stops listening and removes the socket (the normal end of the instance).
+    void stopListening();
 
     // Receives every launch forwarded to this instance, after it was acknowledged.
     void setLaunchHandler(LaunchHandler handler) { handler_ = std::move(handler); }
@@ -82,6 +84,15 @@ public:
 
     // $XDG_RUNTIME_DIR/<bundle id>, else <temp>/<bundle id>-<uid>.
     static QString folderPath(const QString& bundleIdentifier, const QProcessEnvironment& environment);
+    // The longest socket path the system takes (a Unix socket address holds
+    // 108 bytes with the closing zero).
+    static const qsizetype kMaxSocketPathBytes;
+    // Where the socket of `dataRootPath` goes: `preferred` (folderPath()) when
+    // the socket path there fits kMaxSocketPathBytes, else a short folder
+    // "vx-<uid>-<16 hex of SHA-256 of preferred>" in the temporary folder, or in
+    // /tmp when the temporary folder's path is long as well; none when no
+    // socket path fits at all.
+    static std::optional<QString> socketFolderPath(const QString& preferred, const QString& dataRootPath);
     // Creates the folder 0700 or takes an existing one of ours (setting it to
     // 0700); none when it is fit, else why it is not.
     static std::optional<QString> prepareFolder(const QString& path);

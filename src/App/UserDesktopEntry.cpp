@@ -55,7 +55,31 @@ std::optional<QString> writeIfMissing(
         return std::nullopt;
     }
     LogManager::info(QStringLiteral("[App] Desktop entry written path=") + path, LogCategory::App);
+    writeIconsIfMissing(bundleIdentifier, paths);
     return path;
+}
+
+void writeIconsIfMissing(const QString& bundleIdentifier, const XdgPaths& paths)
+{
+    const QDir images(QString::fromLatin1(kBuiltInIconFolder));
+    for (const QString& name : images.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+        const QString size = QFileInfo(name).completeBaseName();
+        const QString folder
+            = QDir(paths.dataHome)
+                  .filePath(QStringLiteral("icons/hicolor/") + size + u'x' + size + QStringLiteral("/apps"));
+        const QString target = QDir(folder).filePath(bundleIdentifier + QStringLiteral(".png"));
+        if (QFileInfo::exists(target))
+            continue;
+        QFile source(images.filePath(name));
+        QSaveFile file(target);
+        if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly)
+            || file.write(source.readAll()) < 0 || !file.commit()) {
+            LogManager::error(QStringLiteral("[App] Application icon could not be written path=") + target
+                    + QStringLiteral(" error=") + file.errorString(),
+                LogCategory::App);
+            return;
+        }
+    }
 }
 
 } // namespace vx::UserDesktopEntry

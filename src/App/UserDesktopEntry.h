@@ -22,10 +22,16 @@ namespace UserDesktopEntry {
     QString text(const QString& bundleIdentifier, const QString& displayName, const QString& executablePath);
 
     // Writes <data home>/applications/<id>.desktop when no entry of our id is
-    // on the data path. The written path, or none (one was there, or the write
-    // failed: logged).
+    // on the data path, with the icon it names (writeIconsIfMissing). The
+    // written path, or none (one was there, or the write failed: logged).
     std::optional<QString> writeIfMissing(const QString& bundleIdentifier, const QString& displayName,
         const QString& executablePath, const XdgPaths& paths);
+
+    // The brand's icon built into the binary (kBuiltInIconFolder, "<size>.png")
+    // as <data home>/icons/hicolor/<size>x<size>/apps/<id>.png, where the
+    // desktop finds the icon that the entry names; present files are kept.
+    inline constexpr const char* kBuiltInIconFolder = ":/icons/app";
+    void writeIconsIfMissing(const QString& bundleIdentifier, const XdgPaths& paths);
 
 } // namespace UserDesktopEntry
 

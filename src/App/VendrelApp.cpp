@@ -1,5 +1,6 @@
 #include "App/VendrelApp.h"
 
+#include "App/ActiveOpenTracking.h"
 #include "App/AppCommandCenter.h"
 #include "App/AppQuickMenuController.h"
 #include "App/AppScene.h"
@@ -25,6 +26,7 @@
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
 #include "Shared/Platform/Files/DownloadPathManager.h"
+#include "Shared/Platform/Input/KeyboardActivityMonitor.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
@@ -32,8 +34,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vx {
 
@@ -45,6 +51,20 @@ namespace {
     {
         static std::optional<QString> message;
         return message;
+    }
+
+    // What settling the single instance had to say beyond a plain start; it is
+    // written to stderr at once and to the log once logging runs.
+    QStringList& singleInstanceNotes()
+    {
+        static QStringList notes;
+        return notes;
+    }
+
+    void noteSingleInstance(const QString& note)
+    {
+        std::fprintf(stderr, "[App] %s\n", qPrintable(note));
+        singleInstanceNotes().append(note);
     }
 
 } // namespace
@@ -65,6 +85,15 @@ QDateTime appLaunchReferenceDate()
     return reference;
 }
 
+QIcon VendrelApp::applicationIcon()
+{
+    QIcon icon;
+    for (const int size : kApplicationIconSizes)
+        icon.addFile(QString::fromLatin1(UserDesktopEntry::kBuiltInIconFolder) + QStringLiteral("/%1.png").arg(size),
+            QSize(size, size));
+    return icon;
+}
+
 void VendrelApp::prepareApplicationIdentity()
 {
     // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
@@ -77,6 +106,9 @@ void VendrelApp::prepareApplicationIdentity()
         bundle.string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QGuiApplication::setApplicationDisplayName(AppBrand::displayName());
     QGuiApplication::setDesktopFileName(bundleIdentifier);
+    // The brand's icon, the same drawing the desktop entry names: the theme's
+    // copy when one is installed, else the one built into the binary.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(bundleIdentifier, applicationIcon()));
     // Closing the main window leaves the application running with its tray item.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
@@ -90,12 +122,31 @@ std::optional<int> VendrelApp::settleSingleInstance(SingleInstance*& instance, c
     std::optional<QString> dataRoot = AppRuntimeEnvironment::dataRootPathBeforeStart(environment, InfoBundle::main());
     if (!dataRoot) // a root of its own for every process: nobody to forward to
         dataRoot = AppRuntimeEnvironment::shared().dataRootPath.value_or(QString());
-    const QString folder = SingleInstance::folderPath(bundleIdentifier, environment);
-    if (const auto fault = SingleInstance::prepareFolder(folder)) {
-        std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
-        return 1;
+    const QString preferred = SingleInstance::folderPath(bundleIdentifier, environment);
+    // A runtime folder too deep for a socket address must not keep the
+    // application from starting: a short folder named by its hash takes the
+    // socket, and when none fits (or that folder is unfit) the application
+    // runs without forwarding.
+    const std::optional<QString> folder = SingleInstance::socketFolderPath(preferred, *dataRoot);
+    const QString limit = QString::number(SingleInstance::kMaxSocketPathBytes);
+    if (!folder) {
+        noteSingleInstance(QStringLiteral("Single instance: no socket path of at most ") + limit
+            + QStringLiteral(" bytes fits under ") + QDir::tempPath() + QStringLiteral("; running without forwarding"));
+        return std::nullopt;
     }
-    instance = new SingleInstance(folder, *dataRoot, qApp);
+    if (*folder != preferred)
+        noteSingleInstance(QStringLiteral("Single instance: the socket path under ") + preferred
+            + QStringLiteral(" exceeds ") + limit + QStringLiteral(" bytes; using ") + *folder);
+    if (const auto fault = SingleInstance::prepareFolder(*folder)) {
+        if (*folder == preferred) {
+            std::fprintf(stderr, "[App] Single instance: %s\n", qPrintable(*fault));
+            return 1;
+        }
+        noteSingleInstance(
+            QStringLiteral("Single instance: ") + *fault + QStringLiteral("; running without forwarding"));
+        return std::nullopt;
+    }
+    instance = new SingleInstance(*folder, *dataRoot, qApp);
     switch (instance->claimOrForward(ForwardedLaunch { arguments, QDir::currentPath() })) {
     case SingleInstance::Role::Running:
         return std::nullopt;
@@ -151,6 +202,8 @@ VendrelApp::VendrelApp(Options options)
     LogManager& log = LogManager::shared();
     log.configure(LogConfig {});
     LogManager::info(kTag + QStringLiteral(" Application launching"), LogCategory::App);
+    for (const QString& note : std::exchange(singleInstanceNotes(), {}))
+        LogManager::warning(kTag + QLatin1Char(' ') + note, LogCategory::App);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { LogManager::shared().flush(); });
 
     // 10: the download folder.
@@ -210,6 +263,7 @@ VendrelApp::VendrelApp(Options options)
     delegate.disablesExternalServices = environment.disablesExternalServices;
     delegate.arguments = options_.arguments;
     delegate.environment = QProcessEnvironment::systemEnvironment();
+    makeActiveOpenTracking(delegate, environment.disablesExternalServices);
     if (dependencies_) {
         TorrentStore* store = dependencies_->torrentStore;
         delegate.prepareStoreForTermination = [store] { return store->prepareForApplicationTermination(); };
@@ -225,12 +279,24 @@ VendrelApp::VendrelApp(Options options)
                 identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
         };
     }
+    // A normal end takes the instance's socket with it; a second launch then
+    // finds no stale file. (Saving is over by then, so no second instance can
+    // start on the data while this one still writes it.)
+    delegate.exitProcess = [instance = options_.instance](int status) {
+        if (instance)
+            instance->stopListening();
+        ::_exit(status);
+    };
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
 
     AppDelegate* appDelegate = delegate_.get();
     if (options_.instance)
         options_.instance->setLaunchHandler(
-            [appDelegate](const ForwardedLaunch& launch) { appDelegate->receiveForwardedLaunch(launch); });
+            [appDelegate, tracking = activeOpenTracking_.get()](const ForwardedLaunch& launch) {
+                // The activation that follows is this launch's, reported as its open.
+                tracking->noteForwardedLaunch();
+                appDelegate->receiveForwardedLaunch(launch);
+            });
     terminationSignals_ = std::make_unique<TerminationSignals>([appDelegate] { appDelegate->requestTermination(); });
 
     AppScene::Options scene;
@@ -247,6 +313,51 @@ VendrelApp::VendrelApp(Options options)
 }
 
 VendrelApp::~VendrelApp() = default;
+
+void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices)
+{
+    ActiveOpenTracking::Environment environment;
+    environment.disablesExternalServices = disablesExternalServices;
+    environment.logActiveOpen = [](AppLaunchSource source) {
+        LogManager::info(kTag + QStringLiteral(" Active open source=") + toString(source), LogCategory::App);
+        AnalyticsService::shared().logAppActiveOpen(source);
+    };
+    environment.logForegroundReturn = [](const QDateTime& at) {
+        LogManager::info(kTag + QStringLiteral(" Foreground return"), LogCategory::App);
+        AnalyticsService::shared().logForegroundReturn(at);
+    };
+    environment.hasVisibleWindow = [] {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [](const QWindow* window) { return window->isVisible() && window->visibility() != QWindow::Minimized; });
+    };
+    // Only an X session tells keys apart from the pointer across the desktop;
+    // on Wayland a keyboard switch counts as a plain foreground return.
+    if (!disablesExternalServices && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        keyboardActivity_ = std::make_unique<KeyboardActivityMonitor>();
+        const bool listening = keyboardActivity_->start();
+        LogManager::info(kTag + QStringLiteral(" Keyboard activity source=")
+                + (listening ? QStringLiteral("xinput2") : QStringLiteral("none")),
+            LogCategory::App);
+        if (listening) {
+            KeyboardActivityMonitor* monitor = keyboardActivity_.get();
+            environment.secondsSinceLastKeyboardEvent = [monitor] { return monitor->secondsSinceLastKeyboardEvent(); };
+        } else {
+            keyboardActivity_.reset();
+        }
+    }
+    activeOpenTracking_ = std::make_unique<ActiveOpenTracking>(std::move(environment));
+
+    ActiveOpenTracking* tracking = activeOpenTracking_.get();
+    delegate.reportActiveOpen = [tracking](AppLaunchSource source) { tracking->reportActiveOpen(source); };
+    delegate.armForegroundLaunchDeadline
+        = [tracking](const QDateTime& deadline) { tracking->setForegroundLaunchDeadline(deadline); };
+    delegate.installActiveOpenTracking = [tracking] {
+        tracking->setForegroundInferenceAllowedAt(
+            QDateTime::currentDateTimeUtc().addMSecs(ActiveOpenTracking::kInferencePauseMs));
+        tracking->install();
+    };
+}
 
 int VendrelApp::exec()
 {

@@ -5,6 +5,7 @@
 #include "Shared/Platform/Neighbours/ExternalImportInterfaces.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,10 @@ class QWidget;
 
 namespace vx {
 
+class ActiveOpenTracking;
 class AppQuickMenuController;
 class AppScene;
+class KeyboardActivityMonitor;
 class PersistenceController;
 class TerminationSignals;
 class TorrentStore;
@@ -57,8 +60,12 @@ public:
     // status (0 when taken, 1 when neither worked); none: this process runs.
     // Runs before logging is configured, so it reports to stderr.
     static std::optional<int> settleSingleInstance(SingleInstance*& instance, const QStringList& arguments);
-    // Names the application for Qt's folder lookups and the desktop.
+    // Names the application for Qt's folder lookups and the desktop, and sets
+    // the brand's icon on its windows.
     static void prepareApplicationIdentity();
+    // The brand's application icon built into the binary, one image per size.
+    static QIcon applicationIcon();
+    static constexpr int kApplicationIconSizes[] = { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
 
     explicit VendrelApp(Options options);
     ~VendrelApp();
@@ -74,11 +81,17 @@ public:
     AppScene& scene() { return *scene_; }
 
 private:
+    // The tracking of active opens the delegate reports to, with the session's
+    // keyboard activity where the display offers it.
+    void makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices);
+
     Options options_;
     QString languagePreferenceRawValue_;
     std::optional<AppDependencies> dependencies_;
     std::optional<QString> databaseStartupFailureMessage_;
     std::unique_ptr<AppQuickMenuController> quickMenu_;
+    std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
+    std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;

@@ -58,8 +58,12 @@ struct AppRun {
     QProcess process;
 
     AppRun(const vx::test::TestSandbox& sandbox, const QStringList& arguments = {})
+        : AppRun(launchEnvironment(sandbox), arguments)
     {
-        process.setProcessEnvironment(launchEnvironment(sandbox));
+    }
+    AppRun(const QProcessEnvironment& environment, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(environment);
         const QStringList command = isolatedCommand(arguments);
         process.start(command.first(), command.mid(1)); // unshare execs the application: same process
     }
@@ -92,6 +96,15 @@ int countInLogs(const vx::test::TestSandbox& sandbox, const QByteArray& text)
 bool waitForLaunches(const vx::test::TestSandbox& sandbox, int count)
 {
     return vx::test::waitUntil([&] { return countInLogs(sandbox, " - [App] Application launching\n") >= count; }, 30s);
+}
+
+// Launching finished: the termination signals are handled from here on (a
+// signal before that ends the process the default way).
+bool waitForFinishedLaunch(const vx::test::TestSandbox& sandbox)
+{
+    return vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, " - [App] Skipped external startup services in test environment\n") >= 1; },
+        30s);
 }
 
 const QByteArray kMagnet
@@ -200,6 +213,60 @@ TEST(AppSingleInstance, TwoLaunchesAtOnceLeaveOneInstance)
     EXPECT_EQ(countInLogs(sandbox, " - [App] Application launching\n"), 1);
 }
 
+// A runtime folder deeper than a socket address can name: the instance
+// listens in a short folder named by that folder's hash in the temporary
+// folder, says so in its log, and later launches forward to it there.
+TEST(AppSingleInstance, ARuntimeFolderTooDeepForASocketFallsBackToAShortOne)
+{
+    vx::test::TestSandbox sandbox;
+    QProcessEnvironment env = launchEnvironment(sandbox);
+    QString runtime = sandbox.makeDir(QStringLiteral("run"));
+    while (runtime.size() < 140)
+        runtime += QStringLiteral("/deeper-runtime-folder");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString temporary = sandbox.makeDir(QStringLiteral("t"));
+    env.insert(QStringLiteral("TMPDIR"), temporary);
+
+    AppRun first(env, {});
+    ASSERT_TRUE(waitForLaunches(sandbox, 1)) << first.errors().constData();
+    EXPECT_EQ(first.process.state(), QProcess::Running) << first.errors().constData();
+    const QStringList folders = QDir(temporary).entryList({ QStringLiteral("vx-*") }, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1);
+    const QString folder = temporary + QLatin1Char('/') + folders.first();
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral("instance-*.sock") }, QDir::System).size(), 1);
+    EXPECT_EQ(countInLogs(sandbox, " - [App] Single instance: the socket path under " + runtime.toUtf8()), 1);
+
+    AppRun second(env, { QString::fromLatin1(kMagnet) });
+    EXPECT_TRUE(second.endedWith(0)) << second.errors().constData();
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return countInLogs(sandbox, "[App] Forwarded launch source=external_open") == 1; }, 10s));
+    EXPECT_EQ(countInLogs(sandbox, " - [App] Application launching\n"), 1);
+
+    // A temporary folder that is too deep as well leaves /tmp; the instance
+    // still starts, and a normal end removes its socket there.
+    vx::test::TestSandbox other;
+    QProcessEnvironment deep = launchEnvironment(other);
+    deep.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    deep.insert(QStringLiteral("TMPDIR"), runtime);
+    AppRun alone(deep, {});
+    ASSERT_TRUE(waitForFinishedLaunch(other)) << alone.errors().constData();
+    const QByteArray logs = logText(logsOf(other));
+    const qsizetype using_ = logs.indexOf("; using /tmp/vx-");
+    ASSERT_GE(using_, 0) << logs.constData();
+    const QString shortFolder = QString::fromUtf8(logs.mid(using_ + 8, logs.indexOf('\n', using_) - using_ - 8));
+    EXPECT_EQ(QDir(shortFolder).entryList({ QStringLiteral("instance-*.sock") }, QDir::System).size(), 1);
+    ::kill(pid_t(alone.process.processId()), SIGTERM);
+    EXPECT_TRUE(alone.endedWith(0, 10'000)) << alone.errors().constData();
+    EXPECT_TRUE(QDir(shortFolder).entryList({ QStringLiteral("instance-*.sock") }, QDir::System).isEmpty());
+    QDir(shortFolder).removeRecursively();
+}
+
 // A socket folder someone else chose (a link) or owns is refused before
 // anything is logged or opened, with status 1.
 TEST(AppSingleInstance, RefusesAnInstanceFolderThatIsALinkOrNotOurs)
@@ -232,11 +299,16 @@ TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
         SCOPED_TRACE(name.constData());
         vx::test::TestSandbox sandbox;
         AppRun app(sandbox);
-        ASSERT_TRUE(waitForLaunches(sandbox, 1)) << app.errors().constData();
+        ASSERT_TRUE(waitForFinishedLaunch(sandbox)) << app.errors().constData();
         ::kill(pid_t(app.process.processId()), signal);
         EXPECT_TRUE(app.endedWith(0, 10'000)) << app.errors().constData();
         EXPECT_EQ(countInLogs(sandbox, " - [App] Termination requested by signal=" + name + "\n"), 1);
         EXPECT_EQ(countInLogs(sandbox, " - [App] Application will terminate\n"), 1);
+        // A normal end takes its socket along.
+        const QString folder
+            = sandbox.path(QStringLiteral("run/")) + vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+        EXPECT_TRUE(QDir(folder).exists());
+        EXPECT_TRUE(QDir(folder).entryList({ QStringLiteral("instance-*.sock") }, QDir::System).isEmpty());
     }
 }
 
@@ -485,4 +557,26 @@ TEST(AppSingleInstance, NewTaskActionReachesTheRunningInstance)
         << logText(logsOf(sandbox)).constData();
     EXPECT_EQ(countInLogs(sandbox, " - [App] New task requested from desktop action\n"), 1);
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// Every start pays for the libraries the executable names: Qt WebEngine (a
+// browser engine) is loaded on first use by the part that needs it, never by
+// the executable itself.
+TEST(AppLaunchWeight, TheExecutableNeedsNoWebEngineLibrary)
+{
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    ASSERT_FALSE(readelf.isEmpty()) << "readelf is missing: run scripts/deps.sh";
+    int status = -1;
+    const QByteArray dynamic
+        = vx::test::runTool(readelf, { QStringLiteral("-d"), QStringLiteral(VX_APP_EXECUTABLE) }, {}, &status);
+    ASSERT_EQ(status, 0);
+    QList<QByteArray> needed;
+    for (const QByteArray& line : dynamic.split('\n')) {
+        if (line.contains("(NEEDED)"))
+            needed.append(line.mid(line.indexOf('[') + 1).chopped(1));
+    }
+    ASSERT_FALSE(needed.isEmpty()) << dynamic.constData();
+    EXPECT_TRUE(needed.contains("libQt6Widgets.so.6")) << "the list was not read";
+    for (const QByteArray& library : needed)
+        EXPECT_FALSE(library.contains("WebEngine")) << library.constData();
 }

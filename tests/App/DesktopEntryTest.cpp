@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,4 +67,87 @@ TEST(DesktopEntry, EveryBrandsEntryIsValidAndHandlesItsSchemeAndNewTask)
         EXPECT_FALSE(action.value(QStringLiteral("Name")).isEmpty());
     }
     EXPECT_TRUE(sawBuiltBrand) << "no entry for the brand being built";
+}
+
+namespace {
+
+constexpr int kIconSizes[] = { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
+
+// Looks `name` up the way a desktop does in the hicolor theme folder `hicolor`:
+// the image found for each size (null when none).
+QMap<int, QImage> hicolorIcons(const QString& hicolor, const QString& name)
+{
+    QMap<int, QImage> found;
+    for (const int size : kIconSizes)
+        found.insert(size, QImage(hicolor + QStringLiteral("/%1x%1/apps/").arg(size) + name + QStringLiteral(".png")));
+    return found;
+}
+
+// An image the size it claims, with a drawing in it: opaque in the middle,
+// clear in the corners (the shape is rounded).
+void expectDrawnIcon(const QImage& image, int size)
+{
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(size, size));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
+} // namespace
+
+// The icon every brand's entry names is in the source tree for every hicolor
+// size and as a drawing, and it differs between the brands.
+TEST(DesktopEntry, EveryBrandsEntryNamesAnIconThatExistsInEverySize)
+{
+    const QFileInfoList entries
+        = QDir(QStringLiteral(VX_DESKTOP_DIR)).entryInfoList({ QStringLiteral("*.desktop") }, QDir::Files, QDir::Name);
+    ASSERT_EQ(entries.size(), 2);
+    QList<QImage> largest;
+    for (const QFileInfo& entry : entries) {
+        SCOPED_TRACE(entry.fileName().toStdString());
+        const QString icon
+            = group(entry.absoluteFilePath(), QStringLiteral("Desktop Entry")).value(QStringLiteral("Icon"));
+        EXPECT_EQ(icon, entry.completeBaseName());
+        const QString brand = icon.section(QLatin1Char('.'), 1, 1);
+        const QString tree = QStringLiteral(VX_TEST_SOURCE_DIR "/resources/icons/") + brand;
+        const QMap<int, QImage> images = hicolorIcons(tree + QStringLiteral("/hicolor"), icon);
+        for (const int size : kIconSizes) {
+            SCOPED_TRACE(size);
+            expectDrawnIcon(images.value(size), size);
+        }
+        EXPECT_TRUE(QFileInfo::exists(tree + QLatin1Char('/') + icon + QStringLiteral(".svg")));
+        largest.append(images.value(512));
+    }
+    EXPECT_NE(largest.value(0), largest.value(1)) << "both brands show the same icon";
+}
+
+// What the install rules put in place: the entry and, in the hicolor theme
+// next to it, the icon it names in every size.
+TEST(DesktopEntry, TheInstalledEntrysIconResolvesInTheHicolorTheme)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(VX_CMAKE_COMMAND),
+        { QStringLiteral("--install"), QStringLiteral(VX_TEST_BINARY_DIR), QStringLiteral("--component"),
+            QStringLiteral("desktop"), QStringLiteral("--prefix"), prefix.path() });
+    ASSERT_TRUE(install.waitForFinished(60'000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+
+    const QString identifier = vx::InfoBundle::main().bundleIdentifier().value_or(QString());
+    const QString share = prefix.path() + QStringLiteral("/share");
+    const QString entry = share + QStringLiteral("/applications/") + identifier + QStringLiteral(".desktop");
+    ASSERT_TRUE(QFileInfo::exists(entry));
+    const QString icon = group(entry, QStringLiteral("Desktop Entry")).value(QStringLiteral("Icon"));
+    ASSERT_FALSE(icon.isEmpty());
+    const QMap<int, QImage> images = hicolorIcons(share + QStringLiteral("/icons/hicolor"), icon);
+    for (const int size : kIconSizes) {
+        SCOPED_TRACE(size);
+        expectDrawnIcon(images.value(size), size);
+    }
+    EXPECT_TRUE(
+        QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")));
+    EXPECT_FALSE(QFileInfo::exists(prefix.path() + QStringLiteral("/bin"))) << "the component holds only the entry";
 }

@@ -2,6 +2,7 @@
 #include "support/TestSandbox.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,6 +47,14 @@ TEST(UserDesktopEntry, WrittenOnlyWhenNoEntryOfOurIdIsOnTheDataPath)
     QFile file(*written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
+    // The icon it names is next to it in the user's hicolor theme, every size
+    // the binary carries.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + kID + u'\n'));
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 }) {
+        const QImage icon(sandbox.path(QStringLiteral("home/.local/share/icons/hicolor/%1x%1/apps/").arg(size)) + kID
+            + QStringLiteral(".png"));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
     // Quoted for the space, '%' doubled so it is no field code, the field code itself kept.
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my builds/100%%/vendrel\" %U\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my builds/100%%/vendrel\" --new-task\n")));

@@ -486,6 +486,20 @@ void LogManager::log(
     }
 }
 
+void LogManager::logToSystem(
+    LogLevel level, const QString& message, LogCategory category, const char* file, const char* function, int line)
+{
+    LogConfig settings;
+    {
+        std::lock_guard lock(d->stateLock);
+        settings = d->config;
+        if (!d->accepts(level, settings))
+            return;
+    }
+    if (settings.consoleLoggingEnabled)
+        d->emitSystemLog(level, category, file, logformat::fileNameOf(file), line, function, message);
+}
+
 void LogManager::configure(const LogConfig& config)
 {
     std::lock_guard lock(d->stateLock);

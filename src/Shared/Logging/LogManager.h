@@ -90,6 +90,10 @@ public:
     // std::source_location), as the level operations do.
     void log(
         LogLevel level, const QString& message, LogCategory category, const char* file, const char* function, int line);
+    // The same line to the system log only, under the same level and console
+    // rules; never into the files (the engine bridge's lines go there alone).
+    void logToSystem(
+        LogLevel level, const QString& message, LogCategory category, const char* file, const char* function, int line);
 
     void configure(const LogConfig& config);
     LogConfig config() const;

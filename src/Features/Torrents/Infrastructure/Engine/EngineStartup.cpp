@@ -73,9 +73,11 @@ LogLevel logLevelForBridgeLine(BridgeLogLevel level)
 void routeBridgeLogInto(LogManager& log)
 {
     setBridgeLogSink([&log](BridgeLogLevel level, const std::string& line) {
-        // The line names its origin itself ("[Bridge][LibtorrentWrapper] ...");
-        // the source position is the bridge as a whole.
-        log.log(logLevelForBridgeLine(level), QString::fromStdString(line), LogCategory::Bridge,
+        // The bridge writes to the system log alone (journal or stderr), never
+        // into the application's files. The line names its origin itself
+        // ("[Bridge][LibtorrentWrapper] ..."); the source position is the
+        // bridge as a whole.
+        log.logToSystem(logLevelForBridgeLine(level), QString::fromStdString(line), LogCategory::Bridge,
             "EngineBridge/LibtorrentWrapper.h", "LibtorrentWrapper", 0);
     });
 }

@@ -31,16 +31,17 @@ LibtorrentSessionProfile brandedSessionProfile(LibtorrentSessionProfile base, co
 // error is error.
 LogLevel logLevelForBridgeLine(BridgeLogLevel level);
 
-// Sends every bridge line to `log` under the category "bridge", where the
-// log's level filter and files apply to it like to any other line. `log` must
-// outlive the bridge's logging (LogManager::shared() does).
+// Sends every bridge line to the system log of `log` (the journal or stderr)
+// under the category "bridge", filtered by the log's level like any other
+// line, and never into the log's files. `log` must outlive the bridge's
+// logging (LogManager::shared() does).
 void routeBridgeLogInto(LogManager& log);
 
 // The application's start-up call: gives LibtorrentWrapper::shared() the
 // profile the process environment selects (loopbackTesting() when
 // "VENDREL_UI_TESTING" is "1") branded from `bundle`, and routes the bridge's
-// lines into LogManager::shared(). Call it once from main, after logging is
-// configured and before the engine is used.
+// lines to the system log of LogManager::shared(). Call it once from main,
+// after logging is configured and before the engine is used.
 void configureSharedEngine(const InfoBundle& bundle = InfoBundle::main());
 
 } // namespace vx

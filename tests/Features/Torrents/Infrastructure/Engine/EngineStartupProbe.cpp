@@ -87,6 +87,8 @@ int main(int argc, char** argv)
         QString::fromStdString(settings.get_str(lt::settings_pack::listen_interfaces)));
     output.insert(QStringLiteral("sessionDht"), settings.get_bool(lt::settings_pack::enable_dht));
 
+    // One line of the application's own, which goes to the files too.
+    vx::LogManager::info(QStringLiteral("[Probe] application line"), vx::LogCategory::App);
     vx::bridgeLog(vx::BridgeLogLevel::Debug, "probe debug line while debug logging is off");
     vx::bridgeLog(vx::BridgeLogLevel::Default, "probe default line");
     vx::bridgeLog(vx::BridgeLogLevel::Error, "probe error line");

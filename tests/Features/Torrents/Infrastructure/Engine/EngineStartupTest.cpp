@@ -60,7 +60,7 @@ InfoBundle brandTemplate(const QString& brand)
 
 } // namespace
 
-TEST(EngineStartup, TheSharedSessionSendsTheBrandsUserAgentAndBridgeLinesReachTheLogFiles)
+TEST(EngineStartup, TheSharedSessionSendsTheBrandsUserAgentAndBridgeLinesReachOnlyTheSystemLog)
 {
     vx::test::TestSandbox sandbox;
     const ProbeResult result = runProbe({ QStringLiteral("start") }, probeEnvironment(sandbox, true));
@@ -79,26 +79,27 @@ TEST(EngineStartup, TheSharedSessionSendsTheBrandsUserAgentAndBridgeLinesReachTh
     EXPECT_FALSE(out.value("sessionDht").toBool());
     EXPECT_TRUE(strings(out.value("routers")).isEmpty());
 
+    // The bridge writes to the system log (here the process's stderr) under
+    // its category "bridge", at the log's levels, and never into the files.
     const QString logFolder = sandbox.path(QStringLiteral("root/Logs"));
     EXPECT_EQ(out.value("logDirectory").toString(), logFolder);
-    const QByteArray logs = logText(logFolder);
-    EXPECT_TRUE(
-        logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                      "Session started successfully with DHT, PEX, and LSD enabled\n"))
-        << logs.constData();
-    EXPECT_TRUE(logs.contains("[Bridge][LibtorrentWrapper] Session stopped\n"));
-    EXPECT_TRUE(
-        logs.contains("] [INFO] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                      "probe default line\n"));
-    EXPECT_TRUE(
-        logs.contains("] [ERROR] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                      "probe error line\n"));
-    EXPECT_FALSE(logs.contains("debug logging is off")) << "debug lines only while debug logging is on";
-    EXPECT_TRUE(
-        logs.contains("] [DEBUG] [bridge] [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] "
-                      "probe debug line while debug logging is on\n"));
-    EXPECT_FALSE(logs.contains("Brand user agent unavailable"));
-    EXPECT_FALSE(result.standardError.contains("bridge.info: ")) << "no line may bypass the log service";
+    const QByteArray files = logText(logFolder);
+    EXPECT_TRUE(files.contains("] [INFO] [app] [EngineStartupProbe.cpp:")) << "the files take the application's lines";
+    EXPECT_FALSE(files.contains("[Bridge]")) << files.constData();
+    EXPECT_FALSE(files.contains("] [bridge] ")) << files.constData();
+    const QByteArray system = result.standardError;
+    const QByteArray head = bundle.bundleIdentifier().value().toUtf8()
+        + ".bridge: [LibtorrentWrapper.h:0] LibtorrentWrapper - [Bridge][LibtorrentWrapper] ";
+    const auto hasBridgeLine
+        = [&](const char* text) { return system.contains(QByteArray(head).append(text).append('\n')); };
+    EXPECT_TRUE(hasBridgeLine("Session started successfully with DHT, PEX, and LSD enabled")) << system.constData();
+    EXPECT_TRUE(hasBridgeLine("Session stopped"));
+    EXPECT_TRUE(hasBridgeLine("probe default line"));
+    EXPECT_TRUE(hasBridgeLine("probe error line"));
+    EXPECT_FALSE(system.contains("debug logging is off")) << "debug lines only while debug logging is on";
+    EXPECT_TRUE(hasBridgeLine("probe debug line while debug logging is on"));
+    EXPECT_FALSE(system.contains("Brand user agent unavailable"));
+    EXPECT_FALSE(system.contains("bridge.info: ")) << "no line may bypass the log service";
 }
 
 TEST(EngineStartup, DhtRoutersAreEachBrandsOwnThenItsSiblingsThenTheCommunitys)
