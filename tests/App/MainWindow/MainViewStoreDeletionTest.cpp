@@ -78,7 +78,13 @@ namespace {
             QApplication::processEvents();
         }
 
-        const TorrentTaskViewState* listed(const TorrentTaskID& id) const { return find(view->visibleTorrents(), id); }
+        // A copy: the view hands out a list of its own each time.
+        std::optional<TorrentTaskViewState> listed(const TorrentTaskID& id) const
+        {
+            const TorrentTaskViewStates tasks = view->visibleTorrents();
+            const TorrentTaskViewState* task = find(tasks, id);
+            return task ? std::optional(*task) : std::nullopt;
+        }
 
         static QAbstractButton* button(QWidget* box, const QString& title)
         {
@@ -137,11 +143,14 @@ namespace {
                 [&] {
                     refreshStore();
                     const TorrentTaskViewStates tasks = v.visibleTorrents();
+                    const auto firstTask = listed(first.id);
+                    const auto secondTask = listed(second.id);
+                    const auto thirdTask = listed(third.id);
                     return tasks.size() == 4
                         && std::none_of(tasks.cbegin(), tasks.cend(),
                             [](const TorrentTaskViewState& t) { return t.state == TorrentState::Checking; })
-                        && listed(first.id)->state == TorrentState::Seeding
-                        && listed(second.id)->state == TorrentState::Seeding && listed(third.id)->totalDownloaded > 0
+                        && firstTask && firstTask->state == TorrentState::Seeding && secondTask
+                        && secondTask->state == TorrentState::Seeding && thirdTask && thirdTask->totalDownloaded > 0
                         && QFileInfo::exists(third.payload + QStringLiteral("/a.bin"));
                 },
                 std::chrono::seconds(60)));

@@ -12,11 +12,27 @@
 #include <QUuid>
 
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
 namespace {
     const QString kTorrentTag = QStringLiteral("[TorrentStore]");
+
+    // Holds the use cases until every job has ended, then lets them go in a
+    // turn of their own: the last job may end inside a call of a service the
+    // container shares.
+    QCoro::Task<> keepUntilEnded(std::vector<SharedTask<void>> jobs, std::shared_ptr<TorrentUseCaseContainer> useCases)
+    {
+        for (const SharedTask<void>& job : jobs) {
+            try {
+                co_await job;
+            } catch (...) {
+                // The job's failure was its callers' to see; the store that awaited it is gone.
+            }
+        }
+        QTimer::singleShot(0, [useCases = std::move(useCases)] {});
+    }
 } // namespace
 
 // --- the mutation hold ------------------------------------------------------------------
@@ -90,6 +106,18 @@ TorrentStore::~TorrentStore()
 {
     refreshCancellation_.cancel();
     saveResumeDataCancellation_.cancel();
+    scheduledStartCancellation_.cancel();
+    // A cancelled job still waits for the engine or the disk, and resumes in
+    // its use case when they answer (a refresh pass asks the engine on a
+    // worker thread): the use cases stay until it has ended.
+    std::vector<SharedTask<void>> runningJobs;
+    for (const SharedTask<void>* job :
+        { &sessionStartupTask_, &refreshTask_, &scheduledStartTask_, &saveResumeDataTask_ }) {
+        if (running(*job))
+            runningJobs.push_back(*job);
+    }
+    if (!runningJobs.empty())
+        keepUntilEnded(std::move(runningJobs), useCases_);
 }
 
 QDateTime TorrentStore::now() const

@@ -77,7 +77,9 @@ private:
 // emitted only when the value changed. Background jobs (start-up, refresh,
 // checkpoint) are SharedTasks tagged with a run id, so that a job's end step
 // clears its handle only while the handle is still its own; every job holds
-// the store through a QPointer and stops touching it once it is gone.
+// the store through a QPointer and stops touching it once it is gone. A job
+// still running when the store is destroyed is cancelled and left to end in
+// the use cases it is inside of, which stay until the last such job has ended.
 class TorrentStore final : public QObject {
     Q_OBJECT
 
@@ -374,7 +376,9 @@ private:
     void finishAdd(const TorrentAddResult& result, const std::optional<TorrentImportFileEntries>& fileEntries,
         const QString& sourceName);
 
-    const std::unique_ptr<TorrentUseCaseContainer> useCases_;
+    // Shared only with the background jobs still running when the store goes
+    // (see the destructor).
+    const std::shared_ptr<TorrentUseCaseContainer> useCases_;
     Dependencies dependencies_;
 
     // Published.

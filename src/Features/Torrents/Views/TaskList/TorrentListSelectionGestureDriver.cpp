@@ -28,6 +28,7 @@ TorrentListSelectionGestureDriver::TorrentListSelectionGestureDriver(
     QAbstractScrollArea& area, std::function<QRectF(qsizetype)> rowFrame, Hooks hooks)
     : QObject(&area)
     , area_(area)
+    , viewport_(area.viewport())
     , hooks_(std::move(hooks))
     , gesture_(TorrentListSelectionGesture::Environment {
           std::move(rowFrame),
@@ -42,8 +43,8 @@ TorrentListSelectionGestureDriver::TorrentListSelectionGestureDriver(
 
     // Button-less moves reach the viewport only with tracking on; one of them
     // during a press means its release went elsewhere.
-    area_.viewport()->setMouseTracking(true);
-    area_.viewport()->installEventFilter(this);
+    viewport_->setMouseTracking(true);
+    viewport_->installEventFilter(this);
     const auto scrolled = [this] { run([this](auto& s) { return gesture_.contentMoved(s); }); };
     connect(area_.verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(area_.horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -53,7 +54,16 @@ TorrentListSelectionGestureDriver::TorrentListSelectionGestureDriver(
     });
 }
 
-TorrentListSelectionGestureDriver::~TorrentListSelectionGestureDriver() = default;
+TorrentListSelectionGestureDriver::~TorrentListSelectionGestureDriver()
+{
+    // Deleted by the area's own destructor: nothing it watches may call in
+    // once this is gone.
+    autoScroll_.stop();
+    if (viewport_)
+        viewport_->removeEventFilter(this);
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+}
 
 void TorrentListSelectionGestureDriver::setItems(const TorrentSelectionItems& items)
 {
@@ -146,12 +156,12 @@ void TorrentListSelectionGestureDriver::watchWindow()
 
 bool TorrentListSelectionGestureDriver::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedWindow_ && watched != area_.viewport()) {
+    if (watched == watchedWindow_ && watched != viewport_) {
         if (event->type() == QEvent::WindowBlocked)
             cancel();
         return false;
     }
-    if (watched != area_.viewport())
+    if (watched != viewport_)
         return false;
 
     switch (event->type()) {

@@ -43,7 +43,11 @@ public:
     };
 
     // `rowFrame` is the card of row i in content coordinates (see the
-    // gesture). Becomes a child of `area`.
+    // gesture). Becomes a child of `area`, and watches the viewport `area` has
+    // now. An area subclass deletes it in its own destructor: the base
+    // destructors still send the viewport and the window events (a hide, a
+    // focus change) that the driver would answer by calling into the
+    // half-destroyed area and its hooks.
     TorrentListSelectionGestureDriver(
         QAbstractScrollArea& area, std::function<QRectF(qsizetype)> rowFrame, Hooks hooks);
     ~TorrentListSelectionGestureDriver() override;
@@ -78,6 +82,7 @@ private:
     void watchWindow();
 
     QAbstractScrollArea& area_;
+    const QPointer<QWidget> viewport_;
     Hooks hooks_;
     TorrentListSelectionGesture gesture_;
     QTimer autoScroll_;

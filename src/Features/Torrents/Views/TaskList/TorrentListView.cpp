@@ -111,6 +111,9 @@ TorrentListView::~TorrentListView()
 {
     qDeleteAll(playbackWork_);
     qDeleteAll(controllers_);
+    // Here, not as a child: the list's base destructors still send events the
+    // driver watches, and the list is no longer whole by then.
+    delete std::exchange(driver_, nullptr);
 }
 
 TorrentRowPaintState TorrentListView::paintState(const TorrentTaskViewState& task) const

@@ -289,6 +289,30 @@ namespace {
         EXPECT_FALSE(store->pendingRefreshRequest());
     }
 
+    // A pass asks the engine on a worker thread and resumes inside the refresh
+    // use case when it answers: a store destroyed meanwhile leaves its use
+    // cases to the cancelled pass, and they go once it has ended.
+    TEST_F(TorrentStoreTest, AStoreDestroyedWithARefreshRunningKeepsItsUseCasesUntilThePassEnds)
+    {
+        storeFinishedTask("orphaned");
+        auto store = makeStore();
+        startAndSettle(*store);
+        ASSERT_TRUE(store->isSessionRunning());
+        bool caughtRunning = false;
+        for (int attempt = 0; attempt < 20 && !caughtRunning; ++attempt) {
+            settle(*store);
+            store->handleRefreshTimerTick();
+            caughtRunning = store->isRefreshRunning();
+        }
+        ASSERT_TRUE(caughtRunning);
+
+        store.reset(); // the container is the only other holder of the playback service
+        EXPECT_GT(playback.use_count(), 1) << "the use cases went with the store while its pass ran";
+        EXPECT_TRUE(waitUntil([&] { return playback.use_count() == 1; }, std::chrono::seconds(30)))
+            << "the use cases outlived the pass";
+        EXPECT_TRUE(playback->stops.isEmpty());
+    }
+
     TEST_F(TorrentStoreTest, ACheckpointAskedForDuringMutationsIsSavedAfterTheLastOne)
     {
         const TorrentTaskID id = storeFinishedTask("checkpointed");

@@ -54,6 +54,9 @@ namespace {
                 });
             driver->setItems(items);
         }
+        // As the task list does: the area's base destructors still send the
+        // viewport events.
+        ~StandInList() override { delete driver; }
 
         QRectF cardFrame(qsizetype i) const
         {

@@ -673,6 +673,36 @@ namespace {
         EXPECT_EQ(edits.last().selectedIDs, expected);
     }
 
+    // The list's base destructors hide its viewport and move the focus: the
+    // selection driver watching the viewport and the window must be gone by
+    // then, or it calls into a half-destroyed list.
+    TEST_F(TorrentListViewTest, AListDestroyedMidMarqueeLeavesNothingWatchingIt)
+    {
+        auto store = makeStore();
+        TorrentTaskViewStates tasks;
+        for (int i = 0; i < 40; ++i)
+            tasks.append(viewState(rowID(i), TorrentState::Seeding));
+        auto list = makeList(*store, tasks);
+        list->setFocus();
+        QWindow* window = list->windowHandle();
+        const QPoint start = cardPoint(*list, rowID(1));
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(*list, start));
+        QTest::mouseMove(window, inWindow(*list, start + QPoint(0, 5)));
+        QTest::mouseMove(window, inWindow(*list, QPoint(300, list->viewport()->height() + 40)));
+        ASSERT_TRUE(list->selectionDriver().isAutoScrolling());
+        const qsizetype editsBefore = edits.size();
+
+        list.reset();
+        // The auto-scroll timer went with the driver.
+        QTest::qWait(3 * TorrentListSelectionGesture::autoScrollTickMs);
+        EXPECT_EQ(edits.size(), editsBefore);
+
+        // The button goes up elsewhere, so that later tests start with none held.
+        QWidget elsewhere;
+        elsewhere.show();
+        QTest::mouseRelease(elsewhere.windowHandle(), Qt::LeftButton);
+    }
+
     TEST_F(TorrentListViewTest, AScrollRequestWaitsForItsTaskAndIsHonouredOnce)
     {
         auto store = makeStore();
