@@ -97,13 +97,29 @@ public:
     std::optional<std::string> addTorrentFromMagnet(const std::string& magnetLink, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
+    // A magnet link has no file list, so lists given with it are held, and
+    // nothing is downloaded, until the list arrives. Then a list with one value
+    // per engine file is taken by index, and one with a value per file that is
+    // no pad file (the lists the task layer keeps) is spread over those files.
+    //
     // A magnet link confirmed before its file list was known. Nothing is
     // downloaded until the list arrives; then every file whose path is taken
     // in the save folder (the first free "name (n)", the rule of
-    // FileRenamePolicy.h) is renamed, so the folder's items stay as they are.
-    // Restores of a task use addTorrentFromMagnet: their own files are there.
+    // FileRenamePolicy.h) is renamed, so the folder's items stay as they are,
+    // and the names decided are reported (setFileNamesDecidedHandler).
+    // Restores of a task whose names were decided use addTorrentFromMagnet
+    // with them: their own files are there.
     std::optional<std::string> addMagnetKeepingSaveFolderItems(
         const std::string& magnetLink, const std::string& savePath, int* addedTrackerCount = nullptr);
+    // Told the renames decided for a torrent held by the call above (or added
+    // from resume data taken before its metadata came), once its file list
+    // arrived and before it downloads anything: one text per file that is no
+    // pad file, in file order, "" for a file that keeps its path. Runs on the
+    // session queue, so it must hand its work elsewhere and never call the
+    // wrapper. An empty handler reports nothing.
+    using FileNamesDecidedHandler
+        = std::function<void(const std::string& taskIdentifier, const std::vector<std::string>& renames)>;
+    void setFileNamesDecidedHandler(FileNamesDecidedHandler handler);
     // `resumeData` is libtorrent's bencoded resume file (metadata included;
     // resume data taken before the metadata came is held like the call above). A
     // non-empty `savePath` replaces the stored one. The caller's `taskID` is

@@ -83,15 +83,22 @@ public:
 
     // Torrents added without their file list (a magnet link, resume data taken
     // before the metadata came): libtorrent would write over same-named items
-    // of the save folder once the list arrives. They are held in upload mode,
-    // which downloads nothing yet keeps the swarm, and released when the
-    // metadata is there: renamed off whatever the folder holds by then.
+    // of the save folder once the list arrives, and would read lists given
+    // with the link by engine index whatever they were built from. They are
+    // held in upload mode, which downloads nothing yet keeps the swarm, and
+    // released when the metadata is there: with the given lists put at their
+    // files, else renamed off whatever the folder holds by then.
     struct HeldForMetadata {
         std::string savePath;
+        std::optional<std::vector<std::int64_t>> filePriorities;
+        std::optional<std::vector<std::string>> fileRenames;
+        // The names are the bridge's to decide (and report) at release.
+        bool decidesFileNames = true;
     };
     std::map<lt::torrent_handle, HeldForMetadata> heldForMetadata;
     static HeldForMetadata holdUntilMetadata(lt::add_torrent_params& params);
     void releaseHeldTorrent(const lt::torrent_handle& handle);
+    LibtorrentWrapper::FileNamesDecidedHandler fileNamesDecided;
     bool isHeldForMetadata(const lt::torrent_handle& handle) const { return heldForMetadata.count(handle) > 0; }
 
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
