@@ -277,8 +277,13 @@ QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::rest
     if (source.kind() == TorrentTaskSource::Kind::Magnet && !source.value().isEmpty()) {
         strategy = TorrentRestoreStrategy::Magnet;
         attempts << strategy;
-        auto adding
-            = engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        // A link confirmed before its files were known has no stored lists
+        // until the engine decided its names: it is held as when it was added,
+        // and the names are decided off what the save folder holds now.
+        const bool namesDecided = record.fileRenames || record.filePriorities;
+        auto adding = namesDecided
+            ? engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames)
+            : engine_.addMagnetKeepingSaveFolderItems(source.value(), record.savePath);
         added = co_await adding;
     } else if (source.kind() == TorrentTaskSource::Kind::TorrentFile && !source.value().isEmpty()
         && QFileInfo(source.value()).isFile()) {

@@ -4,6 +4,9 @@
 #include "Features/Torrents/Model/TorrentBridgeValues.h"
 #include "Shared/Concurrency/Resumption.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -375,6 +378,28 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     });
     auto result = co_await call;
     co_return result;
+}
+
+void LibtorrentEngineClient::setFileNamesDecidedHandler(FileNamesDecidedHandler handler)
+{
+    if (!handler) {
+        wrapper_.setFileNamesDecidedHandler({});
+        return;
+    }
+    // The bridge reports on its session queue; the handler hears of it on the
+    // main thread, through the application object that lives there.
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    wrapper_.setFileNamesDecidedHandler([handler = std::move(handler), application](
+                                            const std::string& identifier, const std::vector<std::string>& renames) {
+        QStringList names;
+        names.reserve(qsizetype(renames.size()));
+        for (const std::string& name : renames)
+            names.append(QString::fromStdString(name));
+        const TorrentTaskID task(QString::fromStdString(identifier));
+        if (application)
+            QMetaObject::invokeMethod(
+                application, [handler, task, names] { handler(task, names); }, Qt::QueuedConnection);
+    });
 }
 
 QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addMagnetKeepingSaveFolderItems(
