@@ -134,10 +134,17 @@ public:
     // and every entry after it are `deferred`, not added, so the caller can
     // deal with it alone and offer the rest again; the adds then happen in the
     // order they would have one by one.
+    //
+    // An entry's file lists (as addTorrentFromMagnet takes them) are for resume
+    // data taken before the metadata came: its torrent is held with them, as
+    // the link was, and names given there are not decided again. Resume data
+    // with metadata carries its own lists, so they are not looked at then.
     struct ResumeDataAddition {
         Bytes resumeData;
         std::optional<std::string> savePath;
         std::string taskID;
+        std::optional<std::vector<std::int64_t>> filePriorities = std::nullopt;
+        std::optional<std::vector<std::string>> fileRenames = std::nullopt;
     };
     struct ResumeDataAddOutcome {
         std::optional<std::string> identifier; // the task identifier when added

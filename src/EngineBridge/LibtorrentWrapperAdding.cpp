@@ -86,8 +86,9 @@ std::vector<LibtorrentWrapper::ResumeDataAddOutcome> LibtorrentWrapper::addTorre
                     outcomes[rest].deferred = true;
                 break;
             }
-            outcomes[index].identifier
-                = state->addParsedResumeData(std::move(*params), additions[index].savePath, additions[index].taskID);
+            const ResumeDataAddition& addition = additions[index];
+            outcomes[index].identifier = state->addParsedResumeData(
+                std::move(*params), addition.savePath, addition.taskID, addition.filePriorities, addition.fileRenames);
         }
         return outcomes;
     });
@@ -277,8 +278,10 @@ namespace bridge_detail {
         return params;
     }
 
-    std::optional<std::string> WrapperState::addParsedResumeData(
-        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID)
+    std::optional<std::string> WrapperState::addParsedResumeData(lt::add_torrent_params params,
+        const std::optional<std::string>& savePath, const std::string& taskID,
+        const std::optional<std::vector<std::int64_t>>& filePriorities,
+        const std::optional<std::vector<std::string>>& fileRenames)
     {
         if (!session) {
             bridgeLog(BridgeLogLevel::Default, "Session not started");
@@ -288,8 +291,16 @@ namespace bridge_detail {
             if (savePath && !savePath->empty())
                 params.save_path = *savePath;
             std::optional<HeldForMetadata> held;
-            if (!(params.ti && params.ti->is_valid()))
+            if (!(params.ti && params.ti->is_valid())) {
                 held = holdUntilMetadata(params);
+                if (filePriorities && !filePriorities->empty())
+                    held->filePriorities = filePriorities;
+                if (fileRenames && !fileRenames->empty()) {
+                    checkFileRenames(*fileRenames);
+                    held->fileRenames = fileRenames;
+                    held->decidesFileNames = false;
+                }
+            }
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
@@ -326,7 +337,9 @@ namespace bridge_detail {
         // Not the skip-every-file priorities: a torrent that wants nothing is
         // finished, and a finished torrent lets its seeds go.
         params.flags |= lt::torrent_flags::upload_mode;
-        return { params.save_path };
+        HeldForMetadata held;
+        held.savePath = params.save_path;
+        return held;
     }
 
     void WrapperState::releaseHeldTorrent(const lt::torrent_handle& handle)

@@ -132,8 +132,11 @@ public:
     // libtorrent's parameters from resume data (any thread: touches no session);
     // none, logged, when the data cannot be read.
     static std::optional<lt::add_torrent_params> parseResumeData(const LibtorrentWrapper::Bytes& resumeData);
-    std::optional<std::string> addParsedResumeData(
-        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID);
+    // The lists are those of LibtorrentWrapper::ResumeDataAddition.
+    std::optional<std::string> addParsedResumeData(lt::add_torrent_params params,
+        const std::optional<std::string>& savePath, const std::string& taskID,
+        const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
+        const std::optional<std::vector<std::string>>& fileRenames = std::nullopt);
     lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;
     std::optional<std::string> registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const;
     std::string taskIdentifierForHandle(const lt::torrent_handle& handle) const;

@@ -123,7 +123,9 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
             if (!record || !record->resumeData || record->resumeData->isEmpty())
                 continue;
             additionOf[position - batchStart] = additions.size();
-            additions.append({ *record->resumeData, record->savePath, record->id });
+            // The lists in case the data was taken before a link's file list came.
+            additions.append(
+                { *record->resumeData, record->savePath, record->id, record->filePriorities, record->fileRenames });
         }
         QList<TorrentResumeAddAnswer> answers;
         if (!additions.isEmpty()) {

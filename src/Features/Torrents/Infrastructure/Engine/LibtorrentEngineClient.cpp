@@ -440,7 +440,8 @@ QCoro::Task<QList<TorrentResumeAddAnswer>> LibtorrentEngineClient::addTorrentsWi
         entries.reserve(size_t(additions.size()));
         for (const TorrentResumeAddition& addition : additions) {
             entries.push_back({ LibtorrentWrapper::Bytes(addition.resumeData.begin(), addition.resumeData.end()),
-                addition.savePath.toStdString(), raw(addition.task) });
+                addition.savePath.toStdString(), raw(addition.task), toBridge(addition.filePriorities),
+                toBridge(addition.fileRenames) });
         }
         const auto outcomes = wrapper->addTorrentsWithResumeData(entries);
         QList<TorrentResumeAddAnswer> answers;

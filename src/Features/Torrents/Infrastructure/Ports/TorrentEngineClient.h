@@ -20,11 +20,15 @@
 
 namespace vx {
 
-// One stored task to add from its resume data in a batch.
+// One stored task to add from its resume data in a batch. The task's stored
+// file lists (as addTorrentFromMagnet takes them) count only when the resume
+// data was taken before the link's file list came.
 struct TorrentResumeAddition {
     QByteArray resumeData;
     QString savePath;
     TorrentTaskID task;
+    std::optional<QList<qint64>> filePriorities = std::nullopt;
+    std::optional<QStringList> fileRenames = std::nullopt;
 };
 
 // The answer to one entry of a batch add from resume data.

@@ -119,41 +119,61 @@ namespace {
     // places of the task's list; a new run has seen no preview of the link.
     TEST_F(StoreMagnetRestoreTest, AStoredSelectionAndRenameOfAPaddedTorrentLandOnTheirFiles)
     {
-        const MadeTorrent torrent = makeSeeded({ .name = "padded",
-            .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 }, { "c.bin", 100'005 } },
-            .pieceSize = 32 * 1024 });
-        ASSERT_EQ(torrent.info->num_files(), 6) << "each file should be followed by a pad file";
-        const QString save = savePath(QStringLiteral("padded"));
-        const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
-        TorrentTaskRecord record = recordFor(id, QStringLiteral("padded"), save);
-        record.source = TorrentTaskSource::magnet(QString::fromStdString(torrent.magnetLink()));
-        record.filePriorities = QList<qint64> { 0, 0, 4 };
-        record.fileRenames = QStringList { QString(), QString(), QStringLiteral("padded/renamed-c.bin") };
-        TorrentTaskControlState control;
-        control.id = id;
-        ASSERT_TRUE(repository.upsert(record, control).ok());
+        const struct {
+            const char* name;
+            bool resumeDataBeforeMetadata; // else none was ever saved
+        } cases[] = { { "padded", false }, { "early", true } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string name = c.name;
+            const MadeTorrent torrent = makeSeeded({ .name = name,
+                .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 }, { "c.bin", 100'005 } },
+                .pieceSize = 32 * 1024 });
+            ASSERT_EQ(torrent.info->num_files(), 6) << "each file should be followed by a pad file";
+            const QString link = QString::fromStdString(torrent.magnetLink());
+            const QString save = savePath(QString::fromStdString(name));
+            const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
+            TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
+            record.source = TorrentTaskSource::magnet(link);
+            record.filePriorities = QList<qint64> { 0, 0, 4 };
+            record.fileRenames = QStringList { QString(), QString(), QString::fromStdString(name + "/renamed-c.bin") };
+            if (c.resumeDataBeforeMetadata) {
+                // Taken while the task was still waiting for the link's files (it never ran).
+                ASSERT_TRUE(runToEnd(engine.startSession()));
+                const auto added = runToEnd(engine.addTorrentFromMagnet(link, save));
+                ASSERT_TRUE(added);
+                record.resumeData = runToEnd(engine.resumeData(added->id, {}));
+                ASSERT_TRUE(record.resumeData);
+                runToEnd(engine.stopSession());
+            }
+            TorrentTaskControlState control;
+            control.id = id;
+            ASSERT_TRUE(repository.upsert(record, control).ok());
 
-        auto store = makeStore();
-        startAndSettle(*store);
-        ASSERT_TRUE(waitForFinished(id));
+            auto store = makeStore();
+            startAndSettle(*store);
+            ASSERT_TRUE(waitForFinished(id));
 
-        const fs::path folder = fs::path(save.toStdString()) / "padded";
-        EXPECT_TRUE(filesEqual(folder / "renamed-c.bin", torrent.payloadRoot / "padded" / "c.bin"));
-        for (const char* absent : { "a.bin", "b.bin", "c.bin" })
-            EXPECT_FALSE(fs::exists(folder / absent)) << absent;
-        const auto status = engineStatus(id);
-        ASSERT_TRUE(status);
-        ASSERT_EQ(status->files.size(), 3);
-        EXPECT_FALSE(status->files[0].isSelected);
-        EXPECT_FALSE(status->files[1].isSelected) << "b.bin is wanted";
-        EXPECT_TRUE(status->files[2].isSelected);
-        EXPECT_EQ(status->files[2].path, QStringLiteral("padded/renamed-c.bin"));
-        EXPECT_EQ(status->totalSize, 100'005);
-        const std::vector<std::int64_t> priorities = wrapper.filePrioritiesForTorrent(torrent.nativeId);
-        ASSERT_EQ(priorities.size(), 6u);
-        EXPECT_EQ(priorities[0], 0);
-        EXPECT_EQ(priorities[2], 0);
-        EXPECT_EQ(priorities[4], 4);
+            const fs::path folder = fs::path(save.toStdString()) / name;
+            EXPECT_TRUE(filesEqual(folder / "renamed-c.bin", torrent.payloadRoot / name / "c.bin"));
+            for (const char* absent : { "a.bin", "b.bin", "c.bin" })
+                EXPECT_FALSE(fs::exists(folder / absent)) << absent;
+            const auto status = engineStatus(id);
+            ASSERT_TRUE(status);
+            ASSERT_EQ(status->files.size(), 3);
+            EXPECT_FALSE(status->files[0].isSelected);
+            EXPECT_FALSE(status->files[1].isSelected) << "b.bin is wanted";
+            EXPECT_TRUE(status->files[2].isSelected);
+            EXPECT_EQ(status->files[2].path, QString::fromStdString(name + "/renamed-c.bin"));
+            EXPECT_EQ(status->totalSize, 100'005);
+            const std::vector<std::int64_t> priorities = wrapper.filePrioritiesForTorrent(torrent.nativeId);
+            ASSERT_EQ(priorities.size(), 6u);
+            EXPECT_EQ(priorities[0], 0);
+            EXPECT_EQ(priorities[2], 0);
+            EXPECT_EQ(priorities[4], 4);
+            store.reset();
+            runToEnd(engine.stopSession());
+        }
     }
 
 } // namespace
