@@ -90,18 +90,17 @@ public:
     // path inside the save folder (isSafeFileRenameTarget); one that is not
     // fails the add. A magnet link is checked before libtorrent reads it, and
     // only part of its trackers and peers is kept (MagnetLinkPolicy.h); the
-    // same holds for previewMagnetLink.
+    // same holds for previewMagnetLink. A magnet link has no file list, so
+    // lists given with it are held, and nothing is downloaded, until the list
+    // arrives; then a list with one value per engine file is taken by index,
+    // and one with a value per file that is no pad file (the lists the task
+    // layer keeps) is spread over those files.
     std::optional<std::string> addTorrentFromFile(const std::string& torrentFilePath, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
     std::optional<std::string> addTorrentFromMagnet(const std::string& magnetLink, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
-    // A magnet link has no file list, so lists given with it are held, and
-    // nothing is downloaded, until the list arrives. Then a list with one value
-    // per engine file is taken by index, and one with a value per file that is
-    // no pad file (the lists the task layer keeps) is spread over those files.
-    //
     // A magnet link confirmed before its file list was known. Nothing is
     // downloaded until the list arrives; then every file whose path is taken
     // in the save folder (the first free "name (n)", the rule of

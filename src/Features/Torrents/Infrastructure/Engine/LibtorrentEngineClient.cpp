@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -388,18 +387,17 @@ void LibtorrentEngineClient::setFileNamesDecidedHandler(FileNamesDecidedHandler 
     }
     // The bridge reports on its session queue; the handler hears of it on the
     // main thread, through the application object that lives there.
-    QPointer<QCoreApplication> application = QCoreApplication::instance();
-    wrapper_.setFileNamesDecidedHandler([handler = std::move(handler), application](
-                                            const std::string& identifier, const std::vector<std::string>& renames) {
-        QStringList names;
-        names.reserve(qsizetype(renames.size()));
-        for (const std::string& name : renames)
-            names.append(QString::fromStdString(name));
-        const TorrentTaskID task(QString::fromStdString(identifier));
-        if (application)
-            QMetaObject::invokeMethod(
-                application, [handler, task, names] { handler(task, names); }, Qt::QueuedConnection);
-    });
+    wrapper_.setFileNamesDecidedHandler(
+        [handler = std::move(handler)](const std::string& identifier, const std::vector<std::string>& renames) {
+            QStringList names;
+            names.reserve(qsizetype(renames.size()));
+            for (const std::string& name : renames)
+                names.append(QString::fromStdString(name));
+            const TorrentTaskID task(QString::fromStdString(identifier));
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application, [handler, task, names] { handler(task, names); }, Qt::QueuedConnection);
+        });
 }
 
 QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addMagnetKeepingSaveFolderItems(
