@@ -180,24 +180,25 @@ namespace {
         std::atomic<int> reports = 0;
         wrapper.setFileNamesDecidedHandler([&](const std::string&, const std::vector<std::string>&) { ++reports; });
         struct Case {
-            const char* name;
+            const char* name; // the torrent's too
             std::vector<std::int64_t> priorities;
             std::vector<std::string> renames;
         };
         const std::vector<Case> cases = {
-            { "lists of the real files", { 0, 0, 4 }, { "", "", "lists/renamed-c.bin" } },
-            { "lists by engine index", { 0, 0, 0, 0, 4, 0 }, { "", "", "", "", "lists/renamed-c.bin", "" } },
+            { "real-files", { 0, 0, 4 }, { "", "", "real-files/renamed-c.bin" } },
+            { "engine-index", { 0, 0, 0, 0, 4, 0 }, { "", "", "", "", "engine-index/renamed-c.bin", "" } },
         };
-        const MadeTorrent torrent = makeSeeded({ .name = "lists",
-            .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 }, { "c.bin", 100'005 } },
-            .pieceSize = 32 * 1024 });
-        ASSERT_EQ(torrent.info->num_files(), 6) << "each file should be followed by a pad file";
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
+            const std::string name = c.name;
+            const MadeTorrent torrent = makeSeeded({ .name = name,
+                .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 }, { "c.bin", 100'005 } },
+                .pieceSize = 32 * 1024 });
+            ASSERT_EQ(torrent.info->num_files(), 6) << "each file should be followed by a pad file";
             fs::remove_all(save());
             fs::create_directories(save());
             // Where c.bin would go unrenamed: a user's file left alone.
-            write(save() / "lists" / "c.bin", "mine");
+            write(save() / name / "c.bin", "mine");
 
             const auto id = wrapper.addTorrentFromMagnet(
                 torrent.magnetLink() + "&tr=" + tracker.announceURL(), save().string(), c.priorities, c.renames);
@@ -208,12 +209,12 @@ namespace {
             EXPECT_FALSE(status->files[0].isSelected);
             EXPECT_FALSE(status->files[1].isSelected);
             EXPECT_TRUE(status->files[2].isSelected);
-            EXPECT_EQ(status->files[2].path, "lists/renamed-c.bin");
+            EXPECT_EQ(status->files[2].path, name + "/renamed-c.bin");
             EXPECT_EQ(status->totalSize, 100'005);
-            EXPECT_TRUE(filesEqual(torrent.payloadRoot / "lists" / "c.bin", save() / "lists" / "renamed-c.bin"));
-            EXPECT_EQ(contents(save() / "lists" / "c.bin"), "mine");
-            EXPECT_FALSE(fs::exists(save() / "lists" / "a.bin"));
-            EXPECT_FALSE(fs::exists(save() / "lists" / "b.bin"));
+            EXPECT_TRUE(filesEqual(torrent.payloadRoot / name / "c.bin", save() / name / "renamed-c.bin"));
+            EXPECT_EQ(contents(save() / name / "c.bin"), "mine");
+            EXPECT_FALSE(fs::exists(save() / name / "a.bin"));
+            EXPECT_FALSE(fs::exists(save() / name / "b.bin"));
             wrapper.removeTorrent(*id, false);
         }
         wrapper.setFileNamesDecidedHandler({});

@@ -35,12 +35,20 @@ namespace {
         void endRunWithoutSaving(
             std::unique_ptr<TorrentStore>& store, const TorrentTaskID& id, const std::optional<QByteArray>& resumeData)
         {
-            store.reset();
+            endStore(store);
             runToEnd(engine.stopSession());
             auto record = storedRecord(id);
             ASSERT_TRUE(record);
             record->resumeData = resumeData;
             ASSERT_TRUE(repository.updateRecord(*record).ok());
+        }
+
+        // A store goes once its refresh ended: one still running when the
+        // store is destroyed would outlive the use cases it runs on.
+        void endStore(std::unique_ptr<TorrentStore>& store)
+        {
+            settle(*store);
+            store.reset();
         }
 
         bool waitForFinished(const TorrentTaskID& id)
@@ -110,26 +118,31 @@ namespace {
                 << "the names were decided again over the task's own file";
             EXPECT_EQ(runToEnd(engine.downloadFilePaths(id)), QStringList { qs(save / renamed.toStdString()) });
             EXPECT_EQ(storedRecord(id)->fileRenames, QStringList { renamed });
-            restarted.reset();
+            endStore(restarted);
             runToEnd(engine.stopSession());
+            ASSERT_TRUE(repository.deleteTask(id.rawValue).ok());
         }
     }
 
     // A hybrid torrent pads its files, so the engine's file indexes are not the
     // places of the task's list; a new run has seen no preview of the link.
-    TEST_F(StoreMagnetRestoreTest, AStoredSelectionAndRenameOfAPaddedTorrentLandOnTheirFiles)
+    // Resume data taken before the link's files came has no lists of its own.
+    TEST_F(StoreMagnetRestoreTest, AStoredSelectionAndRenameLandOnTheirFiles)
     {
         const struct {
             const char* name;
+            TorrentLayout layout;
             bool resumeDataBeforeMetadata; // else none was ever saved
-        } cases[] = { { "padded", false }, { "early", true } };
+        } cases[] = { { "padded", TorrentLayout::hybrid, false }, { "early", TorrentLayout::v1, true } };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             const std::string name = c.name;
             const MadeTorrent torrent = makeSeeded({ .name = name,
                 .files = { { "a.bin", 300'001 }, { "b.bin", 200'003 }, { "c.bin", 100'005 } },
+                .layout = c.layout,
                 .pieceSize = 32 * 1024 });
-            ASSERT_EQ(torrent.info->num_files(), 6) << "each file should be followed by a pad file";
+            const bool padded = c.layout == TorrentLayout::hybrid;
+            ASSERT_EQ(torrent.info->num_files(), padded ? 6 : 3) << "a hybrid's files are each followed by a pad";
             const QString link = QString::fromStdString(torrent.magnetLink());
             const QString save = savePath(QString::fromStdString(name));
             const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
@@ -165,14 +178,16 @@ namespace {
             EXPECT_FALSE(status->files[1].isSelected) << "b.bin is wanted";
             EXPECT_TRUE(status->files[2].isSelected);
             EXPECT_EQ(status->files[2].path, QString::fromStdString(name + "/renamed-c.bin"));
-            EXPECT_EQ(status->totalSize, 100'005);
+            if (padded) // a v1 piece may reach into the unwanted file before c.bin
+                EXPECT_EQ(status->totalSize, 100'005);
             const std::vector<std::int64_t> priorities = wrapper.filePrioritiesForTorrent(torrent.nativeId);
-            ASSERT_EQ(priorities.size(), 6u);
+            ASSERT_EQ(priorities.size(), padded ? 6u : 3u);
             EXPECT_EQ(priorities[0], 0);
-            EXPECT_EQ(priorities[2], 0);
-            EXPECT_EQ(priorities[4], 4);
-            store.reset();
+            EXPECT_EQ(priorities[padded ? 2 : 1], 0);
+            EXPECT_EQ(priorities[padded ? 4 : 2], 4);
+            endStore(store);
             runToEnd(engine.stopSession());
+            ASSERT_TRUE(repository.deleteTask(id.rawValue).ok());
         }
     }
 
