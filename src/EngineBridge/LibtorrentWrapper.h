@@ -91,7 +91,11 @@ public:
     // fails the add. A magnet link is checked before libtorrent reads it, and
     // only part of its trackers, peers and DHT nodes is kept; of a torrent
     // file's trackers the first 200 are announced to (MagnetLinkPolicy.h). The
-    // same holds for the previews.
+    // same holds for the previews. A magnet link has no file list, so lists
+    // given with it are held, and nothing is downloaded, until the list
+    // arrives; then a list with one value per engine file is taken by index,
+    // and one with a value per file that is no pad file (the lists the task
+    // layer keeps) is spread over those files.
     std::optional<std::string> addTorrentFromFile(const std::string& torrentFilePath, const std::string& savePath,
         const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
         const std::optional<std::vector<std::string>>& fileRenames = std::nullopt, int* addedTrackerCount = nullptr);
@@ -101,10 +105,21 @@ public:
     // A magnet link confirmed before its file list was known. Nothing is
     // downloaded until the list arrives; then every file whose path is taken
     // in the save folder (the first free "name (n)", the rule of
-    // FileRenamePolicy.h) is renamed, so the folder's items stay as they are.
-    // Restores of a task use addTorrentFromMagnet: their own files are there.
+    // FileRenamePolicy.h) is renamed, so the folder's items stay as they are,
+    // and the names decided are reported (setFileNamesDecidedHandler).
+    // Restores of a task whose names were decided use addTorrentFromMagnet
+    // with them: their own files are there.
     std::optional<std::string> addMagnetKeepingSaveFolderItems(
         const std::string& magnetLink, const std::string& savePath, int* addedTrackerCount = nullptr);
+    // Told the renames decided for a torrent held by the call above (or added
+    // from resume data taken before its metadata came), once its file list
+    // arrived and before it downloads anything: one text per file that is no
+    // pad file, in file order, "" for a file that keeps its path. Runs on the
+    // session queue, so it must hand its work elsewhere and never call the
+    // wrapper. An empty handler reports nothing.
+    using FileNamesDecidedHandler
+        = std::function<void(const std::string& taskIdentifier, const std::vector<std::string>& renames)>;
+    void setFileNamesDecidedHandler(FileNamesDecidedHandler handler);
     // `resumeData` is libtorrent's bencoded resume file (metadata included;
     // resume data taken before the metadata came is held like the call above). A
     // non-empty `savePath` replaces the stored one. The caller's `taskID` is
@@ -119,10 +134,17 @@ public:
     // and every entry after it are `deferred`, not added, so the caller can
     // deal with it alone and offer the rest again; the adds then happen in the
     // order they would have one by one.
+    //
+    // An entry's file lists (as addTorrentFromMagnet takes them) are for resume
+    // data taken before the metadata came: its torrent is held with them, as
+    // the link was, and names given there are not decided again. Resume data
+    // with metadata carries its own lists, so they are not looked at then.
     struct ResumeDataAddition {
         Bytes resumeData;
         std::optional<std::string> savePath;
         std::string taskID;
+        std::optional<std::vector<std::int64_t>> filePriorities = std::nullopt;
+        std::optional<std::vector<std::string>> fileRenames = std::nullopt;
     };
     struct ResumeDataAddOutcome {
         std::optional<std::string> identifier; // the task identifier when added

@@ -45,6 +45,11 @@ std::optional<std::string> LibtorrentWrapper::addMagnetKeepingSaveFolderItems(
     });
 }
 
+void LibtorrentWrapper::setFileNamesDecidedHandler(FileNamesDecidedHandler handler)
+{
+    sessionQueue_->sync([&, state = state_] { state->fileNamesDecided = std::move(handler); });
+}
+
 std::optional<std::string> LibtorrentWrapper::addTorrentWithResumeData(
     const Bytes& resumeData, const std::optional<std::string>& savePath, const std::string& taskID)
 {
@@ -81,8 +86,9 @@ std::vector<LibtorrentWrapper::ResumeDataAddOutcome> LibtorrentWrapper::addTorre
                     outcomes[rest].deferred = true;
                 break;
             }
-            outcomes[index].identifier
-                = state->addParsedResumeData(std::move(*params), additions[index].savePath, additions[index].taskID);
+            const ResumeDataAddition& addition = additions[index];
+            outcomes[index].identifier = state->addParsedResumeData(
+                std::move(*params), addition.savePath, addition.taskID, addition.filePriorities, addition.fileRenames);
         }
         return outcomes;
     });
@@ -127,16 +133,24 @@ namespace bridge_detail {
             return lt::download_priority_t(static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 7)));
         }
 
+        void checkFileRenames(const std::vector<std::string>& renames)
+        {
+            for (std::size_t index = 0; index < renames.size(); ++index) {
+                const std::string& target = renames[index];
+                if (!target.empty() && !isSafeFileRenameTarget(target))
+                    throw std::invalid_argument("file rename must be a relative path inside the save folder index="
+                        + std::to_string(index) + " path=" + target);
+            }
+        }
+
         void applyFileRenames(lt::add_torrent_params& params, const std::vector<std::string>& renames)
         {
+            checkFileRenames(renames);
             const bool hasMetadata = params.ti && params.ti->is_valid();
             for (std::size_t index = 0; index < renames.size(); ++index) {
                 const std::string& target = renames[index];
                 if (target.empty())
                     continue;
-                if (!isSafeFileRenameTarget(target))
-                    throw std::invalid_argument("file rename must be a relative path inside the save folder index="
-                        + std::to_string(index) + " path=" + target);
                 const lt::file_index_t fileIndex(static_cast<int>(index));
                 // Pad files are never written; a name for one has nothing to rename.
                 if (hasMetadata && index < static_cast<std::size_t>(params.ti->num_files())
@@ -144,6 +158,24 @@ namespace bridge_detail {
                     continue;
                 params.renamed_files[fileIndex] = target;
             }
+        }
+
+        // A list given before the file list was known, by engine index: taken
+        // as it is when it has a value per engine file, spread over the files
+        // that are no pads when it has a value per such file; any other list
+        // goes by index as far as it reaches, as libtorrent reads one. Files it
+        // names no value for keep `base`'s.
+        template <class T>
+        std::vector<T> byEngineIndex(
+            const std::vector<T>& list, const std::vector<lt::file_index_t>& realFiles, std::vector<T> base)
+        {
+            if (list.size() == realFiles.size() && list.size() != base.size()) {
+                for (std::size_t k = 0; k < list.size(); ++k)
+                    base[std::size_t(static_cast<int>(realFiles[k]))] = list[k];
+                return base;
+            }
+            std::copy_n(list.begin(), std::min(list.size(), base.size()), base.begin());
+            return base;
         }
 
     } // namespace
@@ -175,12 +207,25 @@ namespace bridge_detail {
                 for (const std::int64_t priority : *filePriorities)
                     params.file_priorities.push_back(clampedPriority(priority));
             }
-            if (fileRenames)
-                applyFileRenames(params, *fileRenames);
-
+            const bool hasMetadata = params.ti && params.ti->is_valid();
+            const bool givesLists
+                = (filePriorities && !filePriorities->empty()) || (fileRenames && !fileRenames->empty());
             std::optional<HeldForMetadata> held;
-            if (holdsForMetadata && !(params.ti && params.ti->is_valid()))
+            if (!hasMetadata && (holdsForMetadata || givesLists)) {
                 held = holdUntilMetadata(params);
+                held->decidesFileNames = holdsForMetadata;
+                if (givesLists) {
+                    held->filePriorities = filePriorities;
+                    held->fileRenames = fileRenames;
+                }
+            }
+            // A held torrent's names wait for its files (libtorrent would put
+            // them by index at once); the priorities still go in, so resume data
+            // taken before the list came keeps them.
+            if (fileRenames && held)
+                checkFileRenames(*fileRenames);
+            else if (fileRenames)
+                applyFileRenames(params, *fileRenames);
 
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
@@ -235,8 +280,10 @@ namespace bridge_detail {
         return params;
     }
 
-    std::optional<std::string> WrapperState::addParsedResumeData(
-        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID)
+    std::optional<std::string> WrapperState::addParsedResumeData(lt::add_torrent_params params,
+        const std::optional<std::string>& savePath, const std::string& taskID,
+        const std::optional<std::vector<std::int64_t>>& filePriorities,
+        const std::optional<std::vector<std::string>>& fileRenames)
     {
         if (!session) {
             bridgeLog(BridgeLogLevel::Default, "Session not started");
@@ -248,8 +295,16 @@ namespace bridge_detail {
             // Resume data written before the limit may list every tracker.
             limitTrackers(params);
             std::optional<HeldForMetadata> held;
-            if (!(params.ti && params.ti->is_valid()))
+            if (!(params.ti && params.ti->is_valid())) {
                 held = holdUntilMetadata(params);
+                if (filePriorities && !filePriorities->empty())
+                    held->filePriorities = filePriorities;
+                if (fileRenames && !fileRenames->empty()) {
+                    checkFileRenames(*fileRenames);
+                    held->fileRenames = fileRenames;
+                    held->decidesFileNames = false;
+                }
+            }
             params.flags |= lt::torrent_flags::paused | lt::torrent_flags::duplicate_is_error;
             params.flags &= ~lt::torrent_flags::auto_managed;
 
@@ -286,7 +341,9 @@ namespace bridge_detail {
         // Not the skip-every-file priorities: a torrent that wants nothing is
         // finished, and a finished torrent lets its seeds go.
         params.flags |= lt::torrent_flags::upload_mode;
-        return { params.save_path };
+        HeldForMetadata held;
+        held.savePath = params.save_path;
+        return held;
     }
 
     void WrapperState::releaseHeldTorrent(const lt::torrent_handle& handle)
@@ -304,6 +361,7 @@ namespace bridge_detail {
                 return;
             }
             const lt::file_storage& files = metadata->files();
+            const std::size_t engineFileCount = std::size_t(files.num_files());
             // Pads are never written. Skipped files are looked at too: a piece
             // they share with a wanted file still lands in them.
             std::vector<std::string> paths;
@@ -314,8 +372,41 @@ namespace bridge_detail {
                 paths.push_back(files.file_path(index));
                 indexes.push_back(index);
             }
-            const std::optional<std::vector<std::string>> renames = resolveFileRenames(paths, held.savePath);
-            if (!renames) {
+
+            std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
+            priorities.resize(engineFileCount, lt::default_priority);
+            if (held.filePriorities) {
+                std::vector<lt::download_priority_t> given;
+                given.reserve(held.filePriorities->size());
+                for (const std::int64_t priority : *held.filePriorities)
+                    given.push_back(clampedPriority(priority));
+                priorities = byEngineIndex(given, indexes, std::move(priorities));
+            }
+            std::vector<std::string> renames(engineFileCount);
+            if (held.fileRenames)
+                renames = byEngineIndex(*held.fileRenames, indexes, std::move(renames));
+            if (held.decidesFileNames) {
+                const std::optional<std::vector<std::string>> resolved = resolveFileRenames(paths, held.savePath);
+                std::vector<std::string> decided(paths.size());
+                for (std::size_t k = 0; resolved && k < resolved->size() && k < decided.size(); ++k) {
+                    if (isSafeFileRenameTarget((*resolved)[k]))
+                        decided[k] = (*resolved)[k];
+                    renames[std::size_t(static_cast<int>(indexes[k]))] = decided[k];
+                }
+                // Told before anything is written under these names, so a
+                // restore can give them again.
+                if (fileNamesDecided)
+                    fileNamesDecided(identifier, decided);
+            }
+            for (const lt::file_index_t index : files.file_range()) {
+                if (files.pad_file_at(index))
+                    renames[std::size_t(static_cast<int>(index))].clear();
+            }
+            const bool renamesAny = std::any_of(
+                renames.begin(), renames.end(), [](const std::string& target) { return !target.empty(); });
+            if (!renamesAny) {
+                if (held.filePriorities)
+                    handle.prioritize_files(priorities);
                 handle.unset_flags(lt::torrent_flags::upload_mode);
                 bridgeLog(BridgeLogLevel::Info, "Released torrent after metadata infoHash=" + identifier);
                 return;
@@ -326,11 +417,11 @@ namespace bridge_detail {
             lt::add_torrent_params params;
             params.ti = std::make_shared<lt::torrent_info>(*metadata);
             params.save_path = held.savePath;
-            params.file_priorities = handle.get_file_priorities();
-            for (std::size_t k = 0; k < renames->size(); ++k) {
-                const std::string& target = (*renames)[k];
+            params.file_priorities = priorities;
+            for (std::size_t index = 0; index < renames.size(); ++index) {
+                const std::string& target = renames[index];
                 if (!target.empty() && isSafeFileRenameTarget(target))
-                    params.renamed_files[indexes[k]] = target;
+                    params.renamed_files[lt::file_index_t(static_cast<int>(index))] = target;
             }
             const lt::torrent_status status = handle.status();
             params.flags = status.flags;

@@ -83,15 +83,22 @@ public:
 
     // Torrents added without their file list (a magnet link, resume data taken
     // before the metadata came): libtorrent would write over same-named items
-    // of the save folder once the list arrives. They are held in upload mode,
-    // which downloads nothing yet keeps the swarm, and released when the
-    // metadata is there: renamed off whatever the folder holds by then.
+    // of the save folder once the list arrives, and would read lists given
+    // with the link by engine index whatever they were built from. They are
+    // held in upload mode, which downloads nothing yet keeps the swarm, and
+    // released when the metadata is there: with the given lists put at their
+    // files, else renamed off whatever the folder holds by then.
     struct HeldForMetadata {
         std::string savePath;
+        std::optional<std::vector<std::int64_t>> filePriorities;
+        std::optional<std::vector<std::string>> fileRenames;
+        // The names are the bridge's to decide (and report) at release.
+        bool decidesFileNames = true;
     };
     std::map<lt::torrent_handle, HeldForMetadata> heldForMetadata;
     static HeldForMetadata holdUntilMetadata(lt::add_torrent_params& params);
     void releaseHeldTorrent(const lt::torrent_handle& handle);
+    LibtorrentWrapper::FileNamesDecidedHandler fileNamesDecided;
     bool isHeldForMetadata(const lt::torrent_handle& handle) const { return heldForMetadata.count(handle) > 0; }
 
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
@@ -125,8 +132,11 @@ public:
     // libtorrent's parameters from resume data (any thread: touches no session);
     // none, logged, when the data cannot be read.
     static std::optional<lt::add_torrent_params> parseResumeData(const LibtorrentWrapper::Bytes& resumeData);
-    std::optional<std::string> addParsedResumeData(
-        lt::add_torrent_params params, const std::optional<std::string>& savePath, const std::string& taskID);
+    // The lists are those of LibtorrentWrapper::ResumeDataAddition.
+    std::optional<std::string> addParsedResumeData(lt::add_torrent_params params,
+        const std::optional<std::string>& savePath, const std::string& taskID,
+        const std::optional<std::vector<std::int64_t>>& filePriorities = std::nullopt,
+        const std::optional<std::vector<std::string>>& fileRenames = std::nullopt);
     lt::torrent_handle findTorrentByHash(const std::string& infoHash) const;
     std::optional<std::string> registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const;
     std::string taskIdentifierForHandle(const lt::torrent_handle& handle) const;

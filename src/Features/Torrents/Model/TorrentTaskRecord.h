@@ -37,7 +37,11 @@ struct TorrentTaskRecord {
     // The file selection and the renames that kept existing files from being
     // overwritten, as the task was added (the selection as later edited), so
     // that a task restored from its magnet link or `.torrent` file downloads
-    // the same files to the same names. Absent: all files, no renames.
+    // the same files to the same names. One value per file of the task's file
+    // list (no pad files), in its order. Absent: all files, no renames. A
+    // magnet link's renames are present (all "" when no file is renamed) once
+    // its names are decided: at the add with its file list, else when the
+    // engine reports them after the list arrived.
     std::optional<QList<qint64>> filePriorities;
     std::optional<QStringList> fileRenames;
 

@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vx {
 
 using namespace usecases;
@@ -116,7 +118,11 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addMagnet(QString magnetLink, Q
 
     const std::optional<QList<qint64>> priorities = importFilePriorities(fileEntries);
     auto resolving = fileManager_.resolveFileRenames(fileEntries, savePath);
-    const std::optional<QStringList> renames = co_await resolving;
+    std::optional<QStringList> renames = co_await resolving;
+    // A list, even of names that all stay, says the names were decided: a
+    // restore from the link must not decide them again over files of its own.
+    if (fileEntries && !renames)
+        renames = QStringList(fileEntries->size(), QString());
 
     // Without a file list nothing could be checked against the save folder
     // yet; the engine does it once the list arrives.
@@ -135,6 +141,35 @@ QCoro::Task<TorrentAddResult> AddTorrentUseCase::addMagnet(QString magnetLink, Q
         savePath, finderLabels, startMode, scheduledStartDate, selectedSize(fileEntries), currentTasks,
         TorrentTaskCreationSource::Magnet, priorities, renames);
     co_return co_await persisting;
+}
+
+void AddTorrentUseCase::recordDecidedFileNames(const TorrentTaskID& id, const QStringList& renames)
+{
+    auto loaded = repository_.loadRecord(id.rawValue);
+    std::optional<StoreError> failure;
+    if (!loaded) {
+        failure = loaded.error();
+    } else if (loaded->has_value()) {
+        TorrentTaskRecord record = std::move(**loaded);
+        record.fileRenames = renames;
+        if (const auto written = repository_.updateRecord(record); !written)
+            failure = written.error();
+    } else {
+        // Removed meanwhile: nothing left to restore.
+        return;
+    }
+    if (failure) {
+        // The next restore holds the link again and decides anew.
+        LogManager::error(kPersistenceTag + QStringLiteral(" Failed to save decided file names infoHash=") + id.rawValue
+                + QStringLiteral(" error=") + failure->localizedDescription(),
+            LogCategory::Persistence);
+        return;
+    }
+    const qsizetype renamed
+        = std::count_if(renames.cbegin(), renames.cend(), [](const QString& name) { return !name.isEmpty(); });
+    LogManager::info(kPersistenceTag + QStringLiteral(" Saved decided file names infoHash=") + id.rawValue
+            + QStringLiteral(" renamedCount=") + QString::number(renamed),
+        LogCategory::Persistence);
 }
 
 QCoro::Task<TorrentAddResult> AddTorrentUseCase::persistNewTask(TorrentTaskID id, qint64 addedTrackerCount,

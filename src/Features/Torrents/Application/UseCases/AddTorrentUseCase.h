@@ -69,6 +69,13 @@ public:
         TorrentTaskCreationSource creationSource, std::optional<QList<qint64>> filePriorities = std::nullopt,
         std::optional<QStringList> fileRenames = std::nullopt);
 
+    // Stores the renames the engine decided for a magnet link confirmed before
+    // its file list was known (or restored without the names), so a restore
+    // from the link gives them again instead of deciding over the task's own
+    // files. One name per file of the task's list, "" for a file that keeps
+    // its path. A task no longer stored is left alone; a failed write is logged.
+    void recordDecidedFileNames(const TorrentTaskID& id, const QStringList& renames);
+
     // invalidScheduledStartDate for a scheduled start without a date strictly
     // later than now; other start modes pass whatever date they carry.
     std::optional<TorrentAddFailure> validateScheduledStart(

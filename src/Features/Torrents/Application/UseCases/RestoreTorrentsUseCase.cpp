@@ -123,7 +123,9 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
             if (!record || !record->resumeData || record->resumeData->isEmpty())
                 continue;
             additionOf[position - batchStart] = additions.size();
-            additions.append({ *record->resumeData, record->savePath, record->id });
+            // The lists in case the data was taken before a link's file list came.
+            additions.append(
+                { *record->resumeData, record->savePath, record->id, record->filePriorities, record->fileRenames });
         }
         QList<TorrentResumeAddAnswer> answers;
         if (!additions.isEmpty()) {
@@ -277,8 +279,13 @@ QCoro::Task<RestoreTorrentsUseCase::RestoreOutcome> RestoreTorrentsUseCase::rest
     if (source.kind() == TorrentTaskSource::Kind::Magnet && !source.value().isEmpty()) {
         strategy = TorrentRestoreStrategy::Magnet;
         attempts << strategy;
-        auto adding
-            = engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames);
+        // A link confirmed before its files were known has no stored lists
+        // until the engine decided its names: it is held as when it was added,
+        // and the names are decided off what the save folder holds now.
+        const bool namesDecided = record.fileRenames || record.filePriorities;
+        auto adding = namesDecided
+            ? engine_.addTorrentFromMagnet(source.value(), record.savePath, record.filePriorities, record.fileRenames)
+            : engine_.addMagnetKeepingSaveFolderItems(source.value(), record.savePath);
         added = co_await adding;
     } else if (source.kind() == TorrentTaskSource::Kind::TorrentFile && !source.value().isEmpty()
         && QFileInfo(source.value()).isFile()) {

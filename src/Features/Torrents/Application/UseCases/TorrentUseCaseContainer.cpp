@@ -117,6 +117,14 @@ TorrentUseCaseContainer::TorrentUseCaseContainer(Services services, Environment 
     , importCoordinator_(
           std::make_unique<TorrentImportCoordinator>(*services_.engine, *services_.fileManager, clockOf(environment_)))
 {
+    // The engine outlives the container, and a container built to replace
+    // this one registers before this one is gone: the report reaches the add
+    // use case only while the container that registered it lives.
+    services_.engine->setFileNamesDecidedHandler(
+        [alive = std::weak_ptr<const bool>(alive_), add = add_.get()](TorrentTaskID task, QStringList renames) {
+            if (alive.lock())
+                add->recordDecidedFileNames(task, renames);
+        });
 }
 
 TorrentUseCaseContainer::~TorrentUseCaseContainer() = default;

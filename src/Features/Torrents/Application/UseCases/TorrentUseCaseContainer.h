@@ -133,6 +133,8 @@ private:
     const std::unique_ptr<VerifyDownloadedFilesUseCase> verifyDownloadedFiles_;
     const std::unique_ptr<EditDownloadUseCase> editDownload_;
     const std::unique_ptr<TorrentImportCoordinator> importCoordinator_;
+    // Expires with the container (see the engine's report of decided names).
+    const std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace vx

@@ -4,6 +4,8 @@
 #include "Features/Torrents/Model/TorrentBridgeValues.h"
 #include "Shared/Concurrency/Resumption.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -377,6 +379,27 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     co_return result;
 }
 
+void LibtorrentEngineClient::setFileNamesDecidedHandler(FileNamesDecidedHandler handler)
+{
+    if (!handler) {
+        wrapper_.setFileNamesDecidedHandler({});
+        return;
+    }
+    // The bridge reports on its session queue; the handler hears of it on the
+    // main thread, through the application object that lives there.
+    wrapper_.setFileNamesDecidedHandler(
+        [handler = std::move(handler)](const std::string& identifier, const std::vector<std::string>& renames) {
+            QStringList names;
+            names.reserve(qsizetype(renames.size()));
+            for (const std::string& name : renames)
+                names.append(QString::fromStdString(name));
+            const TorrentTaskID task(QString::fromStdString(identifier));
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application, [handler, task, names] { handler(task, names); }, Qt::QueuedConnection);
+        });
+}
+
 QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addMagnetKeepingSaveFolderItems(
     QString magnetLink, QString savePath)
 {
@@ -415,7 +438,8 @@ QCoro::Task<QList<TorrentResumeAddAnswer>> LibtorrentEngineClient::addTorrentsWi
         entries.reserve(size_t(additions.size()));
         for (const TorrentResumeAddition& addition : additions) {
             entries.push_back({ LibtorrentWrapper::Bytes(addition.resumeData.begin(), addition.resumeData.end()),
-                addition.savePath.toStdString(), raw(addition.task) });
+                addition.savePath.toStdString(), raw(addition.task), toBridge(addition.filePriorities),
+                toBridge(addition.fileRenames) });
         }
         const auto outcomes = wrapper->addTorrentsWithResumeData(entries);
         QList<TorrentResumeAddAnswer> answers;

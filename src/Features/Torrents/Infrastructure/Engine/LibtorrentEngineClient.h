@@ -50,6 +50,7 @@ public:
         std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addMagnetKeepingSaveFolderItems(
         QString magnetLink, QString savePath) override;
+    void setFileNamesDecidedHandler(FileNamesDecidedHandler handler) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task) override;
     QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(

@@ -15,15 +15,20 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace vx {
 
-// One stored task to add from its resume data in a batch.
+// One stored task to add from its resume data in a batch. The task's stored
+// file lists (as addTorrentFromMagnet takes them) count only when the resume
+// data was taken before the link's file list came.
 struct TorrentResumeAddition {
     QByteArray resumeData;
     QString savePath;
     TorrentTaskID task;
+    std::optional<QList<qint64>> filePriorities = std::nullopt;
+    std::optional<QStringList> fileRenames = std::nullopt;
 };
 
 // The answer to one entry of a batch add from resume data.
@@ -65,7 +70,9 @@ public:
     // file list as this client reports it (a preview's or a status's `files`,
     // which never list pad files), in that list's order; the client puts each
     // at the file's engine index. For a magnet link that list is the one its
-    // preview reported. Absent lists pass as absent (not as empty ones).
+    // preview reported, or the task's stored one: the engine puts the values
+    // at their files once the link's file list arrives, before anything is
+    // written. Absent lists pass as absent (not as empty ones).
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentFromFile(QString torrentFilePath,
         QString savePath, std::optional<QList<qint64>> filePriorities = std::nullopt,
         std::optional<QStringList> fileRenames = std::nullopt)
@@ -76,13 +83,20 @@ public:
         = 0;
     // A magnet link confirmed before its file list was known: once the list
     // arrives the engine renames every file whose path is taken in the save
-    // folder, so nothing there is written over. Engines that cannot wait for
-    // the list add the link as it is.
+    // folder, so nothing there is written over, and reports the names it
+    // decided to the handler below. Engines that cannot wait for the list add
+    // the link as it is.
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addMagnetKeepingSaveFolderItems(
         QString magnetLink, QString savePath)
     {
         return addTorrentFromMagnet(std::move(magnetLink), std::move(savePath), std::nullopt, std::nullopt);
     }
+    // Told, on the main thread, the renames the engine decided for a torrent
+    // it held until its file list arrived: one text per file of the task's
+    // file list (no pad files), "" for a file that keeps its path. One handler
+    // at a time; an empty one stops the reports.
+    using FileNamesDecidedHandler = std::function<void(TorrentTaskID task, QStringList renames)>;
+    virtual void setFileNamesDecidedHandler(FileNamesDecidedHandler /*handler*/) { }
     virtual QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task)
         = 0;

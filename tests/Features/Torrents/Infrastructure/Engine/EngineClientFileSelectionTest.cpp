@@ -139,3 +139,29 @@ TEST_F(EngineClientFileSelection, AMagnetAddWithTheListOfItsPreviewDownloadsOnly
     ASSERT_TRUE(waitFinished(id));
     expectOnly(torrent, saved, "c.bin");
 }
+
+TEST_F(EngineClientFileSelection, AMagnetAddWithTheTasksStoredListsAndNoPreviewInThisRunSelectsAndRenamesTheRightFile)
+{
+    // The lists a task stored in an earlier run; this client never previewed the link.
+    const MadeTorrent torrent = makeSeeded("stored-lists");
+    const auto preview = runOnMainLoop(engine.previewTorrentFile(path(torrent.torrentFile)));
+    ASSERT_TRUE(preview && *preview);
+    const TorrentImportFileEntries files = (*preview)->files;
+    ASSERT_EQ(files.size(), 3);
+    QStringList renames(files.size());
+    renames.last() = QStringLiteral("stored-lists/renamed-c.bin");
+
+    const QString link = QString::fromStdString(torrent.magnetLink() + "&tr=" + tracker.announceURL());
+    const fs::path saved = work / "saved";
+    const auto added = runOnMainLoop(engine.addTorrentFromMagnet(link, path(saved), only(files, "c.bin"), renames));
+    ASSERT_TRUE(added && *added);
+    const std::string id = (*added)->id.rawValue.toStdString();
+    wrapper.resumeTorrent(id);
+    ASSERT_TRUE(waitFinished(id));
+    expectOnly(torrent, saved, "c.bin", "stored-lists/renamed-c.bin");
+    EXPECT_FALSE(fs::exists(saved / "stored-lists" / "c.bin"));
+    const std::vector<std::int64_t> priorities = wrapper.filePrioritiesForTorrent(id);
+    ASSERT_EQ(priorities.size(), 6u);
+    EXPECT_EQ(priorities[2], 0) << "b.bin is wanted";
+    EXPECT_EQ(priorities[4], 4);
+}

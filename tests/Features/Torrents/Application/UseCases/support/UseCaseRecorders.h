@@ -133,6 +133,10 @@ public:
         std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames) override;
     QCoro::Task<std::optional<TorrentEngineAddResult>> addMagnetKeepingSaveFolderItems(
         QString magnetLink, QString savePath) override;
+    void setFileNamesDecidedHandler(FileNamesDecidedHandler handler) override
+    {
+        inner_.setFileNamesDecidedHandler(std::move(handler));
+    }
     QCoro::Task<std::optional<TorrentEngineAddResult>> addTorrentWithResumeData(
         QByteArray resumeData, QString savePath, TorrentTaskID task) override;
     QCoro::Task<QList<TorrentResumeAddAnswer>> addTorrentsWithResumeData(
