@@ -253,7 +253,9 @@ namespace {
         QTRY_COMPARE(paths(list->offeredPlaybackFiles("v1")), QStringList({ "Clips/clip.mp4", "Clips/clip.mkv" }));
         ASSERT_TRUE(list->rowPlaybackWork("v1"));
         EXPECT_TRUE(list->rowPlaybackWork("v1")->isLooping());
-        EXPECT_GT(list->cardRect("v1").height(), heightWithout); // the control's line is taller than the name
+        // The control's line is taller than the name; the list lays the row out
+        // again on its next pass, which a loaded machine may not have run yet.
+        QTRY_VERIFY(list->cardRect("v1").height() > heightWithout);
         EXPECT_EQ(toolTip(*list, "v1"), "Play Now");
         {
             std::unique_ptr<QMenu> menu(list->makeContextMenu("v1"));
