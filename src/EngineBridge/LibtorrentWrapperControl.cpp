@@ -249,6 +249,8 @@ namespace bridge_detail {
                 handle.set_download_limit(limit);
             else
                 handle.set_upload_limit(limit);
+            // Read back on the next poll: libtorrent applies the set before it.
+            rateLimitsRead.erase(handle);
             bridgeLog(BridgeLogLevel::Info,
                 std::string(download ? "Updated torrent download rate limit infoHash="
                                      : "Updated torrent upload rate limit infoHash=")

@@ -32,11 +32,15 @@ namespace bridge_detail {
         // for libtorrent's thread per torrent.
         std::vector<lt::torrent_status> all;
         try {
-            all = session->get_torrent_status(
-                [](const lt::torrent_status&) { return true; }, lt::status_flags_t::all());
+            // Only what a status carries: the piece maps, the metadata and
+            // the save path of every torrent are not copied on each poll.
+            all = session->get_torrent_status([](const lt::torrent_status&) { return true; },
+                lt::torrent_handle::query_name | lt::torrent_handle::query_accurate_download_counters);
         } catch (const std::exception&) {
             return statuses;
         }
+        if (rateLimitsRead.size() > all.size())
+            std::erase_if(rateLimitsRead, [](const auto& entry) { return !entry.first.is_valid(); });
         statuses.reserve(all.size());
         for (const lt::torrent_status& st : all) {
             // A torrent that leaves the session while it is being asked drops out
@@ -104,10 +108,9 @@ namespace bridge_detail {
         status.progress = st.progress;
         status.downloadRate = paused ? 0 : st.download_payload_rate;
         status.uploadRate = paused ? 0 : st.upload_payload_rate;
-        const int downloadLimit = handle.download_limit();
-        const int uploadLimit = handle.upload_limit();
-        status.downloadRateLimit = downloadLimit > 0 ? downloadLimit : 0;
-        status.uploadRateLimit = uploadLimit > 0 ? uploadLimit : 0;
+        const TorrentRateLimitsRead limits = rateLimitsOf(handle);
+        status.downloadRateLimit = limits.download > 0 ? limits.download : 0;
+        status.uploadRateLimit = limits.upload > 0 ? limits.upload : 0;
         status.numPeers = st.list_peers - st.list_seeds > 0 ? st.list_peers - st.list_seeds : 0;
         status.totalDownloaded = st.total_wanted_done;
         status.lifetimePayloadDownloadBytes = st.all_time_download;
@@ -124,8 +127,8 @@ namespace bridge_detail {
             = st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data;
         // Upload mode while a torrent waits for its file list is the bridge's
         // own hold, not a storage failure.
-        status.isUploadMode = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode)
-            && heldForMetadata.count(handle) == 0;
+        status.isUploadMode
+            = static_cast<bool>(st.flags & lt::torrent_flags::upload_mode) && heldForMetadata.count(handle) == 0;
         const auto [storageError, storageErrorFile] = effectiveStorageError(handle, st);
         status.storageErrorKind = static_cast<std::int64_t>(classifyStorageError(storageError));
         status.storageErrorCode = storageError.value();
@@ -133,6 +136,15 @@ namespace bridge_detail {
         if (includesFileDetails)
             status.files = filesFromHandle(handle);
         return status;
+    }
+
+    WrapperState::TorrentRateLimitsRead WrapperState::rateLimitsOf(const lt::torrent_handle& handle) const
+    {
+        if (const auto known = rateLimitsRead.find(handle); known != rateLimitsRead.end())
+            return known->second;
+        const TorrentRateLimitsRead limits { handle.download_limit(), handle.upload_limit() };
+        rateLimitsRead.emplace(handle, limits);
+        return limits;
     }
 
     std::vector<TorrentPreviewFile> WrapperState::filesFromHandle(const lt::torrent_handle& handle) const

@@ -463,8 +463,14 @@ TEST_F(BridgeAdding, ControlsActOnFoundTorrentsAndClampPerTorrentLimits)
     EXPECT_TRUE(wrapper.setTorrentUploadRateLimit(*id, INT_MAX - 1));
     EXPECT_EQ(wrapper.getTorrentStatus(*id)->uploadRateLimit, INT_MAX - 1);
 
+    // The poll of every torrent keeps the limits it read; a set replaces them.
+    EXPECT_EQ(wrapper.getAllTorrentStatus().at(0).downloadRateLimit, 0);
     EXPECT_TRUE(wrapper.setTorrentDownloadRateLimit(*id, 250'000));
     EXPECT_EQ(wrapper.getAllTorrentStatus().at(0).downloadRateLimit, 250'000);
+    EXPECT_TRUE(wrapper.setTorrentUploadRateLimit(*id, 0));
+    const TorrentStatus polled = wrapper.getAllTorrentStatus().at(0);
+    EXPECT_EQ(polled.uploadRateLimit, 0);
+    EXPECT_EQ(polled.downloadRateLimit, 250'000);
 
     log.clear();
     EXPECT_FALSE(wrapper.setTorrentDownloadRateLimit(kUnknownHash, 1000));

@@ -96,6 +96,18 @@ public:
         bool decidesFileNames = true;
     };
     std::map<lt::torrent_handle, HeldForMetadata> heldForMetadata;
+
+    // Each torrent's own rate limits as libtorrent holds them. Reading one is a
+    // round trip to libtorrent's network thread, two per torrent and poll, so
+    // a limit is read once and kept until this wrapper sets it again; nothing
+    // else changes a torrent's limits. Entries of torrents gone are dropped by
+    // the poll that no longer sees them.
+    struct TorrentRateLimitsRead {
+        int download = 0;
+        int upload = 0;
+    };
+    mutable std::map<lt::torrent_handle, TorrentRateLimitsRead> rateLimitsRead;
+    TorrentRateLimitsRead rateLimitsOf(const lt::torrent_handle& handle) const;
     static HeldForMetadata holdUntilMetadata(lt::add_torrent_params& params);
     void releaseHeldTorrent(const lt::torrent_handle& handle);
     LibtorrentWrapper::FileNamesDecidedHandler fileNamesDecided;
