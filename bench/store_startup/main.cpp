@@ -4,8 +4,10 @@
 // engine and a new store over the same database and prints, per round and as
 // medians: the time from initializeSession() to the first published list and
 // to the end of the first refresh, the longest main-thread stall (worst
-// lateness of a 1 ms timer), RssAnon, the main-thread CPU of a live tick, and
-// the time of one check of the finished tasks' files against the disk.
+// lateness of a 1 ms timer), RssAnon, the main-thread CPU of a live tick, the
+// whole process's CPU per second at rest (one tick a second, as the store's
+// timer does), the time of one check of the finished tasks' files against the
+// disk, and RssAnon once the round's store and engine are gone.
 
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -47,6 +49,7 @@ using bench::threadCpuMs;
 namespace {
 
 constexpr int ticksPerRound = 20;
+constexpr int restSeconds = 5;
 constexpr qint64 payloadBytes = 16 * 1024;
 
 template <class T> std::shared_ptr<T> borrowed(T& object)
@@ -143,6 +146,7 @@ struct RoundFigures {
     double worstStallMs = 0;
     qint64 rssAnonKiB = 0;
     double tickCpuMs = 0;
+    double restCpuPercent = 0;
     double reconcileMs = 0;
     int listed = 0;
     int missing = 0;
@@ -212,6 +216,20 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
     }
     figures.tickCpuMs = median(tickCpu);
 
+    // At rest: every thread of the process over whole seconds of one tick each.
+    const double restCpuBefore = bench::processCpuMs();
+    QElapsedTimer restClock;
+    restClock.start();
+    for (int second = 1; second <= restSeconds; ++second) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(second * 1000 - restClock.elapsed()));
+        store.handleRefreshTimerTick();
+        auto settled = store.waitForIdle();
+        co_await settled;
+    }
+    co_await QCoro::sleepFor(
+        std::chrono::milliseconds(std::max<qint64>(0, restSeconds * 1000 + 500 - restClock.elapsed())));
+    figures.restCpuPercent = (bench::processCpuMs() - restCpuBefore) / double(restClock.elapsed()) * 100.0;
+
     const QElapsedTimer reconcileClock = [] {
         QElapsedTimer timer;
         timer.start();
@@ -242,7 +260,8 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     std::printf("setup: %d tasks (%d finished on disk) stored with resume data in %.1f s\n", taskCount,
         (taskCount + 1) / 2, setup.nsecsElapsed() / 1e9);
 
-    std::vector<double> firstList, firstRefresh, stall, rss, tick, reconcile;
+    std::vector<double> firstList, firstRefresh, stall, rss, tick, rest, reconcile;
+    std::vector<long long> rssAfterRounds;
     for (int round = 1; round <= rounds; ++round) {
         auto measured = measureRound(folder, repository);
         const std::optional<RoundFigures> figures = co_await measured;
@@ -250,15 +269,19 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
             std::fprintf(stderr, "round %d: the session did not start\n", round);
             co_return 1;
         }
+        rssAfterRounds.push_back(rssAnonKiB());
         std::printf("round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
-                    "live tick CPU %.2f ms, file check %.0f ms (%d listed, %d missing)\n",
+                    "live tick CPU %.2f ms, at rest %.2f %% of a core, file check %.0f ms (%d listed, %d missing), "
+                    "RssAnon after the round %lld KiB\n",
             round, figures->firstListMs, figures->firstRefreshMs, figures->worstStallMs, qlonglong(figures->rssAnonKiB),
-            figures->tickCpuMs, figures->reconcileMs, figures->listed, figures->missing);
+            figures->tickCpuMs, figures->restCpuPercent, figures->reconcileMs, figures->listed, figures->missing,
+            rssAfterRounds.back());
         firstList.push_back(figures->firstListMs);
         firstRefresh.push_back(figures->firstRefreshMs);
         stall.push_back(figures->worstStallMs);
         rss.push_back(double(figures->rssAnonKiB));
         tick.push_back(figures->tickCpuMs);
+        rest.push_back(figures->restCpuPercent);
         reconcile.push_back(figures->reconcileMs);
     }
     std::printf("median of %d, %d tasks:\n", rounds, taskCount);
@@ -267,7 +290,13 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     std::printf("time to the end of the first refresh: %.0f ms\n", median(firstRefresh));
     std::printf("longest main-thread stall during start-up: %.1f ms (target <= 50 ms)\n", median(stall));
     std::printf("RssAnon after start-up: %.0f KiB (target <= 122880 KiB)\n", median(rss));
-    std::printf("live tick, main-thread CPU: %.2f ms (target <= 5 ms at 1,000 tasks)\n", median(tick));
+    std::printf(
+        "live tick, main-thread CPU: %.2f ms (target <= 0.5 ms at 1,000 tasks, <= 5 ms at 10,000)\n", median(tick));
+    std::printf("whole process at rest: %.2f %% of a core (target <= 0.5 %% at 1,000 tasks)\n", median(rest));
+    std::printf("RssAnon after each round:");
+    for (const long long kib : rssAfterRounds)
+        std::printf(" %lld", kib);
+    std::printf(" KiB (target: flat, +-5 %%)\n");
     std::printf("file check of the finished half: %.0f ms (target <= 150 ms for 500)\n", median(reconcile));
     co_return 0;
 }
