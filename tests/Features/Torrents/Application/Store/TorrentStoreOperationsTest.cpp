@@ -16,7 +16,6 @@
 namespace vx::test {
 namespace {
 
-
     class StoreOperations : public TorrentStoreTest {
     protected:
         QString trashFiles() const { return sandbox.path(QStringLiteral("home/.local/share/Trash/files")); }
@@ -751,6 +750,50 @@ namespace {
         EXPECT_FALSE(storedControl(id)->scheduledStartDate);
         EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Processed due scheduled torrents count=1")));
         EXPECT_EQ(row(*store, id)->state, TorrentState::Downloading);
+    }
+
+    // A large library at rest: one engine status that changes, and one
+    // scheduled start that falls due without any status change, are each seen
+    // by the next tick.
+    TEST_F(StoreOperations, AmongAThousandTasksOneChangeAndOneDueStartAreTakenOnTheNextTick)
+    {
+        setFreeSpace(qint64(1) << 40);
+        for (int n = 0; n < 998; ++n)
+            storeMagnetTask("many-" + std::to_string(n));
+        const TorrentTaskID changed = storeMagnetTask("many-changed");
+        TorrentTaskControlState control;
+        control.pauseReason = TorrentPauseReason::Scheduled;
+        control.scheduledStartDate = now().addSecs(30);
+        const TorrentTaskID scheduled = storeMagnetWithControl("many-scheduled", control);
+        auto store = startedStore();
+        store->handleRefreshTimerTick();
+        settle(*store);
+        ASSERT_EQ(store->tasks().size(), 1000);
+        ASSERT_EQ(row(*store, changed)->state, TorrentState::Downloading);
+        const auto lastStats = [&] { return analytics.named(QStringLiteral("torrent_stats")).last().parameters; };
+        const qint64 pausedBefore = lastStats().value("paused_count").toLongLong();
+        const qint64 downloadingBefore = lastStats().value("downloading_count").toLongLong();
+
+        // The engine pauses one torrent behind the store's back.
+        runToEnd(engine.pauseTorrent(changed));
+        store->handleRefreshTimerTick();
+        settle(*store);
+        EXPECT_EQ(row(*store, changed)->state, TorrentState::Paused);
+        EXPECT_EQ(lastStats().value("total_count").toLongLong(), 1000);
+        EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 1);
+        EXPECT_EQ(lastStats().value("downloading_count").toLongLong(), downloadingBefore - 1);
+
+        // Nothing in the engine changes; the clock alone makes the start due.
+        ASSERT_TRUE(engineStatus(scheduled)->isPaused);
+        advanceClock(60);
+        store->handleRefreshTimerTick();
+        settle(*store);
+        ASSERT_TRUE(waitUntil([&] { return !store->isScheduledStartRunning(); }, std::chrono::seconds(30)));
+        settle(*store);
+        EXPECT_FALSE(engineStatus(scheduled)->isPaused);
+        EXPECT_FALSE(storedControl(scheduled)->scheduledStartDate);
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Processed due scheduled torrents count=1")));
+        EXPECT_EQ(row(*store, scheduled)->state, TorrentState::Downloading);
     }
 
     TEST_F(StoreOperations, AFinishedTaskWhoseFolderWasDeletedIsPublishedMissingFromTheFirstList)
