@@ -29,19 +29,12 @@ namespace vx::test {
 namespace {
 
     // The links of the panels the flows open, in order.
-    class RecordedPanels final : public AddTorrentConfirmationPresenting {
+    class RecordedPanels final : public NoConfirmationPanels {
     public:
         void present(AddTorrentConfirmationWindowModel* model, std::function<void()>) override
         {
             links.append(model->draft().source.link());
         }
-        void close(AddTorrentConfirmationWindowModel*) override { }
-        QWidget* panel(const AddTorrentConfirmationWindowModel*) const override { return nullptr; }
-        QWidget* activePanel() const override { return nullptr; }
-        void showStartPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeStartPicker() override { }
-        void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeGroupPicker() override { }
         QStringList links;
     };
 

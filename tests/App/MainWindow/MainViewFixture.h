@@ -2,6 +2,7 @@
 
 #include "App/MainView.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Import/AddTorrentConfirmationPresenting.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Analytics/UsageAnalyticsClient.h"
 #include "support/LogCapture.h"
@@ -21,6 +22,20 @@
 namespace vx::test {
 
 // Keeps every usage event the service sends.
+// Shows no confirmation panels: every call is answered with nothing. Tests
+// that want to see what was presented override present().
+class NoConfirmationPanels : public AddTorrentConfirmationPresenting {
+public:
+    void present(AddTorrentConfirmationWindowModel*, std::function<void()>) override { }
+    void close(AddTorrentConfirmationWindowModel*) override { }
+    QWidget* panel(const AddTorrentConfirmationWindowModel*) const override { return nullptr; }
+    QWidget* activePanel() const override { return nullptr; }
+    void showStartPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
+    void closeStartPicker() override { }
+    void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
+    void closeGroupPicker() override { }
+};
+
 class RecordedAnalytics final : public UsageAnalyticsClient {
 public:
     struct Event {

@@ -432,19 +432,12 @@ namespace {
     }
 
     // The panels the import flow would open, recorded instead.
-    class RecordedPanels final : public AddTorrentConfirmationPresenting {
+    class RecordedPanels final : public NoConfirmationPanels {
     public:
         void present(AddTorrentConfirmationWindowModel* model, std::function<void()>) override
         {
             presented.append(model);
         }
-        void close(AddTorrentConfirmationWindowModel*) override { }
-        QWidget* panel(const AddTorrentConfirmationWindowModel*) const override { return nullptr; }
-        QWidget* activePanel() const override { return nullptr; }
-        void showStartPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeStartPicker() override { }
-        void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeGroupPicker() override { }
         QList<AddTorrentConfirmationWindowModel*> presented;
     };
 

@@ -44,17 +44,7 @@ namespace {
         EXPECT_EQ(showing, 1) << "the name is shown as written in one label";
     }
 
-    class NoPanels final : public AddTorrentConfirmationPresenting {
-    public:
-        void present(AddTorrentConfirmationWindowModel*, std::function<void()>) override { }
-        void close(AddTorrentConfirmationWindowModel*) override { }
-        QWidget* panel(const AddTorrentConfirmationWindowModel*) const override { return nullptr; }
-        QWidget* activePanel() const override { return nullptr; }
-        void showStartPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeStartPicker() override { }
-        void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
-        void closeGroupPicker() override { }
-    };
+    using NoPanels = NoConfirmationPanels;
 
     using OutsideTextAlertsTest = MainViewFixture;
 
