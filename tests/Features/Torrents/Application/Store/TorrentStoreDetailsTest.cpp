@@ -10,6 +10,7 @@
 
 #include "UseCaseFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -626,7 +627,9 @@ namespace {
     TEST_F(TorrentStoreDetailsTest, AQuitEndsTheSessionAVerificationBeingPreparedOpens)
     {
         const StoredTask stored = storeFinishedTask("prepared-at-quit", TorrentPauseReason::Manual);
-        auto store = makeStore();
+        // Shown for an hour of the test's clock: a refresh racing the quit on a
+        // loaded machine cannot complete the session, however fast the recheck.
+        auto store = makeStore(3600);
         startAndSettle(*store);
         ASSERT_TRUE(
             refreshUntil(*store, [&] { return find(store->tasks(), stored.id)->state != TorrentState::Checking; }));
@@ -817,7 +820,14 @@ namespace {
         ASSERT_TRUE(lastVerificationOpened);
         const auto row = storedRecord(stored.id);
         EXPECT_EQ(row->savePath, stored.save);
-        EXPECT_FALSE(row->downloadTargetBookmarkData);
+        // Dropped; a refresh that ran meanwhile may already have bookmarked the
+        // files where they are, but never the dead folder again.
+        if (row->downloadTargetBookmarkData) {
+            const auto resolved
+                = runToEnd(fileManager->resolveBookmark(*row->downloadTargetBookmarkData, stored.id));
+            ASSERT_TRUE(resolved);
+            EXPECT_NE(QDir::cleanPath(resolved->toLocalFile()), QDir::cleanPath(gone));
+        }
         ASSERT_TRUE(refreshUntil(*store, [&] { return !completions.results.isEmpty(); }));
         EXPECT_EQ(completions.results, QList<Result> { Result::Completed });
         EXPECT_TRUE(waitForEngine(stored.id, [](const TorrentEngineStatus& s) { return s.isFinished && s.isPaused; }));
