@@ -9,6 +9,8 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
@@ -62,6 +64,13 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
             if (!composition.disablesExternalServices)
                 motion->start();
         }
+        TorrentRowEnvironment rows;
+        rows.presentEditDownload = [store = QPointer(composition.store)](const TorrentTaskID& id,
+                                       std::function<void(TorrentEditDownloadApplyResult)> onCompletion) {
+            if (store)
+                EditDownloadWindowPresenter::shared().present(id.rawValue, store, std::move(onCompletion));
+        };
+        view->listView()->setRowEnvironment(rows);
         view->listView()->setSecurityScanServices(
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(

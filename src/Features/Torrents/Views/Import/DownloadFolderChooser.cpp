@@ -29,11 +29,19 @@ namespace {
 
 QCoro::Task<std::optional<QString>> chooseDownloadFolder(QWidget* host, QString startFolder)
 {
+    return chooseDownloadFolderWithButton(host, std::move(startFolder), QString());
+}
+
+QCoro::Task<std::optional<QString>> chooseDownloadFolderWithButton(
+    QWidget* host, QString startFolder, QString buttonTitle)
+{
     auto* dialog = new QFileDialog(host, localizedText(QStringLiteral("Choose Download Folder")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!buttonTitle.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, buttonTitle);
     if (const QString start = nearestExistingFolder(startFolder); !startFolder.isEmpty() && !start.isEmpty())
         dialog->setDirectory(start);
     const FileDialogAnswer answer = co_await fileDialogAnswer(dialog);

@@ -14,5 +14,9 @@ namespace vx {
 // above it that exists). None when cancelled or
 // when the dialog went with `host` before it was answered.
 QCoro::Task<std::optional<QString>> chooseDownloadFolder(QWidget* host, QString startFolder);
+// The same dialog with its accept button titled `buttonTitle` (the edit-download
+// window's "Choose").
+QCoro::Task<std::optional<QString>> chooseDownloadFolderWithButton(
+    QWidget* host, QString startFolder, QString buttonTitle);
 
 } // namespace vx

@@ -139,8 +139,23 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const TorrentPlayb
         QAction* edit = addItem(
             menu, localizedText(QStringLiteral("Edit Download")), QStringLiteral("symbol_square_and_pencil"), true);
         connect(edit, &QAction::triggered, this, [self, id] {
-            if (self && self->environment_.presentEditDownload)
-                self->environment_.presentEditDownload(id);
+            if (!self || !self->environment_.presentEditDownload)
+                return;
+            // The toasts show in the list's window, whatever became of this row meanwhile.
+            const ShowToastAction toast = self->environment_.showToast;
+            self->environment_.presentEditDownload(id, [toast](TorrentEditDownloadApplyResult result) {
+                switch (result) {
+                case TorrentEditDownloadApplyResult::Updated:
+                    toast(successToast(localizedText(QStringLiteral("Download task updated"))));
+                    break;
+                case TorrentEditDownloadApplyResult::Failed:
+                    toast(failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
+                    break;
+                case TorrentEditDownloadApplyResult::NoChanges:
+                case TorrentEditDownloadApplyResult::MissingDownloadedFile:
+                    break;
+                }
+            });
         });
     }
     // 7. Verify Downloaded Files.

@@ -1,9 +1,12 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 
+#include "Features/Torrents/Views/TaskWindows/VerifyDownloadedFilesAlert.h"
+
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Views/TaskList/DeleteTaskAndFilesAlert.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowPresentation.h"
+#include "Features/Torrents/Views/TaskWindows/VerifyDownloadedFilesAlert.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
@@ -323,8 +326,7 @@ void TorrentRowController::requestVerification(TorrentContextMenuActions actions
     auto* box = new QMessageBox(QMessageBox::Information, localizedText(QStringLiteral("Verify Downloaded Files")),
         localizedText(QStringLiteral("Verify Downloaded Files")), QMessageBox::NoButton);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(localizedText(QStringLiteral(
-        "Checking local files will pause the task temporarily. Already downloaded parts will be preserved.")));
+    box->setInformativeText(verifyDownloadedFilesAlertMessage());
     QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* verify = box->addButton(localizedText(QStringLiteral("Verify")), QMessageBox::AcceptRole);
     verify->setAutoDefault(false);

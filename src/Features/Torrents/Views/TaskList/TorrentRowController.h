@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Torrents/Model/TorrentEditDownloadDraft.h"
 #include "Features/Torrents/Model/TorrentFileVerificationResult.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFileAvailability.h"
@@ -50,7 +51,10 @@ struct TorrentRowEnvironment {
     // (share: its failure toast).
     std::function<bool(const TorrentTaskID&)> presentShare;
     std::function<void(const TorrentTaskID&)> presentTaskInfo;
-    std::function<void(const TorrentTaskID&)> presentEditDownload;
+    // Opens the edit-download window; the completion receives each apply's
+    // result, and the row shows its toasts.
+    std::function<void(const TorrentTaskID&, std::function<void(TorrentEditDownloadApplyResult)> onCompletion)>
+        presentEditDownload;
     // Test seams; empty: CrashReporting's recorder, AnalyticsService::shared(),
     // ClipboardMonitor::shared().
     std::function<void(const QString& message, const QString& category, const QVariantMap& data)> breadcrumb;

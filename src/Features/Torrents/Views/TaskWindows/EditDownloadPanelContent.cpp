@@ -1,0 +1,977 @@
+#include "Features/Torrents/Views/TaskWindows/EditDownloadPanelContent.h"
+
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Model/ScheduledStartDate.h"
+#include "Features/Torrents/Model/TorrentDisplayFormat.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentSheetParts.h"
+#include "Features/Torrents/Views/AddTorrent/ScheduledStartPicker.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowPresentation.h"
+#include "Features/Torrents/Views/TaskList/TorrentStateColor.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadFileSection.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadWindowModel.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/VerifyDownloadedFilesAlert.h"
+#include "Shared/CrashReporting/Breadcrumbs.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Indicators/ActivityIndicators.h"
+#include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
+#include "Shared/UI/Painting/SoftShadow.h"
+#include "Shared/UI/Windows/WindowFrameReporter.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+    using namespace AddTorrentSheetParts;
+
+    constexpr int fieldHeight = 30;
+    const QString alertCategory = QStringLiteral("ui.alert");
+
+    void alertBreadcrumb(const QString& message, const QVariantMap& data)
+    {
+        CrashReporting::breadcrumbs().addBreadcrumb(message, alertCategory, data, CrashReportLevel::Info);
+    }
+
+    // The path with the home folder written "~".
+    QString abbreviatingHome(const QString& path)
+    {
+        const QString home = QDir::homePath();
+        if (home.isEmpty() || home == QStringLiteral("/"))
+            return path;
+        if (path == home)
+            return QStringLiteral("~");
+        if (path.startsWith(home + QLatin1Char('/')))
+            return QLatin1Char('~') + path.mid(home.size());
+        return path;
+    }
+
+    bool isScheduled(const TorrentEditDownloadDraft& draft)
+    {
+        return draft.startMode == TorrentImportStartMode::ScheduleDownload;
+    }
+
+    // What an apply's outcome needs once it arrives: the presentation it was
+    // pressed under and that presentation's callback and toasts. The panel
+    // itself may be gone by then (a new presentation brings a new one).
+    struct ApplyContext {
+        QPointer<EditDownloadWindowPresenter> presenter;
+        QPointer<EditDownloadWindowModel> model;
+        QUuid token;
+        EditDownloadWindowModel::Completion completion;
+        ShowToastAction showToast;
+        QString taskState;
+
+        bool isCurrent() const { return model && model->presentationToken() == token; }
+    };
+
+    void handleApplyResult(const ApplyContext& context, TorrentEditDownloadApplyResult result)
+    {
+        // A window presented again meanwhile shows another task: it is left
+        // alone, and the opener of this apply still gets its answer.
+        const bool current = context.isCurrent();
+        if (current)
+            context.model->setApplying(false);
+        switch (result) {
+        case TorrentEditDownloadApplyResult::Updated:
+            if (context.completion)
+                context.completion(result);
+            else if (current)
+                context.showToast(
+                    TorrentRowController::successToast(localizedText(QStringLiteral("Download task updated"))));
+            if (current && context.presenter) {
+                QTimer::singleShot(250, context.presenter, [context] {
+                    if (context.presenter && context.isCurrent())
+                        context.presenter->close();
+                });
+            }
+            break;
+        case TorrentEditDownloadApplyResult::NoChanges:
+            if (context.completion)
+                context.completion(result);
+            break;
+        case TorrentEditDownloadApplyResult::MissingDownloadedFile:
+            if (!current)
+                break;
+            alertBreadcrumb(QStringLiteral("edit_download_missing_file_alert_presented"),
+                { { QStringLiteral("task_state"), context.taskState } });
+            context.model->setShowingMissingDownloadedFileAlert(true);
+            break;
+        case TorrentEditDownloadApplyResult::Failed: {
+            const QString message = localizedText(QStringLiteral("Couldn’t update download."));
+            if (current)
+                context.model->setErrorMessage(message);
+            if (context.completion)
+                context.completion(result);
+            else if (current)
+                context.showToast(TorrentRowController::failureToast(message));
+            break;
+        }
+        }
+    }
+
+    QCoro::Task<> runApply(QPointer<TorrentStore> store, TorrentEditDownloadDraft draft, ApplyContext context)
+    {
+        if (!store)
+            co_return;
+        co_await store->applyEditDownload(
+            std::move(draft), [context](TorrentEditDownloadApplyResult result) { handleApplyResult(context, result); });
+    }
+
+    QCoro::Task<> runVerification(QPointer<TorrentStore> store, TorrentTaskID id, QString savePath,
+        bool requiresResolvedTarget, ShowToastAction showToast, QPointer<EditDownloadWindowPresenter> presenter,
+        QPointer<EditDownloadWindowModel> model, QUuid token)
+    {
+        if (!store)
+            co_return;
+        // The folder chosen in the window is where the files are looked for.
+        const bool started = co_await store->verifyDownloadedFiles(std::move(id), std::move(savePath),
+            requiresResolvedTarget, true, [showToast](TorrentFileVerificationResult result) {
+                showToast(TorrentRowController::verificationToast(result));
+            });
+        if (started && presenter && model && model->presentationToken() == token)
+            presenter->close();
+    }
+
+} // namespace
+
+// --- pieces --------------------------------------------------------------------------
+
+// A rounded "Background" card outlined in "Gray-20".
+class EditDownloadPanelContent::Card : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintShell(painter, QRectF(rect()), 12);
+    }
+};
+
+// The folder and start fields: a row of pieces on a rounded rectangle of
+// radius 8, 30 high, outlined in "Gray-20".
+class EditDownloadPanelContent::FieldButton : public QAbstractButton {
+public:
+    FieldButton(int spacing, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+        , row_(new QHBoxLayout(this))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(fieldHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row_->setContentsMargins(8, 0, 8, 0);
+        row_->setSpacing(spacing);
+    }
+    QHBoxLayout* row() const { return row_; }
+    void setFill(ColorResource fill)
+    {
+        if (fill_ == fill)
+            return;
+        fill_ = fill;
+        update();
+    }
+    QSize sizeHint() const override { return { 440, fieldHeight }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(shape, assetColor(fill_));
+        painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    QHBoxLayout* row_;
+    ColorResource fill_ = ColorResource::Background;
+};
+
+// "Cancel" and "Apply": 13 medium text, 12/4 padding, at least 68 wide,
+// radius 8; Apply shows a spinner while an apply runs.
+class EditDownloadPanelContent::FooterButton : public QAbstractButton {
+public:
+    FooterButton(bool primary, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+        , primary_(primary)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (primary_) {
+            spinner_ = new VXLoadingIndicator(14, this);
+            spinner_->hide();
+        }
+    }
+    void setBusy(bool busy)
+    {
+        if (!spinner_ || busy_ == busy)
+            return;
+        busy_ = busy;
+        spinner_->setVisible(busy);
+        update();
+    }
+    bool busy() const { return busy_; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
+        return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QAbstractButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange)
+            update();
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (spinner_)
+            spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        QColor fill = assetColor(primary_ ? ColorResource::Primary400 : ColorResource::Background);
+        if (primary_ && !isEnabled() && !busy_)
+            fill.setAlphaF(0.45);
+        painter.fillPath(shape, fill);
+        if (busy_)
+            return;
+        painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
+        // BrightText: "White-100".
+        painter.setPen(primary_ ? palette().color(QPalette::Active, QPalette::BrightText) : addTorrentTextColor());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    bool primary_;
+    bool busy_ = false;
+    VXLoadingIndicator* spinner_ = nullptr;
+};
+
+// The footer paints the buttons' shadows: "Primary-700" at 8 %, radius 10, 4 down.
+class EditDownloadPanelContent::FooterRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor shadow = assetColor(ColorResource::Primary700);
+        shadow.setAlphaF(0.08);
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (button->isVisible())
+                drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
+    }
+};
+
+// A schedule picker on "Background" in a rounded rectangle of radius 6 with
+// a "Gray-20" border.
+class EditDownloadPanelContent::PickerFrame : public QWidget {
+public:
+    explicit PickerFrame(QWidget* content, QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(content);
+        setFixedHeight(fieldHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.fillPath(shape, assetColor(ColorResource::Background));
+        painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
+        painter.drawPath(shape);
+    }
+};
+
+// --- panel ---------------------------------------------------------------------------
+
+EditDownloadPanelContent::EditDownloadPanelContent(
+    EditDownloadWindowModel* model, EditDownloadWindowPresenter* presenter, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , presenter_(presenter)
+    , locale_(AppLanguagePreference::current().locale())
+    , validationDate_(presenter ? presenter->now() : QDateTime::currentDateTime())
+    , validationTimer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("EditDownloadPanelContent"));
+    build();
+    validationTimer_->setInterval(1000);
+    connect(validationTimer_, &QTimer::timeout, this, &EditDownloadPanelContent::refreshValidationDate);
+    validationTimer_->start();
+
+    if (model_) {
+        for (auto signal :
+            { &EditDownloadWindowModel::draftChanged, &EditDownloadWindowModel::availableSpaceBytesChanged,
+                &EditDownloadWindowModel::isRefreshingSpaceChanged, &EditDownloadWindowModel::isApplyingChanged,
+                &EditDownloadWindowModel::errorMessageChanged, &EditDownloadWindowModel::isShowingStartPickerChanged })
+            connect(model_, signal, this, &EditDownloadPanelContent::refresh);
+        connect(model_, &EditDownloadWindowModel::isShowingMissingDownloadedFileAlertChanged, this,
+            &EditDownloadPanelContent::refreshAlerts);
+        connect(model_, &EditDownloadWindowModel::isShowingVerifyDownloadedFilesConfirmationChanged, this,
+            &EditDownloadPanelContent::refreshAlerts);
+    }
+    refresh();
+    refreshWindowSize(false);
+    refreshAlerts();
+}
+
+EditDownloadPanelContent::~EditDownloadPanelContent()
+{
+    if (alert_) {
+        alert_->disconnect(this);
+        delete alert_.data();
+    }
+}
+
+QString EditDownloadPanelContent::localized(const QString& english) const
+{
+    return localizedText(english, locale_);
+}
+
+void EditDownloadPanelContent::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    banner_ = new InsufficientDiskSpaceBanner(this);
+    column->addWidget(banner_);
+    column->addWidget(buildSummary());
+
+    fileSection_ = new EditDownloadFileSection(
+        model_, [this] { toggleAllFiles(); }, [this](int row) { toggleFile(row); }, this);
+    column->addWidget(fileSection_);
+    column->addWidget(buildDownloadTo());
+    column->addWidget(buildStart());
+
+    errorLine_ = new QLabel(this);
+    errorLine_->setObjectName(QStringLiteral("EditDownloadErrorLine"));
+    errorLine_->setTextFormat(Qt::PlainText);
+    errorLine_->setWordWrap(true);
+    errorLine_->setFont(AddTorrentSheetParts::font(11, QFont::Medium));
+    QPalette red = errorLine_->palette();
+    red.setColor(QPalette::WindowText, assetColor(ColorResource::PaletteSystemRed));
+    errorLine_->setPalette(red);
+    errorLine_->setMaximumHeight(2 * QFontMetrics(errorLine_->font()).lineSpacing() + 2);
+    errorLine_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    column->addWidget(errorLine_);
+
+    column->addStretch(1);
+    column->addWidget(buildFooter());
+}
+
+QWidget* EditDownloadPanelContent::buildSummary()
+{
+    auto* card = new Card(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+
+    auto* taskRow = new QHBoxLayout;
+    taskRow->setSpacing(12);
+    taskRow->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(36, 36), QSize(32, 32),
+        asset(ColorResource::PaletteSystemBlue), card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    nameText_ = new AddTorrentSheetText(13, QFont::DemiBold, text(), Qt::ElideRight, card);
+    nameText_->setObjectName(QStringLiteral("EditDownloadTaskName"));
+    nameText_->setStretches(true);
+    stateText_ = new AddTorrentSheetText(11, QFont::Medium, text(), Qt::ElideRight, card);
+    stateText_->setStretches(true);
+    titles->addWidget(nameText_);
+    titles->addWidget(stateText_);
+    taskRow->addLayout(titles, 1);
+    column->addLayout(taskRow);
+
+    auto* divider = new QWidget(card);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    divider->setObjectName(QStringLiteral("EditDownloadDivider"));
+    column->addWidget(divider);
+
+    auto* sizes = new QHBoxLayout;
+    sizes->setSpacing(6);
+    downloadedText_ = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::Gray60), Qt::ElideRight, card);
+    totalText_ = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::Gray60), Qt::ElideRight, card);
+    summarySpaceText_ = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::Gray60), Qt::ElideRight, card);
+    sizes->addWidget(downloadedText_);
+    sizes->addWidget(totalText_);
+    sizes->addStretch(1);
+    sizes->addWidget(summarySpaceText_);
+    column->addLayout(sizes);
+    return card;
+}
+
+QWidget* EditDownloadPanelContent::buildDownloadTo()
+{
+    auto* section = new QWidget(this);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    downloadToTitle_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideRight, section);
+    header->addWidget(downloadToTitle_);
+    header->addStretch(1);
+    auto* trailing = new QHBoxLayout;
+    trailing->setSpacing(6);
+    spaceSpinner_ = new VXLoadingIndicator(12, section);
+    spaceSpinner_->setFixedSize(12, 12);
+    headerSpaceText_
+        = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::Gray60), Qt::ElideRight, section);
+    trailing->addWidget(spaceSpinner_);
+    trailing->addWidget(headerSpaceText_);
+    header->addLayout(trailing);
+    column->addLayout(header);
+
+    folderField_ = new FieldButton(8, section);
+    folderField_->setObjectName(QStringLiteral("EditDownloadFolderField"));
+    folderField_->row()->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(16, 16),
+        QSize(14, 14), asset(ColorResource::PaletteSystemBlue), folderField_));
+    pathText_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideMiddle, folderField_);
+    pathText_->setStretches(true);
+    folderField_->row()->addWidget(pathText_, 1);
+    folderField_->row()->addWidget(new AddTorrentSheetSymbol(
+        QStringLiteral("symbol_chevron_down"), QSize(12, 12), QSize(12, 12), text(), folderField_));
+    connect(folderField_, &QAbstractButton::clicked, this, [this] {
+        if (presenter_)
+            presenter_->chooseDownloadFolder();
+    });
+    column->addWidget(folderField_);
+    return section;
+}
+
+QWidget* EditDownloadPanelContent::buildStart()
+{
+    startSection_ = new QWidget(this);
+    startSection_->setObjectName(QStringLiteral("EditDownloadStartSection"));
+    auto* column = new QVBoxLayout(startSection_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    startTitle_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideRight, startSection_);
+    column->addWidget(startTitle_);
+
+    startField_ = new FieldButton(6, startSection_);
+    startField_->setObjectName(QStringLiteral("EditDownloadStartField"));
+    startModeText_ = new AddTorrentSheetText(11, QFont::Medium, text(), Qt::ElideRight, startField_);
+    startModeText_->setStretches(true);
+    startField_->row()->addWidget(startModeText_, 1);
+    startChevron_ = new AddTorrentSheetSymbol(
+        QStringLiteral("group_chevron_icon"), QSize(10, 10), QSize(9, 5), text(), startField_);
+    startField_->row()->addWidget(startChevron_);
+    connect(startField_, &QAbstractButton::clicked, this, &EditDownloadPanelContent::toggleStartPicker);
+    startFieldReporter_
+        = new WindowFrameReporter(startField_, [this](const QRect& rect) { startFieldScreenRect_ = rect; });
+    column->addWidget(startField_);
+
+    scheduleBlock_ = new QWidget(startSection_);
+    auto* scheduleColumn = new QVBoxLayout(scheduleBlock_);
+    scheduleColumn->setContentsMargins(0, 0, 0, 0);
+    scheduleColumn->setSpacing(4);
+    auto* pickers = new QHBoxLayout;
+    pickers->setSpacing(8);
+    datePicker_ = new ScheduledStartPicker({}, nullptr);
+    timePicker_ = new ScheduledStartPicker({}, nullptr);
+    pickers->addWidget(new PickerFrame(datePicker_, scheduleBlock_), 1);
+    pickers->addWidget(new PickerFrame(timePicker_, scheduleBlock_), 1);
+    scheduleColumn->addLayout(pickers);
+    futureTimeText_ = new AddTorrentSheetText(
+        11, QFont::Normal, asset(ColorResource::PaletteSystemRed), Qt::ElideRight, scheduleBlock_);
+    scheduleColumn->addWidget(futureTimeText_);
+    column->addWidget(scheduleBlock_);
+    return startSection_;
+}
+
+QWidget* EditDownloadPanelContent::buildFooter()
+{
+    auto* footer = new FooterRow(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addStretch(1);
+    cancelButton_ = new FooterButton(false, footer);
+    cancelButton_->setObjectName(QStringLiteral("EditDownloadCancelButton"));
+    cancelButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    connect(cancelButton_, &QAbstractButton::clicked, this, [this] {
+        if (presenter_)
+            presenter_->close();
+    });
+    applyButton_ = new FooterButton(true, footer);
+    applyButton_->setObjectName(QStringLiteral("EditDownloadApplyButton"));
+    applyButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(applyButton_, &QAbstractButton::clicked, this, &EditDownloadPanelContent::validateAndApply);
+    row->addWidget(cancelButton_);
+    row->addWidget(applyButton_);
+    return footer;
+}
+
+// --- drawing from the model ----------------------------------------------------------
+
+void EditDownloadPanelContent::refresh()
+{
+    if (!model_ || !model_->draft())
+        return;
+    const TorrentEditDownloadDraft& draft = *model_->draft();
+    const bool scheduled = isScheduled(draft);
+    const bool seeding = draft.state == TorrentState::Seeding;
+
+    banner_->setVisible(hasInsufficientSpace());
+
+    nameText_->setText(draft.name);
+    stateText_->setText(localizedTitle(draft.state));
+    stateText_->setColor([state = draft.state] { return statusColor(state); });
+    downloadedText_->setText(
+        formatByteCount(draft.totalDownloaded) + QLatin1Char(' ') + localized(QStringLiteral("Downloaded")));
+    downloadedText_->setVisible(!scheduled);
+    totalText_->setText(formatByteCount(draft.totalSize));
+    const QString spaceText = availableSpaceText(model_->availableSpaceBytes());
+    summarySpaceText_->setText(spaceText);
+    if (auto* divider = findChild<QWidget*>(QStringLiteral("EditDownloadDivider"))) {
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, assetColor(ColorResource::Gray20));
+        divider->setPalette(palette);
+    }
+
+    fileSection_->refresh();
+
+    downloadToTitle_->setText(localized(QStringLiteral("Download to")));
+    spaceSpinner_->setVisible(model_->isRefreshingSpace());
+    headerSpaceText_->setText(spaceText);
+    pathText_->setText(abbreviatingHome(draft.savePath));
+    folderField_->setToolTip(QString());
+
+    // A seeding task keeps its start mode: the section is dimmed and takes no clicks.
+    startSection_->setEnabled(!seeding);
+    const ColorSource startColor = seeding ? asset(ColorResource::Gray40) : text();
+    startTitle_->setText(localized(QStringLiteral("Start")));
+    startTitle_->setColor(startColor);
+    startModeText_->setText(startModeText());
+    startModeText_->setColor(startColor);
+    startChevron_->setColor(startColor);
+    startChevron_->setRotation(model_->isShowingStartPicker() ? 0 : 180);
+    startField_->setFill(seeding ? ColorResource::Gray10 : ColorResource::Background);
+
+    scheduleBlock_->setVisible(scheduled);
+    if (scheduled) {
+        const auto binding = [this](bool day) {
+            return ScheduledStartPicker::Binding {
+                [model = model_] { return model && model->draft() ? model->draft()->scheduledStartDate : QDateTime(); },
+                [this, day](const QDateTime& value) { day ? setScheduledDay(value) : setScheduledTime(value); },
+            };
+        };
+        datePicker_->refresh({ binding(true), ScheduledStartPicker::Components::Date, locale_,
+            localized(QStringLiteral("Scheduled start date")) });
+        timePicker_->refresh({ binding(false), ScheduledStartPicker::Components::Time, locale_,
+            localized(QStringLiteral("Scheduled start time")) });
+        futureTimeText_->setText(localized(QStringLiteral("Please choose a future time.")));
+        futureTimeText_->setVisible(!(draft.scheduledStartDate > validationDate_));
+    }
+
+    const std::optional<QString>& error = model_->errorMessage();
+    errorLine_->setText(error.value_or(QString()));
+    errorLine_->setVisible(error.has_value());
+
+    cancelButton_->setText(localized(QStringLiteral("Cancel")));
+    applyButton_->setText(localized(QStringLiteral("Apply")));
+    applyButton_->setBusy(model_->isApplying());
+    applyButton_->setEnabled(canApply());
+
+    refreshWindowSize(true);
+}
+
+void EditDownloadPanelContent::refreshWindowSize(bool animated)
+{
+    if (!model_ || !presenter_)
+        return;
+    const auto& draft = model_->draft();
+    const std::pair<bool, bool> flags { hasInsufficientSpace(), draft && isScheduled(*draft) };
+    if (lastSizeFlags_ == flags)
+        return;
+    // The first request comes with the panel and is not animated; later ones follow a change.
+    const bool first = !lastSizeFlags_;
+    lastSizeFlags_ = flags;
+    presenter_->updateWindowSize(flags.first, flags.second, animated && !first);
+}
+
+void EditDownloadPanelContent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        locale_ = AppLanguagePreference::current().locale();
+        refresh();
+    }
+}
+
+// --- rules ---------------------------------------------------------------------------
+
+bool EditDownloadPanelContent::canApply(const TorrentEditDownloadDraft& draft, const QDateTime& validationDate,
+    bool isApplying, std::optional<qint64> availableSpaceBytes)
+{
+    if (!draft.hasChanges())
+        return false;
+    if (!draft.files.isEmpty() && !draft.hasSelectedFile())
+        return false;
+    if (isScheduled(draft) && !(draft.scheduledStartDate > validationDate))
+        return false;
+    if (isApplying)
+        return false;
+    return !EditDownloadWindowPresenter::hasInsufficientSpace(draft, availableSpaceBytes);
+}
+
+bool EditDownloadPanelContent::canApply() const
+{
+    return model_ && model_->draft()
+        && canApply(*model_->draft(), validationDate_, model_->isApplying(), model_->availableSpaceBytes());
+}
+
+bool EditDownloadPanelContent::hasInsufficientSpace() const
+{
+    return model_ && EditDownloadWindowPresenter::hasInsufficientSpace(model_->draft(), model_->availableSpaceBytes());
+}
+
+QString EditDownloadPanelContent::availableSpaceText(std::optional<qint64> bytes)
+{
+    if (!bytes)
+        return QStringLiteral("-");
+    return formatByteCount(*bytes) + QLatin1Char(' ') + localizedText(QStringLiteral("Available"));
+}
+
+void EditDownloadPanelContent::refreshValidationDate()
+{
+    validationDate_ = presenter_ ? presenter_->now() : QDateTime::currentDateTime();
+    refresh();
+}
+
+// --- operations ----------------------------------------------------------------------
+
+void EditDownloadPanelContent::toggleAllFiles()
+{
+    if (!model_ || !model_->draft() || model_->draft()->files.isEmpty())
+        return;
+    const TorrentImportFileEntries& files = model_->draft()->files;
+    const bool value = !std::all_of(files.cbegin(), files.cend(), [](const auto& file) { return file.isSelected; });
+    // One new list written once: one notice, one refresh of every view.
+    model_->updateDraft([value](TorrentEditDownloadDraft& draft) {
+        for (TorrentImportFileEntry& file : draft.files)
+            file.isSelected = value;
+    });
+    if (value)
+        model_->setErrorMessage(std::nullopt);
+}
+
+void EditDownloadPanelContent::toggleFile(int row)
+{
+    if (!model_ || !model_->draft() || row < 0 || row >= model_->draft()->files.size())
+        return;
+    model_->updateDraft([row](TorrentEditDownloadDraft& draft) {
+        TorrentImportFileEntry& file = draft.files[row];
+        file.isSelected = !file.isSelected;
+    });
+    if (model_->draft()->hasSelectedFile())
+        model_->setErrorMessage(std::nullopt);
+}
+
+void EditDownloadPanelContent::toggleStartPicker()
+{
+    if (!model_ || !presenter_)
+        return;
+    if (model_->isShowingStartPicker()) {
+        presenter_->closeStartPicker();
+        return;
+    }
+    if (startFieldScreenRect_.isEmpty())
+        return;
+    presenter_->showStartPicker(startFieldScreenRect_);
+}
+
+void EditDownloadPanelContent::setScheduledDay(const QDateTime& day)
+{
+    if (model_)
+        model_->updateDraft([&](TorrentEditDownloadDraft& draft) {
+            draft.scheduledStartDate = mergeScheduledStartDate(day, draft.scheduledStartDate);
+        });
+}
+
+void EditDownloadPanelContent::setScheduledTime(const QDateTime& time)
+{
+    if (model_)
+        model_->updateDraft([&](TorrentEditDownloadDraft& draft) {
+            draft.scheduledStartDate = mergeScheduledStartDate(draft.scheduledStartDate, time);
+        });
+}
+
+QString EditDownloadPanelContent::stateName() const
+{
+    return model_ && model_->draft() ? TorrentRowPresentation::stateAnalyticsName(model_->draft()->state) : QString();
+}
+
+void EditDownloadPanelContent::validateAndApply()
+{
+    if (!model_ || !model_->draft())
+        return;
+    const TorrentEditDownloadDraft& draft = *model_->draft();
+    if (!draft.files.isEmpty() && !draft.hasSelectedFile()) {
+        model_->setErrorMessage(localized(QStringLiteral("Select at least one file to download.")));
+        return;
+    }
+    if (isScheduled(draft) && !(draft.scheduledStartDate > validationDate_)) {
+        model_->setErrorMessage(localized(QStringLiteral("Please choose a future time.")));
+        return;
+    }
+    apply();
+}
+
+void EditDownloadPanelContent::apply()
+{
+    QPointer<TorrentStore> store = model_->store();
+    if (!store)
+        return;
+    model_->setApplying(true);
+    model_->setErrorMessage(std::nullopt);
+    // Taken now, at the press: the outcome answers this presentation's opener
+    // even when the window shows another task by the time it arrives.
+    ApplyContext context { presenter_, model_, model_->presentationToken(), model_->onCompletion(),
+        ShowToastAction::forWidget(this), stateName() };
+    auto running = runApply(store, *model_->draft(), std::move(context));
+    Q_UNUSED(running);
+}
+
+// --- alerts --------------------------------------------------------------------------
+
+void EditDownloadPanelContent::refreshAlerts()
+{
+    if (!model_)
+        return;
+    const bool missing = model_->isShowingMissingDownloadedFileAlert();
+    const bool verify = model_->isShowingVerifyDownloadedFilesConfirmation();
+    // A flag cleared from outside (the window closed) takes its alert away unanswered.
+    if ((alertKind_ == AlertKind::MissingFile && !missing) || (alertKind_ == AlertKind::VerifyConfirmation && !verify))
+        dismissAlert();
+    if (alert_)
+        return;
+    if (missing)
+        openMissingFileAlert();
+    else if (verify)
+        openVerifyConfirmation();
+}
+
+void EditDownloadPanelContent::dismissAlert()
+{
+    if (QMessageBox* box = alert_) {
+        box->disconnect(this);
+        box->hide();
+        box->deleteLater();
+    }
+    alert_ = nullptr;
+    alertKind_ = AlertKind::None;
+}
+
+void EditDownloadPanelContent::openMissingFileAlert()
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, localized(QStringLiteral("File Not Found")),
+        localized(QStringLiteral("File Not Found")), QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(localized(QStringLiteral(
+        "The downloaded file can't be found. Verify downloaded files to update its location before editing.")));
+    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* verify = box->addButton(localized(QStringLiteral("Verify Downloaded Files")), QMessageBox::AcceptRole);
+    box->setDefaultButton(verify);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    alert_ = box;
+    alertKind_ = AlertKind::MissingFile;
+    connect(box, &QMessageBox::finished, this, [this, box, verify] {
+        const bool confirmed = box->clickedButton() == verify;
+        alert_ = nullptr;
+        alertKind_ = AlertKind::None;
+        box->deleteLater();
+        if (model_)
+            model_->setShowingMissingDownloadedFileAlert(false);
+        if (confirmed) {
+            proceedToVerification();
+            return;
+        }
+        alertBreadcrumb(
+            QStringLiteral("edit_download_missing_file_alert_completed"), { { QStringLiteral("confirmed"), false } });
+    });
+    box->open();
+}
+
+void EditDownloadPanelContent::proceedToVerification()
+{
+    alertBreadcrumb(
+        QStringLiteral("edit_download_missing_file_alert_completed"), { { QStringLiteral("confirmed"), true } });
+    alertBreadcrumb(QStringLiteral("verify_downloaded_files_alert_presented"),
+        { { QStringLiteral("task_state"), stateName() },
+            { QStringLiteral("source"), QStringLiteral("edit_download") } });
+    // On the next turn, once the first alert has gone.
+    QTimer::singleShot(0, model_, [model = model_] {
+        if (model)
+            model->setShowingVerifyDownloadedFilesConfirmation(true);
+    });
+}
+
+void EditDownloadPanelContent::openVerifyConfirmation()
+{
+    const QString title = localized(QStringLiteral("Verify Downloaded Files"));
+    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(verifyDownloadedFilesAlertMessage());
+    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* verify = box->addButton(localized(QStringLiteral("Verify")), QMessageBox::AcceptRole);
+    box->setDefaultButton(verify);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    alert_ = box;
+    alertKind_ = AlertKind::VerifyConfirmation;
+    connect(box, &QMessageBox::finished, this, [this, box, verify] {
+        const bool confirmed = box->clickedButton() == verify;
+        alert_ = nullptr;
+        alertKind_ = AlertKind::None;
+        box->deleteLater();
+        if (model_)
+            model_->setShowingVerifyDownloadedFilesConfirmation(false);
+        if (confirmed) {
+            confirmVerifyDownloadedFiles();
+            return;
+        }
+        alertBreadcrumb(QStringLiteral("verify_downloaded_files_alert_completed"),
+            { { QStringLiteral("confirmed"), false }, { QStringLiteral("source"), QStringLiteral("edit_download") } });
+    });
+    box->open();
+}
+
+void EditDownloadPanelContent::confirmVerifyDownloadedFiles()
+{
+    if (!model_ || !model_->store() || !model_->draft())
+        return;
+    alertBreadcrumb(QStringLiteral("verify_downloaded_files_alert_completed"),
+        { { QStringLiteral("confirmed"), true }, { QStringLiteral("source"), QStringLiteral("edit_download") } });
+    if (model_->store()->canVerifyDownloadedFiles(model_->draft()->id, true))
+        startVerification();
+    else
+        ShowToastAction::forWidget(this)(
+            TorrentRowController::failureToast(localized(QStringLiteral("Couldn’t verify files"))));
+}
+
+void EditDownloadPanelContent::startVerification()
+{
+    const TorrentEditDownloadDraft& draft = *model_->draft();
+    // A finished task's data must be found in the chosen folder.
+    const bool requiresResolvedTarget = draft.state == TorrentState::Completed || draft.state == TorrentState::Seeding;
+    auto running = runVerification(model_->store(), draft.id, draft.savePath, requiresResolvedTarget,
+        ShowToastAction::forWidget(this), presenter_, model_, model_->presentationToken());
+    Q_UNUSED(running);
+}
+
+// --- parts ---------------------------------------------------------------------------
+
+QAbstractButton* EditDownloadPanelContent::applyButton() const
+{
+    return applyButton_;
+}
+
+QAbstractButton* EditDownloadPanelContent::cancelButton() const
+{
+    return cancelButton_;
+}
+
+QAbstractButton* EditDownloadPanelContent::folderField() const
+{
+    return folderField_;
+}
+
+QAbstractButton* EditDownloadPanelContent::startField() const
+{
+    return startField_;
+}
+
+QString EditDownloadPanelContent::savePathText() const
+{
+    return pathText_->text();
+}
+
+QString EditDownloadPanelContent::startModeText() const
+{
+    if (!model_ || !model_->draft())
+        return {};
+    switch (model_->draft()->startMode) {
+    case TorrentImportStartMode::StartNow:
+        return localized(QStringLiteral("Start now"));
+    case TorrentImportStartMode::AddPaused:
+        return localized(QStringLiteral("Add paused"));
+    case TorrentImportStartMode::ScheduleDownload:
+        return localized(QStringLiteral("Schedule download"));
+    }
+    return {};
+}
+
+QString EditDownloadPanelContent::summaryAvailableSpaceText() const
+{
+    return summarySpaceText_->text();
+}
+
+QString EditDownloadPanelContent::headerAvailableSpaceText() const
+{
+    return headerSpaceText_->text();
+}
+
+bool EditDownloadPanelContent::showsSpaceSpinner() const
+{
+    return !spaceSpinner_->isHidden();
+}
+
+bool EditDownloadPanelContent::showsFutureTimeMessage() const
+{
+    return showsSchedulePickers() && !futureTimeText_->isHidden();
+}
+
+bool EditDownloadPanelContent::showsSchedulePickers() const
+{
+    return !scheduleBlock_->isHidden();
+}
+
+bool EditDownloadPanelContent::showsDownloadedText() const
+{
+    return !downloadedText_->isHidden();
+}
+
+QString EditDownloadPanelContent::errorText() const
+{
+    return errorLine_->isHidden() ? QString() : errorLine_->text();
+}
+
+} // namespace vx
