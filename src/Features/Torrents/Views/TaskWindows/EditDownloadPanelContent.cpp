@@ -127,8 +127,12 @@ namespace {
     {
         if (!store)
             co_return;
-        co_await store->applyEditDownload(
-            std::move(draft), [context](TorrentEditDownloadApplyResult result) { handleApplyResult(context, result); });
+        // Named before the await: a temporary inside a co_await expression is
+        // not safe with this compiler.
+        std::function<void(TorrentEditDownloadApplyResult)> completion
+            = [context](TorrentEditDownloadApplyResult result) { handleApplyResult(context, result); };
+        auto applying = store->applyEditDownload(std::move(draft), std::move(completion));
+        co_await applying;
     }
 
     QCoro::Task<> runVerification(QPointer<TorrentStore> store, TorrentTaskID id, QString savePath,
@@ -138,10 +142,12 @@ namespace {
         if (!store)
             co_return;
         // The folder chosen in the window is where the files are looked for.
-        const bool started = co_await store->verifyDownloadedFiles(std::move(id), std::move(savePath),
-            requiresResolvedTarget, true, [showToast](TorrentFileVerificationResult result) {
-                showToast(TorrentRowController::verificationToast(result));
-            });
+        std::function<void(TorrentFileVerificationResult)> completion
+            = [showToast](
+                  TorrentFileVerificationResult result) { showToast(TorrentRowController::verificationToast(result)); };
+        auto verifying = store->verifyDownloadedFiles(
+            std::move(id), std::move(savePath), requiresResolvedTarget, true, std::move(completion));
+        const bool started = co_await verifying;
         if (started && presenter && model && model->presentationToken() == token)
             presenter->close();
     }

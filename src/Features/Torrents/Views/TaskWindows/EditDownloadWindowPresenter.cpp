@@ -94,7 +94,8 @@ QCoro::Task<> EditDownloadWindowPresenter::runPresentation(QPointer<EditDownload
         co_return;
     const TorrentTaskID id(taskID);
     // Refreshes the task's file list in the store; the draft reads it from there.
-    co_await store->loadFileDetails(id, true);
+    auto loading = store->loadFileDetails(id, true);
+    co_await loading;
     if (!self || !store)
         co_return;
     const std::optional<TorrentEditDownloadDraft> draft = store->editDownloadDraft(id);
@@ -271,9 +272,11 @@ QCoro::Task<> EditDownloadWindowPresenter::readAvailableSpace(
     if (!self)
         co_return;
     std::optional<qint64> result;
-    if (QPointer<TorrentStore> store = self->model_->store())
+    if (QPointer<TorrentStore> store = self->model_->store()) {
         // Joins a read of the same folder already in flight.
-        result = co_await store->useCases().fileManager().availableSpace(path, false);
+        auto reading = store->useCases().fileManager().availableSpace(path, false);
+        result = co_await reading;
+    }
     if (!self || self->availableSpaceGeneration_ != generation)
         co_return;
     const auto& draft = self->model_->draft();
@@ -303,7 +306,8 @@ QCoro::Task<> EditDownloadWindowPresenter::runFolderChooser(
     const QVariantMap data { { QStringLiteral("reason"), QStringLiteral("edit_download_folder_panel_modal") } };
     if (!host)
         lifecycleBreadcrumb(QStringLiteral("modal_presented"), data);
-    const std::optional<QString> chosen = co_await self->chooseFolder_(host, startFolder);
+    auto choosing = self->chooseFolder_(host, startFolder);
+    const std::optional<QString> chosen = co_await choosing;
     if (!self)
         co_return;
     self->choosingFolder_ = false;
