@@ -3,12 +3,16 @@
 #include "MainViewFixture.h"
 
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadWindow.h"
+#include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
+#include "Shared/UI/Toasts/ToastPresenter.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDataRoot.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMenu>
 
 namespace vx::test {
 
@@ -86,6 +90,52 @@ namespace {
         EXPECT_TRUE(content->listView()->reduceMotion());
 
         portalConnection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    }
+
+    // The list that makeMainWindowContent builds reaches the edit-download
+    // window, and the window's results come back as the list's toasts.
+    TEST_F(MainWindowCompositionTest, EditDownloadFromTheListOpensItsWindow)
+    {
+        MainWindowComposition composition;
+        composition.store = store.get();
+        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
+        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
+        composition.disablesExternalServices = true;
+        composition.disablesTorrentSession = true;
+        window = std::make_unique<QMainWindow>();
+        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        ASSERT_NE(content, nullptr);
+        window->setCentralWidget(content);
+        window->resize(1000, 700);
+        window->show();
+        publishEveryState();
+
+        const std::unique_ptr<QMenu> menu(content->listView()->makeContextMenu(hashOf('a')));
+        ASSERT_TRUE(menu);
+        QAction* edit = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Edit Download"))
+                edit = action;
+        ASSERT_NE(edit, nullptr);
+        edit->trigger();
+
+        EditDownloadWindowPresenter& presenter = EditDownloadWindowPresenter::shared();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& draft = presenter.model()->draft();
+            return presenter.window() && presenter.window()->isVisible() && draft && draft->id.rawValue == hashOf('a');
+        })) << "Edit Download opened no window";
+        EXPECT_EQ(presenter.model()->draft()->name, QStringLiteral("Alpha Movie"));
+        EXPECT_EQ(presenter.model()->store(), store.get());
+
+        // The opener shows the outcome in the main window.
+        ASSERT_TRUE(presenter.model()->onCompletion());
+        presenter.model()->onCompletion()(TorrentEditDownloadApplyResult::Failed);
+        ASSERT_TRUE(content->toastPresenter().currentToast());
+        EXPECT_EQ(content->toastPresenter().currentToast()->message, QStringLiteral("Couldn’t update download."));
+        presenter.model()->onCompletion()(TorrentEditDownloadApplyResult::Updated);
+        EXPECT_EQ(content->toastPresenter().currentToast()->message, QStringLiteral("Download task updated"));
+        presenter.close();
+        EXPECT_FALSE(presenter.window()->isVisible());
     }
 
 } // namespace
