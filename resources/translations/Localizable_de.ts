@@ -923,5 +923,37 @@ Viel Spaß!</translation>
         <source>Select task</source>
         <translation>Aufgabe auswählen</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Heruntergeladen</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Dateidetails sind noch nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Wähle mindestens eine Datei zum Herunterladen aus.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Download konnte nicht aktualisiert werden.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Download-Aufgabe aktualisiert</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Die heruntergeladene Datei wurde nicht gefunden. Überprüfe die heruntergeladenen Dateien, um ihren Speicherort vor dem Bearbeiten zu aktualisieren.</translation>
+    </message>
 </context>
 </TS>

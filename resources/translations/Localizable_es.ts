@@ -923,5 +923,37 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Select task</source>
         <translation>Seleccionar tarea</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Elegir</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Descargado</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Los detalles de los archivos aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Selecciona al menos un archivo para descargar.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>No se pudo actualizar la descarga.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Tarea de descarga actualizada</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>No se encuentra el archivo descargado. Verifica los archivos descargados para actualizar su ubicación antes de editar.</translation>
+    </message>
 </context>
 </TS>

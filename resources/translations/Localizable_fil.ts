@@ -923,5 +923,37 @@ Enjoy!</translation>
         <source>Select task</source>
         <translation>Piliin ang gawain</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Pumili</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Na-download</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Hindi pa available ang mga detalye ng file.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Pumili ng kahit isang file na ida-download.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Hindi ma-update ang download.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Ilapat</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Na-update ang download task</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Hindi mahanap ang na-download na file. I-verify ang mga na-download na file para ma-update ang lokasyon nito bago mag-edit.</translation>
+    </message>
 </context>
 </TS>

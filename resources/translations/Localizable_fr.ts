@@ -923,5 +923,37 @@ Bonne découverte !</translation>
         <source>Select task</source>
         <translation>Sélectionner la tâche</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Choisir</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Téléchargé</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Les détails des fichiers ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Sélectionnez au moins un fichier à télécharger.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Impossible de mettre à jour le téléchargement.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Tâche de téléchargement mise à jour</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Le fichier téléchargé est introuvable. Vérifiez les fichiers téléchargés pour mettre à jour son emplacement avant de modifier.</translation>
+    </message>
 </context>
 </TS>

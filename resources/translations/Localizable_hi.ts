@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>कार्य चुनें</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>चुनें</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>डाउनलोड किया गया</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>फ़ाइल विवरण अभी उपलब्ध नहीं हैं।</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>डाउनलोड करने के लिए कम से कम एक फ़ाइल चुनें।</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>डाउनलोड अपडेट नहीं हो सका।</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>लागू करें</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>डाउनलोड कार्य अपडेट हुआ</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>डाउनलोड की गई फ़ाइल नहीं मिली। संपादित करने से पहले उसका स्थान अपडेट करने के लिए डाउनलोड की गई फ़ाइलें सत्यापित करें।</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Buon divertimento!</translation>
         <source>Select task</source>
         <translation>Seleziona attività</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Scegli</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Scaricato</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>I dettagli dei file non sono ancora disponibili.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Seleziona almeno un file da scaricare.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Impossibile aggiornare il download.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Applica</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Attività di download aggiornata</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Impossibile trovare il file scaricato. Verifica i file scaricati per aggiornarne la posizione prima di modificarlo.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>タスクを選択</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>ダウンロード済み</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>ファイルの詳細はまだ利用できません。</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>ダウンロードするファイルを1つ以上選択してください。</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>ダウンロードを更新できませんでした。</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>適用</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>ダウンロードタスクを更新しました</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>ダウンロードしたファイルが見つかりません。編集する前に、ダウンロード済みファイルを検証して場所を更新してください。</translation>
+    </message>
 </context>
 </TS>

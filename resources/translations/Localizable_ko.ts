@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>작업 선택</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>선택</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>다운로드됨</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>파일 세부 정보를 아직 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>다운로드할 파일을 하나 이상 선택하세요.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>다운로드를 업데이트할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>다운로드 작업이 업데이트됨</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>다운로드한 파일을 찾을 수 없습니다. 편집하기 전에 다운로드한 파일을 검증하여 위치를 업데이트하세요.</translation>
+    </message>
 </context>
 </TS>

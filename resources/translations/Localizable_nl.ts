@@ -923,5 +923,37 @@ Veel plezier!</translation>
         <source>Select task</source>
         <translation>Taak selecteren</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Kiezen</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Gedownload</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Bestandsgegevens zijn nog niet beschikbaar.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Selecteer ten minste één bestand om te downloaden.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Kan download niet bijwerken.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Toepassen</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Downloadtaak bijgewerkt</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Het gedownloade bestand is niet gevonden. Controleer de gedownloade bestanden om de locatie bij te werken voordat je gaat bewerken.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Miłej zabawy!</translation>
         <source>Select task</source>
         <translation>Zaznacz zadanie</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Wybierz</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Pobrano</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Szczegóły plików nie są jeszcze dostępne.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Wybierz co najmniej jeden plik do pobrania.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Nie udało się zaktualizować pobierania.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Zastosuj</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Zadanie pobierania zaktualizowane</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Nie można znaleźć pobranego pliku. Zweryfikuj pobrane pliki, aby zaktualizować jego lokalizację przed edycją.</translation>
+    </message>
 </context>
 </TS>

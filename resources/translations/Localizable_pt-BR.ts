@@ -923,5 +923,37 @@ Aproveite!</translation>
         <source>Select task</source>
         <translation>Selecionar tarefa</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Escolher</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Baixado</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Os detalhes dos arquivos ainda não estão disponíveis.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Selecione pelo menos um arquivo para baixar.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Não foi possível atualizar o download.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Tarefa de download atualizada</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>O arquivo baixado não foi encontrado. Verifique os arquivos baixados para atualizar o local antes de editar.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Diverte-te!</translation>
         <source>Select task</source>
         <translation>Selecionar tarefa</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Escolher</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Transferido</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Os detalhes dos ficheiros ainda não estão disponíveis.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Selecione pelo menos um ficheiro para transferir.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Não foi possível atualizar a transferência.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Tarefa de transferência atualizada</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Não foi possível encontrar o ficheiro transferido. Verifique os ficheiros transferidos para atualizar a localização antes de editar.</translation>
+    </message>
 </context>
 </TS>

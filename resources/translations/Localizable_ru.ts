@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>Выбрать задачу</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Выбрать</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Загружено</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Сведения о файлах пока недоступны.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>Выберите хотя бы один файл для загрузки.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Не удалось обновить загрузку.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Задача загрузки обновлена</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>Загруженный файл не найден. Проверьте загруженные файлы, чтобы обновить его расположение перед изменением.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Select task</source>
         <translation>Görevi seç</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>Seç</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>İndirildi</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>Dosya ayrıntıları henüz kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>İndirmek için en az bir dosya seçin.</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>İndirme güncellenemedi.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Uygula</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>İndirme görevi güncellendi</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>İndirilen dosya bulunamadı. Düzenlemeden önce konumunu güncellemek için indirilen dosyaları doğrulayın.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>选择任务</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>已下载</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>文件详细信息尚不可用。</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>请至少选择一个要下载的文件。</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>无法更新下载。</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>下载任务已更新</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>找不到已下载的文件。请先验证已下载的文件以更新其位置，然后再编辑。</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,37 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>選取任務</translation>
     </message>
+    <message>
+        <source>Choose</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>已下載</translation>
+    </message>
+    <message>
+        <source>File details are not available yet.</source>
+        <translation>檔案詳細資訊尚無法使用。</translation>
+    </message>
+    <message>
+        <source>Select at least one file to download.</source>
+        <translation>請至少選擇一個要下載的檔案。</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>無法更新下載。</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>下載任務已更新</translation>
+    </message>
+    <message>
+        <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
+        <translation>找不到已下載的檔案。請先驗證已下載的檔案以更新其位置，然後再編輯。</translation>
+    </message>
 </context>
 </TS>
