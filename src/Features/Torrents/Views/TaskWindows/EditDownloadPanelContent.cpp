@@ -258,15 +258,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
-        QColor fill = assetColor(primary_ ? ColorResource::Primary400 : ColorResource::Background);
-        if (primary_ && !isEnabled() && !busy_)
-            fill.setAlphaF(0.45);
-        painter.fillPath(shape, fill);
+        // A disabled Apply greys out as the add dialogs' buttons do; while it
+        // spins it keeps its colour.
+        ColorResource fill = ColorResource::Background;
+        if (primary_)
+            fill = isEnabled() || busy_ ? ColorResource::Primary400 : ColorResource::Gray20;
+        painter.fillPath(shape, assetColor(fill));
         if (busy_)
             return;
         painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        // BrightText: "White-100".
-        painter.setPen(primary_ ? palette().color(QPalette::Active, QPalette::BrightText) : addTorrentTextColor());
+        // BrightText: "White-100", faded on a disabled button in the dark appearance.
+        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
@@ -557,7 +559,8 @@ void EditDownloadPanelContent::refresh()
     banner_->setVisible(hasInsufficientSpace());
 
     nameText_->setText(draft.name);
-    stateText_->setText(localizedTitle(draft.state));
+    // The state's title in the panel's language (its English name is the key).
+    stateText_->setText(localized(toString(draft.state)));
     stateText_->setColor([state = draft.state] { return statusColor(state); });
     downloadedText_->setText(
         formatByteCount(draft.totalDownloaded) + QLatin1Char(' ') + localized(QStringLiteral("Downloaded")));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace vx::bench {
+
+// Each window's figures, printed one line per figure; `folder` is the run's
+// scratch folder (settings, database).
+void runEditDownloadWindowBench(int runs, const QString& folder);
+// Grabs the edit-download window in the looks worth checking into `output`.
+void takeEditDownloadWindowScreenshots(const QString& folder, const QString& output);
+
+} // namespace vx::bench
