@@ -472,6 +472,44 @@ namespace {
         EXPECT_TRUE(model()->draft());
     }
 
+    // A presentation superseded while its file details load shows nothing; a
+    // later one reuses the window with every flag reset and the new callback.
+    TEST_F(EditDownloadWindowTest, OnlyTheLastPresentationShowsAndTheWindowIsReused)
+    {
+        const TorrentTaskID a = storeHalfDoneTask("one");
+        const TorrentTaskID b = storeHalfDoneTask("two");
+        startStore();
+        presenter->present(a.rawValue, store.get(), {});
+        QList<Result> forB;
+        present(b, [&](Result result) { forB.append(result); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(draft().id, b);
+        EXPECT_EQ(analytics.count(QStringLiteral("edit_download_opened")), 1) << "the superseded one was shown too";
+        EditDownloadWindow* window = presenter->window();
+
+        model()->setErrorMessage(QStringLiteral("old"));
+        model()->setShowingMissingDownloadedFileAlert(true);
+        ASSERT_NE(panel()->currentAlert(), nullptr);
+        QList<Result> forA;
+        present(a, [&](Result result) { forA.append(result); });
+        EXPECT_EQ(presenter->window(), window);
+        EXPECT_EQ(draft().id, a);
+        EXPECT_FALSE(model()->errorMessage());
+        EXPECT_FALSE(model()->isShowingMissingDownloadedFileAlert());
+        EXPECT_EQ(panel()->currentAlert(), nullptr);
+        model()->onCompletion()(Result::NoChanges);
+        EXPECT_EQ(forA, QList<Result> { Result::NoChanges });
+        EXPECT_TRUE(forB.isEmpty());
+
+        // A task that is gone opens nothing and leaves the open window as it is.
+        presenter->present(QStringLiteral("ffffffffffffffffffffffffffffffffffffffff"), store.get(), {});
+        EXPECT_TRUE(waitUntil([&] {
+            return logs.contains(QStringLiteral("Edit Download skipped because task was not found infoHash=ffff"));
+        }));
+        EXPECT_EQ(draft().id, a);
+        EXPECT_TRUE(presenter->window()->isVisible());
+    }
+
     // An apply outcome belongs to the presentation it was pressed under: the
     // window re-presented for B meanwhile stays as it is, and A's opener gets
     // A's result.
