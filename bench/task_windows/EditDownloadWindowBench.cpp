@@ -121,8 +121,9 @@ void takeEditDownloadWindowScreenshots(const QString& folder, const QString& out
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         presenter.model()->setAvailableSpaceBytes(1);
         presenter.selectStartMode(TorrentImportStartMode::ScheduleDownload);
-        presenter.model()->updateDraft(
-            [](TorrentEditDownloadDraft& draft) { draft.scheduledStartDate = QDateTime::currentDateTime().addDays(-1); });
+        presenter.model()->updateDraft([](TorrentEditDownloadDraft& draft) {
+            draft.scheduledStartDate = QDateTime::currentDateTime().addDays(-1);
+        });
         presenter.model()->setErrorMessage(localizedText(QStringLiteral("Please choose a future time.")));
         while (presenter.hasPendingWindowSize())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

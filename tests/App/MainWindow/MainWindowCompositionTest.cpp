@@ -5,8 +5,8 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindow.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
-#include "Shared/UI/Toasts/ToastPresenter.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
+#include "Shared/UI/Toasts/ToastPresenter.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDataRoot.h"
 
