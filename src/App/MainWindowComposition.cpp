@@ -9,6 +9,9 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowController.h"
+#include "Features/Torrents/Views/TaskWindows/ShareTorrentWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/TaskInfoWindowPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
@@ -62,6 +65,17 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
             if (!composition.disablesExternalServices)
                 motion->start();
         }
+        // The rows' windows, over the shared store.
+        TorrentRowEnvironment rows;
+        TorrentStore* store = composition.store;
+        rows.presentShare = [store](const TorrentTaskID& id) {
+            return store && ShareTorrentWindowPresenter::shared().present(id.rawValue, *store);
+        };
+        rows.presentTaskInfo = [store](const TorrentTaskID& id) {
+            if (store)
+                TaskInfoWindowPresenter::shared().present(id.rawValue, *store);
+        };
+        view->listView()->setRowEnvironment(rows);
         view->listView()->setSecurityScanServices(
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(
