@@ -923,5 +923,97 @@ Aproveite!</translation>
         <source>Select task</source>
         <translation>Selecionar tarefa</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Compartilhar torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensagem</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Link do torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Mensagem e link de compartilhamento copiados!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Link de compartilhamento copiado!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Informações da tarefa</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalhes</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Registros</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>As informações da tarefa não estão disponíveis.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Salvo em</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Data de início</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Baixado</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Velocidade de download</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Velocidade de upload</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Tempo restante</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Tempo decorrido</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Arquivos do torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progresso</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>Tarefa de download atualizada</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>Não foi possível atualizar o download.</translation>
+    </message>
 </context>
 </TS>

@@ -923,5 +923,97 @@ Enjoy!</source>
         <source>Select task</source>
         <translation>选择任务</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>分享种子</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>种子链接</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>已复制分享消息和链接！</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>已复制分享链接！</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>任务信息</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>日志</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>任务信息不可用。</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>保存位置</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>开始日期</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>已下载</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>下载速度</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>已上传</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>上传速度</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>已用时间</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>种子文件（%d）</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>Download task updated</source>
+        <translation>下载任务已更新</translation>
+    </message>
+    <message>
+        <source>Couldn’t update download.</source>
+        <translation>无法更新下载。</translation>
+    </message>
 </context>
 </TS>
