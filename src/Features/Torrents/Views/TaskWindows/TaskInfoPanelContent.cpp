@@ -581,8 +581,9 @@ void TaskInfoPanelContent::setTask(TorrentStore* store, const QString& torrentID
         if (store) {
             storeConnections_.append(connect(store, &TorrentStore::tasksChanged, this, &TaskInfoPanelContent::refresh));
             storeConnections_.append(connect(store, &TorrentStore::isSessionRunningChanged, this, [this] {
-                // A (re)started session has no observation of this task yet.
-                if (store_ && store_->isSessionRunning() && isVisible())
+                // A (re)started session has no observation of this task yet;
+                // its tasks may arrive with a later publication.
+                if (store_ && store_->isSessionRunning())
                     renewFileObservation();
             }));
         }
@@ -638,6 +639,8 @@ void TaskInfoPanelContent::refresh()
         cell.cell->setVisible(!values[i].isEmpty());
     }
 
+    if (observing_ && observationRefused_ && store_->isSessionRunning())
+        observeFiles();
     const std::optional<TorrentTaskViewState> task = store_->findTask(id);
     const TorrentImportFileEntries files = task ? task->files : TorrentImportFileEntries();
     fileModel_->setFiles(files);
@@ -715,8 +718,15 @@ void TaskInfoPanelContent::startFileObservation()
     if (!store_ || torrentID_.isEmpty())
         return;
     observing_ = true;
-    stopObservation_ = store_->observeFileDetails(TorrentTaskID(torrentID_), std::chrono::seconds(1));
+    observeFiles();
     wakeTimer_->start();
+}
+
+void TaskInfoPanelContent::observeFiles()
+{
+    const TorrentTaskID id(torrentID_);
+    observationRefused_ = !store_->isSessionRunning() || !store_->findTask(id);
+    stopObservation_ = store_->observeFileDetails(id, std::chrono::seconds(1));
 }
 
 void TaskInfoPanelContent::renewFileObservation()
@@ -725,7 +735,7 @@ void TaskInfoPanelContent::renewFileObservation()
     // that ended meanwhile (session restart, another window's stop) starts again.
     if (!observing_ || !store_)
         return;
-    stopObservation_ = store_->observeFileDetails(TorrentTaskID(torrentID_), std::chrono::seconds(1));
+    observeFiles();
 }
 
 void TaskInfoPanelContent::stopFileObservation()

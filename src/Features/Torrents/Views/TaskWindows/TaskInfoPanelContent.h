@@ -111,6 +111,7 @@ private:
     void retranslate();
     void startFileObservation();
     void renewFileObservation();
+    void observeFiles();
     void stopFileObservation();
     void answerVerification(bool confirmed);
 
@@ -122,6 +123,9 @@ private:
     QPointer<QMessageBox> verificationAlert_;
     std::function<void()> stopObservation_;
     bool observing_ = false;
+    // The last observation was refused (no session or no such task yet): the
+    // first publication that has both starts it.
+    bool observationRefused_ = false;
     QTimer* wakeTimer_;
     QList<QMetaObject::Connection> storeConnections_;
 
