@@ -8,7 +8,7 @@
 #include "Shared/UI/Windows/AppWindowHosting.h"
 #include "Shared/UI/Windows/EscapeClosableWindow.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -37,12 +37,19 @@ void ShareTorrentWindowModel::setShareLink(const QString& value)
     Q_EMIT shareLinkChanged();
 }
 
+namespace {
+    ShareTorrentWindowPresenter* sharedInstance = nullptr;
+} // namespace
+
 ShareTorrentWindowPresenter& ShareTorrentWindowPresenter::shared()
 {
-    static QPointer<ShareTorrentWindowPresenter> instance;
-    if (!instance)
-        instance = new ShareTorrentWindowPresenter({}, qApp);
-    return *instance;
+    if (!sharedInstance) {
+        sharedInstance = new ShareTorrentWindowPresenter;
+        // Its window is a widget: it must go while the QApplication is
+        // still whole, not with the other static objects.
+        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
+    }
+    return *sharedInstance;
 }
 
 ShareTorrentWindowPresenter::ShareTorrentWindowPresenter(Services services, QObject* parent)

@@ -6,7 +6,7 @@
 #include "Shared/UI/Windows/AppWindowHosting.h"
 #include "Shared/UI/Windows/EscapeClosableWindow.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -26,12 +26,19 @@ void TaskInfoWindowModel::setStore(TorrentStore* store)
     Q_EMIT storeChanged();
 }
 
+namespace {
+    TaskInfoWindowPresenter* sharedInstance = nullptr;
+} // namespace
+
 TaskInfoWindowPresenter& TaskInfoWindowPresenter::shared()
 {
-    static QPointer<TaskInfoWindowPresenter> instance;
-    if (!instance)
-        instance = new TaskInfoWindowPresenter({}, qApp);
-    return *instance;
+    if (!sharedInstance) {
+        sharedInstance = new TaskInfoWindowPresenter;
+        // Its window is a widget: it must go while the QApplication is
+        // still whole, not with the other static objects.
+        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
+    }
+    return *sharedInstance;
 }
 
 TaskInfoWindowPresenter::TaskInfoWindowPresenter(Services services, QObject* parent)
