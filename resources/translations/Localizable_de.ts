@@ -981,7 +981,7 @@ Viel Spaß!</translation>
     </message>
     <message>
         <source>Download Speed</source>
-        <translation>Download-Geschwindigkeit</translation>
+        <translation>Downloadrate</translation>
     </message>
     <message>
         <source>Uploaded</source>
@@ -989,7 +989,7 @@ Viel Spaß!</translation>
     </message>
     <message>
         <source>Upload Speed</source>
-        <translation>Upload-Geschwindigkeit</translation>
+        <translation>Uploadrate</translation>
     </message>
     <message>
         <source>Remaining time</source>

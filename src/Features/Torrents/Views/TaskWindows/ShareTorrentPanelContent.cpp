@@ -76,9 +76,6 @@ namespace {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setFont(AddTorrentSheetParts::font(11, QFont::Medium));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, assetColor(ColorResource::Gray60));
-        label->setPalette(palette);
         return label;
     }
 
@@ -122,9 +119,6 @@ ShareTorrentPanelContent::ShareTorrentPanelContent(
     message->setContentsMargins(7, 7, 7, 7);
     message->setFont(AddTorrentSheetParts::font(11, QFont::Normal));
     message->setAutoFillBackground(false);
-    QPalette messagePalette = message->palette();
-    messagePalette.setColor(QPalette::WindowText, addTorrentTextColor());
-    message->setPalette(messagePalette);
     scroll->setWidget(message);
     boxLayout->addWidget(scroll);
     messageSection->addWidget(messageBox, 1);
@@ -158,6 +152,16 @@ ShareTorrentPanelContent::ShareTorrentPanelContent(
     connect(copyButton_, &QAbstractButton::clicked, this, &ShareTorrentPanelContent::copyMessageAndLink);
     connect(copyLinkButton_, &QAbstractButton::clicked, this, &ShareTorrentPanelContent::copyLink);
     retranslate();
+    applyAppearance();
+}
+
+// The section titles take "Gray-60" of the appearance in force.
+void ShareTorrentPanelContent::applyAppearance()
+{
+    QPalette grey;
+    grey.setColor(QPalette::WindowText, assetColor(ColorResource::Gray60));
+    messageTitle_->setPalette(grey);
+    linkTitle_->setPalette(grey);
 }
 
 void ShareTorrentPanelContent::copyMessageAndLink()
@@ -187,6 +191,8 @@ void ShareTorrentPanelContent::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        applyAppearance();
 }
 
 void ShareTorrentPanelContent::retranslate()

@@ -40,6 +40,7 @@ protected:
 private:
     void copy(const QString& text, const QString& kind, const QString& toastMessage);
     void retranslate();
+    void applyAppearance();
 
     QString shareMessage_;
     QString shareLink_;

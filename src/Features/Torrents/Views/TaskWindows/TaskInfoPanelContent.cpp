@@ -72,9 +72,9 @@ namespace {
             setFont(AddTorrentSheetParts::font(11, QFont::Medium));
             setContextMenuPolicy(Qt::DefaultContextMenu);
             setAttribute(Qt::WA_MacShowFocusRect, false);
-            QPalette p = palette();
+            // Only the field's fill: its text keeps the appearance's colour.
+            QPalette p;
             p.setColor(QPalette::Base, Qt::transparent);
-            p.setColor(QPalette::Text, addTorrentTextColor());
             setPalette(p);
             setTextMargins(0, 0, 0, 0);
             setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -398,6 +398,7 @@ TaskInfoPanelContent::TaskInfoPanelContent(Services services, QWidget* parent)
     column->addWidget(card, 1);
 
     retranslate();
+    applyAppearance();
 }
 
 TaskInfoPanelContent::~TaskInfoPanelContent()
@@ -413,9 +414,6 @@ QWidget* TaskInfoPanelContent::buildDetails()
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setWordWrap(true);
     unavailable_->setFont(AddTorrentSheetParts::font(11, QFont::Medium));
-    QPalette grey = unavailable_->palette();
-    grey.setColor(QPalette::WindowText, assetColor(ColorResource::Gray60));
-    unavailable_->setPalette(grey);
     detailsStack_->addWidget(unavailable_);
 
     detailsScroll_ = new QScrollArea;
@@ -678,19 +676,30 @@ void TaskInfoPanelContent::refreshLogs()
         time->setTextFormat(Qt::PlainText);
         time->setFont(AddTorrentSheetParts::font(11, QFont::Normal));
         time->setFixedWidth(118);
-        QPalette grey = time->palette();
-        grey.setColor(QPalette::WindowText, assetColor(ColorResource::Gray60));
-        time->setPalette(grey);
+        time->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        time->setObjectName(QStringLiteral("LogTime"));
         auto* message = new QLabel;
         makeLabelPlainText(*message);
         message->setText(entry.displayMessage());
         message->setWordWrap(true);
+        message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         message->setFont(AddTorrentSheetParts::font(11, QFont::Medium));
         message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(time, 0, Qt::AlignTop);
         layout->addWidget(message, 1, Qt::AlignTop);
         logRows_->addWidget(row);
     }
+    applyAppearance();
+}
+
+// The grey labels take "Gray-60" of the appearance in force.
+void TaskInfoPanelContent::applyAppearance()
+{
+    QPalette grey;
+    grey.setColor(QPalette::WindowText, assetColor(ColorResource::Gray60));
+    unavailable_->setPalette(grey);
+    for (QLabel* time : findChildren<QLabel*>(QStringLiteral("LogTime")))
+        time->setPalette(grey);
 }
 
 void TaskInfoPanelContent::retranslate()
@@ -701,8 +710,18 @@ void TaskInfoPanelContent::retranslate()
     nameTitle_->setText(withColon(QStringLiteral("Name")));
     savedAsTitle_->setText(withColon(QStringLiteral("Saved as")));
     editDownloadButton_->setText(localizedText(QStringLiteral("Edit Download")));
-    for (const auto& cell : cells_)
-        cell->label->setText(withColon(cell->englishLabel));
+    // The labels of a column share one width, 91 or what its longest needs
+    // (translations run longer), so that the column's values line up.
+    const QFontMetrics metrics(AddTorrentSheetParts::font(11, QFont::Normal));
+    int labelWidths[2] = { detailLabelWidth, detailLabelWidth };
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        int& width = labelWidths[i % 2];
+        width = std::max(width, metrics.horizontalAdvance(withColon(cells_[i]->englishLabel)) + 2);
+    }
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        cells_[i]->label->setText(withColon(cells_[i]->englishLabel));
+        cells_[i]->label->setFixedWidth(std::min(labelWidths[i % 2], 130));
+    }
     progressTitle_->setText(localizedText(QStringLiteral("Progress")));
     retryButton_->setText(localizedText(QStringLiteral("Retry Connection")));
     verifyButton_->setText(localizedText(QStringLiteral("Verify Downloaded Files")));
@@ -771,6 +790,8 @@ void TaskInfoPanelContent::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         refresh();
+    } else if (event->type() == QEvent::PaletteChange) {
+        applyAppearance();
     }
 }
 

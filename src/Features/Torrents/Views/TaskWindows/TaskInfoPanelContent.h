@@ -109,6 +109,7 @@ private:
     void refresh();
     void refreshLogs();
     void retranslate();
+    void applyAppearance();
     void startFileObservation();
     void renewFileObservation();
     void observeFiles();
