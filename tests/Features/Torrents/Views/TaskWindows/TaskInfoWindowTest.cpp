@@ -7,6 +7,8 @@
 
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Features/Torrents/Views/TaskWindows/TorrentFileProgressBar.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "support/RecordingBreadcrumbs.h"
 
@@ -500,6 +502,29 @@ namespace {
         EXPECT_EQ(progressOfFirst(), 1);
         ASSERT_TRUE(waitUntil([&] { return progressOfFirst() == 0; }, std::chrono::seconds(20)))
             << "the file list stayed frozen after another stop";
+    }
+
+    TEST_F(TaskInfoWindowTest, ChangingTheLanguageRetitlesTheOpenWindow)
+    {
+        auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+        applyLanguagePreference(AppLanguagePreference::English, defaults);
+        const TorrentTaskID id = storeDownloadingTask("languages");
+        startStore();
+        TaskInfoPanelContent& panel = present(id);
+        ASSERT_TRUE(waitUntil([&] { return panel.showsFiles(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(presenter->window()->windowTitle(), QStringLiteral("Task Info"));
+
+        applyLanguagePreference(AppLanguagePreference::German, defaults);
+        EXPECT_EQ(presenter->window()->windowTitle(), QStringLiteral("Aufgabeninfo"));
+        EXPECT_EQ(panel.tabButton(Tab::Logs)->text(), QStringLiteral("Protokoll"));
+        EXPECT_EQ(panel.retryConnectionButton()->text(), QStringLiteral("Verbindung erneut versuchen"));
+        EXPECT_EQ(panel.filesTitle(), QStringLiteral("Torrent-Dateien (3)"));
+        EXPECT_TRUE(panel.detailValue(QStringLiteral("Size")).has_value());
+
+        applyLanguagePreference(AppLanguagePreference::English, defaults);
+        EXPECT_EQ(presenter->window()->windowTitle(), QStringLiteral("Task Info"));
+        EXPECT_EQ(panel.filesTitle(), QStringLiteral("Torrent Files (3)"));
+        applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
     }
 
     TEST(TorrentFileProgressBarTest, ClampsWhatItDraws)
