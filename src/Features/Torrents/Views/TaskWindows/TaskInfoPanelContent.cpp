@@ -390,7 +390,8 @@ TaskInfoPanelContent::TaskInfoPanelContent(Services services, QWidget* parent)
 
     auto* card = new TaskWindowCard(12, this);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    // Clear of the rounded corners, which the pages would otherwise cover.
+    cardLayout->setContentsMargins(4, 4, 4, 4);
     pages_ = new QStackedWidget(card);
     pages_->addWidget(buildDetails());
     pages_->addWidget(buildLogs());
@@ -424,7 +425,7 @@ QWidget* TaskInfoPanelContent::buildDetails()
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setContentsMargins(8, 8, 8, 8); // 12 from the card's edge
     stack->setSpacing(12);
 
     // Name and state.
@@ -512,7 +513,8 @@ QWidget* TaskInfoPanelContent::buildFilesSection()
     section->setObjectName(QStringLiteral("FilesSection"));
     filesSection_ = section;
     auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 1);
+    // 4 below the last row, which also keeps the list off the bottom corners.
+    column->setContentsMargins(1, 0, 1, 4);
     column->setSpacing(0);
 
     auto* header = new FilesHeader;
@@ -558,7 +560,7 @@ QWidget* TaskInfoPanelContent::buildLogs()
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setContentsMargins(8, 8, 8, 8); // 12 from the card's edge
     outer->setSpacing(0);
     logRows_ = new QVBoxLayout;
     logRows_->setSpacing(8);
@@ -684,7 +686,11 @@ void TaskInfoPanelContent::refreshLogs()
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         message->setFont(AddTorrentSheetParts::font(11, QFont::Medium));
-        message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its height follows the width it gets (wrapped lines), not its one-line hint.
+        QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        wrapping.setHeightForWidth(true);
+        message->setSizePolicy(wrapping);
+        message->setMinimumWidth(1);
         layout->addWidget(time, 0, Qt::AlignTop);
         layout->addWidget(message, 1, Qt::AlignTop);
         logRows_->addWidget(row);
