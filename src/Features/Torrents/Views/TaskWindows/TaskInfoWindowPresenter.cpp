@@ -22,7 +22,12 @@ void TaskInfoWindowModel::setStore(TorrentStore* store)
 {
     if (store_ == store)
         return;
+    if (store_)
+        disconnect(store_, &QObject::destroyed, this, nullptr);
     store_ = store;
+    // Announced once the store is gone for good (the weak reference is empty by then).
+    if (store)
+        connect(store, &QObject::destroyed, this, &TaskInfoWindowModel::storeChanged, Qt::QueuedConnection);
     Q_EMIT storeChanged();
 }
 

@@ -527,6 +527,21 @@ namespace {
         applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
     }
 
+    TEST_F(TaskInfoWindowTest, AGoneStoreLeavesAnEmptyWindow)
+    {
+        const TorrentTaskID id = storeDownloadingTask("store-gone");
+        startStore();
+        TaskInfoPanelContent& panel = present(id);
+        ASSERT_TRUE(panel.isVisible());
+        settle(*store);
+        store.reset();
+        QApplication::processEvents();
+        EXPECT_EQ(presenter->model().store(), nullptr);
+        EXPECT_TRUE(presenter->window()->isVisible());
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_FALSE(panel.isObservingFiles());
+    }
+
     TEST(TorrentFileProgressBarTest, ClampsWhatItDraws)
     {
         const double nan = std::numeric_limits<double>::quiet_NaN();
