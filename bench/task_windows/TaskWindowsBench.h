@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BenchSupport.h"
+
 #include <QString>
 
 namespace vx::bench {
@@ -9,5 +11,8 @@ namespace vx::bench {
 void runEditDownloadWindowBench(int runs, const QString& folder);
 // Grabs the edit-download window in the looks worth checking into `output`.
 void takeEditDownloadWindowScreenshots(const QString& folder, const QString& output);
+// One publication of the store drawn by the open task-info window (its own
+// --runs, 41 by default).
+void taskInfoWindowFigures(const Arguments& args);
 
 } // namespace vx::bench

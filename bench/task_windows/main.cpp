@@ -1,7 +1,8 @@
-// The task windows over a 10,000-file task: how long they take to show and to
-// follow an edit. Medians of the runs, one line per figure.
+// The task windows over a 10,000-file task: how long the edit-download window
+// takes to show and to follow an edit, and how long the task-info window takes
+// to draw one publication of the store. One line per figure.
 //
-//   task_windows [--runs=15] [--screenshots=<folder>]
+//   task_windows [--runs=N] [--screenshots=<folder>]
 
 #include "BenchSupport.h"
 #include "TaskWindowsBench.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     }
     const int runs = vx::bench::intArgument(args, "runs", 15);
     vx::bench::runEditDownloadWindowBench(runs, folder.path());
+    vx::bench::taskInfoWindowFigures(args);
     return 0;
 }

@@ -955,5 +955,85 @@ Viel Spaß!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Die heruntergeladene Datei wurde nicht gefunden. Überprüfe die heruntergeladenen Dateien, um ihren Speicherort vor dem Bearbeiten zu aktualisieren.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Torrent teilen</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Torrent-Link</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Nachricht und Link zum Teilen kopiert!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Link zum Teilen kopiert!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Aufgabeninfo</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Aufgabeninformationen sind nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Gespeichert unter</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Downloadrate</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Hochgeladen</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Uploadrate</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Verbleibende Zeit</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Vergangene Zeit</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Torrent-Dateien (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
 </context>
 </TS>

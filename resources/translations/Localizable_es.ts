@@ -955,5 +955,85 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>No se encuentra el archivo descargado. Verifica los archivos descargados para actualizar su ubicación antes de editar.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Compartir torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Enlace del torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>¡Mensaje y enlace para compartir copiados!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>¡Enlace para compartir copiado!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Información de la tarea</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Registros</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>La información de la tarea no está disponible.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Guardado en</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Fecha de inicio</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Velocidad de descarga</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Subido</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Velocidad de subida</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Tiempo restante</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Tiempo transcurrido</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Archivos del torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progreso</translation>
+    </message>
 </context>
 </TS>

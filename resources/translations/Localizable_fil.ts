@@ -955,5 +955,85 @@ Enjoy!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Hindi mahanap ang na-download na file. I-verify ang mga na-download na file para ma-update ang lokasyon nito bago mag-edit.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Ibahagi ang torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensahe</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Link ng torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopyahin</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Nakopya ang mensahe at link na ibabahagi!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Nakopya ang link na ibabahagi!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Impormasyon ng gawain</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Mga detalye</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Mga log</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Hindi available ang impormasyon ng gawain.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Pangalan</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Naka-save sa</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Petsa ng pagsisimula</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Bilis ng pag-download</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Na-upload</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Bilis ng pag-upload</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Natitirang oras</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Lumipas na oras</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Mga file ng torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progreso</translation>
+    </message>
 </context>
 </TS>

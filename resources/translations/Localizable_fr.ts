@@ -955,5 +955,85 @@ Bonne découverte !</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Le fichier téléchargé est introuvable. Vérifiez les fichiers téléchargés pour mettre à jour son emplacement avant de modifier.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Partager le torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Lien du torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Message et lien de partage copiés !</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Lien de partage copié !</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Infos de la tâche</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Les informations de la tâche ne sont pas disponibles.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Enregistré dans</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Date de début</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Vitesse de téléchargement</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Envoyé</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Vitesse d’envoi</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Temps restant</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Temps écoulé</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Fichiers du torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>डाउनलोड की गई फ़ाइल नहीं मिली। संपादित करने से पहले उसका स्थान अपडेट करने के लिए डाउनलोड की गई फ़ाइलें सत्यापित करें।</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>टोरेंट साझा करें</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>संदेश</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>टोरेंट लिंक</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>कॉपी करें</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>साझा संदेश और लिंक कॉपी हो गए!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>साझा लिंक कॉपी हो गया!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>टास्क जानकारी</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>विवरण</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>लॉग</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>टास्क की जानकारी उपलब्ध नहीं है।</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>नाम</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>यहाँ सहेजा गया</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>आरंभ तिथि</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>डाउनलोड गति</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>अपलोड किया गया</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>अपलोड गति</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>शेष समय</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>बीता समय</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>टोरेंट फ़ाइलें (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>प्रगति</translation>
+    </message>
 </context>
 </TS>

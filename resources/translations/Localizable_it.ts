@@ -955,5 +955,85 @@ Buon divertimento!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Impossibile trovare il file scaricato. Verifica i file scaricati per aggiornarne la posizione prima di modificarlo.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Condividi torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Link del torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Messaggio e link di condivisione copiati!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Link di condivisione copiato!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Info attività</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Dettagli</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Registro</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Le informazioni sull’attività non sono disponibili.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Salvato in</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Data di inizio</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Velocità di download</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Caricato</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Velocità di upload</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Tempo rimanente</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Tempo trascorso</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>File del torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Avanzamento</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>ダウンロードしたファイルが見つかりません。編集する前に、ダウンロード済みファイルを検証して場所を更新してください。</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>トレントを共有</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>メッセージ</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>トレントリンク</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>共有メッセージとリンクをコピーしました！</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>共有リンクをコピーしました！</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>タスク情報</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>ログ</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>タスク情報を利用できません。</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>保存先</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>開始日</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>ダウンロード速度</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>アップロード済み</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>アップロード速度</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>残り時間</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>経過時間</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>トレントファイル（%d）</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>進行状況</translation>
+    </message>
 </context>
 </TS>

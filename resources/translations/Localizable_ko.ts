@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>다운로드한 파일을 찾을 수 없습니다. 편집하기 전에 다운로드한 파일을 검증하여 위치를 업데이트하세요.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>토렌트 공유</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>메시지</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>토렌트 링크</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>복사</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>공유 메시지와 링크를 복사했습니다!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>공유 링크를 복사했습니다!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>작업 정보</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>세부 정보</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>로그</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>작업 정보를 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>저장 위치</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>시작 날짜</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>다운로드 속도</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>업로드됨</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>업로드 속도</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>남은 시간</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>경과 시간</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>토렌트 파일(%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>진행률</translation>
+    </message>
 </context>
 </TS>

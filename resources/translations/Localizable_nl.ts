@@ -955,5 +955,85 @@ Veel plezier!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Het gedownloade bestand is niet gevonden. Controleer de gedownloade bestanden om de locatie bij te werken voordat je gaat bewerken.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Torrent delen</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Torrentlink</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopiëren</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Deelbericht en link gekopieerd!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Deellink gekopieerd!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Taakinfo</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Logboek</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Taakinformatie is niet beschikbaar.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Opgeslagen in</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Downloadsnelheid</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Geüpload</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Uploadsnelheid</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Resterende tijd</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Verstreken tijd</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Torrentbestanden (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Voortgang</translation>
+    </message>
 </context>
 </TS>

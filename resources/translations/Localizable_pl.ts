@@ -955,5 +955,85 @@ Miłej zabawy!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Nie można znaleźć pobranego pliku. Zweryfikuj pobrane pliki, aby zaktualizować jego lokalizację przed edycją.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Udostępnij torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Wiadomość</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Link do torrenta</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopiuj</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Skopiowano wiadomość i link!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Skopiowano link!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Informacje o zadaniu</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Szczegóły</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Dziennik</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Informacje o zadaniu są niedostępne.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nazwa</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Zapisano w</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Data rozpoczęcia</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Szybkość pobierania</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Wysłano</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Szybkość wysyłania</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Pozostały czas</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Upłynęło</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Pliki torrenta (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Postęp</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Diverte-te!</translation>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Não foi possível encontrar o ficheiro transferido. Verifique os ficheiros transferidos para atualizar a localização antes de editar.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Partilhar torrent</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensagem</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Ligação do torrent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Mensagem e ligação de partilha copiadas!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Ligação de partilha copiada!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Informações da tarefa</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalhes</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Registos</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>As informações da tarefa não estão disponíveis.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Guardado em</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Data de início</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Velocidade de transferência</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Velocidade de envio</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Tempo restante</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Tempo decorrido</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Ficheiros do torrent (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progresso</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>Загруженный файл не найден. Проверьте загруженные файлы, чтобы обновить его расположение перед изменением.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Поделиться торрентом</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Ссылка на торрент</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Сообщение и ссылка скопированы!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Ссылка скопирована!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Сведения о задаче</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Подробности</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Журнал</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Сведения о задаче недоступны.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Сохранено в</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Дата начала</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>Скорость загрузки</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Отдано</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Скорость отдачи</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Осталось</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Прошло времени</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Файлы торрента (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Прогресс</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>İndirilen dosya bulunamadı. Düzenlemeden önce konumunu güncellemek için indirilen dosyaları doğrulayın.</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>Torrent’i paylaş</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mesaj</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>Torrent bağlantısı</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopyala</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>Paylaşım mesajı ve bağlantısı kopyalandı!</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>Paylaşım bağlantısı kopyalandı!</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>Görev bilgisi</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Ayrıntılar</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Günlük</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>Görev bilgisi kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>Kaydedildiği yer</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>Başlangıç tarihi</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>İndirme hızı</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Yüklenen</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>Yükleme hızı</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>Kalan süre</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>Geçen süre</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>Torrent dosyaları (%d)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>İlerleme</translation>
+    </message>
 </context>
 </TS>

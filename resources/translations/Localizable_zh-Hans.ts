@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>找不到已下载的文件。请先验证已下载的文件以更新其位置，然后再编辑。</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>分享种子</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>种子链接</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>已复制分享消息和链接！</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>已复制分享链接！</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>任务信息</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>日志</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>任务信息不可用。</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>保存位置</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>开始日期</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>下载速度</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>已上传</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>上传速度</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>已用时间</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>种子文件（%d）</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
 </context>
 </TS>

@@ -955,5 +955,85 @@ Enjoy!</source>
         <source>The downloaded file can't be found. Verify downloaded files to update its location before editing.</source>
         <translation>找不到已下載的檔案。請先驗證已下載的檔案以更新其位置，然後再編輯。</translation>
     </message>
+    <message>
+        <source>Share Torrent</source>
+        <translation>分享種子</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>訊息</translation>
+    </message>
+    <message>
+        <source>Torrent Link</source>
+        <translation>種子連結</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message>
+        <source>Share message and link copied!</source>
+        <translation>已拷貝分享訊息與連結！</translation>
+    </message>
+    <message>
+        <source>Share link copied!</source>
+        <translation>已拷貝分享連結！</translation>
+    </message>
+    <message>
+        <source>Task Info</source>
+        <translation>任務資訊</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>詳細資訊</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>記錄</translation>
+    </message>
+    <message>
+        <source>Task information is not available.</source>
+        <translation>無法取得任務資訊。</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Saved as</source>
+        <translation>儲存位置</translation>
+    </message>
+    <message>
+        <source>Start Date</source>
+        <translation>開始日期</translation>
+    </message>
+    <message>
+        <source>Download Speed</source>
+        <translation>下載速度</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>已上傳</translation>
+    </message>
+    <message>
+        <source>Upload Speed</source>
+        <translation>上傳速度</translation>
+    </message>
+    <message>
+        <source>Remaining time</source>
+        <translation>剩餘時間</translation>
+    </message>
+    <message>
+        <source>Elapsed Time</source>
+        <translation>已用時間</translation>
+    </message>
+    <message>
+        <source>Torrent Files (%d)</source>
+        <translation>種子檔案（%d）</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>進度</translation>
+    </message>
 </context>
 </TS>

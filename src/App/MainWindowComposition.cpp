@@ -11,6 +11,8 @@
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/ShareTorrentWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/TaskInfoWindowPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
@@ -64,12 +66,25 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
             if (!composition.disablesExternalServices)
                 motion->start();
         }
+        // The rows' windows, over the shared store.
         TorrentRowEnvironment rows;
-        rows.presentEditDownload = [store = QPointer(composition.store)](const TorrentTaskID& id,
+        TorrentStore* store = composition.store;
+        rows.presentEditDownload = [store = QPointer(store)](const TorrentTaskID& id,
                                        std::function<void(TorrentEditDownloadApplyResult)> onCompletion) {
             if (store)
                 EditDownloadWindowPresenter::shared().present(id.rawValue, store, std::move(onCompletion));
         };
+        rows.presentShare = [store](const TorrentTaskID& id) {
+            return store && ShareTorrentWindowPresenter::shared().present(id.rawValue, *store);
+        };
+        rows.presentTaskInfo = [store](const TorrentTaskID& id) {
+            if (store)
+                TaskInfoWindowPresenter::shared().present(id.rawValue, *store);
+        };
+        TaskInfoWindowPresenter::shared().setPresentEditDownload(
+            [](const QString& id, TorrentStore& taskStore, TaskInfoPanelContent::EditDownloadCompletion done) {
+                EditDownloadWindowPresenter::shared().present(id, &taskStore, std::move(done));
+            });
         view->listView()->setRowEnvironment(rows);
         view->listView()->setSecurityScanServices(
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });

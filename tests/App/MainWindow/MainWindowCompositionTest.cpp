@@ -2,9 +2,13 @@
 
 #include "MainViewFixture.h"
 
+#include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
+#include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindow.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/ShareTorrentWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/TaskInfoWindowPresenter.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/UI/Toasts/ToastPresenter.h"
 #include "support/PrivateBus.h"
@@ -13,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QMenu>
+#include <QTest>
 
 namespace vx::test {
 
@@ -136,6 +141,67 @@ namespace {
         EXPECT_EQ(content->toastPresenter().currentToast()->message, QStringLiteral("Download task updated"));
         presenter.close();
         EXPECT_FALSE(presenter.window()->isVisible());
+    }
+
+    // The rows' Show Task Info entry and share control open the shared
+    // windows over the composition's store.
+    TEST_F(MainWindowCompositionTest, TheRowsOpenTheTaskInfoAndShareWindows)
+    {
+        publishEveryState();
+        MainWindowComposition composition;
+        composition.store = store.get();
+        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
+        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
+        composition.disablesExternalServices = true;
+        composition.disablesTorrentSession = true;
+        window = std::make_unique<QMainWindow>();
+        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        ASSERT_NE(content, nullptr);
+        window->setCentralWidget(content);
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        TorrentListView* list = content->listView();
+        const QString alpha = hashOf('a');
+        const QString charlie = hashOf('c');
+        ASSERT_GE(list->listModel().rowOf(alpha), 0);
+
+        // Show Task Info, from the row's menu.
+        std::unique_ptr<QMenu> menu(list->makeContextMenu(alpha));
+        ASSERT_NE(menu, nullptr);
+        QAction* info = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Show Task Info"))
+                info = action;
+        ASSERT_NE(info, nullptr);
+        info->trigger();
+        TaskInfoWindowPresenter& infoPresenter = TaskInfoWindowPresenter::shared();
+        ASSERT_NE(infoPresenter.window(), nullptr);
+        EXPECT_TRUE(infoPresenter.window()->isVisible());
+        EXPECT_EQ(infoPresenter.model().torrentID(), alpha);
+        EXPECT_EQ(infoPresenter.model().store(), store.get());
+        EXPECT_EQ(infoPresenter.panel()->taskName(), QStringLiteral("Alpha Movie"));
+
+        // The share control, pressed on the row.
+        const QRectF card = list->cardRect(charlie);
+        const TorrentTaskViewState task = list->tasks()[list->listModel().rowOf(charlie)];
+        TorrentRowPaintState state = list->paintState(task);
+        state.hovered = true;
+        const TorrentRowLayout layout = list->rowDelegate().layout(card, task, state);
+        const QPoint share = layout.shareButton().center().toPoint();
+        QTest::mouseMove(window->windowHandle(), list->viewport()->mapTo(window.get(), share));
+        ASSERT_EQ(list->elementAt(share), TorrentRowElement::ShareButton);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(window.get(), share));
+        QApplication::processEvents();
+        ShareTorrentWindowPresenter& sharePresenter = ShareTorrentWindowPresenter::shared();
+        ASSERT_NE(sharePresenter.window(), nullptr);
+        EXPECT_TRUE(sharePresenter.window()->isVisible());
+        EXPECT_EQ(sharePresenter.model().torrentID(), charlie);
+        EXPECT_EQ(
+            sharePresenter.model().shareLink(), store->shareURL(TorrentTaskID(charlie))->toString(QUrl::FullyEncoded));
+
+        infoPresenter.window()->close();
+        sharePresenter.window()->close();
     }
 
 } // namespace
