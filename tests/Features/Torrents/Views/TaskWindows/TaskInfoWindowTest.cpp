@@ -49,6 +49,16 @@ namespace {
             store = makeStore();
             startAndSettle(*store);
             ASSERT_TRUE(store->isSessionRunning());
+            // Each stored task past the engine's first look at its files (a
+            // loaded machine may publish a task checking, without its size).
+            const auto looked = [&] {
+                const TorrentTaskViewStates tasks = store->tasks();
+                return std::none_of(tasks.begin(), tasks.end(), [](const TorrentTaskViewState& task) {
+                    return task.state == TorrentState::Checking || task.totalSize <= 0;
+                });
+            };
+            if (!looked())
+                ASSERT_TRUE(refreshUntil(looked));
         }
 
         // A task from its `.torrent` file with no payload on disk: the engine
@@ -293,6 +303,8 @@ namespace {
         const TorrentTaskID id = storeDownloadingTask("retried");
         startStore();
         TaskInfoPanelContent& panel = present(id);
+        // On a loaded machine the first publications may still show the task checking.
+        ASSERT_TRUE(refreshUntil([&] { return panel.retryConnectionButton()->isEnabled(); }));
 
         QTest::mouseClick(panel.retryConnectionButton(), Qt::LeftButton);
         EXPECT_EQ(toastMessage(), QStringLiteral("Retrying connection"));
