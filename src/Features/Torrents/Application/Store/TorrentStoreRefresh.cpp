@@ -132,7 +132,7 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
         co_return;
     QSet<TorrentTaskID> listed;
     listed.reserve(refreshed.size());
-    for (const TorrentTaskViewState& task : refreshed)
+    for (const TorrentTaskViewState& task : std::as_const(refreshed))
         listed.insert(TorrentTaskID(task.id));
     unavailableDownloadLocationIDs_.clear();
     for (const TorrentTaskID& id : std::as_const(outcome.unavailableDownloadLocationIDs)) {
