@@ -167,6 +167,22 @@ public:
     std::vector<TorrentStatus> getAllTorrentStatus();
     // With file details; nullopt without a session or a matching torrent.
     std::optional<TorrentStatus> getTorrentStatus(const std::string& infoHash);
+    // What changed since the previous answer: libtorrent reports only the
+    // torrents it updated (post_torrent_updates), and the bridge adds those
+    // whose status it computes from its own records (rate limits, storage
+    // failures, metadata holds) and that changed. After a session start, or
+    // once torrents were added, removed or rebuilt, an answer holds every
+    // torrent (`isComplete`) in the session's order, as getAllTorrentStatus.
+    // One caller reads the changes; requests made before an answer share it.
+    // The completion runs once, on the session queue (or the caller's thread
+    // without a session): it must hand the answer on and never call the
+    // wrapper.
+    struct TorrentStatusChanges {
+        bool isComplete = false;
+        std::vector<TorrentStatus> statuses; // without file details
+    };
+    using StatusChangesCompletion = std::function<void(TorrentStatusChanges)>;
+    void requestTorrentStatusChanges(StatusChangesCompletion completion);
     // The current priority of every file by file index, pad files included, so
     // a caller can hand back a full list that leaves some files as they are.
     // Empty without a session, a matching torrent or its metadata.

@@ -233,6 +233,7 @@ namespace bridge_detail {
             const lt::torrent_handle handle = session->add_torrent(params);
             const std::string identifier = nativeIdentifier(handle.info_hashes());
             taskIdentifiers[handle] = identifier;
+            statusesNeedFullRead = true;
             if (held)
                 heldForMetadata[handle] = std::move(*held);
             rememberWebSeedURLs(params.url_seeds, identifier);
@@ -324,6 +325,7 @@ namespace bridge_detail {
                     identifier = std::move(lowered);
             }
             taskIdentifiers[handle] = identifier;
+            statusesNeedFullRead = true;
             rememberWebSeedURLs(params.url_seeds, identifier);
             bridgeLog(BridgeLogLevel::Info, "Added torrent with resume data infoHash=" + identifier);
             return identifier;
@@ -353,6 +355,7 @@ namespace bridge_detail {
             return;
         const HeldForMetadata held = std::move(found->second);
         heldForMetadata.erase(found);
+        statusesChangedByBridge.insert(handle);
         const std::string identifier = taskIdentifierForHandle(handle);
         try {
             const std::shared_ptr<const lt::torrent_info> metadata = handle.torrent_file();
@@ -444,9 +447,11 @@ namespace bridge_detail {
 
             session->remove_torrent(handle);
             taskIdentifiers.erase(handle);
+            statusesNeedFullRead = true;
             storageFailures.erase(handle);
             const lt::torrent_handle readded = session->add_torrent(params);
             taskIdentifiers[readded] = identifier;
+            statusesNeedFullRead = true;
             bridgeLog(BridgeLogLevel::Info,
                 "Released torrent after metadata with renamed files infoHash=" + identifier
                     + " renamedCount=" + std::to_string(params.renamed_files.size()));

@@ -35,6 +35,22 @@ namespace {
 
 void WrapperState::handleAlert(lt::alert* alert)
 {
+    if (const auto* update = lt::alert_cast<lt::state_update_alert>(alert)) {
+        answerStatusChangeRequests(&update->status);
+        return;
+    }
+    if (const auto* added = lt::alert_cast<lt::add_torrent_alert>(alert)) {
+        statusesNeedFullRead = true;
+        // Status changes are reported for torrents subscribed to libtorrent's updates.
+        if (added->handle.is_valid() && !added->error)
+            added->handle.set_flags(lt::torrent_flags::update_subscribe);
+    } else if (lt::alert_cast<lt::torrent_removed_alert>(alert)) {
+        statusesNeedFullRead = true;
+    } else if (const auto* dropped = lt::alert_cast<lt::alerts_dropped_alert>(alert)) {
+        // A lost state update would leave its requests waiting.
+        if (dropped->dropped_alerts.test(std::size_t(lt::state_update_alert::alert_type)))
+            answerStatusChangeRequests(nullptr);
+    }
     if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
         recordStorageFailure(*fileError);
     if (const auto* received = lt::alert_cast<lt::metadata_received_alert>(alert))
@@ -73,6 +89,7 @@ void WrapperState::recordStorageFailure(const lt::file_error_alert& alert)
     }
     auto& recorded = storageFailures[alert.handle];
     (isUploadModeWriteFailure(alert.error) ? recorded.write : recorded.other) = failure;
+    statusesChangedByBridge.insert(alert.handle);
 }
 
 void WrapperState::clearStorageError(const lt::torrent_handle& handle)
@@ -80,6 +97,7 @@ void WrapperState::clearStorageError(const lt::torrent_handle& handle)
     handle.clear_error();
     handle.unset_flags(lt::torrent_flags::upload_mode);
     storageFailures.erase(handle);
+    statusesChangedByBridge.insert(handle);
 }
 
 std::pair<lt::error_code, int> WrapperState::effectiveStorageError(

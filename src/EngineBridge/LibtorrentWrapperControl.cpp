@@ -251,6 +251,7 @@ namespace bridge_detail {
                 handle.set_upload_limit(limit);
             // Read back on the next poll: libtorrent applies the set before it.
             rateLimitsRead.erase(handle);
+            statusesChangedByBridge.insert(handle);
             bridgeLog(BridgeLogLevel::Info,
                 std::string(download ? "Updated torrent download rate limit infoHash="
                                      : "Updated torrent upload rate limit infoHash=")

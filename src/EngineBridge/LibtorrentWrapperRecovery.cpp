@@ -182,9 +182,11 @@ void completeSavePathResetFromResumeData(
     try {
         state.session->remove_torrent(oldHandle);
         state.taskIdentifiers.erase(oldHandle);
+        state.statusesNeedFullRead = true;
         state.storageFailures.erase(oldHandle);
         newHandle = state.session->add_torrent(params);
         state.taskIdentifiers[newHandle] = infoHash;
+        state.statusesNeedFullRead = true;
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error,
             "Failed to finalize save path reset infoHash=" + infoHash + " error=" + error.what());
@@ -193,6 +195,7 @@ void completeSavePathResetFromResumeData(
             lt::add_torrent_params rollback = captured;
             const lt::torrent_handle restored = state.session->add_torrent(rollback);
             state.taskIdentifiers[restored] = infoHash;
+            state.statusesNeedFullRead = true;
         } catch (const std::exception& rollbackError) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to roll back save path reset infoHash=" + infoHash + " error=" + rollbackError.what());
@@ -328,6 +331,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
 
         state.session->remove_torrent(handle);
         state.taskIdentifiers.erase(handle);
+        state.statusesNeedFullRead = true;
         state.storageFailures.erase(handle);
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error,
@@ -337,6 +341,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
     try {
         const lt::torrent_handle rebuilt = addRecoveryTorrent(state, params);
         state.taskIdentifiers[rebuilt] = infoHash;
+        state.statusesNeedFullRead = true;
         rebuilt.unset_flags(lt::torrent_flags::upload_mode | lt::torrent_flags::auto_managed);
         if (!remainPaused) {
             rebuilt.resume();
@@ -351,6 +356,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
         try {
             const lt::torrent_handle restored = addRecoveryTorrent(state, rollback);
             state.taskIdentifiers[restored] = infoHash;
+            state.statusesNeedFullRead = true;
         } catch (const std::exception& rollbackError) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to roll back storage recovery torrent after rebuild failure infoHash=" + infoHash

@@ -72,7 +72,12 @@ std::string LibtorrentWrapper::getVersion()
 
 void LibtorrentWrapper::setAlertDrainingSuspendedForTesting(bool suspended)
 {
-    sessionQueue_->sync([state = state_, suspended] { state->isAlertDrainingSuspendedForTesting = suspended; });
+    sessionQueue_->sync([state = state_, suspended] {
+        state->isAlertDrainingSuspendedForTesting = suspended;
+        // Their state update would wait for the drains: a full read answers them.
+        if (suspended)
+            state->answerStatusChangeRequests(nullptr);
+    });
 }
 
 void LibtorrentWrapper::failNextSessionStartForTesting()
@@ -126,6 +131,7 @@ namespace bridge_detail {
             session = std::make_unique<lt::session>(
                 makeSessionParams(makeSessionSettings(config.profile), config.userAgent));
             installAlertNotifyHook();
+            statusesNeedFullRead = true;
             if (std::exchange(failNextSessionStartForTesting, false))
                 throw std::runtime_error("session start failure injected by a test");
             drainAlerts();
@@ -176,6 +182,7 @@ namespace bridge_detail {
             }
         }
         failAllPendingOperations();
+        statusesChangedByBridge.clear();
         cancelledOperationIdentifiers.clear();
         pendingStorageRechecks.clear();
         pendingStorageRecoveryRebuilds.clear();
@@ -184,6 +191,7 @@ namespace bridge_detail {
         knownPeerEndpoints.clear();
         knownWebSeeds.clear();
         taskIdentifiers.clear();
+        statusesNeedFullRead = true;
         storageFailures.clear();
         heldForMetadata.clear();
         if (session) {
@@ -191,6 +199,9 @@ namespace bridge_detail {
             session.reset();
             bridgeLog(BridgeLogLevel::Info, "Session stopped");
         }
+        // Waiting status requests learn that no torrent is left.
+        answerStatusChangeRequests(nullptr);
+        statusesNeedFullRead = true;
     }
 
 } // namespace bridge_detail

@@ -11,6 +11,13 @@ std::vector<TorrentStatus> LibtorrentWrapper::getAllTorrentStatus()
     return sessionQueue_->sync([state = state_] { return state->getAllTorrentStatus(); });
 }
 
+void LibtorrentWrapper::requestTorrentStatusChanges(StatusChangesCompletion completion)
+{
+    sessionQueue_->async([state = state_, completion = std::move(completion)]() mutable {
+        state->requestStatusChanges(std::move(completion));
+    });
+}
+
 std::optional<TorrentStatus> LibtorrentWrapper::getTorrentStatus(const std::string& infoHash)
 {
     return sessionQueue_->sync([&, state = state_] { return state->getTorrentStatus(infoHash); });
@@ -23,6 +30,13 @@ std::vector<std::int64_t> LibtorrentWrapper::filePrioritiesForTorrent(const std:
 
 namespace bridge_detail {
 
+    namespace {
+        // Only what a status carries: the piece maps, the metadata and the
+        // save path of every torrent are not copied on each poll.
+        constexpr lt::status_flags_t kPolledStatusFields
+            = lt::torrent_handle::query_name | lt::torrent_handle::query_accurate_download_counters;
+    } // namespace
+
     std::vector<TorrentStatus> WrapperState::getAllTorrentStatus() const
     {
         std::vector<TorrentStatus> statuses;
@@ -32,10 +46,7 @@ namespace bridge_detail {
         // for libtorrent's thread per torrent.
         std::vector<lt::torrent_status> all;
         try {
-            // Only what a status carries: the piece maps, the metadata and
-            // the save path of every torrent are not copied on each poll.
-            all = session->get_torrent_status([](const lt::torrent_status&) { return true; },
-                lt::torrent_handle::query_name | lt::torrent_handle::query_accurate_download_counters);
+            all = session->get_torrent_status([](const lt::torrent_status&) { return true; }, kPolledStatusFields);
         } catch (const std::exception&) {
             return statuses;
         }
@@ -52,6 +63,61 @@ namespace bridge_detail {
             }
         }
         return statuses;
+    }
+
+    void WrapperState::requestStatusChanges(LibtorrentWrapper::StatusChangesCompletion completion)
+    {
+        if (!session || isAlertDrainingSuspendedForTesting) {
+            // No state update would be handled: a full read answers at once.
+            statusesNeedFullRead = true;
+            completion({ true, getAllTorrentStatus() });
+            return;
+        }
+        statusChangeRequests.push_back(std::move(completion));
+        if (statusChangeRequests.size() > 1)
+            return; // the update asked for already answers this request too
+        try {
+            session->post_torrent_updates(kPolledStatusFields);
+        } catch (const std::exception&) {
+            answerStatusChangeRequests(nullptr);
+        }
+    }
+
+    void WrapperState::answerStatusChangeRequests(const std::vector<lt::torrent_status>* updated)
+    {
+        if (statusChangeRequests.empty())
+            return;
+        LibtorrentWrapper::TorrentStatusChanges changes;
+        if (!updated || statusesNeedFullRead) {
+            changes.isComplete = true;
+            changes.statuses = getAllTorrentStatus();
+            statusesNeedFullRead = false;
+            statusesChangedByBridge.clear();
+        } else {
+            changes.statuses.reserve(updated->size() + statusesChangedByBridge.size());
+            for (const lt::torrent_status& st : *updated) {
+                statusesChangedByBridge.erase(st.handle);
+                try {
+                    if (auto status = statusFromLibtorrentStatus(st.handle, st, false))
+                        changes.statuses.push_back(std::move(*status));
+                } catch (const std::exception&) {
+                }
+            }
+            for (const lt::torrent_handle& handle : statusesChangedByBridge) {
+                try {
+                    if (!handle.is_valid())
+                        continue;
+                    if (auto status = statusFromLibtorrentStatus(handle, handle.status(kPolledStatusFields), false))
+                        changes.statuses.push_back(std::move(*status));
+                } catch (const std::exception&) {
+                }
+            }
+            statusesChangedByBridge.clear();
+        }
+        auto requests = std::exchange(statusChangeRequests, {});
+        for (std::size_t i = 0; i + 1 < requests.size(); ++i)
+            requests[i](changes);
+        requests.back()(std::move(changes));
     }
 
     std::optional<TorrentStatus> WrapperState::getTorrentStatus(const std::string& infoHash) const

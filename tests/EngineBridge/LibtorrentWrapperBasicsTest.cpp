@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <future>
 
 using namespace vx;
 using vx::bridge_detail::appendDefaultTrackers;
@@ -352,6 +354,101 @@ TEST_F(BridgeSession, GlobalRateLimitsAreClampedToWhatLibtorrentHolds)
         EXPECT_EQ(wrapper.globalUploadRateLimit(), c.applied) << c.requested;
     }
     EXPECT_TRUE(log.contains(BridgeLogLevel::Info, "Updated global download rate limit bytesPerSecond=5000000000"));
+}
+
+// --- status changes -------------------------------------------------------------------
+
+namespace {
+
+// The next answer to a status-change request, waited for here; none when it
+// never came.
+std::optional<LibtorrentWrapper::TorrentStatusChanges> nextStatusChanges(LibtorrentWrapper& wrapper)
+{
+    auto answer = std::make_shared<std::promise<LibtorrentWrapper::TorrentStatusChanges>>();
+    auto future = answer->get_future();
+    wrapper.requestTorrentStatusChanges(
+        [answer](LibtorrentWrapper::TorrentStatusChanges changes) { answer->set_value(std::move(changes)); });
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
+
+const TorrentStatus* statusOf(const LibtorrentWrapper::TorrentStatusChanges& changes, const std::string& id)
+{
+    for (const TorrentStatus& status : changes.statuses) {
+        if (status.infoHash == id)
+            return &status;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BridgeSession, StatusChangesNameTheTorrentsThatChangedAndEveryTorrentOnceTheSetChanged)
+{
+    ASSERT_TRUE(wrapper.startSession());
+    vx::test::TestSandbox sandbox;
+    const std::filesystem::path work = sandbox.root().toStdString();
+    const std::string save = sandbox.makeDir(QStringLiteral("save")).toStdString();
+    const auto first
+        = vx::test::makeTorrent(work, { .name = "first.bin", .files = { { "first.bin", 40000 } }, .singleFile = true });
+    const auto second = vx::test::makeTorrent(
+        work, { .name = "second.bin", .files = { { "second.bin", 40000 } }, .singleFile = true });
+    const auto a = wrapper.addTorrentFromFile(first.torrentFile.string(), save);
+    const auto b = wrapper.addTorrentFromFile(second.torrentFile.string(), save);
+    ASSERT_TRUE(a && b);
+
+    const auto added = nextStatusChanges(wrapper);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->isComplete);
+    EXPECT_EQ(added->statuses.size(), 2u);
+
+    // Paused torrents without peers soon stop being reported.
+    bool quiet = false;
+    for (int n = 0; n < 10 && !quiet; ++n) {
+        const auto changes = nextStatusChanges(wrapper);
+        ASSERT_TRUE(changes);
+        EXPECT_FALSE(changes->isComplete);
+        quiet = changes->statuses.empty();
+    }
+    EXPECT_TRUE(quiet) << "unchanged torrents kept being reported";
+
+    // libtorrent posts a resumed torrent...
+    wrapper.resumeTorrent(*a);
+    const auto resumed = nextStatusChanges(wrapper);
+    ASSERT_TRUE(resumed);
+    EXPECT_FALSE(resumed->isComplete);
+    ASSERT_TRUE(statusOf(*resumed, *a));
+    EXPECT_FALSE(statusOf(*resumed, *a)->isPaused);
+    EXPECT_FALSE(statusOf(*resumed, *b));
+    // ...and the bridge the limit it keeps itself.
+    ASSERT_TRUE(wrapper.setTorrentUploadRateLimit(*b, 5000));
+    const auto limited = nextStatusChanges(wrapper);
+    ASSERT_TRUE(limited);
+    ASSERT_TRUE(statusOf(*limited, *b));
+    EXPECT_EQ(statusOf(*limited, *b)->uploadRateLimit, 5000);
+
+    // A removal, then an add of the same torrent: each time every torrent.
+    ASSERT_TRUE(wrapper.removeTorrent(*a, false));
+    const auto removed = nextStatusChanges(wrapper);
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->isComplete);
+    EXPECT_EQ(removed->statuses.size(), 1u);
+    EXPECT_FALSE(statusOf(*removed, *a));
+    ASSERT_EQ(wrapper.addTorrentFromFile(first.torrentFile.string(), save), a);
+    const auto readded = nextStatusChanges(wrapper);
+    ASSERT_TRUE(readded);
+    EXPECT_TRUE(readded->isComplete);
+    EXPECT_EQ(readded->statuses.size(), 2u);
+    ASSERT_TRUE(statusOf(*readded, *a));
+    EXPECT_TRUE(statusOf(*readded, *a)->isPaused) << "the removed torrent's status was kept";
+
+    // Without a session: at once, an empty full list.
+    wrapper.stopSession();
+    const auto stopped = nextStatusChanges(wrapper);
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->isComplete);
+    EXPECT_TRUE(stopped->statuses.empty());
 }
 
 TEST(BridgeLifetime, AWrapperDestroyedWhileLibtorrentIsBusyLeavesNothingBehind)

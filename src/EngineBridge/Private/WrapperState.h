@@ -113,6 +113,18 @@ public:
     LibtorrentWrapper::FileNamesDecidedHandler fileNamesDecided;
     bool isHeldForMetadata(const lt::torrent_handle& handle) const { return heldForMetadata.count(handle) > 0; }
 
+    // Status changes (LibtorrentWrapperStatus.cpp). Requests wait for
+    // libtorrent's state update; the torrent set changing (adds, removals,
+    // rebuilds, a session start) makes the next answer a full read; torrents
+    // whose bridge-computed fields changed are read on their own.
+    std::vector<LibtorrentWrapper::StatusChangesCompletion> statusChangeRequests;
+    bool statusesNeedFullRead = true;
+    std::set<lt::torrent_handle> statusesChangedByBridge;
+    void requestStatusChanges(LibtorrentWrapper::StatusChangesCompletion completion);
+    // Answers every waiting request from libtorrent's update, or with a full
+    // read without one.
+    void answerStatusChangeRequests(const std::vector<lt::torrent_status>* updated);
+
     // --- session (LibtorrentWrapperSession.cpp) -------------------------------
     bool startSession();
     void stopSession();

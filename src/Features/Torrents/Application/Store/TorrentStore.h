@@ -325,6 +325,9 @@ private:
     QCoro::Task<> runRefresh(TorrentStatusRefreshRequest request, SharedTask<void> scheduledStart, quint64 runID,
         CancellationToken cancellation);
     QCoro::Task<> refreshPass(TorrentStatusRefreshRequest request, CancellationToken cancellation);
+    // Whether a refresh that repeats the previous pass leaves the published list
+    // as it stands: nothing else the list is made of changed since.
+    bool repeatsLastPublication() const;
     void finishRefresh(quint64 runID);
     QCoro::Task<TorrentTaskViewStates> advanceVerificationSessions(
         TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs);
@@ -415,6 +418,16 @@ private:
     qint64 updateCounter_ = 0;
     QSet<TorrentTaskID> missingDownloadedFileIDs_;
     QSet<TorrentTaskID> unavailableDownloadLocationIDs_;
+    // What the last refresh published from (shared copies), kept while no file
+    // verification runs.
+    struct RepeatablePublication {
+        TorrentTaskViewStates published;
+        QSet<TorrentTaskID> missingDownloadedFileIDs;
+        QSet<TorrentTaskID> unavailableDownloadLocationIDs;
+        QHash<TorrentTaskID, TorrentImportFileEntries> pendingFileDetails;
+        QHash<TorrentTaskID, TorrentRateLimits> torrentRateLimits;
+    };
+    std::optional<RepeatablePublication> repeatablePublication_;
     double minimumVerificationPresentationDuration_ = 0;
     // --- share links, details, verification (private) ---
     struct FileVerificationSession {

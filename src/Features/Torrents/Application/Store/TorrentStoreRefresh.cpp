@@ -6,6 +6,8 @@
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "Shared/Logging/LogManager.h"
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -112,13 +114,25 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
         if (!self)
             co_return;
     }
+    if (outcome.repeatsPreviousPass && !request.schedulesCheckpoint && repeatsLastPublication()) {
+        // The list it would publish is the one shown: only what follows the clock is done again.
+        if (torrentRateLimitRevision_ == revision && torrentRateLimits_ != repeatablePublication_->torrentRateLimits)
+            applyTorrentRateLimits(outcome.torrentRateLimits);
+        setHasInsufficientDiskSpace(outcome.hasInsufficientDiskSpace);
+        if (dependencies_.memoryMonitor) {
+            dependencies_.memoryMonitor->setLatestTorrentContext(
+                TorrentRuntimeContext::make(now(), isSessionRunning_, libtorrentVersion_, tasks_));
+        }
+        co_return;
+    }
+    repeatablePublication_.reset();
     auto advance = advanceVerificationSessions(std::move(outcome.tasks), outcome.storageUnavailableIDs);
     TorrentTaskViewStates refreshed = co_await advance;
     if (!self)
         co_return;
     QSet<TorrentTaskID> listed;
     listed.reserve(refreshed.size());
-    for (const TorrentTaskViewState& task : refreshed)
+    for (const TorrentTaskViewState& task : std::as_const(refreshed))
         listed.insert(TorrentTaskID(task.id));
     unavailableDownloadLocationIDs_.clear();
     for (const TorrentTaskID& id : std::as_const(outcome.unavailableDownloadLocationIDs)) {
@@ -129,8 +143,26 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
     if (torrentRateLimitRevision_ == revision)
         applyTorrentRateLimits(outcome.torrentRateLimits);
     setHasInsufficientDiskSpace(outcome.hasInsufficientDiskSpace);
+    const bool verifies = !verificationSessions_.isEmpty()
+        || std::any_of(refreshed.cbegin(), refreshed.cend(),
+            [](const TorrentTaskViewState& task) { return task.verificationStartedAt.has_value(); });
+    if (!verifies) {
+        repeatablePublication_ = RepeatablePublication { tasks_, missingDownloadedFileIDs_,
+            unavailableDownloadLocationIDs_, pendingFileDetailsByID_, torrentRateLimits_ };
+    }
     if (request.schedulesCheckpoint)
         scheduleResumeDataCheckpoint(std::move(refreshed), SaveTorrentResumeDataUseCase::Mode::Periodic);
+}
+
+bool TorrentStore::repeatsLastPublication() const
+{
+    if (!repeatablePublication_ || !verificationSessions_.isEmpty())
+        return false;
+    // Shared copies compare in constant time while nothing changed them.
+    const RepeatablePublication& last = *repeatablePublication_;
+    return tasks_ == last.published && missingDownloadedFileIDs_ == last.missingDownloadedFileIDs
+        && unavailableDownloadLocationIDs_ == last.unavailableDownloadLocationIDs
+        && pendingFileDetailsByID_ == last.pendingFileDetails;
 }
 
 void TorrentStore::finishRefresh(quint64 runID)

@@ -49,6 +49,7 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
         if (diskSpacePolicy_.lacksDiskSpace(freeSpace, status.totalSize, status.totalDownloaded)) {
             if (pausedForSpace)
                 continue;
+            noteEffect();
             const TorrentTaskID id = record.id;
             const QString name = status.name.isEmpty() ? record.name : status.name;
             TorrentTaskControlState paused = task.control;
@@ -66,6 +67,7 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
 
         if (!pausedForSpace)
             continue;
+        noteEffect();
         const TorrentTaskID id = record.id;
         TorrentTaskControlState recovered = task.control;
         // A scheduled task goes back to waiting for its date; the scheduled start runs it.
@@ -84,11 +86,13 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
                 + id.toString(),
             LogCategory::Torrent);
     }
+    passFreeSpaceByPath_ = std::move(freeSpaceByPath);
     co_return pausedNames;
 }
 
 void RefreshTorrentStatusesUseCase::warmAvailableSpaceCache(const QString& savePath)
 {
+    noteEffect();
     std::erase_if(cacheWarmingReads_, [](const QCoro::Task<>& read) { return read.isReady(); });
     auto warm = [](TorrentFileManaging& fileManager, QString path) -> QCoro::Task<> {
         auto read = fileManager.availableSpace(path, false);

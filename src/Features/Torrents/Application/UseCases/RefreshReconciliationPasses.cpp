@@ -68,6 +68,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::pauseDownloadsWithUnavailableLocati
         if (task.control.pauseReason && task.control.pauseReason != TorrentPauseReason::DiskSpaceLow)
             continue;
 
+        noteEffect();
         const TorrentTaskID id = task.record.id;
         TorrentTaskControlState paused = task.control;
         paused.pauseReason = TorrentPauseReason::DownloadLocationUnavailable;
@@ -91,6 +92,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::resumePausedCheckingTorrentsIfNeede
     for (const TorrentEngineStatus& status : statuses) {
         if (!status.isChecking || !status.isPaused || status.storageError || excluded.contains(status.id))
             continue;
+        noteEffect();
         const TorrentTaskID id = status.id;
         const auto reason = pauseReasons.constFind(id);
         if (reason != pauseReasons.cend()) {
@@ -122,6 +124,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcilePausedFinishedTasks(
         const auto status = statuses.constFind(id);
         if (status == statuses.cend() || !status->isFinished || status->isPaused)
             continue;
+        noteEffect();
         const TorrentTaskRecord record = task.record;
         auto pause = engine_.pauseTorrent(id);
         co_await pause;
@@ -145,10 +148,13 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcileSeedingPolicy(
             continue;
         const auto previous = previousTasks.constFind(task.record.id);
         const bool wasShownFinished = previous != previousTasks.cend() && (*previous)->isFinished;
-        const std::optional<TorrentPauseReason> stopReason = seedingPolicy_.decide(
-            *found, task.record, task.control, preferences_.seedAfterDownload(), wasShownFinished);
+        const bool seedAfterDownload = preferences_.seedAfterDownload();
+        passSeedAfterDownload_ = seedAfterDownload;
+        const std::optional<TorrentPauseReason> stopReason
+            = seedingPolicy_.decide(*found, task.record, task.control, seedAfterDownload, wasShownFinished);
         if (!stopReason)
             continue;
+        noteEffect();
         // Copies: both containers change below.
         const TorrentTaskRecord record = task.record;
         const TorrentTaskControlState control = task.control;

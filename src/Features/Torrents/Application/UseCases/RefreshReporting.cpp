@@ -82,23 +82,29 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
             } else {
                 grew = session > sample->sessionBytes;
             }
+            if (sample->lifetimeBytes != lifetime || sample->sessionBytes != session)
+                noteEffect();
             sample->lifetimeBytes = lifetime;
             sample->sessionBytes = session;
         } else {
             grew = session > 0;
             payloadSamples_.insert(status.id, { *guid, lifetime, session });
+            noteEffect();
         }
         if (grew)
             lastGrown = guid;
     }
     if (samplesMet < samplesBefore) {
+        noteEffect();
         payloadSamples_.removeIf([&stored](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
             const QString* guid = guidOf(stored, sample.key());
             return !guid || *guid != sample.value().guid;
         });
     }
-    if (lastGrown)
+    if (lastGrown) {
+        noteEffect();
         analytics_.trackDownloadPayloadActivity(*lastGrown, now);
+    }
 }
 
 void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
@@ -117,6 +123,7 @@ void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
     }
     if (!seeding.isEmpty())
         analytics_.trackSeedingDailyActivity(seeding, now);
+    passSeedingGuids_ = std::move(seeding);
 }
 
 void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
@@ -147,9 +154,11 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
             if (!previous || previous->state != TorrentState::Downloading) {
                 if (!phase.downloadStartedAt && (!previous || previous->totalDownloaded <= 0)) {
                     phase.downloadStartedAt = now;
+                    noteEffect();
                     analytics_.trackDownloadStarted(*guid, wholeSecondsBetween(task.addedDate, now),
                         status ? status->numPeers : task.numPeers, status ? status->numSeeds : 0);
                 } else if (previous && previous->state == TorrentState::Paused) {
+                    noteEffect();
                     analytics_.trackDownloadResumed(
                         *guid, phase.pausedAt ? wholeSecondsBetween(*phase.pausedAt, now) : 0);
                 }
@@ -162,6 +171,7 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
                     phase.pausedAt = now;
             } else {
                 phase.pausedAt = now;
+                noteEffect();
                 analytics_.trackDownloadPaused(
                     *guid, pauseReasonParameter(task.pauseReason), double(task.progress) * 100.0);
             }
@@ -172,6 +182,7 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
         const bool seededBefore = previous && previous->isSeeding;
         if (seeds && !seededBefore) {
             phase.seedingStartedAt = task.seedingDate.value_or(now);
+            noteEffect();
             analytics_.trackSeedingStarted(*guid,
                 previous && previous->isFinished ? QStringLiteral("manual") : QStringLiteral("auto"));
         } else if (seeds) {
@@ -179,6 +190,7 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
                 phase.seedingStartedAt = task.seedingDate.value_or(now);
         } else if (seededBefore && task.isFinished) {
             // The seeding policy already sent this one with its own stop reason.
+            noteEffect();
             if (!recentlyLoggedSeedingCompletionIDs_.remove(id)) {
                 const std::optional<QDateTime> since = phase.seedingStartedAt ? phase.seedingStartedAt : task.seedingDate;
                 const double uploaded = double(std::max<qint64>(task.totalUploaded, 0));
@@ -190,13 +202,17 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
         }
 
         if (hadPhase) {
-            if (*stored != phase)
+            if (*stored != phase) {
+                noteEffect();
                 phaseAnalyticsByID_[id] = phase;
+            }
         } else if (phase != TorrentPhaseAnalyticsState {}) {
+            noteEffect();
             phaseAnalyticsByID_.insert(id, phase);
         }
     }
     if (phasesMet < phasesBefore) {
+        noteEffect();
         const TaskIDs listed = idsOf(tasks);
         phaseAnalyticsByID_.removeIf(
             [&listed](const QHash<TorrentTaskID, TorrentPhaseAnalyticsState>::iterator& phase) {
@@ -213,6 +229,8 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
     // finished tasks), so a steady list costs no second search.
     const qsizetype completedBefore = completedIDs_.size();
     qsizetype completedMet = 0;
+    if (!pendingDownloadCompletions_.isEmpty())
+        noteEffect();
     pendingDownloadCompletions_.removeIf([&stored](const QHash<TorrentTaskID, QString>::iterator& pending) {
         const QString* guid = guidOf(stored, pending.key());
         return !guid || *guid != pending.value();
@@ -238,8 +256,10 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
             isNew = false;
         if (isNew && !hasPrevious && storedTask->record.completedDate)
             isNew = false;
-        if (isNew)
+        if (isNew) {
+            noteEffect();
             pendingDownloadCompletions_.insert(id, storedTask->record.guid);
+        }
 
         // 2. New now, or left over from a pass whose marking failed.
         if (!pendingDownloadCompletions_.isEmpty()) {
@@ -251,6 +271,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         // 3. Notice, tags and log line once per run.
         if (handledThisRun)
             continue;
+        noteEffect();
         completedIDs_.insert(id);
         if (!storeShowedTasks || !wasShownFinished) {
             names.append(task.name.isEmpty() ? id.toString() : task.name);
@@ -260,6 +281,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         }
     }
     if (completedMet < completedBefore) {
+        noteEffect();
         const TaskIDs listed = idsOf(tasks);
         completedIDs_.intersect(listed);
     }
@@ -323,6 +345,7 @@ void RefreshTorrentStatusesUseCase::reportStatsIfChanged(const TorrentTaskViewSt
     }
     if (lastReportedStatsSnapshot_ == counts)
         return;
+    noteEffect();
     lastReportedStatsSnapshot_ = counts;
     analytics_.trackTorrentStats(
         counts.total, counts.downloading, counts.seeding, counts.completed, counts.paused, counts.unknown);

@@ -38,12 +38,6 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
         return result;
     };
 
-    // 1. The previous view states.
-    ViewStatesByID previousTasks;
-    previousTasks.reserve(currentTasks.size());
-    for (const TorrentTaskViewState& task : std::as_const(currentTasks))
-        previousTasks.insert(TorrentTaskID(task.id), &task);
-
     // 2. The stored tasks: the last pass's on a live pass, the store's otherwise.
     PersistedTasks persisted;
     if (scope == TorrentStatusRefreshScope::Live && cachedPersistedTasks_) {
@@ -51,6 +45,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     } else {
         auto loaded = repository_.loadAllWithoutResumeData();
         if (!loaded) {
+            repeatablePass_.reset();
             LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to refresh torrent statuses error=")
                     + loaded.error().localizedDescription(),
                 LogCategory::Persistence);
@@ -61,11 +56,32 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     }
 
     // 3.-5. The engine's statuses, indexed.
-    auto statusCall = engine_.statuses();
-    const QList<TorrentEngineStatus> rawStatuses = co_await statusCall;
+    auto statusCall = engine_.statusSnapshot();
+    const TorrentEngineStatusSnapshot snapshot = co_await statusCall;
+    const QList<TorrentEngineStatus>& rawStatuses = snapshot.statuses;
     const QDateTime passTime = now();
-    if (cancellation.isCancelled())
+    if (cancellation.isCancelled()) {
+        repeatablePass_.reset();
         co_return unchanged();
+    }
+    if (scope == TorrentStatusRefreshScope::Live) {
+        if (auto repeated = repeatedPass(currentTasks, snapshot.revision, allowsStateReconciliation))
+            co_return std::move(*repeated);
+    }
+    repeatablePass_.reset();
+    const quint64 effectsBefore = passEffects_;
+    passReadsClockOrDisk_ = false;
+    passFreeSpaceByPath_.clear();
+    passMountParents_.reset();
+    passSeedAfterDownload_.reset();
+    passSeedingGuids_.clear();
+
+    // 1. The previous view states (indexed once the pass is known to run).
+    ViewStatesByID previousTasks;
+    previousTasks.reserve(currentTasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(currentTasks))
+        previousTasks.insert(TorrentTaskID(task.id), &task);
+
     StatusesByID statuses;
     statuses.reserve(rawStatuses.size());
     for (const TorrentEngineStatus& status : rawStatuses)
@@ -175,7 +191,48 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     result.hasInsufficientDiskSpace = std::any_of(persisted.cbegin(), persisted.cend(),
         [](const TorrentTaskStoredTask& task) { return task.control.pauseReason == TorrentPauseReason::DiskSpaceLow; });
     result.tasks = std::move(tasks);
+
+    // Whether the next live pass may repeat this one: it took no action, its
+    // rules read neither the clock nor the disk, and no view state carries
+    // this pass's time (a finished task without a stored completion date).
+    const bool tookNoAction = passEffects_ == effectsBefore && pendingDownloadCompletions_.isEmpty();
+    const bool carriesPassTime
+        = std::any_of(result.tasks.cbegin(), result.tasks.cend(), [&passTime](const TorrentTaskViewState& task) {
+              return task.completedDate == passTime || task.seedingDate == passTime;
+          });
+    if (scope == TorrentStatusRefreshScope::Live && snapshot.revision && tookNoAction && !passReadsClockOrDisk_
+        && !carriesPassTime && !cancellation.isCancelled()) {
+        repeatablePass_ = RepeatablePass { *snapshot.revision, allowsStateReconciliation, currentTasks, persisted,
+            std::move(passFreeSpaceByPath_), std::move(passMountParents_), passSeedAfterDownload_,
+            std::move(passSeedingGuids_), result };
+    }
     co_return result;
+}
+
+std::optional<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::repeatedPass(
+    const TorrentTaskViewStates& currentTasks, const std::optional<quint64>& engineRevision,
+    bool allowsStateReconciliation)
+{
+    if (!repeatablePass_ || !engineRevision || !cachedPersistedTasks_)
+        return std::nullopt;
+    const RepeatablePass& last = *repeatablePass_;
+    // Lists compare by their shared data first: an unchanged list costs nothing.
+    if (*engineRevision != last.engineRevision || allowsStateReconciliation != last.allowsStateReconciliation
+        || *cachedPersistedTasks_ != last.persisted || currentTasks != last.input)
+        return std::nullopt;
+    if (last.seedAfterDownload && preferences_.seedAfterDownload() != *last.seedAfterDownload)
+        return std::nullopt;
+    if (last.mountParents && volumeMountParents_() != *last.mountParents)
+        return std::nullopt;
+    for (auto it = last.freeSpaceByPath.cbegin(); it != last.freeSpaceByPath.cend(); ++it) {
+        if (fileManager_.cachedAvailableSpace(it.key()) != it.value())
+            return std::nullopt;
+    }
+    if (!last.seedingGuids.isEmpty())
+        analytics_.trackSeedingDailyActivity(last.seedingGuids, now());
+    TorrentStatusRefreshResult result = last.result;
+    result.repeatsPreviousPass = true;
+    return result;
 }
 
 QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCase::findUnavailableDownloadLocations(
@@ -224,6 +281,7 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
         }
         if (!check)
             continue;
+        passReadsClockOrDisk_ = true;
 
         const QString savePath = task.record.savePath;
         bool available = false;
@@ -237,12 +295,14 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
         if (!available)
             unavailable.insert(id);
     }
+    passMountParents_ = std::move(mountParents);
     co_return unavailable;
 }
 
 void RefreshTorrentStatusesUseCase::updateCachedVerificationSession(
     const TorrentTaskID& id, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
 {
+    repeatablePass_.reset();
     if (!cachedPersistedTasks_)
         return;
     for (TorrentTaskStoredTask& task : *cachedPersistedTasks_) {

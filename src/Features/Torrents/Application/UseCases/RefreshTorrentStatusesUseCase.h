@@ -67,6 +67,13 @@ public:
     // when the stored tasks cannot be read, or the pass is cancelled while the
     // engine answers, the result is `currentTasks` unchanged with everything
     // else empty.
+    //
+    // A live pass whose every input is the previous live pass's (the engine's
+    // statuses, the stored tasks, `currentTasks` itself, the free space and the
+    // preference and volume folders the rules read) repeats it: when that pass took no action,
+    // sent no event and wrote no line, and no rule of it waits on the clock or
+    // the disk, its result is handed back at once (`repeatsPreviousPass`), with
+    // the seeding activity it reports on every pass reported again.
     QCoro::Task<TorrentStatusRefreshResult> run(TorrentTaskViewStates currentTasks, TorrentStatusRefreshScope scope,
         bool allowsStateReconciliation, CancellationToken cancellation = {});
 
@@ -109,6 +116,12 @@ private:
     };
 
     QDateTime now() const;
+    // Counts what makes a pass more than a function of its inputs: an action,
+    // an event, a log line, a change of the pass state kept across passes.
+    void noteEffect() { ++passEffects_; }
+    // A repeat of the previous live pass, when one may be answered.
+    std::optional<TorrentStatusRefreshResult> repeatedPass(const TorrentTaskViewStates& currentTasks,
+        const std::optional<quint64>& engineRevision, bool allowsStateReconciliation);
     void queueControlUpdate(const TorrentTaskControlState& control, const QString& action);
 
     // --- the pass and its location search -------------------------------------------------
@@ -176,6 +189,28 @@ private:
     QHash<TorrentTaskID, qsizetype> pendingControlUpdateIndex_;
     // Kept until they end: a dropped QCoro task would be destroyed mid-flight.
     std::list<QCoro::Task<>> cacheWarmingReads_;
+
+    // What the last live pass read and answered, kept when a repeat of it may
+    // be answered from it (see run()).
+    struct RepeatablePass {
+        quint64 engineRevision = 0;
+        bool allowsStateReconciliation = false;
+        TorrentTaskViewStates input; // shares the list it was given
+        PersistedTasks persisted; // shares the stored tasks it left
+        QHash<QString, std::optional<qint64>> freeSpaceByPath;
+        std::optional<QStringList> mountParents;
+        std::optional<bool> seedAfterDownload;
+        QStringList seedingGuids; // of the seeding activity it reported
+        TorrentStatusRefreshResult result;
+    };
+    std::optional<RepeatablePass> repeatablePass_;
+    quint64 passEffects_ = 0;
+    // Read by the current pass's rules, for its RepeatablePass.
+    bool passReadsClockOrDisk_ = false;
+    QHash<QString, std::optional<qint64>> passFreeSpaceByPath_;
+    std::optional<QStringList> passMountParents_;
+    std::optional<bool> passSeedAfterDownload_;
+    QStringList passSeedingGuids_;
 };
 
 } // namespace vx

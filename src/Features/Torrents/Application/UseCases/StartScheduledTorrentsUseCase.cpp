@@ -52,7 +52,8 @@ QCoro::Task<QList<TorrentTaskID>> StartScheduledTorrentsUseCase::run(
     QDateTime now, QList<TorrentTaskViewState> currentTasks, CancellationToken cancellation)
 {
     QList<TorrentTaskID> due;
-    for (const TorrentTaskViewState& task : currentTasks) {
+    // Read without detaching: the list is shared with the store's.
+    for (const TorrentTaskViewState& task : std::as_const(currentTasks)) {
         if (isDue(task.pauseReason, task.scheduledStartDate, now))
             due.append(TorrentTaskID(task.id));
     }

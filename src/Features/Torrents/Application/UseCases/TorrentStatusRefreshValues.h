@@ -26,6 +26,8 @@ struct TorrentStatusRefreshResult {
     QSet<TorrentTaskID> storageUnavailableIDs;
     // Tasks whose download location was found unavailable in this pass.
     QSet<TorrentTaskID> unavailableDownloadLocationIDs;
+    // The previous live pass's result again: nothing it was made from changed.
+    bool repeatsPreviousPass = false;
 
     friend bool operator==(const TorrentStatusRefreshResult&, const TorrentStatusRefreshResult&) = default;
 };

@@ -572,6 +572,55 @@ QCoro::Task<QList<TorrentEngineStatus>> LibtorrentEngineClient::statuses()
     co_return result;
 }
 
+QCoro::Task<TorrentEngineStatusSnapshot> LibtorrentEngineClient::statusSnapshot()
+{
+    struct Changes {
+        bool isComplete = false;
+        QList<TorrentEngineStatus> statuses;
+    };
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const std::shared_ptr<StatusCache> cache = statusCache_;
+    // Converted where the bridge answers, so the main thread only files them.
+    CompletionAwaiter<Changes> awaiter([wrapper](std::function<void(Changes)> resume) {
+        wrapper->requestTorrentStatusChanges(
+            [resume = std::move(resume)](LibtorrentWrapper::TorrentStatusChanges changes) {
+                Changes converted;
+                converted.isComplete = changes.isComplete;
+                converted.statuses.reserve(qsizetype(changes.statuses.size()));
+                for (const TorrentStatus& status : changes.statuses)
+                    converted.statuses.append(TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(status)));
+                resume(std::move(converted));
+            });
+    });
+    Changes changes = co_await awaiter;
+    if (changes.isComplete) {
+        if (changes.statuses != cache->statuses) {
+            cache->statuses = std::move(changes.statuses);
+            cache->indexByID.clear();
+            cache->indexByID.reserve(cache->statuses.size());
+            for (qsizetype i = 0; i < cache->statuses.size(); ++i)
+                cache->indexByID.insert(cache->statuses.at(i).id, i);
+            ++cache->revision;
+        }
+    } else {
+        bool changed = false;
+        for (TorrentEngineStatus& status : changes.statuses) {
+            const auto known = cache->indexByID.constFind(status.id);
+            if (known == cache->indexByID.cend()) {
+                cache->indexByID.insert(status.id, cache->statuses.size());
+                cache->statuses.append(std::move(status));
+                changed = true;
+            } else if (cache->statuses.at(*known) != status) {
+                cache->statuses[*known] = std::move(status);
+                changed = true;
+            }
+        }
+        if (changed)
+            ++cache->revision;
+    }
+    co_return TorrentEngineStatusSnapshot { cache->statuses, cache->revision };
+}
+
 QCoro::Task<std::optional<TorrentEngineStatus>> LibtorrentEngineClient::status(TorrentTaskID task)
 {
     LibtorrentWrapper* wrapper = &wrapper_;

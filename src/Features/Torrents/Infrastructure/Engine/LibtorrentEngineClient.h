@@ -71,6 +71,9 @@ public:
     bool setTorrentUploadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) override;
 
     QCoro::Task<QList<TorrentEngineStatus>> statuses() override;
+    // Asks the bridge only for the torrents that changed since the previous
+    // snapshot, without a pool thread: the answer comes through its completion.
+    QCoro::Task<TorrentEngineStatusSnapshot> statusSnapshot() override;
     QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) override;
     QCoro::Task<QStringList> downloadFilePaths(TorrentTaskID task) override;
 
@@ -146,11 +149,21 @@ private:
     static std::optional<MagnetFileLayout> magnetFileLayout(
         const MagnetFileLayouts& layouts, const QString& magnetLink);
 
+    // The statuses of the last snapshot, kept up to date with the bridge's
+    // changes. Shared with the snapshots still waiting for their answer, so
+    // one that resumes after the client is gone touches nothing of it.
+    struct StatusCache {
+        QList<TorrentEngineStatus> statuses;
+        QHash<TorrentTaskID, qsizetype> indexByID;
+        quint64 revision = 0;
+    };
+
     LibtorrentWrapper& wrapper_;
     FilePreviewReader filePreviewReader_;
     Timeouts timeouts_;
     // Main thread only.
     std::shared_ptr<MagnetFileLayouts> magnetFileLayouts_ = std::make_shared<MagnetFileLayouts>();
+    std::shared_ptr<StatusCache> statusCache_ = std::make_shared<StatusCache>();
 };
 
 } // namespace vx

@@ -40,6 +40,14 @@ struct TorrentResumeAddAnswer {
     std::optional<TorrentEngineAddResult> added;
 };
 
+// Every torrent's status at one moment, and whether any changed.
+struct TorrentEngineStatusSnapshot {
+    QList<TorrentEngineStatus> statuses; // as statuses() lists them
+    // Grows whenever a status of the list changes, torrents come or go; none
+    // when the client cannot tell, so every snapshot may hold changes.
+    std::optional<quint64> revision;
+};
+
 enum class TorrentControlAction { Pause, Resume, ResumeUntilChecked };
 
 struct TorrentControlRequest {
@@ -167,6 +175,14 @@ public:
 
     // --- status ------------------------------------------------------------------
     virtual QCoro::Task<QList<TorrentEngineStatus>> statuses() = 0; // without file details
+    // The same list with its revision, for a caller that polls: a client that
+    // knows which torrents changed asks the engine for those only.
+    virtual QCoro::Task<TorrentEngineStatusSnapshot> statusSnapshot()
+    {
+        auto call = statuses();
+        TorrentEngineStatusSnapshot snapshot { co_await call, std::nullopt };
+        co_return snapshot;
+    }
     virtual QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) = 0;
     virtual QCoro::Task<QStringList> downloadFilePaths(TorrentTaskID task) = 0;
 

@@ -796,6 +796,69 @@ namespace {
         EXPECT_EQ(row(*store, scheduled)->state, TorrentState::Downloading);
     }
 
+    // Ticks at rest repeat the previous pass; what changes without a new engine
+    // status, or through the engine's own events, must still end the repeat.
+    TEST_F(StoreOperations, AtRestALimitFreeSpaceAndAReAddedTorrentReachTheListOnTheNextTick)
+    {
+        setFreeSpace(qint64(1) << 40);
+        const MadeTorrent torrent
+            = makeTorrent({ .name = "rest-file", .files = { { "r.bin", 120'000 } }, .layout = TorrentLayout::v1 });
+        const QString save = savePath(QStringLiteral("rest-file"));
+        const TorrentTaskID downloading(QString::fromStdString(torrent.nativeId));
+        TorrentTaskRecord record = recordFor(downloading, QStringLiteral("rest-file"), save);
+        record.source = TorrentTaskSource::torrentFile(qs(torrent.torrentFile));
+        TorrentTaskControlState control;
+        control.id = downloading;
+        ASSERT_TRUE(repository.upsert(record, control).ok());
+        const TorrentTaskID other = storeMagnetTask("rest-magnet");
+        auto store = startedStore();
+        const auto tick = [&] {
+            store->handleRefreshTimerTick();
+            settle(*store);
+        };
+        for (int n = 0; n < 3; ++n)
+            tick();
+        ASSERT_EQ(row(*store, downloading)->state, TorrentState::Downloading);
+        ASSERT_EQ(row(*store, other)->state, TorrentState::Downloading);
+
+        // A limit set behind the store's back: libtorrent posts nothing for it.
+        ASSERT_TRUE(wrapper.setTorrentUploadRateLimit(other.toString().toStdString(), 7000));
+        tick();
+        EXPECT_EQ(store->torrentRateLimits().value(other).uploadBytesPerSecond, 7000);
+
+        // Removed and added again behind its back: the new torrent's state is shown.
+        ASSERT_TRUE(wrapper.removeTorrent(other.toString().toStdString(), false));
+        tick();
+        const QString link = storedRecord(other)->source.value();
+        ASSERT_TRUE(wrapper.addTorrentFromMagnet(link.toStdString(), storedRecord(other)->savePath.toStdString()));
+        tick();
+        EXPECT_EQ(row(*store, other)->state, TorrentState::Paused) << "the removed torrent's status was kept";
+        runToEnd(engine.resumeTorrent(other));
+        tick();
+        EXPECT_EQ(row(*store, other)->state, TorrentState::Downloading);
+
+        // Free space alone runs out: no engine status changes, the rule still
+        // pauses. The engine is let settle first and no maintenance pass (which
+        // reads everything again) comes in between.
+        for (int n = 0; n < 10; ++n) {
+            spinEventLoop(std::chrono::milliseconds(100));
+            tick();
+        }
+        while (store->updateCounter() % 10 != 0)
+            tick();
+        tick();
+        tick();
+        setFreeSpace(1000);
+        refreshFreeSpace(save);
+        tick();
+        EXPECT_EQ(row(*store, downloading)->pauseReason, TorrentPauseReason::DiskSpaceLow);
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("Paused torrent for insufficient disk space infoHash=") + downloading.toString()));
+        ASSERT_TRUE(waitForEngine(downloading, [](const TorrentEngineStatus& status) { return status.isPaused; }));
+        tick();
+        EXPECT_EQ(row(*store, downloading)->state, TorrentState::Paused);
+    }
+
     TEST_F(StoreOperations, AFinishedTaskWhoseFolderWasDeletedIsPublishedMissingFromTheFirstList)
     {
         const TorrentTaskID deleted = storeCompletedTask("deleted-while-closed");

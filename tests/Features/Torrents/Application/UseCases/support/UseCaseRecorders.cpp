@@ -332,6 +332,12 @@ QCoro::Task<QList<TorrentEngineStatus>> CountingEngineClient::statuses()
     return inner_.statuses();
 }
 
+QCoro::Task<TorrentEngineStatusSnapshot> CountingEngineClient::statusSnapshot()
+{
+    note(QStringLiteral("statuses"));
+    return inner_.statusSnapshot();
+}
+
 QCoro::Task<std::optional<TorrentEngineStatus>> CountingEngineClient::status(TorrentTaskID task)
 {
     note(QStringLiteral("status"));

@@ -155,6 +155,8 @@ public:
     bool setTorrentDownloadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) override;
     bool setTorrentUploadRateLimit(const TorrentTaskID& task, qint64 bytesPerSecond) override;
     QCoro::Task<QList<TorrentEngineStatus>> statuses() override;
+    // Counted as "statuses": one poll of every torrent's status.
+    QCoro::Task<TorrentEngineStatusSnapshot> statusSnapshot() override;
     QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) override;
     QCoro::Task<QStringList> downloadFilePaths(TorrentTaskID task) override;
     QCoro::Task<bool> resetSavePathForRecheck(
