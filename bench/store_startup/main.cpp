@@ -286,7 +286,7 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     }
     std::printf("median of %d, %d tasks:\n", rounds, taskCount);
     std::printf(
-        "time to the first list: %.0f ms (target <= 450 ms at 1,000 tasks, < 3 s at 10,000)\n", median(firstList));
+        "time to the first list: %.0f ms (target <= 300 ms at 1,000 tasks, <= 2 s at 10,000)\n", median(firstList));
     std::printf("time to the end of the first refresh: %.0f ms\n", median(firstRefresh));
     std::printf("longest main-thread stall during start-up: %.1f ms (target <= 50 ms)\n", median(stall));
     std::printf("RssAnon after start-up: %.0f KiB (target <= 122880 KiB)\n", median(rss));

@@ -316,6 +316,10 @@ namespace bridge_detail {
             const lt::torrent_handle handle = session->add_torrent(params);
             if (held)
                 heldForMetadata[handle] = std::move(*held);
+            // libtorrent sets the limits the data carries as it adds the
+            // torrent: kept as read, so no status poll has to ask the torrent
+            // for them one by one (two waits for libtorrent's thread each).
+            rateLimitsRead[handle] = { params.download_limit, params.upload_limit };
             std::string identifier = nativeIdentifier(hashes);
             if (!taskID.empty()) {
                 std::string lowered = taskID;

@@ -317,6 +317,9 @@ private:
 
     // Session start-up.
     QCoro::Task<> runStartup(quint64 runID);
+    // Lets the event loop run once; false (the start-up ended) when the store
+    // is gone or its session stopped meanwhile.
+    QCoro::Task<bool> nextStartupTurn(QPointer<TorrentStore> self, quint64 runID);
     void finishStartup(quint64 runID);
     void scheduleSessionStartRetry();
 
@@ -351,6 +354,9 @@ private:
     void requestMaintenanceRefresh();
     void addRuntimeBreadcrumb(const QString& message, const QVariantMap& data) const;
     std::optional<TorrentTaskRecord> storedRecord(const TorrentTaskID& id) const;
+    // The stored records of many tasks by id, read at once; none for a task
+    // without a row, and none at all when they cannot be read.
+    QHash<QString, TorrentTaskRecord> storedRecords(const QStringList& infoHashes) const;
     QCoro::Task<TaskMutationHold> beginTaskMutationForTermination();
     QCoro::Task<> runReveal(TorrentTaskID id, TorrentTaskViewState captured, CancellationToken cancellation);
     bool isStillListed(const TorrentTaskID& id, const QDateTime& addedDate) const;
@@ -428,6 +434,12 @@ private:
         QHash<TorrentTaskID, TorrentRateLimits> torrentRateLimits;
     };
     std::optional<RepeatablePublication> repeatablePublication_;
+    // Set while the start-up list is shown before its downloaded files were
+    // checked: the list published before it. Publications meanwhile log no
+    // state transitions and schedule no scans; the checked list that follows
+    // is judged against this one, as if it were the first.
+    std::optional<TorrentTaskViewStates> listBeforeUncheckedStartupList_;
+    bool publishesCheckedStartupList_ = false;
     double minimumVerificationPresentationDuration_ = 0;
     // --- share links, details, verification (private) ---
     struct FileVerificationSession {

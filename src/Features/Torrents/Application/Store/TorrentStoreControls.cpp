@@ -60,6 +60,16 @@ std::optional<TorrentTaskRecord> TorrentStore::storedRecord(const TorrentTaskID&
     return *loaded;
 }
 
+QHash<QString, TorrentTaskRecord> TorrentStore::storedRecords(const QStringList& infoHashes) const
+{
+    if (infoHashes.isEmpty())
+        return {};
+    auto loaded = useCases_->repository().loadRecords(infoHashes);
+    if (!loaded)
+        return {};
+    return *loaded;
+}
+
 std::optional<QSet<QString>> TorrentStore::storedTorrentFilePaths() const
 {
     auto loaded = useCases_->repository().loadAllWithoutResumeData();

@@ -84,15 +84,29 @@ QCoro::Task<TorrentTaskViewStates> TorrentStore::reconcileDownloadedFileAvailabi
     };
     std::deque<Prepared> window;
     qsizetype nextToPrepare = 0;
+    // The window is refilled once half of it is handled, with the records of
+    // the tasks it takes read in one go.
     auto fillWindow = [&] {
-        while (nextToPrepare < tasks.size() && qsizetype(window.size()) < kReconciliationLookAhead) {
+        if (qsizetype(window.size()) > kReconciliationLookAhead / 2)
+            return;
+        const qsizetype from = nextToPrepare;
+        const qsizetype to = std::min(tasks.size(), from + kReconciliationLookAhead - qsizetype(window.size()));
+        QStringList checkedIDs;
+        for (qsizetype index = from; index < to; ++index) {
+            const TorrentTaskViewState& task = tasks.at(index);
+            if (isChecked(task, forceCheckIDs.contains(TorrentTaskID(task.id))))
+                checkedIDs << task.id;
+        }
+        const QHash<QString, TorrentTaskRecord> records = storedRecords(checkedIDs);
+        for (; nextToPrepare < to; ++nextToPrepare) {
             Prepared prepared;
-            prepared.index = nextToPrepare++;
+            prepared.index = nextToPrepare;
             const TorrentTaskViewState& task = tasks.at(prepared.index);
             const TorrentTaskID id(task.id);
             prepared.checked = isChecked(task, forceCheckIDs.contains(id));
             if (prepared.checked) {
-                prepared.record = storedRecord(id).value_or(fallbackRecord(task));
+                const auto found = records.constFind(task.id);
+                prepared.record = found != records.cend() ? *found : fallbackRecord(task);
                 prepared.probe = SharedTask<ReconciliationProbe>(probeForReconciliation(prepared.record, task));
             }
             window.push_back(std::move(prepared));

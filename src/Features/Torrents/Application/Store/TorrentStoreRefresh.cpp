@@ -223,9 +223,13 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
             pendingFileDetailsByID_.remove(TorrentTaskID(task.id));
     }
 
-    useCases_->taskLogStore().recordStateTransitions(previous, derived);
+    // An unchecked start-up list is judged only once it is checked.
+    const bool unchecked = listBeforeUncheckedStartupList_ && !publishesCheckedStartupList_;
+    const TorrentTaskViewStates before
+        = listBeforeUncheckedStartupList_ ? *listBeforeUncheckedStartupList_ : tasks_; // shares, does not copy
+    if (!unchecked)
+        useCases_->taskLogStore().recordStateTransitions(before, derived);
 
-    const TorrentTaskViewStates before = tasks_; // shares, does not copy
     const bool changed = derived != tasks_;
     if (changed) {
         useCases_->saveResumeData().prunePendingRefreshRevisions(derived);
@@ -245,7 +249,7 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
     if (torrentRateLimits_.size() != limitCount)
         Q_EMIT torrentRateLimitsChanged();
 
-    if (dependencies_.securityScanCoordinator)
+    if (dependencies_.securityScanCoordinator && !unchecked)
         dependencies_.securityScanCoordinator->scheduleAutomaticScans(before, tasks_);
     if (dependencies_.memoryMonitor) {
         dependencies_.memoryMonitor->setLatestTorrentContext(

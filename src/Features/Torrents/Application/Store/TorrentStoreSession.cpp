@@ -1,5 +1,6 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 
+#include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "Shared/Logging/LogManager.h"
 
@@ -76,6 +77,18 @@ void TorrentStore::scheduleSessionStartRetry()
     });
 }
 
+QCoro::Task<bool> TorrentStore::nextStartupTurn(QPointer<TorrentStore> self, quint64 runID)
+{
+    co_await sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return false;
+    if (isSessionRunning_)
+        co_return true;
+    listBeforeUncheckedStartupList_.reset();
+    finishStartup(runID);
+    co_return false;
+}
+
 QCoro::Task<> TorrentStore::runStartup(quint64 runID)
 {
     QPointer<TorrentStore> self(this);
@@ -126,18 +139,33 @@ QCoro::Task<> TorrentStore::runStartup(quint64 runID)
                 + QString::number(restored->issues.size()),
             LogCategory::Persistence);
     }
-    // A finished task whose files were deleted while the application was
-    // closed shows as missing from the first list on.
+    // The restored list shows at once. The check of the finished tasks'
+    // files looks at the disk for each of them, so it follows: the checked
+    // list, with the missing ones marked, replaces it before the first
+    // refresh runs. Long steps of main-thread work each get a turn of their
+    // own, so the event loop is never held for long.
+    if (!co_await nextStartupTurn(self, runID))
+        co_return;
+    listBeforeUncheckedStartupList_ = tasks_;
+    publishTasks(restored->tasks);
+    applyTorrentRateLimits(restored->rateLimits);
+    if (!co_await nextStartupTurn(self, runID))
+        co_return;
     auto reconcile = reconcileDownloadedFileAvailability(std::move(restored->tasks), {});
     TorrentTaskViewStates checked = co_await reconcile;
     if (!self)
         co_return;
     if (!isSessionRunning_) {
+        listBeforeUncheckedStartupList_.reset();
         finishStartup(runID);
         co_return;
     }
+    publishesCheckedStartupList_ = true;
     publishTasks(std::move(checked));
-    applyTorrentRateLimits(restored->rateLimits);
+    publishesCheckedStartupList_ = false;
+    listBeforeUncheckedStartupList_.reset();
+    if (!co_await nextStartupTurn(self, runID))
+        co_return;
     startDueScheduledTorrents();
     requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, false, false }, false);
     startRefreshTimer();

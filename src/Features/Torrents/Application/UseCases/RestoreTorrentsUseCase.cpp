@@ -65,7 +65,8 @@ RestoreTorrentsUseCase::RestoreTorrentsUseCase(TorrentEngineClient& engine, Torr
 
 QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
 {
-    auto loaded = repository_.loadAll();
+    auto loading = repository_.loadAllInBackground();
+    auto loaded = co_await loading;
     if (!loaded) {
         LogManager::error(kPersistenceTag + QStringLiteral(" Failed to fetch torrents for restore error=")
                 + loaded.error().localizedDescription(),
@@ -90,8 +91,10 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
         LogCategory::Persistence);
 
     // The location checks of many tasks overlap; each writes only its own
-    // record, so the order in which they end does not matter.
+    // record, so the order in which they end does not matter. Tasks share few
+    // save folders: each folder is looked up once.
     const qsizetype count = stored.size();
+    saveFolderTrashChecks_.emplace();
     QList<std::optional<TorrentTaskRecord>> resolvedRecords(count);
     for (qsizetype start = 0; start < count; start += locationChecksInFlight) {
         const qsizetype end = std::min(count, start + locationChecksInFlight);
@@ -106,6 +109,8 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
                 resolvedRecords[index] = std::move(resolved).value();
         }
     }
+
+    saveFolderTrashChecks_.reset();
 
     TorrentRestoreResult result;
     QList<TorrentTaskStoredTask> restored;
@@ -427,8 +432,17 @@ QCoro::Task<StoreResult<TorrentTaskRecord>> RestoreTorrentsUseCase::recordByReso
     const TorrentTaskID id = record.id;
     bool saveFolderInTrash = false;
     if (!record.savePath.trimmed().isEmpty()) {
-        auto checkingFolder = fileManager_.isInTrash(folderURL(record.savePath));
-        saveFolderInTrash = co_await checkingFolder;
+        if (saveFolderTrashChecks_) {
+            auto found = saveFolderTrashChecks_->constFind(record.savePath);
+            if (found == saveFolderTrashChecks_->cend())
+                found = saveFolderTrashChecks_->insert(
+                    record.savePath, SharedTask<bool>(fileManager_.isInTrash(folderURL(record.savePath))));
+            const SharedTask<bool> checkingFolder = *found;
+            saveFolderInTrash = co_await checkingFolder;
+        } else {
+            auto checkingFolder = fileManager_.isInTrash(folderURL(record.savePath));
+            saveFolderInTrash = co_await checkingFolder;
+        }
     }
     if (saveFolderInTrash) {
         record.savePath = defaultDownloadPath();

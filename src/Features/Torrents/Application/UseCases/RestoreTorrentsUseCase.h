@@ -10,6 +10,7 @@
 #include "Features/Torrents/Model/TorrentRestoreSnapshot.h"
 #include "Features/Torrents/Model/TorrentTaskRecord.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Shared/Concurrency/SharedTask.h"
 #include "Shared/Persistence/StoreResult.h"
 
 #include <QCoro/QCoroTask>
@@ -123,6 +124,9 @@ private:
     TorrentAnalyticsTracking* analytics_;
     DefaultDownloadPathProvider defaultDownloadPathProvider_;
     DateProvider dateProvider_;
+    // While run() checks the download locations: whether each save folder is
+    // in the Trash, looked up once per folder.
+    std::optional<QHash<QString, SharedTask<bool>>> saveFolderTrashChecks_;
 };
 
 } // namespace vx

@@ -6,6 +6,7 @@
 #include <QCoroFuture>
 #include <QSet>
 #include <QSqlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -100,12 +101,41 @@ StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll
     return loadAll(withoutBlobs);
 }
 
+QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskRepository::loadAllInBackground()
+{
+    // Thousands of rows with their resume data take tens of milliseconds to
+    // read and decode: done on a connection of a pool thread's own.
+    const PersistenceController* persistence = &persistence_;
+    QFuture<std::optional<QList<TorrentTaskStoredTask>>> reading
+        = QtConcurrent::run([persistence]() -> std::optional<QList<TorrentTaskStoredTask>> {
+              auto opened = persistence->openConnection();
+              if (!opened)
+                  return std::nullopt;
+              const std::unique_ptr<StoreConnection> connection = std::move(opened).value();
+              auto loaded = loadAll(connection->database(), TorrentTaskEntity::allAttributes());
+              if (!loaded)
+                  return std::nullopt;
+              return std::move(loaded).value();
+          });
+    std::optional<QList<TorrentTaskStoredTask>> loaded = co_await reading;
+    if (loaded)
+        co_return std::move(*loaded);
+    // Whatever failed there fails or succeeds here the way a plain load does.
+    co_return loadAll();
+}
+
 StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll(
     const TorrentTaskEntity::Attributes& attributes)
 {
+    return loadAll(persistence_.database(), attributes);
+}
+
+StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll(
+    QSqlDatabase& db, const TorrentTaskEntity::Attributes& attributes)
+{
     // Column 1 must stay the info hash: duplicates are skipped by it below.
     Q_ASSERT(attributes.value(0) == TorrentTaskEntity::Attribute::InfoHash);
-    QSqlQuery query(persistence_.database());
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (auto done = store::exec(query, fetchOperation,
             QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
@@ -151,6 +181,47 @@ StoreResult<std::optional<TorrentTaskRecord>> CoreDataTorrentTaskRepository::loa
     if (!saved)
         return saved.error();
     return record;
+}
+
+StoreResult<QHash<QString, TorrentTaskRecord>> CoreDataTorrentTaskRepository::loadRecords(const QStringList& infoHashes)
+{
+    // One query per slice instead of one per task; a row without a guid is
+    // left to loadRecord, which gives it one.
+    const auto& attributes = TorrentTaskEntity::allAttributes();
+    QHash<QString, TorrentTaskRecord> records;
+    QStringList withoutGUID;
+    for (qsizetype start = 0; start < infoHashes.size(); start += sliceSize) {
+        const QStringList slice = infoHashes.mid(start, sliceSize);
+        QSqlQuery query(persistence_.database());
+        query.setForwardOnly(true);
+        if (auto done = store::exec(query, fetchOperation,
+                QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+                    + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash IN (") + store::placeholders(slice.size())
+                    + QStringLiteral(") ORDER BY rowid ASC"),
+                boundList(slice));
+            !done)
+            return done.error();
+        while (query.next()) {
+            TorrentTaskEntity entity = TorrentTaskEntity::readFrom(query, attributes);
+            const QString infoHash = entity.infoHash.value_or(QString());
+            if (records.contains(infoHash) || withoutGUID.contains(infoHash))
+                continue;
+            if (!entity.guid || entity.guid->isEmpty())
+                withoutGUID << infoHash;
+            else
+                records.insert(infoHash, Mapping::makeRecord(entity, /*ensureGUID=*/true));
+        }
+        if (query.lastError().isValid())
+            return store::errorFrom(fetchOperation, query.lastError());
+    }
+    for (const QString& infoHash : std::as_const(withoutGUID)) {
+        auto loaded = loadRecord(infoHash);
+        if (!loaded)
+            return loaded.error();
+        if (*loaded)
+            records.insert(infoHash, **loaded);
+    }
+    return records;
 }
 
 StoreResult<std::optional<TorrentTaskControlState>> CoreDataTorrentTaskRepository::loadControlState(

@@ -30,7 +30,9 @@ public:
 
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
     StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
+    StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
     StoreResult<void> upsert(const TorrentTaskRecord& record, const TorrentTaskControlState& control) override;
     StoreResult<void> updateRecord(const TorrentTaskRecord& record) override;
@@ -54,6 +56,8 @@ public:
 
 private:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll(const TorrentTaskEntity::Attributes& attributes);
+    static StoreResult<QList<TorrentTaskStoredTask>> loadAll(
+        QSqlDatabase& db, const TorrentTaskEntity::Attributes& attributes);
     using Body = std::function<StoreResult<void>(QSqlDatabase&)>;
     // Runs `body` inside one write transaction; a failure rolls everything back.
     StoreResult<void> inWriteTransaction(const QString& operation, const Body& body);

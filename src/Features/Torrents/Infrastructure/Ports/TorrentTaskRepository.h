@@ -52,9 +52,27 @@ public:
     // absent. For callers that never read them nor write a record back.
     // Implementations that cannot leave them out load everything.
     virtual StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() { return loadAll(); }
+    // loadAll without holding up the main thread: the rows are read and
+    // decoded on a thread of their own. Implementations that cannot do that
+    // load them here.
+    virtual QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() { co_return loadAll(); }
 
     // The record; gives the row a guid first when it has none (saved at once).
     virtual StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) = 0;
+    // The records of many tasks at once, as loadRecord gives each, by info
+    // hash; a task with no row has no entry.
+    virtual StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes)
+    {
+        QHash<QString, TorrentTaskRecord> records;
+        for (const QString& infoHash : infoHashes) {
+            auto loaded = loadRecord(infoHash);
+            if (!loaded)
+                return loaded.error();
+            if (*loaded)
+                records.insert(infoHash, **loaded);
+        }
+        return records;
+    }
     virtual StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) = 0;
 
     // Writes record and control state, inserting the row when missing. The

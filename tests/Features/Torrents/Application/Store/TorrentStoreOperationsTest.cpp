@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+#include <libtorrent/read_resume_data.hpp>
+
 namespace vx::test {
 namespace {
 
@@ -859,7 +861,58 @@ namespace {
         EXPECT_EQ(row(*store, downloading)->state, TorrentState::Paused);
     }
 
-    TEST_F(StoreOperations, AFinishedTaskWhoseFolderWasDeletedIsPublishedMissingFromTheFirstList)
+    TEST_F(StoreOperations, PerTaskLimitsComeBackAtTheNextStartInTheEngineAndTheRows)
+    {
+        const TorrentTaskID limited = storeCompletedTask("limited-across-runs");
+        const TorrentTaskID unlimited = storeCompletedTask("unlimited-across-runs");
+        {
+            auto first = startedStore();
+            ASSERT_TRUE(seeding(limited));
+            ASSERT_TRUE(seeding(unlimited));
+            first->dispatch(TorrentAction::setTorrentRateLimit(limited, TorrentRateLimitKind::Upload, 40'000));
+            first->dispatch(TorrentAction::setTorrentRateLimit(limited, TorrentRateLimitKind::Download, 30'000));
+            runToEnd(first->prepareForApplicationTermination());
+            ASSERT_TRUE(storedRecord(limited)->resumeData);
+        }
+        runToEnd(engine.stopSession());
+
+        // Whether the limits were in the rows before the first refresh ran.
+        std::optional<int> refreshPassesAtLimits;
+        const int passesBefore = countingRepository.count(QStringLiteral("loadAllWithoutResumeData"));
+        auto store = makeStore();
+        QObject::connect(store.get(), &TorrentStore::torrentRateLimitsChanged, store.get(), [&] {
+            if (!refreshPassesAtLimits && store->torrentRateLimits().contains(limited))
+                refreshPassesAtLimits
+                    = countingRepository.count(QStringLiteral("loadAllWithoutResumeData")) - passesBefore;
+        });
+        startAndSettle(*store);
+
+        const TorrentRateLimits expected { 30'000, 40'000 };
+        EXPECT_EQ(store->torrentRateLimits().value(limited), expected);
+        EXPECT_EQ(store->torrentRateLimits().value(unlimited), TorrentRateLimits {});
+        ASSERT_TRUE(refreshPassesAtLimits);
+        EXPECT_EQ(*refreshPassesAtLimits, 0) << "the restored limits waited for a refresh";
+        EXPECT_EQ(engineStatus(limited)->uploadRateLimit, 40'000);
+        EXPECT_EQ(engineStatus(limited)->downloadRateLimit, 30'000);
+        EXPECT_EQ(engineStatus(unlimited)->uploadRateLimit, 0);
+
+        // What libtorrent itself holds, not what the bridge remembers of it:
+        // the limits it writes into fresh resume data.
+        const auto heldByEngine = [&](const TorrentTaskID& id) {
+            const std::optional<QByteArray> data = runToEnd(engine.resumeData(id));
+            EXPECT_TRUE(data);
+            lt::error_code error;
+            const lt::add_torrent_params params = lt::read_resume_data(
+                lt::span<const char>(data.value_or(QByteArray()).constData(), data.value_or(QByteArray()).size()),
+                error);
+            EXPECT_FALSE(error) << error.message();
+            return TorrentRateLimits { std::max(0, params.download_limit), std::max(0, params.upload_limit) };
+        };
+        EXPECT_EQ(heldByEngine(limited), expected);
+        EXPECT_EQ(heldByEngine(unlimited), TorrentRateLimits {});
+    }
+
+    TEST_F(StoreOperations, AFinishedTaskWhoseFolderWasDeletedIsMarkedMissingBeforeTheFirstRefresh)
     {
         const TorrentTaskID deleted = storeCompletedTask("deleted-while-closed");
         const TorrentTaskID kept = storeCompletedTask("kept-while-closed");
@@ -874,22 +927,50 @@ namespace {
         }
         runToEnd(engine.stopSession());
         ASSERT_TRUE(QDir(payloadFolders.value(deleted)).removeRecursively());
+        const auto logEntries = [&] {
+            return taskLogStore.entries(deleted).size() + taskLogStore.entries(kept).size()
+                + taskLogStore.entries(fresh).size();
+        };
+        const qsizetype entriesBefore = logEntries();
 
+        // Every list the start-up publishes, with the refresh passes run before it.
+        struct Publication {
+            TorrentTaskViewStates tasks;
+            int refreshPasses = 0;
+            qsizetype logEntries = 0;
+        };
+        QList<Publication> publications;
+        const int passesBefore = countingRepository.count(QStringLiteral("loadAllWithoutResumeData"));
         auto store = makeStore();
-        std::optional<TorrentTaskViewStates> firstList;
         QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] {
-            if (!firstList)
-                firstList = store->tasks();
+            publications.append({ store->tasks(),
+                countingRepository.count(QStringLiteral("loadAllWithoutResumeData")) - passesBefore, logEntries() });
         });
         startAndSettle(*store);
-        ASSERT_TRUE(firstList);
-        ASSERT_EQ(firstList->size(), 3);
-        EXPECT_TRUE(find(*firstList, deleted)->downloadedFileMissing);
-        EXPECT_FALSE(find(*firstList, kept)->downloadedFileMissing);
-        EXPECT_FALSE(find(*firstList, fresh)->downloadedFileMissing) << "a task with no bytes was marked missing";
+
+        // The list shows without waiting for the check; the missing task is
+        // marked by a publication of its own before the first refresh.
+        ASSERT_FALSE(publications.isEmpty());
+        ASSERT_EQ(publications[0].tasks.size(), 3);
+        EXPECT_EQ(publications[0].refreshPasses, 0);
+        EXPECT_FALSE(find(publications[0].tasks, kept)->downloadedFileMissing);
+        const auto marked = std::find_if(publications.cbegin(), publications.cend(),
+            [&](const Publication& publication) { return find(publication.tasks, deleted)->downloadedFileMissing; });
+        ASSERT_NE(marked, publications.cend()) << "the missing task was never marked";
+        EXPECT_EQ(marked->refreshPasses, 0) << "the first refresh ran before the missing task was marked";
+        EXPECT_EQ(marked->tasks.size(), 3);
+        EXPECT_FALSE(find(marked->tasks, kept)->downloadedFileMissing);
+        EXPECT_FALSE(find(marked->tasks, fresh)->downloadedFileMissing) << "a task with no bytes was marked missing";
+        // The unchecked list logs no state change of its own: the marked one
+        // is judged against the empty list from before the start.
+        for (const Publication& publication : publications) {
+            if (publication.refreshPasses == 0)
+                EXPECT_EQ(publication.logEntries, entriesBefore);
+        }
         EXPECT_EQ(logs.count(QStringLiteral("[TorrentStore] Downloaded file is missing infoHash=")), 1);
         EXPECT_TRUE(logs.contains(QStringLiteral("Downloaded file is missing infoHash=") + deleted.toString()));
         EXPECT_TRUE(row(*store, deleted)->downloadedFileMissing) << "the first refresh dropped the mark";
+        EXPECT_TRUE(store->isDownloadedFileMissing(deleted));
 
         // Forced, even a task with no bytes is looked at.
         auto forced = store->reconcileDownloadedFileAvailability({ *row(*store, fresh) }, { fresh });

@@ -279,6 +279,38 @@ TEST_F(RestoreTest, DownloadLocationRepairs)
     EXPECT_TRUE(run(engine().statuses()).isEmpty());
 }
 
+TEST_F(RestoreTest, TasksSharingASaveFolderAreEachRepairedByWhereTheirOwnFolderLies)
+{
+    // Two tasks in one folder that was put in the Trash, one in a folder of
+    // the same name outside it, and one in a folder that is nowhere: a folder
+    // is looked up once however many tasks share it, and only what lies in
+    // the Trash moves.
+    const fs::path trashed = fs::path(trashRoot.toStdString()) / "files" / "shared";
+    const fs::path outside = work / "shared";
+    fs::create_directories(trashed);
+    fs::create_directories(outside);
+    std::vector<MadeTorrent> torrents;
+    for (const char* name : { "s0", "s1", "s2", "s3" })
+        torrents.push_back(makeTorrent(work / "made", { .name = name, .files = { { "p.bin", 30'000 } } }));
+    const auto fileSource = [&](std::size_t n) { return TorrentTaskSource::torrentFile(qs(torrents[n].torrentFile)); };
+    const QList<TorrentTaskRecord> records { store(torrents[0], qs(trashed), fileSource(0)),
+        store(torrents[1], qs(outside), fileSource(1)), store(torrents[2], qs(trashed), fileSource(2)),
+        store(torrents[3], qs(work / "not-made"), fileSource(3)) };
+    const QStringList expected { defaultFolder, qs(outside), defaultFolder, qs(work / "not-made") };
+
+    const auto result = run(makeUseCase().run());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->issues.isEmpty());
+    ASSERT_EQ(result->tasks.size(), 4);
+    for (qsizetype n = 0; n < records.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(result->tasks[n].id, records[n].id.rawValue);
+        EXPECT_EQ(storedRecord(records[n].id)->savePath, expected[n]);
+        EXPECT_EQ(result->tasks[n].savePath, expected[n]);
+    }
+    EXPECT_EQ(log.count(QStringLiteral(" Recovered download location from Trash infoHash=")), 2);
+}
+
 TEST_F(RestoreTest, ResumeDataOfAnotherTorrentIsUndoneAndTheTaskComesBackFromItsFile)
 {
     const MadeTorrent own = makeTorrent(work / "made", { .name = "own", .files = { { "o.bin", 60'000 } } });

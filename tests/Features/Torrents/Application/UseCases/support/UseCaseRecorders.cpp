@@ -454,10 +454,22 @@ StoreResult<QList<TorrentTaskStoredTask>> CountingTaskRepository::loadAllWithout
     return inner_.loadAllWithoutResumeData();
 }
 
+QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CountingTaskRepository::loadAllInBackground()
+{
+    note(QStringLiteral("loadAll"));
+    return inner_.loadAllInBackground();
+}
+
 StoreResult<std::optional<TorrentTaskRecord>> CountingTaskRepository::loadRecord(const QString& infoHash)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("loadRecord"));
     return inner_.loadRecord(infoHash);
+}
+
+StoreResult<QHash<QString, TorrentTaskRecord>> CountingTaskRepository::loadRecords(const QStringList& infoHashes)
+{
+    note(QStringLiteral("loadRecords"));
+    return inner_.loadRecords(infoHashes);
 }
 
 StoreResult<std::optional<TorrentTaskControlState>> CountingTaskRepository::loadControlState(const QString& infoHash)

@@ -198,7 +198,9 @@ public:
 
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
     StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
+    StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
     StoreResult<void> upsert(const TorrentTaskRecord& record, const TorrentTaskControlState& control) override;
     StoreResult<void> updateRecord(const TorrentTaskRecord& record) override;
