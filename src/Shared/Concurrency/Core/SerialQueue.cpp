@@ -1,6 +1,6 @@
 #include "Shared/Concurrency/Core/SerialQueue.h"
 
-#include <pthread.h>
+#include "Shared/Concurrency/Core/ThreadName.h"
 
 namespace vx {
 
@@ -11,10 +11,7 @@ SerialQueue::SerialQueue(std::string label)
     auto startedFuture = started.get_future();
     worker_ = std::thread([this, &started] {
         workerId_ = std::this_thread::get_id();
-        // Thread names are limited to 15 characters; keep the end of the label,
-        // which is the distinctive part of reverse-DNS names.
-        std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
-        pthread_setname_np(pthread_self(), name.c_str());
+        nameCurrentThread(label_);
         started.set_value();
         run();
     });
