@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -13,46 +14,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
 using vx::bench::median;
-
-// A normal run in folders of its own: full start-up, external services off.
-QProcessEnvironment environmentIn(const QString& root)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VENDREL_DISABLE_EXTERNAL_SERVICES"), QStringLiteral("1"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
-    return env;
-}
-
-// Reads the process's stderr into `seen` until `text` shows in it; false after
-// `timeoutMs`. What one wait read stays in `seen` for the next, so a line that
-// arrived together with an earlier one is not waited for again.
-bool waitForLine(QProcess& process, QByteArray& seen, const QByteArray& text, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    process.setReadChannel(QProcess::StandardError);
-    while (clock.elapsed() < timeoutMs) {
-        seen += process.readAllStandardError();
-        if (seen.contains(text))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(50);
-    }
-    return false;
-}
-
-} // namespace
+using vx::bench::sandboxedAppEnvironment;
+using vx::bench::waitForLine;
 
 int main(int argc, char** argv)
 {
@@ -63,10 +27,7 @@ int main(int argc, char** argv)
     std::vector<double> expose, forward, quit, bare;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir root;
-        QDir().mkpath(root.path() + QStringLiteral("/run"));
-        QFile::setPermissions(root.path() + QStringLiteral("/run"),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QProcessEnvironment env = environmentIn(root.path());
+        const QProcessEnvironment env = sandboxedAppEnvironment(root.path());
 
         QProcess instance;
         instance.setProcessEnvironment(env);
@@ -113,7 +74,7 @@ int main(int argc, char** argv)
         QFile::link(
             other.path() + QStringLiteral("/elsewhere"), other.path() + QStringLiteral("/run/com.pallix.client-macOS"));
         QProcess floor;
-        floor.setProcessEnvironment(environmentIn(other.path()));
+        floor.setProcessEnvironment(sandboxedAppEnvironment(other.path()));
         clock.restart();
         floor.start(QStringLiteral(VX_APP_EXECUTABLE), {});
         floor.waitForFinished(10'000);

@@ -22,8 +22,8 @@
 #include "Shared/Persistence/PersistenceController.h"
 
 #include "BenchSupport.h"
-#include "LoopbackSwarm.h"
 #include "NoNotifications.h"
+#include "StoredTasks.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -50,94 +50,10 @@ namespace {
 
 constexpr int ticksPerRound = 20;
 constexpr int restSeconds = 5;
-constexpr qint64 payloadBytes = 16 * 1024;
 
 template <class T> std::shared_ptr<T> borrowed(T& object)
 {
     return std::shared_ptr<T>(&object, [](T*) {});
-}
-
-// Makes the torrents, seeds the finished half from disk in a first engine
-// session, and stores every task with the resume data that session gives.
-QCoro::Task<bool> prepare(const QString& folder, int taskCount, CoreDataTorrentTaskRepository& repository)
-{
-    namespace fs = std::filesystem;
-    const fs::path work = QString(folder + QStringLiteral("/torrents")).toStdString();
-    const QString save = folder + QStringLiteral("/downloads");
-    QDir().mkpath(save);
-
-    LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    LibtorrentEngineClient engineClient(wrapper);
-    TorrentEngineClient& engine = engineClient;
-    auto started = engine.startSession();
-    if (!co_await started)
-        co_return false;
-
-    struct Made {
-        TorrentTaskRecord record;
-        bool finished;
-    };
-    std::vector<Made> made;
-    made.reserve(size_t(taskCount));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int n = 0; n < taskCount; ++n) {
-        const std::string name = "s" + std::to_string(n);
-        const auto torrent = vx::test::makeTorrent(work,
-            { .name = name,
-                .files = { { name, payloadBytes } },
-                .singleFile = true,
-                .layout = vx::test::TorrentLayout::v1 });
-        const bool finished = n % 2 == 0;
-        if (finished)
-            fs::copy_file(
-                torrent.payloadRoot / name, fs::path(save.toStdString()) / name, fs::copy_options::overwrite_existing);
-        auto add = engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save);
-        const auto added = co_await add;
-        if (!added)
-            co_return false;
-        auto resume = engine.resumeTorrent(added->id);
-        co_await resume;
-        TorrentTaskRecord record;
-        record.id = added->id;
-        record.guid = QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-        record.name = QString::fromStdString(name);
-        record.source = TorrentTaskSource::torrentFile(QString::fromStdString(torrent.torrentFile.string()));
-        record.savePath = save;
-        record.addedDate = now.addSecs(n - taskCount);
-        record.totalSize = payloadBytes;
-        if (finished) {
-            record.completedDate = now.addSecs(-10);
-            record.seedingDate = now.addSecs(-10);
-            record.totalDownloaded = payloadBytes;
-        }
-        made.push_back({ record, finished });
-    }
-    // Every finished one has checked its payload before its resume data is taken.
-    QElapsedTimer waited;
-    waited.start();
-    for (Made& entry : made) {
-        while (entry.finished) {
-            auto status = engine.status(entry.record.id);
-            const auto current = co_await status;
-            if (current && current->isFinished && !current->isChecking)
-                break;
-            if (waited.elapsed() > 600'000)
-                co_return false;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        }
-        auto fetch = engine.resumeData(entry.record.id);
-        const std::optional<QByteArray> data = co_await fetch;
-        if (!data)
-            co_return false;
-        entry.record.resumeData = *data;
-        TorrentTaskControlState control;
-        control.id = entry.record.id;
-        if (!repository.upsert(entry.record, control))
-            co_return false;
-    }
-    auto stopped = engine.stopSession();
-    co_await stopped;
-    co_return true;
 }
 
 struct RoundFigures {
@@ -252,7 +168,7 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     CoreDataTorrentTaskRepository repository(persistence);
     QElapsedTimer setup;
     setup.start();
-    auto prepared = prepare(folder, taskCount, repository);
+    auto prepared = bench::storeTasksWithResumeData(folder, taskCount, repository);
     if (!co_await prepared) {
         std::fprintf(stderr, "setup failed\n");
         co_return 1;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <utility>
 
 namespace vx::bridge_detail {
 
@@ -19,8 +20,7 @@ namespace {
 
     std::chrono::steady_clock::duration seconds(double value)
     {
-        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(value));
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
     }
 
     // Completions never run on the session queue, so they may call back into
@@ -51,8 +51,8 @@ namespace {
             if (operation->infoHash == infoHash)
                 found.push_back(operation);
         }
-        std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a->generation < b->generation; });
+        std::sort(
+            found.begin(), found.end(), [](const auto& a, const auto& b) { return a->generation < b->generation; });
         return found;
     }
 
@@ -66,8 +66,8 @@ namespace {
 std::string makeOperationIdentifier()
 {
     static std::mutex mutex;
-    static std::mt19937_64 generator { std::random_device {}() ^ static_cast<std::uint64_t>(
-                                            std::chrono::steady_clock::now().time_since_epoch().count()) };
+    static std::mt19937_64 generator { std::random_device {}()
+        ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) };
     std::uint64_t high;
     std::uint64_t low;
     {
@@ -123,7 +123,7 @@ void registerOperation(WrapperState& state, const PendingOperationPointer& opera
     timeout = std::max(timeout, 0.001);
     std::weak_ptr<WrapperState> weakState = state.weak_from_this();
     std::weak_ptr<PendingLibtorrentOperation> weakOperation = operation;
-    state.sessionQueue.asyncAfter(seconds(timeout), [weakState, weakOperation] {
+    operation->timeout = state.sessionQueue.asyncAfter(seconds(timeout), [weakState, weakOperation] {
         const auto self = weakState.lock();
         const auto record = weakOperation.lock();
         if (!self || !record || !isRegistered(*self, record) || record->appCompletionFinished)
@@ -149,8 +149,8 @@ void startQueuedOperations(WrapperState& state, const std::string& infoHash)
     const auto operations = operationsOf(state, infoHash);
     const auto isResumeData = [](const auto& op) { return op->kind == PendingOperationKind::resumeData; };
 
-    const bool requestInFlight = std::any_of(operations.begin(), operations.end(),
-        [&](const auto& op) { return op->requestIssued && !isResumeData(op); });
+    const bool requestInFlight = std::any_of(
+        operations.begin(), operations.end(), [&](const auto& op) { return op->requestIssued && !isResumeData(op); });
     if (!requestInFlight) {
         const auto next = std::find_if(operations.begin(), operations.end(),
             [&](const auto& op) { return !op->requestIssued && !isResumeData(op); });
@@ -166,8 +166,8 @@ void startQueuedOperations(WrapperState& state, const std::string& infoHash)
         now.begin(), now.end(), [](const auto& op) { return op->requestIssued && op->isStorageOperation(); });
     if (resumeDataInFlight || storageInFlight)
         return;
-    const auto next = std::find_if(
-        now.begin(), now.end(), [&](const auto& op) { return !op->requestIssued && isResumeData(op); });
+    const auto next
+        = std::find_if(now.begin(), now.end(), [&](const auto& op) { return !op->requestIssued && isResumeData(op); });
     if (next != now.end())
         startOperation(state, *next);
 }
@@ -322,7 +322,7 @@ void dispatchCompletion(
         break;
     case PendingOperationKind::storageMove:
         if (auto completion = std::exchange(operation->storageMoveCompletion, nullptr)) {
-            const int code = success ? StorageMoveResultCode::completed
+            const int code = success                ? StorageMoveResultCode::completed
                 : operation->actualSavePath.empty() ? StorageMoveResultCode::notMoved
                                                     : StorageMoveResultCode::relocatedNeedsRecovery;
             std::optional<std::string> path;
@@ -336,10 +336,9 @@ void dispatchCompletion(
             std::optional<LibtorrentWrapper::Bytes> delivered;
             if (success)
                 delivered = data ? std::move(data) : LibtorrentWrapper::Bytes {};
-            completionQueue().async(
-                [completion = std::move(completion), delivered = std::move(delivered)]() mutable {
-                    completion(std::move(delivered));
-                });
+            completionQueue().async([completion = std::move(completion), delivered = std::move(delivered)]() mutable {
+                completion(std::move(delivered));
+            });
         }
         break;
     }
@@ -366,6 +365,10 @@ void finishOperation(WrapperState& state, const PendingOperationPointer& operati
     if (!isRegistered(state, operation))
         return;
     state.pendingOperations.erase(operation->identifier);
+    // Most operations end long before their time-out; it must not wake the
+    // session queue for nothing.
+    if (operation->timeout)
+        state.sessionQueue.cancelDelayed(*std::exchange(operation->timeout, std::nullopt));
     if (operation->isStorageOperation()) {
         state.pendingStorageRechecks.erase(operation->infoHash);
         state.pendingStorageRecoveryRebuilds.erase(operation->infoHash);
@@ -388,8 +391,8 @@ void armRecoveryDeadline(WrapperState& state, const PendingOperationPointer& ope
     operation->recoveryDeadlineArmed = true;
     std::weak_ptr<WrapperState> weakState = state.weak_from_this();
     std::weak_ptr<PendingLibtorrentOperation> weakOperation = operation;
-    state.sessionQueue.asyncAfter(seconds(std::max(storageRecoveryDeadlineSeconds(), 0.001)),
-        [weakState, weakOperation] {
+    state.sessionQueue.asyncAfter(
+        seconds(std::max(storageRecoveryDeadlineSeconds(), 0.001)), [weakState, weakOperation] {
             const auto self = weakState.lock();
             const auto record = weakOperation.lock();
             if (!self || !record || !isRegistered(*self, record))
@@ -452,8 +455,7 @@ void cancelPendingOperationsOf(WrapperState& state, const std::string& infoHash)
     for (const auto& [identifier, operation] : table) {
         if (operation->infoHash != infoHash)
             continue;
-        bridgeLog(
-            BridgeLogLevel::Info, "Cancelled pending operation while removing torrent " + describe(*operation));
+        bridgeLog(BridgeLogLevel::Info, "Cancelled pending operation while removing torrent " + describe(*operation));
         finishOperation(state, operation, false);
     }
 }

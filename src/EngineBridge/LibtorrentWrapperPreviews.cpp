@@ -1,6 +1,7 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "EngineBridge/Private/WrapperState.h"
+#include "Shared/Concurrency/Core/ThreadName.h"
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/load_torrent.hpp>
@@ -20,6 +21,8 @@ namespace bridge_detail {
 
         using PreviewClock = std::chrono::steady_clock;
         constexpr auto kAlertWaitStep = std::chrono::milliseconds(500);
+        // A preview's thread, and the threads of its own short-lived session.
+        constexpr std::string_view kPreviewThreadLabel = "com.vendrel.session.preview";
 
         bool swarmIsKnown(const lt::torrent_status& status)
         {
@@ -115,6 +118,7 @@ void LibtorrentWrapper::previewTorrentSwarmAtFilePath(
     // neither hold up the session queue nor wait behind other previews.
     std::thread([config = state_->configuration(), path = torrentFilePath, timeout,
                     completion = std::move(completion)]() mutable {
+        nameCurrentThread(bridge_detail::kPreviewThreadLabel);
         std::optional<TorrentPreview> preview;
         try {
             preview = bridge_detail::runSwarmPreview(config, lt::load_torrent_file(path), timeout, false);
@@ -130,6 +134,7 @@ void LibtorrentWrapper::previewMagnetLink(const std::string& magnetLink, double 
 {
     std::thread([config = state_->configuration(), link = magnetLink, timeout,
                     completion = std::move(completion)]() mutable {
+        nameCurrentThread(bridge_detail::kPreviewThreadLabel);
         std::optional<TorrentPreview> preview;
         try {
             preview = bridge_detail::runSwarmPreview(config, bridge_detail::parseMagnetLink(link), timeout, true);

@@ -1,6 +1,7 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "EngineBridge/Private/WrapperState.h"
+#include "Shared/Concurrency/Core/ThreadName.h"
 
 #include <libtorrent/version.hpp>
 
@@ -128,8 +129,15 @@ namespace bridge_detail {
             return true;
         try {
             const Configuration config = configuration();
-            session = std::make_unique<lt::session>(
-                makeSessionParams(makeSessionSettings(config.profile), config.userAgent));
+            {
+                // libtorrent's threads (network, disk I/O, hashing) are started
+                // by the session and the network thread, and take their name
+                // from this one: named apart from the bridge queue, they are
+                // told apart in a thread listing.
+                const ScopedThreadName starting("libtorrent");
+                session = std::make_unique<lt::session>(
+                    makeSessionParams(makeSessionSettings(config.profile), config.userAgent));
+            }
             installAlertNotifyHook();
             statusesNeedFullRead = true;
             if (std::exchange(failNextSessionStartForTesting, false))

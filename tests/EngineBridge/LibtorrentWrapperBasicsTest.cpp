@@ -15,9 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
+#include <thread>
 
 using namespace vx;
 using vx::bridge_detail::appendDefaultTrackers;
@@ -32,6 +37,25 @@ const std::vector<std::string> kDefaults = {
     "udp://127.0.0.1:3/announce",
     "udp://127.0.0.1:4/announce",
 };
+
+// Every thread of this process by id, with its name.
+std::map<std::string, std::string> threadNames()
+{
+    std::map<std::string, std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names[entry.path().filename().string()] = name;
+    }
+    return names;
+}
+
+int countNamed(const std::map<std::string, std::string>& threads, const std::string& name)
+{
+    return int(
+        std::count_if(threads.begin(), threads.end(), [&](const auto& thread) { return thread.second == name; }));
+}
 
 } // namespace
 
@@ -291,6 +315,30 @@ TEST_F(BridgeSession, StartingTwiceKeepsTheFirstSession)
     EXPECT_EQ(log.count(BridgeLogLevel::Info, "Session started successfully"), 1);
     wrapper.stopSession();
     EXPECT_EQ(log.count(BridgeLogLevel::Info, "[Bridge][LibtorrentWrapper] Session stopped"), 1);
+}
+
+TEST_F(BridgeSession, LibtorrentsThreadsAreNamedApartFromTheBridgeQueueAndEndWithTheSession)
+{
+    const auto before = threadNames();
+    ASSERT_EQ(countNamed(before, "vendrel.session"), 1);
+    ASSERT_TRUE(wrapper.startSession());
+    const auto running = threadNames();
+    int started = 0;
+    for (const auto& [id, name] : running) {
+        if (before.count(id) == 0) {
+            ++started;
+            EXPECT_EQ(name, "libtorrent") << "thread " << id;
+        }
+    }
+    EXPECT_GE(started, 1);
+    EXPECT_EQ(countNamed(running, "vendrel.session"), 1);
+
+    wrapper.stopSession();
+    // The session joins its threads; the system may list one for a moment longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (countNamed(threadNames(), "libtorrent") > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(countNamed(threadNames(), "libtorrent"), 0);
 }
 
 TEST_F(BridgeSession, StoppingWithoutASessionLogsNothingAndAStoppedSessionStartsAgain)

@@ -66,6 +66,8 @@ struct PendingLibtorrentOperation {
     // Once the caller has been answered a recovery must still end: a recheck
     // or rebuild that never comes would otherwise block the torrent's queue.
     bool recoveryDeadlineArmed = false;
+    // The time-out on the session queue; dropped when the operation ends first.
+    std::optional<SerialQueue::DelayedTicket> timeout;
 
     bool isStorageOperation() const
     {
@@ -89,10 +91,10 @@ PendingOperationPointer issuedOperation(
 PendingOperationPointer pendingStorageOperation(WrapperState& state, const std::string& infoHash);
 PendingOperationPointer pendingStorageOperation(
     WrapperState& state, const std::string& infoHash, const lt::torrent_handle& handle);
-void dispatchCompletion(const PendingOperationPointer& operation, bool success, std::optional<LibtorrentWrapper::Bytes> data);
+void dispatchCompletion(
+    const PendingOperationPointer& operation, bool success, std::optional<LibtorrentWrapper::Bytes> data);
 void retireOperation(WrapperState& state, const PendingOperationPointer& operation);
-void finishOperation(
-    WrapperState& state, const PendingOperationPointer& operation, bool success,
+void finishOperation(WrapperState& state, const PendingOperationPointer& operation, bool success,
     std::optional<LibtorrentWrapper::Bytes> data = std::nullopt);
 void cancelOperation(WrapperState& state, const std::string& identifier);
 void failAllPendingOperationsOf(WrapperState& state);
@@ -113,13 +115,15 @@ void noteUserPausedStateOfTask(WrapperState& state, const std::string& taskIdent
 void handleOperationAlert(WrapperState& state, lt::alert* alert);
 
 // --- recovery (LibtorrentWrapperRecovery.cpp) -------------------------------------
-StorageErrorKind storageErrorKindOf(WrapperState& state, const lt::torrent_handle& handle, const lt::torrent_status& status);
+StorageErrorKind storageErrorKindOf(
+    WrapperState& state, const lt::torrent_handle& handle, const lt::torrent_status& status);
 void restartPeerDiscovery(WrapperState& state, const lt::torrent_handle& handle);
-void rememberPeerEndpoint(WrapperState& state, const std::string& infoHash, const lt::tcp::endpoint& endpoint, bool capped);
-void scheduleStorageRecoveryRebuild(WrapperState& state, const PendingOperationPointer& operation, const lt::torrent_handle& handle);
-bool rebuildTorrentAfterStorageRecovery(
-    WrapperState& state, const lt::torrent_handle& handle, const lt::add_torrent_params& params,
-    const PendingOperationPointer& operation);
+void rememberPeerEndpoint(
+    WrapperState& state, const std::string& infoHash, const lt::tcp::endpoint& endpoint, bool capped);
+void scheduleStorageRecoveryRebuild(
+    WrapperState& state, const PendingOperationPointer& operation, const lt::torrent_handle& handle);
+bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_handle& handle,
+    const lt::add_torrent_params& params, const PendingOperationPointer& operation);
 void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::string& infoHash, double delay);
 // The save-path reset's stand-in for libtorrent's reset flag: re-adds the torrent
 // at the operation's path from the captured parameters and starts a recheck.

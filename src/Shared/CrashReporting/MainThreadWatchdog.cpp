@@ -1,5 +1,6 @@
 #include "Shared/CrashReporting/MainThreadWatchdog.h"
 
+#include "Shared/Concurrency/Core/ThreadName.h"
 #include "Shared/CrashReporting/StackSymbolization.h"
 
 #include <QMetaObject>
@@ -110,7 +111,10 @@ MainThreadWatchdog::MainThreadWatchdog(std::chrono::milliseconds timeout, std::f
     , pingTarget_(new QObject)
 {
     installCaptureHandler();
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        nameCurrentThread("com.vendrel.main-thread-watchdog");
+        run();
+    });
 }
 
 MainThreadWatchdog::~MainThreadWatchdog()

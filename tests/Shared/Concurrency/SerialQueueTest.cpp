@@ -3,10 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// How often the thread has blocked so far (it counts one each time it waits).
+long long voluntarySwitches(pid_t thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+} // namespace
 
 TEST(SerialQueue, RunsItemsInSubmissionOrderOnOneThread)
 {
@@ -79,10 +99,9 @@ TEST(SerialQueue, DelayedWorkRunsAfterItsDelayInDueOrder)
 }
 
 // The worker sleeps towards the earliest deadline while other threads schedule
-// more work: the heap of delayed items grows (and moves in memory) many times
-// under the waiting worker. An item due before the one it waits for must still
-// run on time. (Under AddressSanitizer this also catches a wait that keeps
-// reading the deadline from the heap's old storage.)
+// more work: the delayed items grow many times under the waiting worker. An item due before the one it waits for must
+// still run on time. (Under AddressSanitizer this also catches a wait that keeps reading the deadline from the heap's
+// old storage.)
 TEST(SerialQueue, DelayedWorkScheduledWhileTheWorkerWaitsRunsOnTime)
 {
     using Clock = vx::SerialQueue::Clock;
@@ -102,6 +121,40 @@ TEST(SerialQueue, DelayedWorkScheduledWhileTheWorkerWaitsRunsOnTime)
     ASSERT_EQ(ranAt.wait_for(10s), std::future_status::ready) << "the earlier item waited for the later deadline";
     EXPECT_GE(ranAt.get(), 40ms);
     EXPECT_EQ(ranTooEarly.load(), 0);
+}
+
+// Time-outs scheduled and cancelled on the worker itself, as the engine bridge
+// does with the time-out of an operation that ended: they neither run nor wake
+// the worker when they would have been due. Work due at the same moment still
+// runs, and a ticket cannot cancel what ran or was cancelled already.
+TEST(SerialQueue, CancelledDelayedWorkNeitherRunsNorWakesTheWorker)
+{
+    vx::SerialQueue queue("com.vendrel.test.cancel");
+    std::atomic<int> cancelledRan { 0 }, keptRan { 0 };
+    pid_t worker = 0;
+    queue.sync([&] {
+        worker = ::gettid();
+        std::vector<vx::SerialQueue::DelayedTicket> tickets;
+        for (int i = 0; i < 100; ++i)
+            tickets.push_back(queue.asyncAfter(300ms + i * 1ms, [&] { ++cancelledRan; }));
+        for (const auto& ticket : tickets)
+            EXPECT_TRUE(queue.cancelDelayed(ticket));
+    });
+    std::this_thread::sleep_for(100ms); // the worker is back in its wait
+    const long long before = voluntarySwitches(worker);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(voluntarySwitches(worker), before) << "the worker woke for cancelled work";
+    EXPECT_EQ(cancelledRan.load(), 0);
+
+    const auto kept = queue.asyncAfter(10ms, [&] { ++keptRan; });
+    const auto dropped = queue.asyncAfter(10ms, [&] { ++cancelledRan; });
+    EXPECT_TRUE(queue.cancelDelayed(dropped));
+    std::this_thread::sleep_for(100ms);
+    queue.drain();
+    EXPECT_EQ(keptRan.load(), 1);
+    EXPECT_EQ(cancelledRan.load(), 0);
+    EXPECT_FALSE(queue.cancelDelayed(kept));
+    EXPECT_FALSE(queue.cancelDelayed(dropped));
 }
 
 TEST(SerialQueue, DestructionRunsWhatIsQueued)

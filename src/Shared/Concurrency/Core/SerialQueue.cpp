@@ -1,6 +1,6 @@
 #include "Shared/Concurrency/Core/SerialQueue.h"
 
-#include <pthread.h>
+#include "Shared/Concurrency/Core/ThreadName.h"
 
 namespace vx {
 
@@ -11,10 +11,7 @@ SerialQueue::SerialQueue(std::string label)
     auto startedFuture = started.get_future();
     worker_ = std::thread([this, &started] {
         workerId_ = std::this_thread::get_id();
-        // Thread names are limited to 15 characters; keep the end of the label,
-        // which is the distinctive part of reverse-DNS names.
-        std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
-        pthread_setname_np(pthread_self(), name.c_str());
+        nameCurrentThread(label_);
         started.set_value();
         run();
     });
@@ -53,15 +50,27 @@ void SerialQueue::async(Work work)
     enqueue(std::move(work));
 }
 
-void SerialQueue::asyncAfter(Clock::duration delay, Work work)
+SerialQueue::DelayedTicket SerialQueue::asyncAfter(Clock::duration delay, Work work)
 {
+    DelayedTicket ticket { Clock::now() + delay, 0 };
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
-            return;
-        delayed_.push(Delayed { Clock::now() + delay, delayedSeq_++, std::move(work) });
+            return ticket;
+        ticket.seq = ++delayedSeq_;
+        delayed_.emplace(ticket, std::move(work));
     }
     cv_.notify_one();
+    return ticket;
+}
+
+bool SerialQueue::cancelDelayed(const DelayedTicket& ticket)
+{
+    // No notification: a worker waiting for this item's time wakes once then
+    // and finds nothing due, and one running now reads the next due time
+    // before it waits again.
+    std::lock_guard lock(mutex_);
+    return delayed_.erase(ticket) > 0;
 }
 
 std::size_t SerialQueue::pendingCount() const
@@ -75,9 +84,9 @@ void SerialQueue::run()
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto now = Clock::now();
-        while (!delayed_.empty() && delayed_.top().due <= now) {
-            ready_.push_back(std::move(const_cast<Delayed&>(delayed_.top()).work));
-            delayed_.pop();
+        while (!delayed_.empty() && delayed_.begin()->first.due <= now) {
+            ready_.push_back(std::move(delayed_.begin()->second));
+            delayed_.erase(delayed_.begin());
         }
         if (!ready_.empty()) {
             Work work = std::move(ready_.front());
@@ -97,9 +106,9 @@ void SerialQueue::run()
         if (delayed_.empty()) {
             cv_.wait(lock);
         } else {
-            // By value: the wait reads the deadline again after it wakes, and an
-            // asyncAfter() made meanwhile may have moved the heap's storage.
-            const Clock::time_point due = delayed_.top().due;
+            // By value: the wait reads the deadline again after it wakes, and the
+            // item may be cancelled meanwhile.
+            const Clock::time_point due = delayed_.begin()->first.due;
             cv_.wait_until(lock, due);
         }
     }

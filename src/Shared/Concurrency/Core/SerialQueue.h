@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
-#include <queue>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ namespace vx {
 //   would wait for itself forever, so it throws SerialQueueDeadlock instead.
 // - asyncAfter(): enqueue once the delay has passed on the steady clock. Delayed
 //   items enter the FIFO when they fall due, behind what is already queued.
+//   cancelDelayed() drops one that is not due yet, so a time-out that is no
+//   longer needed does not wake the worker.
 //
 // Destruction runs everything already queued (delayed items that are not yet
 // due are dropped), then joins the worker. Work submitted after destruction has
@@ -38,6 +41,16 @@ public:
     using Work = std::function<void()>;
     using Clock = std::chrono::steady_clock;
 
+    // Names one delayed item for cancelDelayed().
+    struct DelayedTicket {
+        Clock::time_point due;
+        std::uint64_t seq = 0;
+        bool operator<(const DelayedTicket& other) const
+        {
+            return due != other.due ? due < other.due : seq < other.seq;
+        }
+    };
+
     explicit SerialQueue(std::string label);
     ~SerialQueue();
 
@@ -50,7 +63,10 @@ public:
     bool isCurrent() const { return std::this_thread::get_id() == workerId_; }
 
     void async(Work work);
-    void asyncAfter(Clock::duration delay, Work work);
+    DelayedTicket asyncAfter(Clock::duration delay, Work work);
+    // Drops the delayed item unless it has fallen due already; true when it
+    // was dropped.
+    bool cancelDelayed(const DelayedTicket& ticket);
 
     template <class F> auto sync(F&& f) -> std::invoke_result_t<F&>
     {
@@ -75,13 +91,6 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    struct Delayed {
-        Clock::time_point due;
-        std::uint64_t seq;
-        Work work;
-        bool operator>(const Delayed& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-    };
-
     bool enqueue(Work work);
     void run();
 
@@ -89,7 +98,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Work> ready_;
-    std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
+    std::map<DelayedTicket, Work> delayed_; // in due order, then in submission order
     std::uint64_t delayedSeq_ = 0;
     bool stopping_ = false;
     std::thread::id workerId_;

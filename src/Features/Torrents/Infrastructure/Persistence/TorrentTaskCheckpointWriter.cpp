@@ -1,6 +1,7 @@
 #include "Features/Torrents/Infrastructure/Persistence/TorrentTaskCheckpointWriter.h"
 
 #include "Features/Torrents/Infrastructure/Persistence/TorrentTaskEntity.h"
+#include "Shared/Concurrency/Core/ThreadName.h"
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Persistence/StoreConnection.h"
 
@@ -83,6 +84,11 @@ TorrentTaskCheckpointWriter::TorrentTaskCheckpointWriter(const PersistenceContro
     , inMemory_(persistence.isInMemory())
 {
     thread_.setObjectName(QStringLiteral("com.vendrel.task-checkpoints"));
+    // Qt names the thread after the first 15 characters of its object name;
+    // the end tells it apart, as for the serial queues.
+    QObject::connect(
+        &thread_, &QThread::started, &thread_, [] { nameCurrentThread("com.vendrel.task-checkpoints"); },
+        Qt::DirectConnection);
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
     thread_.start();
