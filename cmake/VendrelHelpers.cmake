@@ -27,11 +27,22 @@ function(vx_add_test name)
     target_link_libraries(${name} PRIVATE vx_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
+  # A support library may name a richer precompiled header for the suites
+  # linking it (its VX_TEST_PCH property); the widget suites keep theirs.
+  set(pch vx_pch_test_core)
   if(ARG_GUI)
-    vx_use_pch(${name} vx_pch_test_gui)
+    set(pch vx_pch_test_gui)
   else()
-    vx_use_pch(${name} vx_pch_test_core)
+    foreach(lib IN LISTS ARG_LIBS)
+      if(TARGET ${lib})
+        get_target_property(lib_pch ${lib} VX_TEST_PCH)
+        if(lib_pch)
+          set(pch ${lib_pch})
+        endif()
+      endif()
+    endforeach()
   endif()
+  vx_use_pch(${name} ${pch})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -73,8 +84,14 @@ endfunction()
 # reusing it (what they add, such as QT_WIDGETS_LIB, the headers never read),
 # and the test holders are executables like the suites (-fPIE, not -fPIC).
 # When they do not agree, GCC falls back to reading the header, so a mismatch
-# costs time, never correctness.
-option(VENDREL_PCH "Build with precompiled headers" ON)
+# costs time, never correctness. Clang refuses such a header outright instead
+# (different definitions or -fPIC level), so it is on for GCC only by default.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(vx_pch_default ON)
+else()
+  set(vx_pch_default OFF)
+endif()
+option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
