@@ -84,14 +84,13 @@ endfunction()
 # reusing it (what they add, such as QT_WIDGETS_LIB, the headers never read),
 # and the test holders are executables like the suites (-fPIE, not -fPIC).
 # When they do not agree, GCC falls back to reading the header, so a mismatch
-# costs time, never correctness. Clang refuses such a header outright instead
-# (different definitions or -fPIC level), so it is on for GCC only by default.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(vx_pch_default ON)
-else()
+# costs time, never correctness. When they are on: VendrelPchDefault.cmake.
+include("${CMAKE_CURRENT_LIST_DIR}/VendrelPchDefault.cmake")
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(vx_pch_default OFF)
 endif()
 option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
+message(STATUS "Precompiled headers: ${VENDREL_PCH}")
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
