@@ -43,6 +43,10 @@ function(vx_add_test name)
     endforeach()
   endif()
   vx_use_pch(${name} ${pch})
+  # Qt's generated meta-object file is mostly empty in a suite: loading the
+  # precompiled header would cost more than it saves there.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
