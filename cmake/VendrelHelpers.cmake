@@ -89,12 +89,15 @@ endfunction()
 # and the test holders are executables like the suites (-fPIE, not -fPIC).
 # When they do not agree, GCC falls back to reading the header, so a mismatch
 # costs time, never correctness. When they are on: VendrelPchDefault.cmake.
+# Clang refuses a precompiled header whose definitions or -fPIC level differ
+# instead of falling back, so the shared ones are for GCC only.
 include("${CMAKE_CURRENT_LIST_DIR}/VendrelPchDefault.cmake")
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(vx_pch_default OFF)
+  set(vx_pch_reason "not GCC")
 endif()
 option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
-message(STATUS "Precompiled headers: ${VENDREL_PCH}")
+message(STATUS "Precompiled headers: ${VENDREL_PCH} (default here: ${vx_pch_default}, ${vx_pch_reason})")
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
