@@ -28,7 +28,8 @@ function(vx_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
   # A support library may name a richer precompiled header for the suites
-  # linking it (its VX_TEST_PCH property); the widget suites keep theirs.
+  # linking it (its VX_TEST_PCH property; seen only when the library is
+  # defined before the suite); the widget suites keep theirs.
   set(pch vx_pch_test_core)
   if(ARG_GUI)
     set(pch vx_pch_test_gui)
@@ -86,7 +87,8 @@ endfunction()
 # a precompiled header only when the flags agree: a holder links the fewest
 # libraries, so every definition it sees is seen the same way by the targets
 # reusing it (what they add, such as QT_WIDGETS_LIB, the headers never read),
-# and the test holders are executables like the suites (-fPIE, not -fPIC).
+# and the test holders are executables like the suites (the same position-
+# independence flags).
 # When they do not agree, GCC falls back to reading the header, so a mismatch
 # costs time, never correctness. When they are on: VendrelPchDefault.cmake.
 # Clang refuses a precompiled header whose definitions or -fPIC level differ

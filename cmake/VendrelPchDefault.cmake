@@ -1,12 +1,12 @@
 # Whether precompiled headers are on by default (VENDREL_PCH); sets
 # vx_pch_default.
 #
-# A cold build (CI, a fresh machine, ccache off) costs about a third less CPU
-# with precompiled headers. But a precompiled header embeds its build folder,
-# so ccache cannot share the objects that use one between build folders
-# (worktrees, clones): where a warm cache serves the build, it beats them by
-# far. So they are on where the cache cannot serve the build:
-#  - under CI (CI=true), whose cache is thrown away between runs;
+# A cold build (CI, a fresh machine, ccache off) costs a quarter to a third
+# less CPU with precompiled headers. But a precompiled header embeds its
+# build folder, so ccache cannot share the objects that use one between build
+# folders (worktrees, clones): where a warm cache serves the build, it beats
+# them by far. So they are on where the cache cannot serve the build:
+#  - under CI (CI=true), where a cache is seldom kept between runs;
 #  - without ccache, or with it disabled (CCACHE_DISABLE or its `disable`
 #    setting);
 #  - when ccache's cache holds fewer files than the tree has sources, so it
