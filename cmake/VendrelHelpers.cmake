@@ -27,6 +27,27 @@ function(vx_add_test name)
     target_link_libraries(${name} PRIVATE vx_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
+  # A support library may name a richer precompiled header for the suites
+  # linking it (its VX_TEST_PCH property; seen only when the library is
+  # defined before the suite); the widget suites keep theirs.
+  set(pch vx_pch_test_core)
+  if(ARG_GUI)
+    set(pch vx_pch_test_gui)
+  else()
+    foreach(lib IN LISTS ARG_LIBS)
+      if(TARGET ${lib})
+        get_target_property(lib_pch ${lib} VX_TEST_PCH)
+        if(lib_pch)
+          set(pch ${lib_pch})
+        endif()
+      endif()
+    endforeach()
+  endif()
+  vx_use_pch(${name} ${pch})
+  # Qt's generated meta-object file is mostly empty in a suite: loading the
+  # precompiled header would cost more than it saves there.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -59,4 +80,54 @@ function(vx_add_layer target)
   add_library(${target} STATIC ${all} "${stub}")
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Precompiled headers (cmake/pch/). Each header is compiled once, by a small
+# holder target, and reused by the targets that use its libraries. GCC takes
+# a precompiled header only when the flags agree: a holder links the fewest
+# libraries, so every definition it sees is seen the same way by the targets
+# reusing it (what they add, such as QT_WIDGETS_LIB, the headers never read),
+# and the test holders are executables like the suites (the same position-
+# independence flags).
+# When they do not agree, GCC falls back to reading the header, so a mismatch
+# costs time, never correctness. When they are on: VendrelPchDefault.cmake.
+# Clang refuses a precompiled header whose definitions or -fPIC level differ
+# instead of falling back, so the shared ones are for GCC only.
+include("${CMAKE_CURRENT_LIST_DIR}/VendrelPchDefault.cmake")
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(vx_pch_default OFF)
+  set(vx_pch_reason "not GCC")
+endif()
+option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
+message(STATUS "Precompiled headers: ${VENDREL_PCH} (default here: ${vx_pch_default}, ${vx_pch_reason})")
+set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
+
+# vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
+function(vx_add_pch_holder name header)
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "LIBS" ${ARGN})
+  if(NOT VENDREL_PCH)
+    return()
+  endif()
+  if(ARG_EXECUTABLE)
+    add_executable(${name} EXCLUDE_FROM_ALL "${VX_PCH_DIR}/PchHolderMain.cpp")
+  else()
+    add_library(${name} STATIC EXCLUDE_FROM_ALL "${VX_PCH_DIR}/PchHolder.cpp")
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE "${VX_PCH_DIR}/${header}")
+endfunction()
+
+# vx_use_pch(<target> <holder-or-header>)
+# Reuses a holder's precompiled header, or (given a file name ending in .h)
+# precompiles that header for the target alone.
+function(vx_use_pch target what)
+  if(NOT VENDREL_PCH)
+    return()
+  endif()
+  if(what MATCHES "\\.h$")
+    target_precompile_headers(${target} PRIVATE "${VX_PCH_DIR}/${what}")
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${what})
+  endif()
 endfunction()
