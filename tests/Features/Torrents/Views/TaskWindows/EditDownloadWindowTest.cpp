@@ -480,6 +480,7 @@ namespace {
         const TorrentTaskID b = storeHalfDoneTask("two");
         startStore();
         presenter->present(a.rawValue, store.get(), {});
+        EXPECT_FALSE(presenter->window()) << "shown inside the call, before a second one could supersede it";
         QList<Result> forB;
         present(b, [&](Result result) { forB.append(result); });
         QCoreApplication::processEvents();
@@ -503,6 +504,8 @@ namespace {
 
         // A task that is gone opens nothing and leaves the open window as it is.
         presenter->present(QStringLiteral("ffffffffffffffffffffffffffffffffffffffff"), store.get(), {});
+        EXPECT_FALSE(logs.contains(QStringLiteral("Edit Download skipped")))
+            << "the presentation ran inside the call, where nothing can supersede it";
         EXPECT_TRUE(waitUntil([&] {
             return logs.contains(QStringLiteral("Edit Download skipped because task was not found infoHash=ffff"));
         }));
