@@ -58,10 +58,8 @@ namespace {
         void TearDown() override
         {
             presenter.reset();
-            if (store) {
-                settle(*store);
-                store.reset();
-            }
+            if (store)
+                settleAndRelease(store);
             TorrentStoreTest::TearDown();
         }
 
