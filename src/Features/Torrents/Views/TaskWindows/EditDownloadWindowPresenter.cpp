@@ -7,6 +7,7 @@
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadPanelContent.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindow.h"
+#include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
@@ -90,6 +91,10 @@ void EditDownloadWindowPresenter::present(const QString& taskID, TorrentStore* s
 QCoro::Task<> EditDownloadWindowPresenter::runPresentation(QPointer<EditDownloadWindowPresenter> self,
     QPointer<TorrentStore> store, quint64 generation, QString taskID, Completion onCompletion)
 {
+    // Always from the event loop, never inside present(): a load that is done
+    // at once (its engine answer already there) would otherwise show the window
+    // before a presentation asked for in the same turn can supersede it.
+    co_await sleepFor(std::chrono::milliseconds(0));
     if (!self || !store)
         co_return;
     const TorrentTaskID id(taskID);

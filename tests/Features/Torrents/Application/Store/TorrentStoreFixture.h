@@ -85,6 +85,15 @@ protected:
         settle(store);
     }
     void settle(TorrentStore& store) { runToEnd(store.waitForIdle()); }
+    // Settles the store and lets its passes' cache-warming free-space reads
+    // end before it goes: they end in the fixture's cache, and one left
+    // running would land there after the fixture is gone.
+    void settleAndRelease(std::unique_ptr<TorrentStore>& store)
+    {
+        settle(*store);
+        EXPECT_TRUE(waitUntil([&] { return store->useCases().refresh().runningCacheWarmingReads() == 0; }));
+        store.reset();
+    }
 
     // A finished task from its `.torrent` file with the payload on disk.
     TorrentTaskID storeFinishedTask(const std::string& name)

@@ -58,10 +58,8 @@ namespace {
         void TearDown() override
         {
             presenter.reset();
-            if (store) {
-                settle(*store);
-                store.reset();
-            }
+            if (store)
+                settleAndRelease(store);
             TorrentStoreTest::TearDown();
         }
 
@@ -131,9 +129,15 @@ namespace {
                     && presenter->panel() != previous && presenter->model()->draft()
                     && presenter->model()->draft()->id == id;
             })) << "the window never showed the task";
-            // The first size request and the start field's first report.
-            ASSERT_TRUE(waitUntil(
-                [&] { return !presenter->hasPendingWindowSize() && !panel()->startFieldScreenRect().isEmpty(); }));
+            // The first size request, and the start field's report of where it
+            // is once laid out: its first report may come from before the layout,
+            // and a loaded machine can end a turn of the wait before the next one.
+            ASSERT_TRUE(waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                const QWidget* field = panel()->startField();
+                return !presenter->hasPendingWindowSize()
+                    && panel()->startFieldScreenRect() == QRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+            }));
         }
 
         EditDownloadPanelContent* panel() const { return presenter->panel(); }
@@ -269,6 +273,9 @@ namespace {
         const TorrentTaskID id = storeHalfDoneTask("tight");
         startStore();
         ASSERT_TRUE(refreshUntil([&] { return stateOf(id) == TorrentState::Downloading; }));
+        // A pass's cache-warming read still in flight would answer the
+        // window's read with the value from before.
+        ASSERT_TRUE(waitUntil([&] { return store->useCases().refresh().runningCacheWarmingReads() == 0; }));
         setFreeSpace(1000);
         present(id);
         ASSERT_TRUE(waitUntil([&] { return !model()->isRefreshingSpace(); }));
@@ -480,6 +487,7 @@ namespace {
         const TorrentTaskID b = storeHalfDoneTask("two");
         startStore();
         presenter->present(a.rawValue, store.get(), {});
+        EXPECT_FALSE(presenter->window()) << "shown inside the call, before a second one could supersede it";
         QList<Result> forB;
         present(b, [&](Result result) { forB.append(result); });
         QCoreApplication::processEvents();
@@ -503,6 +511,8 @@ namespace {
 
         // A task that is gone opens nothing and leaves the open window as it is.
         presenter->present(QStringLiteral("ffffffffffffffffffffffffffffffffffffffff"), store.get(), {});
+        EXPECT_FALSE(logs.contains(QStringLiteral("Edit Download skipped")))
+            << "the presentation ran inside the call, where nothing can supersede it";
         EXPECT_TRUE(waitUntil([&] {
             return logs.contains(QStringLiteral("Edit Download skipped because task was not found infoHash=ffff"));
         }));

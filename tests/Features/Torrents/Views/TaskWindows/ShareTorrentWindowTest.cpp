@@ -35,8 +35,7 @@ namespace {
         void TearDown() override
         {
             presenter.reset();
-            settle(*store);
-            store.reset();
+            settleAndRelease(store);
             TorrentStoreTest::TearDown();
         }
 

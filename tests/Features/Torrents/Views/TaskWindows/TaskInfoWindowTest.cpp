@@ -37,10 +37,8 @@ namespace {
         void TearDown() override
         {
             presenter.reset();
-            if (store) {
-                settle(*store);
-                store.reset();
-            }
+            if (store)
+                settleAndRelease(store);
             TorrentStoreTest::TearDown();
         }
 
@@ -216,6 +214,9 @@ namespace {
         const TorrentTaskID id = storeDownloadingTask("slow");
         startStore();
         TaskInfoPanelContent& panel = present(id);
+        // The window's first file reload sizes the task from its files; landing
+        // after a publication below it would replace that one's size.
+        ASSERT_TRUE(waitUntil([&] { return panel.showsFiles(); }, std::chrono::seconds(20)));
 
         struct Case {
             qint64 rate;
