@@ -12,6 +12,7 @@
 #include <libtorrent/load_torrent.hpp>
 #include <libtorrent/magnet_uri.hpp>
 #include <libtorrent/version.hpp>
+#include <libtorrent/write_resume_data.hpp>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,39 @@ TEST_F(BridgeSession, LibtorrentsThreadsAreNamedApartFromTheBridgeQueueAndEndWit
     EXPECT_EQ(countNamed(threadNames(), "libtorrent"), 0);
 }
 
+// A large library restored at once: libtorrent must not drop the alerts its
+// adds post before the bridge drains them, as a dropped alert fails every
+// operation the bridge is waiting for.
+TEST_F(BridgeSession, ThousandsOfTorrentsAddedAtOnceLoseNoAlert)
+{
+    vx::test::TestSandbox sandbox;
+    const std::string save = sandbox.makeDir(QStringLiteral("library")).toStdString();
+    ASSERT_TRUE(wrapper.startSession());
+    // One pass of the session queue, as a start-up restores them: nothing is
+    // drained while the adds run.
+    constexpr int kTorrents = 3000;
+    std::vector<LibtorrentWrapper::ResumeDataAddition> additions;
+    for (int i = 0; i < kTorrents; ++i) {
+        char hash[41];
+        std::snprintf(hash, sizeof hash, "%08x%032x", 0x5eed0000u + static_cast<unsigned>(i), 0u);
+        lt::error_code error;
+        lt::add_torrent_params params = lt::parse_magnet_uri(std::string("magnet:?xt=urn:btih:") + hash, error);
+        ASSERT_FALSE(error);
+        params.save_path = save;
+        const std::vector<char> data = lt::write_resume_data_buf(params);
+        additions.push_back({ data, std::nullopt, hash });
+    }
+    const auto outcomes = wrapper.addTorrentsWithResumeData(additions);
+    ASSERT_EQ(outcomes.size(), additions.size());
+    EXPECT_TRUE(std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.identifier.has_value(); }));
+    // What the adds posted is drained with the next turns of the queue.
+    wrapper.getAllTorrentStatus();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wrapper.getAllTorrentStatus();
+    EXPECT_EQ(log.count("Libtorrent dropped alerts"), 0);
+    wrapper.stopSession();
+}
+
 TEST_F(BridgeSession, StoppingWithoutASessionLogsNothingAndAStoppedSessionStartsAgain)
 {
     wrapper.stopSession();
@@ -451,15 +485,18 @@ TEST_F(BridgeSession, StatusChangesNameTheTorrentsThatChangedAndEveryTorrentOnce
     EXPECT_TRUE(added->isComplete);
     EXPECT_EQ(added->statuses.size(), 2u);
 
-    // Paused torrents without peers soon stop being reported.
-    bool quiet = false;
-    for (int n = 0; n < 10 && !quiet; ++n) {
+    // Paused torrents without peers soon stop being reported: quiet once
+    // several answers in a row name none (a torrent's first check may still
+    // move it after one empty answer).
+    int emptyInARow = 0;
+    for (int n = 0; n < 60 && emptyInARow < 3; ++n) {
         const auto changes = nextStatusChanges(wrapper);
         ASSERT_TRUE(changes);
         EXPECT_FALSE(changes->isComplete);
-        quiet = changes->statuses.empty();
+        emptyInARow = changes->statuses.empty() ? emptyInARow + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(quiet) << "unchanged torrents kept being reported";
+    EXPECT_EQ(emptyInARow, 3) << "unchanged torrents kept being reported";
 
     // libtorrent posts a resumed torrent...
     wrapper.resumeTorrent(*a);

@@ -15,6 +15,7 @@ namespace {
     constexpr int kSessionAlertMask = 0x47F;
     // error, tracker, connect, status and DHT.
     constexpr int kPreviewAlertMask = 0x471;
+    constexpr int kSessionAlertQueueSize = 100'000;
 
     void applyNetworkProfile(lt::settings_pack& pack, const LibtorrentSessionProfile& profile)
     {
@@ -44,6 +45,10 @@ lt::settings_pack makeSessionSettings(const LibtorrentSessionProfile& profile)
 {
     lt::settings_pack pack;
     pack.set_int(lt::settings_pack::alert_mask, kSessionAlertMask);
+    // Restoring a large library posts several alerts per torrent before the
+    // first drain; libtorrent's default queue (2,000) overflows at about a
+    // thousand torrents, and a dropped alert fails every pending operation.
+    pack.set_int(lt::settings_pack::alert_queue_size, kSessionAlertQueueSize);
     pack.set_str(lt::settings_pack::listen_interfaces, profile.listenInterfaces);
     applyNetworkProfile(pack, profile);
     pack.set_int(lt::settings_pack::connections_limit, 200);
