@@ -18,6 +18,7 @@
 #include "Features/Torrents/Infrastructure/Persistence/UserDefaultsTorrentPreferencesRepository.h"
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
+#include "Shared/Concurrency/Core/MallocArenas.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Persistence/PersistenceController.h"
 
@@ -221,6 +222,9 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
 
 int main(int argc, char** argv)
 {
+    // The application caps its malloc arenas before any thread starts; so does
+    // this model of its process.
+    vx::capMallocArenas();
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch(bench::scratchTemplate(argc, argv, QStringLiteral("vx-store-startup")));
     if (!scratch.isValid())

@@ -1,29 +1,14 @@
 #include "App/VendrelApp.h"
+#include "Shared/Concurrency/Core/MallocArenas.h"
 
 #include <QApplication>
 #include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
-
-// glibc gives a thread that allocates while the other arenas are busy an arena
-// of its own (up to eight per core) and keeps most of what each arena freed,
-// so every engine, pool and queue thread grew the anonymous memory. Two arenas
-// hold it down at no CPU cost worth measuring. Set before any thread starts;
-// MALLOC_ARENA_MAX or a glibc tunable set by the user wins.
-void capMallocArenas()
-{
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max")))
-        return;
-    mallopt(M_ARENA_MAX, 2);
-}
 
 // The global pool runs the engine calls, which the engine bridge serialises on
 // its own queue anyway, and a few short file-system reads. Its threads are
@@ -35,7 +20,7 @@ constexpr int kGlobalPoolThreads = 2;
 
 int main(int argc, char** argv)
 {
-    capMallocArenas();
+    vx::capMallocArenas();
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(kGlobalPoolThreads);
     vx::VendrelApp::prepareApplicationIdentity();
