@@ -56,6 +56,9 @@ TaskInfoWindowPresenter::TaskInfoWindowPresenter(Services services, QObject* par
 
 TaskInfoWindowPresenter::~TaskInfoWindowPresenter()
 {
+    // The window sends events to this filter while it is being destroyed.
+    if (window_)
+        window_->removeEventFilter(this);
     delete window_;
 }
 
@@ -121,7 +124,7 @@ EscapeClosableWindow* TaskInfoWindowPresenter::makeWindowIfNeeded()
 
 bool TaskInfoWindowPresenter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange && watched == window_)
         window_->setWindowTitle(localizedTitle());
     return QObject::eventFilter(watched, event);
 }
