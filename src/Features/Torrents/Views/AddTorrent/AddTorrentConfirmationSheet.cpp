@@ -9,7 +9,6 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
-#include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
@@ -123,92 +122,6 @@ protected:
 private:
     qreal radius_;
     QHBoxLayout* row_;
-};
-
-// "Cancel" and "Add": the label is the look (13 px medium, 12/4 padding, at
-// least 68 wide, radius 8); the shadow is painted by the row behind them.
-class AddTorrentConfirmationSheet::TextButton : public QAbstractButton {
-public:
-    TextButton(bool primary, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , primary_(primary)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (primary_) {
-            spinner_ = new VXLoadingIndicator(14, this);
-            spinner_->hide();
-        }
-    }
-    void setFilled(bool filled)
-    {
-        if (filled_ == filled)
-            return;
-        filled_ = filled;
-        update();
-    }
-    bool filled() const { return filled_; }
-    void setBusy(bool busy)
-    {
-        if (!spinner_ || busy_ == busy)
-            return;
-        busy_ = busy;
-        spinner_->setVisible(busy);
-        update();
-    }
-    bool busy() const { return busy_; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
-        return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (spinner_)
-            spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        ColorResource fill = ColorResource::Background;
-        if (primary_)
-            fill = filled_ ? ColorResource::Primary400 : ColorResource::Gray20;
-        painter.fillPath(shape, assetColor(fill));
-        if (busy_)
-            return;
-        painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        // BrightText: "White-100", faded on a disabled button in the dark appearance.
-        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    bool primary_;
-    bool filled_ = false;
-    bool busy_ = false;
-    VXLoadingIndicator* spinner_ = nullptr;
-};
-
-// The buttons' shared shadow: "Primary-700" at 0.08, radius 10, 4 down.
-class AddTorrentConfirmationSheet::ButtonRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor shadow = assetColor(ColorResource::Primary700);
-        shadow.setAlphaF(0.08);
-        for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (button->isVisible())
-                drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
-    }
 };
 
 class AddTorrentConfirmationSheet::HealthDot : public QWidget {
@@ -754,13 +667,13 @@ QWidget* AddTorrentConfirmationSheet::buildTagsSection()
 
 QWidget* AddTorrentConfirmationSheet::buildButtonRow()
 {
-    auto* row = new ButtonRow(this);
+    auto* row = new AddTorrentSheetButtonRow(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addStretch(1);
-    cancelButton_ = new TextButton(false, row);
-    addButton_ = new TextButton(true, row);
+    cancelButton_ = new AddTorrentSheetButton(false, row);
+    addButton_ = new AddTorrentSheetButton(true, row);
     layout->addWidget(cancelButton_);
     layout->addWidget(addButton_);
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] {

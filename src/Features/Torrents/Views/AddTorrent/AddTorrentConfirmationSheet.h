@@ -17,6 +17,7 @@ class QTimer;
 
 namespace vx {
 
+class AddTorrentSheetButton;
 class AddTorrentSheetText;
 class AddTorrentSheetSymbol;
 class ScheduledStartPicker;
@@ -119,12 +120,10 @@ protected:
 
 private:
     class ShellButton;
-    class TextButton;
     class HealthDot;
     class HelpButton;
     class HealthPopover;
     class TagIcon;
-    class ButtonRow;
     class WarningRow;
 
     void build();
@@ -184,8 +183,8 @@ private:
     TagIcon* tagIcon_ = nullptr;
     AddTorrentSheetText* tagsText_ = nullptr;
     AddTorrentSheetSymbol* groupChevron_ = nullptr;
-    TextButton* cancelButton_ = nullptr;
-    TextButton* addButton_ = nullptr;
+    AddTorrentSheetButton* cancelButton_ = nullptr;
+    AddTorrentSheetButton* addButton_ = nullptr;
     WindowFrameReporter* startFieldReporter_ = nullptr;
     WindowFrameReporter* groupFieldReporter_ = nullptr;
 };

@@ -11,6 +11,8 @@
 
 namespace vx {
 
+class VXLoadingIndicator;
+
 // Small painted pieces shared by the confirmation sheet and its file list.
 namespace AddTorrentSheetParts {
 
@@ -85,6 +87,41 @@ private:
     QSize symbolSize_;
     AddTorrentSheetParts::ColorSource color_;
     qreal rotation_ = 0;
+};
+
+// "Cancel" and the confirming button at the foot of the add and edit dialogs:
+// 13 px medium text, 12/4 padding, at least 68 wide, radius 8. The primary one
+// is "Primary-400" while filled and "Gray-20" otherwise, and shows a spinner
+// while busy; the shadow is painted by the row behind them.
+class AddTorrentSheetButton : public QAbstractButton {
+public:
+    explicit AddTorrentSheetButton(bool primary, QWidget* parent = nullptr);
+
+    void setFilled(bool filled);
+    bool filled() const { return filled_; }
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool primary_;
+    bool filled_ = false;
+    bool busy_ = false;
+    VXLoadingIndicator* spinner_ = nullptr;
+};
+
+// The row behind the dialogs' foot buttons paints their shared shadow:
+// "Primary-700" at 8 %, radius 10, 4 down.
+class AddTorrentSheetButtonRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace vx

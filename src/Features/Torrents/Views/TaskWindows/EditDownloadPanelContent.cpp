@@ -17,7 +17,6 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
-#include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
@@ -208,91 +207,6 @@ protected:
 private:
     QHBoxLayout* row_;
     ColorResource fill_ = ColorResource::Background;
-};
-
-// "Cancel" and "Apply": 13 medium text, 12/4 padding, at least 68 wide,
-// radius 8; Apply shows a spinner while an apply runs.
-class EditDownloadPanelContent::FooterButton : public QAbstractButton {
-public:
-    FooterButton(bool primary, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , primary_(primary)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (primary_) {
-            spinner_ = new VXLoadingIndicator(14, this);
-            spinner_->hide();
-        }
-    }
-    void setBusy(bool busy)
-    {
-        if (!spinner_ || busy_ == busy)
-            return;
-        busy_ = busy;
-        spinner_->setVisible(busy);
-        update();
-    }
-    bool busy() const { return busy_; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
-        return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QAbstractButton::changeEvent(event);
-        if (event->type() == QEvent::EnabledChange)
-            update();
-    }
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (spinner_)
-            spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        // A disabled Apply greys out as the add dialogs' buttons do; while it
-        // spins it keeps its colour.
-        ColorResource fill = ColorResource::Background;
-        if (primary_)
-            fill = isEnabled() || busy_ ? ColorResource::Primary400 : ColorResource::Gray20;
-        painter.fillPath(shape, assetColor(fill));
-        if (busy_)
-            return;
-        painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        // BrightText: "White-100", faded on a disabled button in the dark appearance.
-        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    bool primary_;
-    bool busy_ = false;
-    VXLoadingIndicator* spinner_ = nullptr;
-};
-
-// The footer paints the buttons' shadows: "Primary-700" at 8 %, radius 10, 4 down.
-class EditDownloadPanelContent::FooterRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor shadow = assetColor(ColorResource::Primary700);
-        shadow.setAlphaF(0.08);
-        for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (button->isVisible())
-                drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
-    }
 };
 
 // A schedule picker on "Background" in a rounded rectangle of radius 6 with
@@ -525,19 +439,19 @@ QWidget* EditDownloadPanelContent::buildStart()
 
 QWidget* EditDownloadPanelContent::buildFooter()
 {
-    auto* footer = new FooterRow(this);
+    auto* footer = new AddTorrentSheetButtonRow(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addStretch(1);
-    cancelButton_ = new FooterButton(false, footer);
+    cancelButton_ = new AddTorrentSheetButton(false, footer);
     cancelButton_->setObjectName(QStringLiteral("EditDownloadCancelButton"));
     cancelButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] {
         if (presenter_)
             presenter_->close();
     });
-    applyButton_ = new FooterButton(true, footer);
+    applyButton_ = new AddTorrentSheetButton(true, footer);
     applyButton_->setObjectName(QStringLiteral("EditDownloadApplyButton"));
     applyButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(applyButton_, &QAbstractButton::clicked, this, &EditDownloadPanelContent::validateAndApply);
@@ -617,6 +531,9 @@ void EditDownloadPanelContent::refresh()
     applyButton_->setText(localized(QStringLiteral("Apply")));
     applyButton_->setBusy(model_->isApplying());
     applyButton_->setEnabled(canApply());
+    // A disabled Apply greys out as the add dialogs' buttons do; while it
+    // spins it keeps its colour.
+    applyButton_->setFilled(canApply() || model_->isApplying());
 
     refreshWindowSize(true);
 }

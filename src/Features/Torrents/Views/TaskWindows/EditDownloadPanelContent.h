@@ -21,6 +21,7 @@ class QTimer;
 
 namespace vx {
 
+class AddTorrentSheetButton;
 class AddTorrentSheetSymbol;
 class AddTorrentSheetText;
 class EditDownloadFileSection;
@@ -96,8 +97,6 @@ protected:
 private:
     class Card;
     class FieldButton;
-    class FooterButton;
-    class FooterRow;
     class PickerFrame;
 
     void build();
@@ -149,8 +148,8 @@ private:
     ScheduledStartPicker* timePicker_ = nullptr;
     AddTorrentSheetText* futureTimeText_ = nullptr;
     QLabel* errorLine_ = nullptr;
-    FooterButton* cancelButton_ = nullptr;
-    FooterButton* applyButton_ = nullptr;
+    AddTorrentSheetButton* cancelButton_ = nullptr;
+    AddTorrentSheetButton* applyButton_ = nullptr;
     enum class AlertKind { None, MissingFile, VerifyConfirmation };
     QPointer<QMessageBox> alert_;
     AlertKind alertKind_ = AlertKind::None;
