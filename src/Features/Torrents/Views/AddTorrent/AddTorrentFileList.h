@@ -2,12 +2,13 @@
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
 
+#include <QAbstractButton>
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractButton;
 class QListView;
+class QPainter;
 
 namespace vx {
 
@@ -25,6 +26,43 @@ void toggleAllFiles(AddTorrentConfirmationWindowModel& model);
 // Flips the file at `position` of the draft's list; other entries are
 // untouched. A position outside the list, or of a pad file, is ignored.
 void toggleFileSelection(AddTorrentConfirmationWindowModel& model, qsizetype position);
+
+// The painted pieces of a file list card, shared with the edit window's.
+namespace FileListParts {
+
+    constexpr int cardRadius = 12;
+
+    // A file row's height: one line of 11 px text and 8 above and below.
+    int rowHeight();
+    // One file row in `content`: check box, document, the name cut at its end;
+    // the size at the trailing edge, at least 12 from the name.
+    void paintRow(QPainter& painter, const QRect& content, bool selected, const QString& name, const QString& size);
+    // The list's look and behaviour: no frame, selection, focus or fill, a
+    // scroll bar only when needed, scrolled by the pixel, `height` high.
+    void setUpListView(QListView* view, int height);
+    // Clips the list to the card's rounded bottom corners (the scroll bar
+    // would poke out of them otherwise); called on each resize of the list.
+    void clipToCardCorners(QListView* view);
+    // The rounded card, with a "Gray-10" header band `headerHeight` high
+    // clipped to its corners (none for 0).
+    void paintCard(QPainter& painter, const QRectF& rect, qreal headerHeight);
+
+} // namespace FileListParts
+
+// The header check box: only the symbol is the button, never taking focus.
+class FileListHeaderCheckBox : public QAbstractButton {
+public:
+    explicit FileListHeaderCheckBox(QWidget* parent);
+
+    void setState(FileSelectionState state);
+    FileSelectionState state() const { return state_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FileSelectionState state_ = FileSelectionState::None;
+};
 
 // The draft's files as list rows, pads left out. A row knows its position in
 // the draft's list, which is what its toggle acts on. Follows the draft: an
