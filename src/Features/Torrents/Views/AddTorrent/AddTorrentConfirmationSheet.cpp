@@ -35,7 +35,6 @@ namespace {
     constexpr int stackWidth = 400;
     constexpr int outerPadding = 20;
     constexpr int sectionSpacing = 16;
-    constexpr int fieldHeight = 30;
 
     QString word(const QString& english, const AppLocale& locale)
     {
@@ -94,35 +93,6 @@ namespace {
 } // namespace
 
 // --- pieces ------------------------------------------------------------------
-
-// A button without chrome drawn as a rounded "Background" field, 30 high.
-class AddTorrentConfirmationSheet::ShellButton : public QAbstractButton {
-public:
-    ShellButton(qreal radius, int spacing, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , radius_(radius)
-        , row_(new QHBoxLayout(this))
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(fieldHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row_->setContentsMargins(8, 0, 8, 0);
-        row_->setSpacing(spacing);
-    }
-    QHBoxLayout* row() const { return row_; }
-    QSize sizeHint() const override { return { stackWidth, fieldHeight }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintShell(painter, QRectF(rect()), radius_);
-    }
-
-private:
-    qreal radius_;
-    QHBoxLayout* row_;
-};
 
 class AddTorrentConfirmationSheet::HealthDot : public QWidget {
 public:
@@ -560,7 +530,7 @@ QWidget* AddTorrentConfirmationSheet::buildDownloadSection()
     auto* section = new QWidget(this);
     downloadLabel_ = new AddTorrentSheetText(11, QFont::Normal, text());
     QVBoxLayout* layout = labelledSection(section, downloadLabel_);
-    folderField_ = new ShellButton(8, 8);
+    folderField_ = new AddTorrentSheetField(8, stackWidth);
     folderField_->row()->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(16, 16),
         QSize(14, 14), asset(ColorResource::PaletteSystemBlue)));
     pathText_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideMiddle);
@@ -585,7 +555,7 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     fields->setSpacing(12);
     layout->addLayout(fields);
 
-    startField_ = new ShellButton(8, 6);
+    startField_ = new AddTorrentSheetField(6, stackWidth);
     startTitle_ = new AddTorrentSheetText(11, QFont::Medium, text());
     startTitle_->setStretches(true);
     startField_->row()->addWidget(startTitle_, 1);
@@ -602,23 +572,6 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     block->setSpacing(4);
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(8);
-    class PickerShell : public QWidget {
-    public:
-        explicit PickerShell(QWidget* picker)
-        {
-            setFixedHeight(fieldHeight);
-            auto* layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(picker);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            paintShell(painter, QRectF(rect()), 6);
-        }
-    };
     using Components = ScheduledStartPicker::Components;
     const auto makePicker = [this](Components components) {
         ScheduledStartPicker::Configuration configuration;
@@ -637,8 +590,8 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     };
     datePicker_ = makePicker(Components::Date);
     timePicker_ = makePicker(Components::Time);
-    pickers->addWidget(new PickerShell(datePicker_), 1);
-    pickers->addWidget(new PickerShell(timePicker_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(datePicker_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(timePicker_), 1);
     block->addLayout(pickers);
     pastScheduleWarning_ = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::PaletteSystemRed));
     block->addWidget(pastScheduleWarning_);
@@ -651,7 +604,7 @@ QWidget* AddTorrentConfirmationSheet::buildTagsSection()
     auto* section = new QWidget(this);
     tagsLabel_ = new AddTorrentSheetText(11, QFont::Normal, text());
     QVBoxLayout* layout = labelledSection(section, tagsLabel_);
-    groupField_ = new ShellButton(8, 6);
+    groupField_ = new AddTorrentSheetField(6, stackWidth);
     tagIcon_ = new TagIcon;
     groupField_->row()->addWidget(tagIcon_);
     tagsText_ = new AddTorrentSheetText(11, QFont::Medium, text());

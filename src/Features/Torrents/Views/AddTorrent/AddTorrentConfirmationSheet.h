@@ -18,6 +18,7 @@ class QTimer;
 namespace vx {
 
 class AddTorrentSheetButton;
+class AddTorrentSheetField;
 class AddTorrentSheetText;
 class AddTorrentSheetSymbol;
 class ScheduledStartPicker;
@@ -119,7 +120,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class ShellButton;
     class HealthDot;
     class HelpButton;
     class HealthPopover;
@@ -168,10 +168,10 @@ private:
     HealthPopover* healthPopover_ = nullptr;
     AddTorrentFileSection* fileSection_ = nullptr;
     AddTorrentSheetText* downloadLabel_ = nullptr;
-    ShellButton* folderField_ = nullptr;
+    AddTorrentSheetField* folderField_ = nullptr;
     AddTorrentSheetText* pathText_ = nullptr;
     AddTorrentSheetText* startLabel_ = nullptr;
-    ShellButton* startField_ = nullptr;
+    AddTorrentSheetField* startField_ = nullptr;
     AddTorrentSheetText* startTitle_ = nullptr;
     AddTorrentSheetSymbol* startChevron_ = nullptr;
     QWidget* scheduleBlock_ = nullptr;
@@ -179,7 +179,7 @@ private:
     ScheduledStartPicker* timePicker_ = nullptr;
     AddTorrentSheetText* pastScheduleWarning_ = nullptr;
     AddTorrentSheetText* tagsLabel_ = nullptr;
-    ShellButton* groupField_ = nullptr;
+    AddTorrentSheetField* groupField_ = nullptr;
     TagIcon* tagIcon_ = nullptr;
     AddTorrentSheetText* tagsText_ = nullptr;
     AddTorrentSheetSymbol* groupChevron_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Shared/UI/Painting/SoftShadow.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -55,13 +56,13 @@ namespace AddTorrentSheetParts {
         return [] { return addTorrentTextColor(); };
     }
 
-    void paintShell(QPainter& painter, const QRectF& rect, qreal radius)
+    void paintShell(QPainter& painter, const QRectF& rect, qreal radius, ColorResource fill)
     {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        painter.fillPath(shape, assetColor(ColorResource::Background));
+        painter.fillPath(shape, assetColor(fill));
         painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
         painter.drawPath(shape);
         painter.restore();
@@ -181,6 +182,52 @@ void AddTorrentSheetSymbol::paintEvent(QPaintEvent*)
         painter.translate(-centre);
     }
     AddTorrentSheetParts::paintSymbol(painter, QRectF(rect()), name_, symbolSize_, color_(), devicePixelRatioF());
+}
+
+AddTorrentSheetField::AddTorrentSheetField(int spacing, int widthHint, QWidget* parent)
+    : QAbstractButton(parent)
+    , row_(new QHBoxLayout(this))
+    , widthHint_(widthHint)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(AddTorrentSheetParts::fieldHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row_->setContentsMargins(8, 0, 8, 0);
+    row_->setSpacing(spacing);
+}
+
+void AddTorrentSheetField::setFill(ColorResource fill)
+{
+    if (fill_ == fill)
+        return;
+    fill_ = fill;
+    update();
+}
+
+QSize AddTorrentSheetField::sizeHint() const
+{
+    return { widthHint_, AddTorrentSheetParts::fieldHeight };
+}
+
+void AddTorrentSheetField::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    AddTorrentSheetParts::paintShell(painter, QRectF(rect()), 8, fill_);
+}
+
+AddTorrentSheetPickerFrame::AddTorrentSheetPickerFrame(QWidget* picker, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(AddTorrentSheetParts::fieldHeight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picker);
+}
+
+void AddTorrentSheetPickerFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    AddTorrentSheetParts::paintShell(painter, QRectF(rect()), 6);
 }
 
 AddTorrentSheetButton::AddTorrentSheetButton(bool primary, QWidget* parent)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QHBoxLayout;
+
 namespace vx {
 
 class VXLoadingIndicator;
@@ -32,8 +34,13 @@ namespace AddTorrentSheetParts {
     ColorSource asset(ColorResource color);
     ColorSource text(); // the dialogs' "Gray-90" text
 
-    // A rounded "Background" shape outlined in "Gray-20" at 1 px.
-    void paintShell(QPainter& painter, const QRectF& rect, qreal radius);
+    // A rounded shape on `fill` ("Background" unless said) outlined in
+    // "Gray-20" at 1 px.
+    void paintShell(
+        QPainter& painter, const QRectF& rect, qreal radius, ColorResource fill = ColorResource::Background);
+
+    // The height of the dialogs' fields and schedule pickers.
+    constexpr int fieldHeight = 30;
 
 } // namespace AddTorrentSheetParts
 
@@ -87,6 +94,35 @@ private:
     QSize symbolSize_;
     AddTorrentSheetParts::ColorSource color_;
     qreal rotation_ = 0;
+};
+
+// A field of the dialogs (folder, start, group): a row of pieces on a rounded
+// shell of radius 8, 30 high, `widthHint` wide unless laid out otherwise.
+class AddTorrentSheetField : public QAbstractButton {
+public:
+    AddTorrentSheetField(int spacing, int widthHint, QWidget* parent = nullptr);
+
+    QHBoxLayout* row() const { return row_; }
+    // The shell's fill, "Background" unless set.
+    void setFill(ColorResource fill);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHBoxLayout* row_;
+    int widthHint_;
+    ColorResource fill_ = ColorResource::Background;
+};
+
+// A schedule picker in a rounded shell of radius 6, 30 high.
+class AddTorrentSheetPickerFrame : public QWidget {
+public:
+    explicit AddTorrentSheetPickerFrame(QWidget* picker, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // "Cancel" and the confirming button at the foot of the add and edit dialogs:

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -22,6 +23,7 @@ class QTimer;
 namespace vx {
 
 class AddTorrentSheetButton;
+class AddTorrentSheetField;
 class AddTorrentSheetSymbol;
 class AddTorrentSheetText;
 class EditDownloadFileSection;
@@ -96,8 +98,6 @@ protected:
 
 private:
     class Card;
-    class FieldButton;
-    class PickerFrame;
 
     void build();
     QWidget* buildSummary();
@@ -108,6 +108,11 @@ private:
     void refreshWindowSize(bool animated);
     void refreshAlerts();
     void dismissAlert();
+    enum class AlertKind { None, MissingFile, VerifyConfirmation };
+    // A window-modal alert with "Cancel" and `confirmText`; `finished` hears
+    // whether it was confirmed, once the alert is no longer current.
+    void openAlert(AlertKind kind, QMessageBox::Icon icon, const QString& title, const QString& message,
+        const QString& confirmText, std::function<void(bool)> finished);
     void openMissingFileAlert();
     void openVerifyConfirmation();
     void proceedToVerification();
@@ -135,11 +140,11 @@ private:
     AddTorrentSheetText* downloadToTitle_ = nullptr;
     VXLoadingIndicator* spaceSpinner_ = nullptr;
     AddTorrentSheetText* headerSpaceText_ = nullptr;
-    FieldButton* folderField_ = nullptr;
+    AddTorrentSheetField* folderField_ = nullptr;
     AddTorrentSheetText* pathText_ = nullptr;
     QWidget* startSection_ = nullptr;
     AddTorrentSheetText* startTitle_ = nullptr;
-    FieldButton* startField_ = nullptr;
+    AddTorrentSheetField* startField_ = nullptr;
     AddTorrentSheetText* startModeText_ = nullptr;
     AddTorrentSheetSymbol* startChevron_ = nullptr;
     WindowFrameReporter* startFieldReporter_ = nullptr;
@@ -150,7 +155,6 @@ private:
     QLabel* errorLine_ = nullptr;
     AddTorrentSheetButton* cancelButton_ = nullptr;
     AddTorrentSheetButton* applyButton_ = nullptr;
-    enum class AlertKind { None, MissingFile, VerifyConfirmation };
     QPointer<QMessageBox> alert_;
     AlertKind alertKind_ = AlertKind::None;
 };
