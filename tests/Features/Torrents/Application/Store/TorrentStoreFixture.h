@@ -102,6 +102,11 @@ protected:
             = makeTorrent({ .name = name, .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
         const QString save = savePath(QString::fromStdString(name));
         copyPayload(torrent, save);
+        return storeTorrentFileTask(torrent, name, save);
+    }
+    // A task added from `torrent`'s `.torrent` file that saves into `save`.
+    TorrentTaskID storeTorrentFileTask(const MadeTorrent& torrent, const std::string& name, const QString& save)
+    {
         const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
         TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
         record.source = TorrentTaskSource::torrentFile(qs(torrent.torrentFile));
