@@ -75,6 +75,23 @@ void toggleFileSelection(AddTorrentConfirmationWindowModel& model, qsizetype pos
 
 // --- shared pieces -------------------------------------------------------------
 
+QVariant FileListParts::rowData(const TorrentImportFileEntry& entry, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return entry.name;
+    case Qt::ToolTipRole:
+        return plainToolTip(entry.path);
+    case SizeTextRole:
+        return formatByteCount(entry.size);
+    case SelectedRole:
+        return entry.isSelected;
+    default:
+        return {};
+    }
+}
+
 int FileListParts::rowHeight()
 {
     return QFontMetrics(AddTorrentSheetParts::font(11, QFont::Normal)).height() + 2 * rowVerticalPadding;
@@ -198,21 +215,9 @@ QVariant AddTorrentFileListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= positions_.size())
         return {};
     const TorrentImportFileEntry& entry = shown_.at(positions_.at(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return entry.name;
-    case Qt::ToolTipRole:
-        return plainToolTip(entry.path);
-    case SizeTextRole:
-        return formatByteCount(entry.size);
-    case SelectedRole:
-        return entry.isSelected;
-    case DraftPositionRole:
+    if (role == DraftPositionRole)
         return positions_.at(index.row());
-    default:
-        return {};
-    }
+    return FileListParts::rowData(entry, role);
 }
 
 qsizetype AddTorrentFileListModel::draftPosition(int row) const

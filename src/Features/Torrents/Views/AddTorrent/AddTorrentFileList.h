@@ -32,6 +32,12 @@ namespace FileListParts {
 
     constexpr int cardRadius = 12;
 
+    // The roles of a file row beside the display, accessible text and tool tip.
+    enum Role { SizeTextRole = Qt::UserRole + 1, SelectedRole, NextRole };
+    // A file row's data: its name, its path as a plain tool tip, its size as
+    // text and whether it is selected; nothing for another role.
+    QVariant rowData(const TorrentImportFileEntry& entry, int role);
+
     // A file row's height: one line of 11 px text and 8 above and below.
     int rowHeight();
     // One file row in `content`: check box, document, the name cut at its end;
@@ -71,7 +77,11 @@ private:
 class AddTorrentFileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { SizeTextRole = Qt::UserRole + 1, SelectedRole, DraftPositionRole };
+    enum Role {
+        SizeTextRole = FileListParts::SizeTextRole,
+        SelectedRole = FileListParts::SelectedRole,
+        DraftPositionRole = FileListParts::NextRole
+    };
 
     explicit AddTorrentFileListModel(AddTorrentConfirmationWindowModel* model, QObject* parent = nullptr);
 

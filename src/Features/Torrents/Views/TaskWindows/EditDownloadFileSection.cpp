@@ -1,12 +1,9 @@
 #include "Features/Torrents/Views/TaskWindows/EditDownloadFileSection.h"
 
-#include "Features/Torrents/Model/TorrentDisplayFormat.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
-#include "Features/Torrents/Views/AddTorrent/AddTorrentFileList.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheetParts.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowModel.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
-#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -54,19 +51,7 @@ QVariant EditDownloadFileListModel::data(const QModelIndex& index, int role) con
     if (!index.isValid() || index.row() >= shown_.size())
         return {};
     const TorrentImportFileEntry& entry = shown_.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return entry.name;
-    case Qt::ToolTipRole:
-        return plainToolTip(entry.path);
-    case SizeTextRole:
-        return formatByteCount(entry.size);
-    case SelectedRole:
-        return entry.isSelected;
-    default:
-        return {};
-    }
+    return FileListParts::rowData(entry, role);
 }
 
 void EditDownloadFileListModel::refresh()
