@@ -127,12 +127,7 @@ namespace {
         }
         bool refreshUntil(const std::function<bool()>& done)
         {
-            return waitUntil(
-                [&] {
-                    refreshOnce();
-                    return done();
-                },
-                std::chrono::seconds(60));
+            return repeatUntil([this] { refreshOnce(); }, done);
         }
         static QPushButton* verifyButtonOf(QMessageBox* box)
         {
