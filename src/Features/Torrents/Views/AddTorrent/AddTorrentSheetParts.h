@@ -15,7 +15,8 @@ namespace vx {
 
 class VXLoadingIndicator;
 
-// Small painted pieces shared by the confirmation sheet and its file list.
+// Small painted pieces shared by the confirmation sheet, its file list and the
+// edit-download window.
 namespace AddTorrentSheetParts {
 
     // The system font at a pixel size and weight.
