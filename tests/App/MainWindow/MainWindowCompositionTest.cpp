@@ -44,7 +44,33 @@ namespace {
         }
     };
 
-    using MainWindowCompositionTest = MainViewFixture;
+    class MainWindowCompositionTest : public MainViewFixture {
+    protected:
+        // A composition over the fixture's store that reaches nothing outside.
+        MainWindowComposition quietComposition()
+        {
+            MainWindowComposition composition;
+            composition.store = store.get();
+            composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
+            composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
+            composition.disablesExternalServices = true;
+            composition.disablesTorrentSession = true;
+            return composition;
+        }
+        // Shows the composition's content in a main window; null when it made
+        // no main view.
+        MainView* showComposed(const MainWindowComposition& composition)
+        {
+            window = std::make_unique<QMainWindow>();
+            auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+            if (!content)
+                return nullptr;
+            window->setCentralWidget(content);
+            window->resize(1000, 700);
+            window->show();
+            return content;
+        }
+    };
 
     TEST_F(MainWindowCompositionTest, TheWindowFollowsTheDesktopsReduceMotionChoice)
     {
@@ -70,19 +96,10 @@ namespace {
         preference.start();
         ASSERT_TRUE(waitUntil([&] { return preference.reduceMotion(); }));
 
-        MainWindowComposition composition;
-        composition.store = store.get();
-        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
-        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
-        composition.disablesExternalServices = true;
-        composition.disablesTorrentSession = true;
+        MainWindowComposition composition = quietComposition();
         composition.motionPreference = &preference;
-        window = std::make_unique<QMainWindow>();
-        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        MainView* content = showComposed(composition);
         ASSERT_NE(content, nullptr);
-        window->setCentralWidget(content);
-        window->resize(1000, 700);
-        window->show();
         EXPECT_TRUE(content->reduceMotion()) << "the window was made without the desktop's choice";
         EXPECT_TRUE(content->listView()->reduceMotion()) << "the list's checking sweep did not get the choice";
 
@@ -101,18 +118,9 @@ namespace {
     // window, and the window's results come back as the list's toasts.
     TEST_F(MainWindowCompositionTest, EditDownloadFromTheListOpensItsWindow)
     {
-        MainWindowComposition composition;
-        composition.store = store.get();
-        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
-        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
-        composition.disablesExternalServices = true;
-        composition.disablesTorrentSession = true;
-        window = std::make_unique<QMainWindow>();
-        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        MainWindowComposition composition = quietComposition();
+        MainView* content = showComposed(composition);
         ASSERT_NE(content, nullptr);
-        window->setCentralWidget(content);
-        window->resize(1000, 700);
-        window->show();
         publishEveryState();
 
         const std::unique_ptr<QMenu> menu(content->listView()->makeContextMenu(hashOf('a')));
@@ -148,18 +156,9 @@ namespace {
     TEST_F(MainWindowCompositionTest, TheRowsOpenTheTaskInfoAndShareWindows)
     {
         publishEveryState();
-        MainWindowComposition composition;
-        composition.store = store.get();
-        composition.downloadPath = sandbox.makeDir(QStringLiteral("Downloads"));
-        composition.dataRootPath = sandbox.makeDir(QStringLiteral("DataRoot"));
-        composition.disablesExternalServices = true;
-        composition.disablesTorrentSession = true;
-        window = std::make_unique<QMainWindow>();
-        auto* content = qobject_cast<MainView*>(makeMainWindowContent(composition)(window.get()));
+        MainWindowComposition composition = quietComposition();
+        MainView* content = showComposed(composition);
         ASSERT_NE(content, nullptr);
-        window->setCentralWidget(content);
-        window->resize(1000, 700);
-        window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         TorrentListView* list = content->listView();
         const QString alpha = hashOf('a');

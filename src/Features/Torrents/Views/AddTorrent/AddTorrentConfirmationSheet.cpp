@@ -9,7 +9,6 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
-#include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
@@ -36,7 +35,6 @@ namespace {
     constexpr int stackWidth = 400;
     constexpr int outerPadding = 20;
     constexpr int sectionSpacing = 16;
-    constexpr int fieldHeight = 30;
 
     QString word(const QString& english, const AppLocale& locale)
     {
@@ -95,121 +93,6 @@ namespace {
 } // namespace
 
 // --- pieces ------------------------------------------------------------------
-
-// A button without chrome drawn as a rounded "Background" field, 30 high.
-class AddTorrentConfirmationSheet::ShellButton : public QAbstractButton {
-public:
-    ShellButton(qreal radius, int spacing, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , radius_(radius)
-        , row_(new QHBoxLayout(this))
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(fieldHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row_->setContentsMargins(8, 0, 8, 0);
-        row_->setSpacing(spacing);
-    }
-    QHBoxLayout* row() const { return row_; }
-    QSize sizeHint() const override { return { stackWidth, fieldHeight }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintShell(painter, QRectF(rect()), radius_);
-    }
-
-private:
-    qreal radius_;
-    QHBoxLayout* row_;
-};
-
-// "Cancel" and "Add": the label is the look (13 px medium, 12/4 padding, at
-// least 68 wide, radius 8); the shadow is painted by the row behind them.
-class AddTorrentConfirmationSheet::TextButton : public QAbstractButton {
-public:
-    TextButton(bool primary, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , primary_(primary)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (primary_) {
-            spinner_ = new VXLoadingIndicator(14, this);
-            spinner_->hide();
-        }
-    }
-    void setFilled(bool filled)
-    {
-        if (filled_ == filled)
-            return;
-        filled_ = filled;
-        update();
-    }
-    bool filled() const { return filled_; }
-    void setBusy(bool busy)
-    {
-        if (!spinner_ || busy_ == busy)
-            return;
-        busy_ = busy;
-        spinner_->setVisible(busy);
-        update();
-    }
-    bool busy() const { return busy_; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
-        return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (spinner_)
-            spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        ColorResource fill = ColorResource::Background;
-        if (primary_)
-            fill = filled_ ? ColorResource::Primary400 : ColorResource::Gray20;
-        painter.fillPath(shape, assetColor(fill));
-        if (busy_)
-            return;
-        painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        // BrightText: "White-100", faded on a disabled button in the dark appearance.
-        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    bool primary_;
-    bool filled_ = false;
-    bool busy_ = false;
-    VXLoadingIndicator* spinner_ = nullptr;
-};
-
-// The buttons' shared shadow: "Primary-700" at 0.08, radius 10, 4 down.
-class AddTorrentConfirmationSheet::ButtonRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor shadow = assetColor(ColorResource::Primary700);
-        shadow.setAlphaF(0.08);
-        for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (button->isVisible())
-                drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
-    }
-};
 
 class AddTorrentConfirmationSheet::HealthDot : public QWidget {
 public:
@@ -647,7 +530,7 @@ QWidget* AddTorrentConfirmationSheet::buildDownloadSection()
     auto* section = new QWidget(this);
     downloadLabel_ = new AddTorrentSheetText(11, QFont::Normal, text());
     QVBoxLayout* layout = labelledSection(section, downloadLabel_);
-    folderField_ = new ShellButton(8, 8);
+    folderField_ = new AddTorrentSheetField(8, stackWidth);
     folderField_->row()->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(16, 16),
         QSize(14, 14), asset(ColorResource::PaletteSystemBlue)));
     pathText_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideMiddle);
@@ -672,7 +555,7 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     fields->setSpacing(12);
     layout->addLayout(fields);
 
-    startField_ = new ShellButton(8, 6);
+    startField_ = new AddTorrentSheetField(6, stackWidth);
     startTitle_ = new AddTorrentSheetText(11, QFont::Medium, text());
     startTitle_->setStretches(true);
     startField_->row()->addWidget(startTitle_, 1);
@@ -689,23 +572,6 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     block->setSpacing(4);
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(8);
-    class PickerShell : public QWidget {
-    public:
-        explicit PickerShell(QWidget* picker)
-        {
-            setFixedHeight(fieldHeight);
-            auto* layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(picker);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            paintShell(painter, QRectF(rect()), 6);
-        }
-    };
     using Components = ScheduledStartPicker::Components;
     const auto makePicker = [this](Components components) {
         ScheduledStartPicker::Configuration configuration;
@@ -724,8 +590,8 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     };
     datePicker_ = makePicker(Components::Date);
     timePicker_ = makePicker(Components::Time);
-    pickers->addWidget(new PickerShell(datePicker_), 1);
-    pickers->addWidget(new PickerShell(timePicker_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(datePicker_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(timePicker_), 1);
     block->addLayout(pickers);
     pastScheduleWarning_ = new AddTorrentSheetText(11, QFont::Normal, asset(ColorResource::PaletteSystemRed));
     block->addWidget(pastScheduleWarning_);
@@ -738,7 +604,7 @@ QWidget* AddTorrentConfirmationSheet::buildTagsSection()
     auto* section = new QWidget(this);
     tagsLabel_ = new AddTorrentSheetText(11, QFont::Normal, text());
     QVBoxLayout* layout = labelledSection(section, tagsLabel_);
-    groupField_ = new ShellButton(8, 6);
+    groupField_ = new AddTorrentSheetField(6, stackWidth);
     tagIcon_ = new TagIcon;
     groupField_->row()->addWidget(tagIcon_);
     tagsText_ = new AddTorrentSheetText(11, QFont::Medium, text());
@@ -754,13 +620,13 @@ QWidget* AddTorrentConfirmationSheet::buildTagsSection()
 
 QWidget* AddTorrentConfirmationSheet::buildButtonRow()
 {
-    auto* row = new ButtonRow(this);
+    auto* row = new AddTorrentSheetButtonRow(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addStretch(1);
-    cancelButton_ = new TextButton(false, row);
-    addButton_ = new TextButton(true, row);
+    cancelButton_ = new AddTorrentSheetButton(false, row);
+    addButton_ = new AddTorrentSheetButton(true, row);
     layout->addWidget(cancelButton_);
     layout->addWidget(addButton_);
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] {

@@ -17,6 +17,8 @@ class QTimer;
 
 namespace vx {
 
+class AddTorrentSheetButton;
+class AddTorrentSheetField;
 class AddTorrentSheetText;
 class AddTorrentSheetSymbol;
 class ScheduledStartPicker;
@@ -118,13 +120,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class ShellButton;
-    class TextButton;
     class HealthDot;
     class HelpButton;
     class HealthPopover;
     class TagIcon;
-    class ButtonRow;
     class WarningRow;
 
     void build();
@@ -169,10 +168,10 @@ private:
     HealthPopover* healthPopover_ = nullptr;
     AddTorrentFileSection* fileSection_ = nullptr;
     AddTorrentSheetText* downloadLabel_ = nullptr;
-    ShellButton* folderField_ = nullptr;
+    AddTorrentSheetField* folderField_ = nullptr;
     AddTorrentSheetText* pathText_ = nullptr;
     AddTorrentSheetText* startLabel_ = nullptr;
-    ShellButton* startField_ = nullptr;
+    AddTorrentSheetField* startField_ = nullptr;
     AddTorrentSheetText* startTitle_ = nullptr;
     AddTorrentSheetSymbol* startChevron_ = nullptr;
     QWidget* scheduleBlock_ = nullptr;
@@ -180,12 +179,12 @@ private:
     ScheduledStartPicker* timePicker_ = nullptr;
     AddTorrentSheetText* pastScheduleWarning_ = nullptr;
     AddTorrentSheetText* tagsLabel_ = nullptr;
-    ShellButton* groupField_ = nullptr;
+    AddTorrentSheetField* groupField_ = nullptr;
     TagIcon* tagIcon_ = nullptr;
     AddTorrentSheetText* tagsText_ = nullptr;
     AddTorrentSheetSymbol* groupChevron_ = nullptr;
-    TextButton* cancelButton_ = nullptr;
-    TextButton* addButton_ = nullptr;
+    AddTorrentSheetButton* cancelButton_ = nullptr;
+    AddTorrentSheetButton* addButton_ = nullptr;
     WindowFrameReporter* startFieldReporter_ = nullptr;
     WindowFrameReporter* groupFieldReporter_ = nullptr;
 };

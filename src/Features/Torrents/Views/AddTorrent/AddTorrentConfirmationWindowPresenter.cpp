@@ -8,6 +8,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
+#include "Shared/UI/Windows/ApplicationOwnedInstance.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -56,19 +57,11 @@ namespace {
         return localizedText(QStringLiteral("Add New Task"));
     }
 
-    AddTorrentConfirmationWindowPresenter* sharedInstance = nullptr;
-
 } // namespace
 
 AddTorrentConfirmationWindowPresenter& AddTorrentConfirmationWindowPresenter::shared()
 {
-    if (!sharedInstance) {
-        sharedInstance = new AddTorrentConfirmationWindowPresenter;
-        // Its panels and popups are widgets: they must go while the
-        // QApplication is still whole, not with the other static objects.
-        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
-    }
-    return *sharedInstance;
+    return applicationOwnedInstance<AddTorrentConfirmationWindowPresenter>();
 }
 
 AddTorrentConfirmationWindowPresenter::AddTorrentConfirmationWindowPresenter(Clock clock, QObject* parent)

@@ -20,7 +20,6 @@ namespace vx {
 
 namespace {
 
-    constexpr int boxRadius = 12;
     constexpr int padding = 12;
     constexpr int rowVerticalPadding = 8;
     constexpr int symbolSize = 12;
@@ -74,6 +73,125 @@ void toggleFileSelection(AddTorrentConfirmationWindowModel& model, qsizetype pos
     });
 }
 
+// --- shared pieces -------------------------------------------------------------
+
+QVariant FileListParts::rowData(const TorrentImportFileEntry& entry, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return entry.name;
+    case Qt::ToolTipRole:
+        return plainToolTip(entry.path);
+    case SizeTextRole:
+        return formatByteCount(entry.size);
+    case SelectedRole:
+        return entry.isSelected;
+    default:
+        return {};
+    }
+}
+
+int FileListParts::rowHeight()
+{
+    return QFontMetrics(AddTorrentSheetParts::font(11, QFont::Normal)).height() + 2 * rowVerticalPadding;
+}
+
+void FileListParts::paintRow(
+    QPainter& painter, const QRect& content, bool selected, const QString& name, const QString& size)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.save();
+    QRectF frame(content.left(), content.center().y() - symbolSize / 2.0 + 0.5, symbolSize, symbolSize);
+    paintSymbol(painter, frame,
+        selected ? QStringLiteral("symbol_checkmark_square_fill") : QStringLiteral("symbol_square"),
+        QSize(symbolSize, symbolSize), assetColor(selected ? ColorResource::Primary400 : ColorResource::Gray40), ratio);
+    frame.translate(symbolSize + 6, 0);
+    paintSymbol(painter, frame, QStringLiteral("symbol_doc"), QSize(symbolSize, symbolSize),
+        assetColor(ColorResource::Gray20), ratio);
+
+    const QFont textFont = AddTorrentSheetParts::font(11, QFont::Normal);
+    painter.setFont(textFont);
+    painter.setPen(selected ? addTorrentTextColor() : assetColor(ColorResource::Gray60));
+    const QFontMetrics metrics(textFont);
+    const int sizeWidth = metrics.horizontalAdvance(size);
+    const QRect sizeRect(content.right() + 1 - sizeWidth, content.top(), sizeWidth, content.height());
+    painter.drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, size);
+    const int nameLeft = int(frame.right()) + 6;
+    const QRect nameRect(nameLeft, content.top(), std::max(0, sizeRect.left() - 12 - nameLeft), content.height());
+    // drawText with a plain string never reads markup: a name like "<b>x</b>" shows as written.
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        metrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    painter.restore();
+}
+
+void FileListParts::setUpListView(QListView* view, int height)
+{
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalScrollBar()->setSingleStep(rowHeight());
+    view->setAutoFillBackground(false);
+    view->viewport()->setAutoFillBackground(false);
+    view->setFixedHeight(height);
+}
+
+void FileListParts::clipToCardCorners(QListView* view)
+{
+    const QSize size = view->size();
+    QPainterPath shape;
+    shape.addRoundedRect(
+        QRectF(0, -cardRadius, size.width(), size.height() + cardRadius), cardRadius - 1, cardRadius - 1);
+    view->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void FileListParts::paintCard(QPainter& painter, const QRectF& rect, qreal headerHeight)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    painter.fillPath(shape, assetColor(ColorResource::Background));
+    if (headerHeight > 0) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.fillRect(
+            QRectF(rect.left(), rect.top(), rect.width(), headerHeight), assetColor(ColorResource::Gray10));
+        painter.restore();
+    }
+    painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
+    painter.drawPath(shape);
+}
+
+FileListHeaderCheckBox::FileListHeaderCheckBox(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(symbolSize + 4, symbolSize + 4);
+}
+
+void FileListHeaderCheckBox::setState(FileSelectionState state)
+{
+    if (state_ == state && !accessibleName().isEmpty())
+        return;
+    state_ = state;
+    setAccessibleName(AddTorrentFileSection::headerSymbol(state));
+    update();
+}
+
+void FileListHeaderCheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor tint
+        = assetColor(state_ == FileSelectionState::None ? ColorResource::Gray40 : ColorResource::Primary400);
+    paintSymbol(painter, QRectF(rect()), AddTorrentFileSection::headerSymbol(state_), QSize(symbolSize, symbolSize),
+        tint, devicePixelRatioF());
+}
+
 // --- list model --------------------------------------------------------------
 
 AddTorrentFileListModel::AddTorrentFileListModel(AddTorrentConfirmationWindowModel* model, QObject* parent)
@@ -97,21 +215,9 @@ QVariant AddTorrentFileListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= positions_.size())
         return {};
     const TorrentImportFileEntry& entry = shown_.at(positions_.at(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return entry.name;
-    case Qt::ToolTipRole:
-        return plainToolTip(entry.path);
-    case SizeTextRole:
-        return formatByteCount(entry.size);
-    case SelectedRole:
-        return entry.isSelected;
-    case DraftPositionRole:
+    if (role == DraftPositionRole)
         return positions_.at(index.row());
-    default:
-        return {};
-    }
+    return FileListParts::rowData(entry, role);
 }
 
 qsizetype AddTorrentFileListModel::draftPosition(int row) const
@@ -202,53 +308,13 @@ private:
     AddTorrentSheetText* size_;
 };
 
-namespace {
-
-// The header check box: only the symbol is the button, never taking focus.
-class HeaderCheckBox : public QAbstractButton {
-public:
-    explicit HeaderCheckBox(QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(symbolSize + 4, symbolSize + 4);
-        setCursor(Qt::ArrowCursor);
-    }
-    void setState(FileSelectionState state)
-    {
-        if (state_ == state && !accessibleName().isEmpty())
-            return;
-        state_ = state;
-        setAccessibleName(AddTorrentFileSection::headerSymbol(state));
-        update();
-    }
-    FileSelectionState state() const { return state_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QColor tint = assetColor(state_ == FileSelectionState::None ? ColorResource::Gray40 : ColorResource::Primary400);
-        paintSymbol(painter, QRectF(rect()), AddTorrentFileSection::headerSymbol(state_), QSize(symbolSize, symbolSize),
-            tint, devicePixelRatioF());
-    }
-
-private:
-    FileSelectionState state_ = FileSelectionState::None;
-};
-
-} // namespace
-
 // Paints one file row: check box, document, name cut at its end; the size at
 // the trailing edge. Rows are built only as they come into view.
 class AddTorrentFileSection::RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static int rowHeight()
-    {
-        return QFontMetrics(AddTorrentSheetParts::font(11, QFont::Normal)).height() + 2 * rowVerticalPadding;
-    }
+    static int rowHeight() { return FileListParts::rowHeight(); }
 
     // The list's own 12 px above the first row and below the last belong to
     // the scrolled content, so they go with those two rows.
@@ -265,33 +331,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool selected = index.data(AddTorrentFileListModel::SelectedRole).toBool();
         const QRect content = option.rect.adjusted(padding, rowVerticalPadding + extraAbove(index), -padding,
             -rowVerticalPadding - extraBelow(index));
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->save();
-        QRectF frame(content.left(), content.center().y() - symbolSize / 2.0 + 0.5, symbolSize, symbolSize);
-        paintSymbol(*painter, frame,
-            selected ? QStringLiteral("symbol_checkmark_square_fill") : QStringLiteral("symbol_square"),
-            QSize(symbolSize, symbolSize), assetColor(selected ? ColorResource::Primary400 : ColorResource::Gray40),
-            ratio);
-        frame.translate(symbolSize + 6, 0);
-        paintSymbol(*painter, frame, QStringLiteral("symbol_doc"), QSize(symbolSize, symbolSize),
-            assetColor(ColorResource::Gray20), ratio);
-
-        const QFont font = AddTorrentSheetParts::font(11, QFont::Normal);
-        painter->setFont(font);
-        painter->setPen(selected ? addTorrentTextColor() : assetColor(ColorResource::Gray60));
-        const QFontMetrics metrics(font);
-        const QString size = index.data(AddTorrentFileListModel::SizeTextRole).toString();
-        const int sizeWidth = metrics.horizontalAdvance(size);
-        const QRect sizeRect(content.right() + 1 - sizeWidth, content.top(), sizeWidth, content.height());
-        painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, size);
-        const int nameLeft = int(frame.right()) + 6;
-        const QRect nameRect(nameLeft, content.top(), std::max(0, sizeRect.left() - 12 - nameLeft), content.height());
-        const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameRect.width());
-        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-        painter->restore();
+        FileListParts::paintRow(*painter, content, index.data(AddTorrentFileListModel::SelectedRole).toBool(),
+            index.data(Qt::DisplayRole).toString(), index.data(AddTorrentFileListModel::SizeTextRole).toString());
     }
 };
 
@@ -331,7 +374,8 @@ AddTorrentFileSection::AddTorrentFileSection(AddTorrentConfirmationWindowModel* 
     // 1 px in from the box so the outline stays over the list.
     listLayout->setContentsMargins(1, 0, 1, 1);
     listLayout->setSpacing(0);
-    auto* checkBox = new HeaderCheckBox(nullptr);
+    auto* checkBox = new FileListHeaderCheckBox(nullptr);
+    checkBox->setCursor(Qt::ArrowCursor);
     headerCheckBox_ = checkBox;
     connect(checkBox, &QAbstractButton::clicked, this, [this] {
         if (model_)
@@ -347,17 +391,7 @@ AddTorrentFileSection::AddTorrentFileSection(AddTorrentConfirmationWindowModel* 
     // new list (the first and last are taller by the list's padding), which
     // costs a few milliseconds for ten thousand rows.
     listView_->setUniformItemSizes(false);
-    listView_->setSelectionMode(QAbstractItemView::NoSelection);
-    listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listView_->setFocusPolicy(Qt::NoFocus);
-    listView_->setFrameShape(QFrame::NoFrame);
-    listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    listView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    listView_->verticalScrollBar()->setSingleStep(RowDelegate::rowHeight());
-    listView_->setAutoFillBackground(false);
-    listView_->viewport()->setAutoFillBackground(false);
-    listView_->setFixedHeight(listHeight);
+    FileListParts::setUpListView(listView_, listHeight);
     connect(listView_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (model_)
             toggleFileSelection(*model_, listModel_->draftPosition(index.row()));
@@ -397,7 +431,7 @@ void AddTorrentFileSection::refresh()
             content = Content::Loading;
         else if (files && listModel_->rowCount() > 0)
             content = Content::List;
-        static_cast<HeaderCheckBox*>(headerCheckBox_)->setState(fileSelectionState(files));
+        static_cast<FileListHeaderCheckBox*>(headerCheckBox_)->setState(fileSelectionState(files));
     }
     // The first call always applies: a widget not yet shown reports itself
     // hidden without being explicitly so, and would show up with its parent.
@@ -422,12 +456,8 @@ bool AddTorrentFileSection::eventFilter(QObject* watched, QEvent* event)
 {
     // The box clips its list to its rounded bottom corners (the scroll bar
     // would poke out of them otherwise).
-    if (watched == listView_ && event->type() == QEvent::Resize) {
-        const QSize size = listView_->size();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, -boxRadius, size.width(), size.height() + boxRadius), boxRadius - 1, boxRadius - 1);
-        listView_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
+    if (watched == listView_ && event->type() == QEvent::Resize)
+        FileListParts::clipToCardCorners(listView_);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -442,21 +472,11 @@ void AddTorrentFileSection::paintEvent(QPaintEvent*)
 {
     if (content_ == Content::Nothing)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, boxRadius, boxRadius);
-    painter.fillPath(shape, assetColor(ColorResource::Background));
     // The header band is clipped to the box's corners (the loading box is
     // drawn the same: its band lies inside the outline anyway).
     const QWidget* header = content_ == Content::List ? static_cast<QWidget*>(listHeader_) : loadingHeader_;
-    painter.save();
-    painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, width(), header->height()), assetColor(ColorResource::Gray10));
-    painter.restore();
-    painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
-    painter.drawPath(shape);
+    QPainter painter(this);
+    FileListParts::paintCard(painter, QRectF(rect()), header->height());
 }
 
 } // namespace vx

@@ -2,12 +2,13 @@
 
 #include "Features/Torrents/Import/AddTorrentConfirmationWindowModel.h"
 
+#include <QAbstractButton>
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractButton;
 class QListView;
+class QPainter;
 
 namespace vx {
 
@@ -26,6 +27,49 @@ void toggleAllFiles(AddTorrentConfirmationWindowModel& model);
 // untouched. A position outside the list, or of a pad file, is ignored.
 void toggleFileSelection(AddTorrentConfirmationWindowModel& model, qsizetype position);
 
+// The painted pieces of a file list card, shared with the edit window's.
+namespace FileListParts {
+
+    constexpr int cardRadius = 12;
+
+    // The roles of a file row beside the display, accessible text and tool tip.
+    enum Role { SizeTextRole = Qt::UserRole + 1, SelectedRole, NextRole };
+    // A file row's data: its name, its path as a plain tool tip, its size as
+    // text and whether it is selected; nothing for another role.
+    QVariant rowData(const TorrentImportFileEntry& entry, int role);
+
+    // A file row's height: one line of 11 px text and 8 above and below.
+    int rowHeight();
+    // One file row in `content`: check box, document, the name cut at its end;
+    // the size at the trailing edge, at least 12 from the name.
+    void paintRow(QPainter& painter, const QRect& content, bool selected, const QString& name, const QString& size);
+    // The list's look and behaviour: no frame, selection, focus or fill, a
+    // scroll bar only when needed, scrolled by the pixel, `height` high.
+    void setUpListView(QListView* view, int height);
+    // Clips the list to the card's rounded bottom corners (the scroll bar
+    // would poke out of them otherwise); called on each resize of the list.
+    void clipToCardCorners(QListView* view);
+    // The rounded card, with a "Gray-10" header band `headerHeight` high
+    // clipped to its corners (none for 0).
+    void paintCard(QPainter& painter, const QRectF& rect, qreal headerHeight);
+
+} // namespace FileListParts
+
+// The header check box: only the symbol is the button, never taking focus.
+class FileListHeaderCheckBox : public QAbstractButton {
+public:
+    explicit FileListHeaderCheckBox(QWidget* parent);
+
+    void setState(FileSelectionState state);
+    FileSelectionState state() const { return state_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FileSelectionState state_ = FileSelectionState::None;
+};
+
 // The draft's files as list rows, pads left out. A row knows its position in
 // the draft's list, which is what its toggle acts on. Follows the draft: an
 // edit of the selection repaints the changed rows only; another list of paths
@@ -33,7 +77,11 @@ void toggleFileSelection(AddTorrentConfirmationWindowModel& model, qsizetype pos
 class AddTorrentFileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { SizeTextRole = Qt::UserRole + 1, SelectedRole, DraftPositionRole };
+    enum Role {
+        SizeTextRole = FileListParts::SizeTextRole,
+        SelectedRole = FileListParts::SelectedRole,
+        DraftPositionRole = FileListParts::NextRole
+    };
 
     explicit AddTorrentFileListModel(AddTorrentConfirmationWindowModel* model, QObject* parent = nullptr);
 

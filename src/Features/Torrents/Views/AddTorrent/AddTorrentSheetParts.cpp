@@ -2,8 +2,11 @@
 
 #include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
 #include "Shared/UI/Appearance/ImageResource.h"
+#include "Shared/UI/Indicators/ActivityIndicators.h"
+#include "Shared/UI/Painting/SoftShadow.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -53,13 +56,13 @@ namespace AddTorrentSheetParts {
         return [] { return addTorrentTextColor(); };
     }
 
-    void paintShell(QPainter& painter, const QRectF& rect, qreal radius)
+    void paintShell(QPainter& painter, const QRectF& rect, qreal radius, ColorResource fill)
     {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        painter.fillPath(shape, assetColor(ColorResource::Background));
+        painter.fillPath(shape, assetColor(fill));
         painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
         painter.drawPath(shape);
         painter.restore();
@@ -179,6 +182,121 @@ void AddTorrentSheetSymbol::paintEvent(QPaintEvent*)
         painter.translate(-centre);
     }
     AddTorrentSheetParts::paintSymbol(painter, QRectF(rect()), name_, symbolSize_, color_(), devicePixelRatioF());
+}
+
+AddTorrentSheetField::AddTorrentSheetField(int spacing, int widthHint, QWidget* parent)
+    : QAbstractButton(parent)
+    , row_(new QHBoxLayout(this))
+    , widthHint_(widthHint)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(AddTorrentSheetParts::fieldHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row_->setContentsMargins(8, 0, 8, 0);
+    row_->setSpacing(spacing);
+}
+
+void AddTorrentSheetField::setFill(ColorResource fill)
+{
+    if (fill_ == fill)
+        return;
+    fill_ = fill;
+    update();
+}
+
+QSize AddTorrentSheetField::sizeHint() const
+{
+    return { widthHint_, AddTorrentSheetParts::fieldHeight };
+}
+
+void AddTorrentSheetField::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    AddTorrentSheetParts::paintShell(painter, QRectF(rect()), 8, fill_);
+}
+
+AddTorrentSheetPickerFrame::AddTorrentSheetPickerFrame(QWidget* picker, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(AddTorrentSheetParts::fieldHeight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picker);
+}
+
+void AddTorrentSheetPickerFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    AddTorrentSheetParts::paintShell(painter, QRectF(rect()), 6);
+}
+
+AddTorrentSheetButton::AddTorrentSheetButton(bool primary, QWidget* parent)
+    : QAbstractButton(parent)
+    , primary_(primary)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (primary_) {
+        spinner_ = new VXLoadingIndicator(14, this);
+        spinner_->hide();
+    }
+}
+
+void AddTorrentSheetButton::setFilled(bool filled)
+{
+    if (filled_ == filled)
+        return;
+    filled_ = filled;
+    update();
+}
+
+void AddTorrentSheetButton::setBusy(bool busy)
+{
+    if (!spinner_ || busy_ == busy)
+        return;
+    busy_ = busy;
+    spinner_->setVisible(busy);
+    update();
+}
+
+QSize AddTorrentSheetButton::sizeHint() const
+{
+    const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
+    return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
+}
+
+void AddTorrentSheetButton::resizeEvent(QResizeEvent*)
+{
+    if (spinner_)
+        spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+void AddTorrentSheetButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    ColorResource fill = ColorResource::Background;
+    if (primary_)
+        fill = filled_ ? ColorResource::Primary400 : ColorResource::Gray20;
+    painter.fillPath(shape, assetColor(fill));
+    if (busy_)
+        return;
+    painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
+    // BrightText: "White-100", faded on a disabled button in the dark appearance.
+    painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void AddTorrentSheetButtonRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor shadow = assetColor(ColorResource::Primary700);
+    shadow.setAlphaF(0.08);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible())
+            drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
 }
 
 } // namespace vx

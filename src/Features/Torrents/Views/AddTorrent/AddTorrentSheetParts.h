@@ -9,9 +9,14 @@
 
 #include <functional>
 
+class QHBoxLayout;
+
 namespace vx {
 
-// Small painted pieces shared by the confirmation sheet and its file list.
+class VXLoadingIndicator;
+
+// Small painted pieces shared by the confirmation sheet, its file list and the
+// edit-download window.
 namespace AddTorrentSheetParts {
 
     // The system font at a pixel size and weight.
@@ -30,8 +35,13 @@ namespace AddTorrentSheetParts {
     ColorSource asset(ColorResource color);
     ColorSource text(); // the dialogs' "Gray-90" text
 
-    // A rounded "Background" shape outlined in "Gray-20" at 1 px.
-    void paintShell(QPainter& painter, const QRectF& rect, qreal radius);
+    // A rounded shape on `fill` ("Background" unless said) outlined in
+    // "Gray-20" at 1 px.
+    void paintShell(
+        QPainter& painter, const QRectF& rect, qreal radius, ColorResource fill = ColorResource::Background);
+
+    // The height of the dialogs' fields and schedule pickers.
+    constexpr int fieldHeight = 30;
 
 } // namespace AddTorrentSheetParts
 
@@ -85,6 +95,70 @@ private:
     QSize symbolSize_;
     AddTorrentSheetParts::ColorSource color_;
     qreal rotation_ = 0;
+};
+
+// A field of the dialogs (folder, start, group): a row of pieces on a rounded
+// shell of radius 8, 30 high, `widthHint` wide unless laid out otherwise.
+class AddTorrentSheetField : public QAbstractButton {
+public:
+    AddTorrentSheetField(int spacing, int widthHint, QWidget* parent = nullptr);
+
+    QHBoxLayout* row() const { return row_; }
+    // The shell's fill, "Background" unless set.
+    void setFill(ColorResource fill);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHBoxLayout* row_;
+    int widthHint_;
+    ColorResource fill_ = ColorResource::Background;
+};
+
+// A schedule picker in a rounded shell of radius 6, 30 high.
+class AddTorrentSheetPickerFrame : public QWidget {
+public:
+    explicit AddTorrentSheetPickerFrame(QWidget* picker, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// "Cancel" and the confirming button at the foot of the add and edit dialogs:
+// 13 px medium text, 12/4 padding, at least 68 wide, radius 8. The primary one
+// is "Primary-400" while filled and "Gray-20" otherwise, and shows a spinner
+// while busy; the shadow is painted by the row behind them.
+class AddTorrentSheetButton : public QAbstractButton {
+public:
+    explicit AddTorrentSheetButton(bool primary, QWidget* parent = nullptr);
+
+    void setFilled(bool filled);
+    bool filled() const { return filled_; }
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool primary_;
+    bool filled_ = false;
+    bool busy_ = false;
+    VXLoadingIndicator* spinner_ = nullptr;
+};
+
+// The row behind the dialogs' foot buttons paints their shared shadow:
+// "Primary-700" at 8 %, radius 10, 4 down.
+class AddTorrentSheetButtonRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Torrents/Model/TorrentImportFileEntry.h"
+#include "Features/Torrents/Views/AddTorrent/AddTorrentFileList.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -22,7 +23,7 @@ class EditDownloadWindowModel;
 class EditDownloadFileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { SizeTextRole = Qt::UserRole + 1, SelectedRole };
+    enum Role { SizeTextRole = FileListParts::SizeTextRole, SelectedRole = FileListParts::SelectedRole };
 
     explicit EditDownloadFileListModel(EditDownloadWindowModel* model, QObject* parent = nullptr);
 

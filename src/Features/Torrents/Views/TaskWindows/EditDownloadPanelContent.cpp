@@ -17,7 +17,6 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
-#include "Shared/UI/Painting/SoftShadow.h"
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
@@ -38,7 +37,6 @@ namespace {
 
     using namespace AddTorrentSheetParts;
 
-    constexpr int fieldHeight = 30;
     const QString alertCategory = QStringLiteral("ui.alert");
 
     void alertBreadcrumb(const QString& message, const QVariantMap& data)
@@ -166,158 +164,6 @@ protected:
     {
         QPainter painter(this);
         paintShell(painter, QRectF(rect()), 12);
-    }
-};
-
-// The folder and start fields: a row of pieces on a rounded rectangle of
-// radius 8, 30 high, outlined in "Gray-20".
-class EditDownloadPanelContent::FieldButton : public QAbstractButton {
-public:
-    FieldButton(int spacing, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , row_(new QHBoxLayout(this))
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(fieldHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row_->setContentsMargins(8, 0, 8, 0);
-        row_->setSpacing(spacing);
-    }
-    QHBoxLayout* row() const { return row_; }
-    void setFill(ColorResource fill)
-    {
-        if (fill_ == fill)
-            return;
-        fill_ = fill;
-        update();
-    }
-    QSize sizeHint() const override { return { 440, fieldHeight }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(shape, assetColor(fill_));
-        painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
-        painter.drawPath(shape);
-    }
-
-private:
-    QHBoxLayout* row_;
-    ColorResource fill_ = ColorResource::Background;
-};
-
-// "Cancel" and "Apply": 13 medium text, 12/4 padding, at least 68 wide,
-// radius 8; Apply shows a spinner while an apply runs.
-class EditDownloadPanelContent::FooterButton : public QAbstractButton {
-public:
-    FooterButton(bool primary, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , primary_(primary)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (primary_) {
-            spinner_ = new VXLoadingIndicator(14, this);
-            spinner_->hide();
-        }
-    }
-    void setBusy(bool busy)
-    {
-        if (!spinner_ || busy_ == busy)
-            return;
-        busy_ = busy;
-        spinner_->setVisible(busy);
-        update();
-    }
-    bool busy() const { return busy_; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(AddTorrentSheetParts::font(13, QFont::Medium));
-        return { std::max(68, metrics.horizontalAdvance(text()) + 24), metrics.height() + 8 };
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QAbstractButton::changeEvent(event);
-        if (event->type() == QEvent::EnabledChange)
-            update();
-    }
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (spinner_)
-            spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        // A disabled Apply greys out as the add dialogs' buttons do; while it
-        // spins it keeps its colour.
-        ColorResource fill = ColorResource::Background;
-        if (primary_)
-            fill = isEnabled() || busy_ ? ColorResource::Primary400 : ColorResource::Gray20;
-        painter.fillPath(shape, assetColor(fill));
-        if (busy_)
-            return;
-        painter.setFont(AddTorrentSheetParts::font(13, QFont::Medium));
-        // BrightText: "White-100", faded on a disabled button in the dark appearance.
-        painter.setPen(primary_ ? palette().color(QPalette::BrightText) : addTorrentTextColor());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    bool primary_;
-    bool busy_ = false;
-    VXLoadingIndicator* spinner_ = nullptr;
-};
-
-// The footer paints the buttons' shadows: "Primary-700" at 8 %, radius 10, 4 down.
-class EditDownloadPanelContent::FooterRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor shadow = assetColor(ColorResource::Primary700);
-        shadow.setAlphaF(0.08);
-        for (QAbstractButton* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-            if (button->isVisible())
-                drawSoftShadow(painter, QRectF(button->geometry()), 8, shadow, 10, QPointF(0, 4));
-    }
-};
-
-// A schedule picker on "Background" in a rounded rectangle of radius 6 with
-// a "Gray-20" border.
-class EditDownloadPanelContent::PickerFrame : public QWidget {
-public:
-    explicit PickerFrame(QWidget* content, QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(content);
-        setFixedHeight(fieldHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(shape, assetColor(ColorResource::Background));
-        painter.setPen(QPen(assetColor(ColorResource::Gray20), 1));
-        painter.drawPath(shape);
     }
 };
 
@@ -464,7 +310,7 @@ QWidget* EditDownloadPanelContent::buildDownloadTo()
     header->addLayout(trailing);
     column->addLayout(header);
 
-    folderField_ = new FieldButton(8, section);
+    folderField_ = new AddTorrentSheetField(8, 440, section);
     folderField_->setObjectName(QStringLiteral("EditDownloadFolderField"));
     folderField_->row()->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(16, 16),
         QSize(14, 14), asset(ColorResource::PaletteSystemBlue), folderField_));
@@ -492,7 +338,7 @@ QWidget* EditDownloadPanelContent::buildStart()
     startTitle_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideRight, startSection_);
     column->addWidget(startTitle_);
 
-    startField_ = new FieldButton(6, startSection_);
+    startField_ = new AddTorrentSheetField(6, 440, startSection_);
     startField_->setObjectName(QStringLiteral("EditDownloadStartField"));
     startModeText_ = new AddTorrentSheetText(11, QFont::Medium, text(), Qt::ElideRight, startField_);
     startModeText_->setStretches(true);
@@ -513,8 +359,8 @@ QWidget* EditDownloadPanelContent::buildStart()
     pickers->setSpacing(8);
     datePicker_ = new ScheduledStartPicker({}, nullptr);
     timePicker_ = new ScheduledStartPicker({}, nullptr);
-    pickers->addWidget(new PickerFrame(datePicker_, scheduleBlock_), 1);
-    pickers->addWidget(new PickerFrame(timePicker_, scheduleBlock_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(datePicker_, scheduleBlock_), 1);
+    pickers->addWidget(new AddTorrentSheetPickerFrame(timePicker_, scheduleBlock_), 1);
     scheduleColumn->addLayout(pickers);
     futureTimeText_ = new AddTorrentSheetText(
         11, QFont::Normal, asset(ColorResource::PaletteSystemRed), Qt::ElideRight, scheduleBlock_);
@@ -525,19 +371,19 @@ QWidget* EditDownloadPanelContent::buildStart()
 
 QWidget* EditDownloadPanelContent::buildFooter()
 {
-    auto* footer = new FooterRow(this);
+    auto* footer = new AddTorrentSheetButtonRow(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addStretch(1);
-    cancelButton_ = new FooterButton(false, footer);
+    cancelButton_ = new AddTorrentSheetButton(false, footer);
     cancelButton_->setObjectName(QStringLiteral("EditDownloadCancelButton"));
     cancelButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] {
         if (presenter_)
             presenter_->close();
     });
-    applyButton_ = new FooterButton(true, footer);
+    applyButton_ = new AddTorrentSheetButton(true, footer);
     applyButton_->setObjectName(QStringLiteral("EditDownloadApplyButton"));
     applyButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(applyButton_, &QAbstractButton::clicked, this, &EditDownloadPanelContent::validateAndApply);
@@ -617,6 +463,9 @@ void EditDownloadPanelContent::refresh()
     applyButton_->setText(localized(QStringLiteral("Apply")));
     applyButton_->setBusy(model_->isApplying());
     applyButton_->setEnabled(canApply());
+    // A disabled Apply greys out as the add dialogs' buttons do; while it
+    // spins it keeps its colour.
+    applyButton_->setFilled(canApply() || model_->isApplying());
 
     refreshWindowSize(true);
 }
@@ -808,35 +657,44 @@ void EditDownloadPanelContent::dismissAlert()
     alertKind_ = AlertKind::None;
 }
 
-void EditDownloadPanelContent::openMissingFileAlert()
+void EditDownloadPanelContent::openAlert(AlertKind kind, QMessageBox::Icon icon, const QString& title,
+    const QString& message, const QString& confirmText, std::function<void(bool)> finished)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, localized(QStringLiteral("File Not Found")),
-        localized(QStringLiteral("File Not Found")), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(icon, title, title, QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(localized(QStringLiteral(
-        "The downloaded file can't be found. Verify downloaded files to update its location before editing.")));
+    box->setInformativeText(message);
     QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* verify = box->addButton(localized(QStringLiteral("Verify Downloaded Files")), QMessageBox::AcceptRole);
-    box->setDefaultButton(verify);
+    QPushButton* confirm = box->addButton(confirmText, QMessageBox::AcceptRole);
+    box->setDefaultButton(confirm);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     alert_ = box;
-    alertKind_ = AlertKind::MissingFile;
-    connect(box, &QMessageBox::finished, this, [this, box, verify] {
-        const bool confirmed = box->clickedButton() == verify;
+    alertKind_ = kind;
+    connect(box, &QMessageBox::finished, this, [this, box, confirm, finished = std::move(finished)] {
+        const bool confirmed = box->clickedButton() == confirm;
         alert_ = nullptr;
         alertKind_ = AlertKind::None;
         box->deleteLater();
-        if (model_)
-            model_->setShowingMissingDownloadedFileAlert(false);
-        if (confirmed) {
-            proceedToVerification();
-            return;
-        }
-        alertBreadcrumb(
-            QStringLiteral("edit_download_missing_file_alert_completed"), { { QStringLiteral("confirmed"), false } });
+        finished(confirmed);
     });
     box->open();
+}
+
+void EditDownloadPanelContent::openMissingFileAlert()
+{
+    openAlert(AlertKind::MissingFile, QMessageBox::Warning, localized(QStringLiteral("File Not Found")),
+        localized(QStringLiteral(
+            "The downloaded file can't be found. Verify downloaded files to update its location before editing.")),
+        localized(QStringLiteral("Verify Downloaded Files")), [this](bool confirmed) {
+            if (model_)
+                model_->setShowingMissingDownloadedFileAlert(false);
+            if (confirmed) {
+                proceedToVerification();
+                return;
+            }
+            alertBreadcrumb(QStringLiteral("edit_download_missing_file_alert_completed"),
+                { { QStringLiteral("confirmed"), false } });
+        });
 }
 
 void EditDownloadPanelContent::proceedToVerification()
@@ -855,32 +713,19 @@ void EditDownloadPanelContent::proceedToVerification()
 
 void EditDownloadPanelContent::openVerifyConfirmation()
 {
-    const QString title = localized(QStringLiteral("Verify Downloaded Files"));
-    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(verifyDownloadedFilesAlertMessage());
-    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* verify = box->addButton(localized(QStringLiteral("Verify")), QMessageBox::AcceptRole);
-    box->setDefaultButton(verify);
-    box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
-    alert_ = box;
-    alertKind_ = AlertKind::VerifyConfirmation;
-    connect(box, &QMessageBox::finished, this, [this, box, verify] {
-        const bool confirmed = box->clickedButton() == verify;
-        alert_ = nullptr;
-        alertKind_ = AlertKind::None;
-        box->deleteLater();
-        if (model_)
-            model_->setShowingVerifyDownloadedFilesConfirmation(false);
-        if (confirmed) {
-            confirmVerifyDownloadedFiles();
-            return;
-        }
-        alertBreadcrumb(QStringLiteral("verify_downloaded_files_alert_completed"),
-            { { QStringLiteral("confirmed"), false }, { QStringLiteral("source"), QStringLiteral("edit_download") } });
-    });
-    box->open();
+    openAlert(AlertKind::VerifyConfirmation, QMessageBox::Information,
+        localized(QStringLiteral("Verify Downloaded Files")), verifyDownloadedFilesAlertMessage(),
+        localized(QStringLiteral("Verify")), [this](bool confirmed) {
+            if (model_)
+                model_->setShowingVerifyDownloadedFilesConfirmation(false);
+            if (confirmed) {
+                confirmVerifyDownloadedFiles();
+                return;
+            }
+            alertBreadcrumb(QStringLiteral("verify_downloaded_files_alert_completed"),
+                { { QStringLiteral("confirmed"), false },
+                    { QStringLiteral("source"), QStringLiteral("edit_download") } });
+        });
 }
 
 void EditDownloadPanelContent::confirmVerifyDownloadedFiles()

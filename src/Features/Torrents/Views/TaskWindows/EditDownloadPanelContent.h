@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -21,6 +22,8 @@ class QTimer;
 
 namespace vx {
 
+class AddTorrentSheetButton;
+class AddTorrentSheetField;
 class AddTorrentSheetSymbol;
 class AddTorrentSheetText;
 class EditDownloadFileSection;
@@ -95,10 +98,6 @@ protected:
 
 private:
     class Card;
-    class FieldButton;
-    class FooterButton;
-    class FooterRow;
-    class PickerFrame;
 
     void build();
     QWidget* buildSummary();
@@ -109,6 +108,11 @@ private:
     void refreshWindowSize(bool animated);
     void refreshAlerts();
     void dismissAlert();
+    enum class AlertKind { None, MissingFile, VerifyConfirmation };
+    // A window-modal alert with "Cancel" and `confirmText`; `finished` hears
+    // whether it was confirmed, once the alert is no longer current.
+    void openAlert(AlertKind kind, QMessageBox::Icon icon, const QString& title, const QString& message,
+        const QString& confirmText, std::function<void(bool)> finished);
     void openMissingFileAlert();
     void openVerifyConfirmation();
     void proceedToVerification();
@@ -136,11 +140,11 @@ private:
     AddTorrentSheetText* downloadToTitle_ = nullptr;
     VXLoadingIndicator* spaceSpinner_ = nullptr;
     AddTorrentSheetText* headerSpaceText_ = nullptr;
-    FieldButton* folderField_ = nullptr;
+    AddTorrentSheetField* folderField_ = nullptr;
     AddTorrentSheetText* pathText_ = nullptr;
     QWidget* startSection_ = nullptr;
     AddTorrentSheetText* startTitle_ = nullptr;
-    FieldButton* startField_ = nullptr;
+    AddTorrentSheetField* startField_ = nullptr;
     AddTorrentSheetText* startModeText_ = nullptr;
     AddTorrentSheetSymbol* startChevron_ = nullptr;
     WindowFrameReporter* startFieldReporter_ = nullptr;
@@ -149,9 +153,8 @@ private:
     ScheduledStartPicker* timePicker_ = nullptr;
     AddTorrentSheetText* futureTimeText_ = nullptr;
     QLabel* errorLine_ = nullptr;
-    FooterButton* cancelButton_ = nullptr;
-    FooterButton* applyButton_ = nullptr;
-    enum class AlertKind { None, MissingFile, VerifyConfirmation };
+    AddTorrentSheetButton* cancelButton_ = nullptr;
+    AddTorrentSheetButton* applyButton_ = nullptr;
     QPointer<QMessageBox> alert_;
     AlertKind alertKind_ = AlertKind::None;
 };

@@ -12,6 +12,7 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
+#include "Shared/UI/Windows/ApplicationOwnedInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +26,6 @@
 namespace vx {
 
 namespace {
-
-    EditDownloadWindowPresenter* sharedInstance = nullptr;
 
     QString localizedTitle()
     {
@@ -43,12 +42,7 @@ namespace {
 
 EditDownloadWindowPresenter& EditDownloadWindowPresenter::shared()
 {
-    if (!sharedInstance) {
-        sharedInstance = new EditDownloadWindowPresenter;
-        // Its window is a widget: it must go while the QApplication is still whole.
-        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
-    }
-    return *sharedInstance;
+    return applicationOwnedInstance<EditDownloadWindowPresenter>();
 }
 
 EditDownloadWindowPresenter::EditDownloadWindowPresenter(Services services, QObject* parent)
@@ -127,12 +121,7 @@ void EditDownloadWindowPresenter::showWindow(
     model_->setPresentationToken(QUuid::createUuid());
     model_->setDraft(draft);
     model_->setAvailableSpaceBytes(draft.availableSpaceBytes);
-    model_->setApplying(false);
-    model_->setRefreshingSpace(false);
-    model_->setErrorMessage(std::nullopt);
-    model_->setShowingMissingDownloadedFileAlert(false);
-    model_->setShowingVerifyDownloadedFilesConfirmation(false);
-    model_->setShowingStartPicker(false);
+    clearTransientState();
     model_->setOnCompletion(std::move(onCompletion));
 
     refreshAvailableSpace(draft.savePath);
@@ -179,6 +168,11 @@ void EditDownloadWindowPresenter::windowWillClose()
     cancelAvailableSpaceRefresh();
     // The draft, the store and the callback stay until the next presentation;
     // a running apply goes on and is answered when it ends.
+    clearTransientState();
+}
+
+void EditDownloadWindowPresenter::clearTransientState()
+{
     model_->setApplying(false);
     model_->setRefreshingSpace(false);
     model_->setErrorMessage(std::nullopt);

@@ -108,6 +108,8 @@ private:
     void applyPendingWindowSize(QUuid token, QPointer<EditDownloadWindow> window);
     void resizeWindow(EditDownloadWindow* window, QSize contentSize);
     void windowWillClose();
+    // No apply, space read, error, alert or start picker under way.
+    void clearTransientState();
     void cancelPresentation() { ++presentationGeneration_; }
     void cancelAvailableSpaceRefresh() { ++availableSpaceGeneration_; }
     void installEventFilterIfNeeded();

@@ -6,9 +6,9 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
+#include "Shared/UI/Windows/ApplicationOwnedInstance.h"
 #include "Shared/UI/Windows/EscapeClosableWindow.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -37,19 +37,9 @@ void ShareTorrentWindowModel::setShareLink(const QString& value)
     Q_EMIT shareLinkChanged();
 }
 
-namespace {
-    ShareTorrentWindowPresenter* sharedInstance = nullptr;
-} // namespace
-
 ShareTorrentWindowPresenter& ShareTorrentWindowPresenter::shared()
 {
-    if (!sharedInstance) {
-        sharedInstance = new ShareTorrentWindowPresenter;
-        // Its window is a widget: it must go while the QApplication is
-        // still whole, not with the other static objects.
-        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
-    }
-    return *sharedInstance;
+    return applicationOwnedInstance<ShareTorrentWindowPresenter>();
 }
 
 ShareTorrentWindowPresenter::ShareTorrentWindowPresenter(Services services, QObject* parent)

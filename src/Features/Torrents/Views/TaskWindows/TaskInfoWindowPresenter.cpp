@@ -4,9 +4,9 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
+#include "Shared/UI/Windows/ApplicationOwnedInstance.h"
 #include "Shared/UI/Windows/EscapeClosableWindow.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -31,19 +31,9 @@ void TaskInfoWindowModel::setStore(TorrentStore* store)
     Q_EMIT storeChanged();
 }
 
-namespace {
-    TaskInfoWindowPresenter* sharedInstance = nullptr;
-} // namespace
-
 TaskInfoWindowPresenter& TaskInfoWindowPresenter::shared()
 {
-    if (!sharedInstance) {
-        sharedInstance = new TaskInfoWindowPresenter;
-        // Its window is a widget: it must go while the QApplication is
-        // still whole, not with the other static objects.
-        qAddPostRoutine([] { delete std::exchange(sharedInstance, nullptr); });
-    }
-    return *sharedInstance;
+    return applicationOwnedInstance<TaskInfoWindowPresenter>();
 }
 
 TaskInfoWindowPresenter::TaskInfoWindowPresenter(Services services, QObject* parent)

@@ -95,6 +95,23 @@ protected:
         store.reset();
     }
 
+    // Runs `step` until `done` holds, for a minute at most.
+    static bool repeatUntil(const std::function<void()>& step, const std::function<bool()>& done)
+    {
+        return waitUntil(
+            [&] {
+                step();
+                return done();
+            },
+            std::chrono::seconds(60));
+    }
+    // The state the store shows for the task; none for a task it does not have.
+    static std::optional<TorrentState> taskState(const TorrentStore& store, const TorrentTaskID& id)
+    {
+        const auto task = store.findTask(id);
+        return task ? std::optional(task->state) : std::nullopt;
+    }
+
     // A finished task from its `.torrent` file with the payload on disk.
     TorrentTaskID storeFinishedTask(const std::string& name)
     {
@@ -102,6 +119,11 @@ protected:
             = makeTorrent({ .name = name, .files = { { "a.bin", 120'000 } }, .layout = TorrentLayout::v1 });
         const QString save = savePath(QString::fromStdString(name));
         copyPayload(torrent, save);
+        return storeTorrentFileTask(torrent, name, save);
+    }
+    // A task added from `torrent`'s `.torrent` file that saves into `save`.
+    TorrentTaskID storeTorrentFileTask(const MadeTorrent& torrent, const std::string& name, const QString& save)
+    {
         const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
         TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
         record.source = TorrentTaskSource::torrentFile(qs(torrent.torrentFile));

@@ -5,6 +5,7 @@
 #include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/UI/AppLanguageSwitching.h"
+#include "support/ResizeCounter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,8 @@
 namespace vx {
 namespace {
 
+    using test::ResizeCounter;
+
     using Mode = TorrentImportStartMode;
 
     TorrentImportDraft readyDraft(const QString& name)
@@ -29,21 +32,6 @@ namespace {
         draft.displayName = name;
         return draft;
     }
-
-    // Counts the resizes a widget goes through.
-    class ResizeCounter : public QObject {
-    public:
-        explicit ResizeCounter(QWidget* widget) { widget->installEventFilter(this); }
-        int count = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Resize)
-                ++count;
-            return false;
-        }
-    };
 
     // A window of the application that is no confirmation panel.
     class KeyRecorder : public QWidget {

@@ -118,18 +118,9 @@ namespace {
         }
         bool refreshUntil(const std::function<bool()>& done)
         {
-            return waitUntil(
-                [&] {
-                    refreshOnce();
-                    return done();
-                },
-                std::chrono::seconds(60));
+            return repeatUntil([this] { refreshOnce(); }, done);
         }
-        std::optional<TorrentState> stateOf(const TorrentTaskID& id) const
-        {
-            const auto task = store->findTask(id);
-            return task ? std::optional(task->state) : std::nullopt;
-        }
+        std::optional<TorrentState> stateOf(const TorrentTaskID& id) const { return taskState(*store, id); }
         bool settledIn(const TorrentTaskID& id, TorrentState state)
         {
             return refreshUntil([&] { return stateOf(id) == state; });

@@ -12,8 +12,9 @@
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "support/RecordingBreadcrumbs.h"
+#include "support/ResizeCounter.h"
 
-#include "../../Application/Store/TorrentStoreFixture.h"
+#include "TaskWindowTest.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -38,36 +39,11 @@ namespace {
         return nullptr;
     }
 
-    // Counts the resizes a window goes through.
-    class ResizeCounter : public QObject {
-    public:
-        explicit ResizeCounter(QWidget* window) { window->installEventFilter(this); }
-        int count = 0;
-
+    class EditDownloadWindowTest : public TaskWindowTest<EditDownloadWindowPresenter> {
     protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Resize)
-                ++count;
-            return false;
-        }
-    };
-
-    class EditDownloadWindowTest : public TorrentStoreTest {
-    protected:
-        void TearDown() override
-        {
-            presenter.reset();
-            if (store)
-                settleAndRelease(store);
-            TorrentStoreTest::TearDown();
-        }
-
         void startStore()
         {
-            store = makeStore();
-            startAndSettle(*store);
-            ASSERT_TRUE(store->isSessionRunning());
+            ASSERT_NO_FATAL_FAILURE(startRunningStore());
             EditDownloadWindowPresenter::Services services;
             services.clock = [this] { return now().toLocalTime(); };
             services.chooseFolder = [this](QWidget* host, QString start) -> QCoro::Task<std::optional<QString>> {
@@ -87,18 +63,9 @@ namespace {
         }
         bool refreshUntil(const std::function<bool()>& done)
         {
-            return waitUntil(
-                [&] {
-                    refreshOnce();
-                    return done();
-                },
-                std::chrono::seconds(60));
+            return repeatUntil([this] { refreshOnce(); }, done);
         }
-        std::optional<TorrentState> stateOf(const TorrentTaskID& id) const
-        {
-            const auto task = store->findTask(id);
-            return task ? std::optional(task->state) : std::nullopt;
-        }
+        std::optional<TorrentState> stateOf(const TorrentTaskID& id) const { return taskState(*store, id); }
 
         // Holds the first of its two files: the engine finds it half done and
         // downloads on (nobody seeds it).
@@ -110,13 +77,7 @@ namespace {
             const QString save = savePath(QString::fromStdString(name));
             copyPayload(torrent, save);
             EXPECT_TRUE(QFile::remove(save + u'/' + QString::fromStdString(name) + QStringLiteral("/b.bin")));
-            const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
-            TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
-            record.source = TorrentTaskSource::torrentFile(qs(torrent.torrentFile));
-            TorrentTaskControlState control;
-            control.id = id;
-            EXPECT_TRUE(repository.upsert(record, control).ok());
-            return id;
+            return storeTorrentFileTask(torrent, name, save);
         }
 
         // Shows the window for the task and waits until it is up with its draft.
@@ -163,8 +124,6 @@ namespace {
         }
         QString errorLine() const { return panel()->errorText(); }
 
-        std::unique_ptr<TorrentStore> store;
-        std::unique_ptr<EditDownloadWindowPresenter> presenter;
         std::optional<QString> chosenFolder;
         QList<QWidget*> chooserHosts;
         QStringList chooserStarts;

@@ -5,7 +5,7 @@
 
 #include "Shared/UI/Toasts/ToastHost.h"
 
-#include "../../Application/Store/TorrentStoreFixture.h"
+#include "TaskWindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +19,7 @@
 namespace vx::test {
 namespace {
 
-    class ShareTorrentWindowTest : public TorrentStoreTest {
+    class ShareTorrentWindowTest : public TaskWindowTest<ShareTorrentWindowPresenter> {
     protected:
         void SetUp() override
         {
@@ -28,15 +28,7 @@ namespace {
                 events.append({ event, parameters });
             };
             presenter = std::make_unique<ShareTorrentWindowPresenter>(std::move(services));
-            store = makeStore();
-            startAndSettle(*store);
-            ASSERT_TRUE(store->isSessionRunning());
-        }
-        void TearDown() override
-        {
-            presenter.reset();
-            settleAndRelease(store);
-            TorrentStoreTest::TearDown();
+            ASSERT_NO_FATAL_FAILURE(startRunningStore());
         }
 
         std::optional<QString> toastMessage() const
@@ -47,8 +39,6 @@ namespace {
             return host->presenter()->currentToast()->message;
         }
 
-        std::unique_ptr<TorrentStore> store;
-        std::unique_ptr<ShareTorrentWindowPresenter> presenter;
         QList<std::pair<AnalyticsEvent, AnalyticsParameters>> events;
     };
 

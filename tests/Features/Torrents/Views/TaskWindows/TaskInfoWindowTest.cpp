@@ -12,7 +12,7 @@
 #include "Shared/UI/Toasts/ToastHost.h"
 #include "support/RecordingBreadcrumbs.h"
 
-#include "../../Application/Store/TorrentStoreFixture.h"
+#include "TaskWindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,21 +32,11 @@ namespace {
 
     using Tab = TaskInfoPanelContent::Tab;
 
-    class TaskInfoWindowTest : public TorrentStoreTest {
+    class TaskInfoWindowTest : public TaskWindowTest<TaskInfoWindowPresenter> {
     protected:
-        void TearDown() override
-        {
-            presenter.reset();
-            if (store)
-                settleAndRelease(store);
-            TorrentStoreTest::TearDown();
-        }
-
         void startStore()
         {
-            store = makeStore();
-            startAndSettle(*store);
-            ASSERT_TRUE(store->isSessionRunning());
+            ASSERT_NO_FATAL_FAILURE(startRunningStore());
             // Each stored task past the engine's first look at its files (a
             // loaded machine may publish a task checking, without its size).
             const auto looked = [&] {
@@ -137,12 +127,7 @@ namespace {
         }
         bool refreshUntil(const std::function<bool()>& done)
         {
-            return waitUntil(
-                [&] {
-                    refreshOnce();
-                    return done();
-                },
-                std::chrono::seconds(60));
+            return repeatUntil([this] { refreshOnce(); }, done);
         }
         static QPushButton* verifyButtonOf(QMessageBox* box)
         {
@@ -153,8 +138,6 @@ namespace {
         }
 
         std::chrono::milliseconds wake { std::chrono::minutes(1) };
-        std::unique_ptr<TorrentStore> store;
-        std::unique_ptr<TaskInfoWindowPresenter> presenter;
         QStringList editRequests;
         TaskInfoPanelContent::EditDownloadCompletion editCompletion;
     };
