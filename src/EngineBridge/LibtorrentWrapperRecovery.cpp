@@ -18,8 +18,7 @@ namespace {
 
     std::chrono::steady_clock::duration seconds(double value)
     {
-        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(value));
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
     }
 
     // Stands in for libtorrent refusing a rebuild's add while a test asks for it.
@@ -65,15 +64,16 @@ namespace {
                 bridgeLog(BridgeLogLevel::Info,
                     "Restored web seeds infoHash=" + infoHash + " count=" + std::to_string(urls.size()));
             } catch (const std::exception& error) {
-                bridgeLog(
-                    BridgeLogLevel::Error, "Failed to restore web seeds infoHash=" + infoHash + " error=" + error.what());
+                bridgeLog(BridgeLogLevel::Error,
+                    "Failed to restore web seeds infoHash=" + infoHash + " error=" + error.what());
             }
         });
     }
 
 } // namespace
 
-StorageErrorKind storageErrorKindOf(WrapperState& state, const lt::torrent_handle& handle, const lt::torrent_status& status)
+StorageErrorKind storageErrorKindOf(
+    WrapperState& state, const lt::torrent_handle& handle, const lt::torrent_status& status)
 {
     return classifyStorageError(state.effectiveStorageError(handle, status).first);
 }
@@ -87,7 +87,8 @@ void restartPeerDiscovery(WrapperState& state, const lt::torrent_handle& handle)
     handle.force_lsd_announce();
 }
 
-void rememberPeerEndpoint(WrapperState& state, const std::string& infoHash, const lt::tcp::endpoint& endpoint, bool capped)
+void rememberPeerEndpoint(
+    WrapperState& state, const std::string& infoHash, const lt::tcp::endpoint& endpoint, bool capped)
 {
     if (!isUsableEndpoint(endpoint))
         return;
@@ -115,8 +116,8 @@ void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::st
             // of those is progress: forgetting the list would drop the attempt
             // and what libtorrent learned from the ones before it (that a peer
             // does not answer uTP, say), so the next attempt would start over.
-            if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc
-                || status.num_peers >= 1 || status.num_connections >= 1)
+            if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc || status.num_peers >= 1
+                || status.num_connections >= 1)
                 return;
             // Nothing connected or connecting. A peer whose connection the torrent
             // closed itself (a rebuilt torrent losing the race of two peers
@@ -133,7 +134,8 @@ void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::st
             bridgeLog(BridgeLogLevel::Info, "Retried peer discovery after file verification infoHash=" + infoHash);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error,
-                "Failed delayed peer discovery after file verification infoHash=" + infoHash + " error=" + error.what());
+                "Failed delayed peer discovery after file verification infoHash=" + infoHash
+                    + " error=" + error.what());
         }
     });
 }
@@ -246,7 +248,8 @@ void scheduleStorageRecoveryRebuild(
     state.pendingStorageRecoveryRebuilds.insert(infoHash);
     try {
         handle.save_resume_data(lt::torrent_handle::flush_disk_cache | lt::torrent_handle::save_info_dict);
-        bridgeLog(BridgeLogLevel::Info, "Requested resume data for storage recovery torrent rebuild infoHash=" + infoHash);
+        bridgeLog(
+            BridgeLogLevel::Info, "Requested resume data for storage recovery torrent rebuild infoHash=" + infoHash);
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error,
             "Failed to request resume data for storage recovery torrent rebuild infoHash=" + infoHash
@@ -417,7 +420,8 @@ bool forceRecheckTorrent(WrapperState& state, const std::string& infoHash)
     try {
         const lt::torrent_handle handle = state.findTorrentByHash(infoHash);
         if (!handle.is_valid()) {
-            bridgeLog(BridgeLogLevel::Default, "Force recheck skipped because torrent was not found infoHash=" + infoHash);
+            bridgeLog(
+                BridgeLogLevel::Default, "Force recheck skipped because torrent was not found infoHash=" + infoHash);
             return false;
         }
         const lt::torrent_status status = handle.status(lt::status_flags_t::all());
@@ -464,7 +468,8 @@ bool forceRecheckTorrent(WrapperState& state, const std::string& infoHash)
         bridgeLog(BridgeLogLevel::Info, "Started force recheck infoHash=" + infoHash);
         return true;
     } catch (const std::exception& error) {
-        bridgeLog(BridgeLogLevel::Error, "Failed to start force recheck infoHash=" + infoHash + " error=" + error.what());
+        bridgeLog(
+            BridgeLogLevel::Error, "Failed to start force recheck infoHash=" + infoHash + " error=" + error.what());
         return false;
     }
 }
@@ -476,8 +481,8 @@ bool retryConnectionForTorrent(WrapperState& state, const std::string& infoHash)
     try {
         const lt::torrent_handle handle = state.findTorrentByHash(infoHash);
         if (!handle.is_valid()) {
-            bridgeLog(BridgeLogLevel::Default,
-                "Connection retry skipped because torrent was not found infoHash=" + infoHash);
+            bridgeLog(
+                BridgeLogLevel::Default, "Connection retry skipped because torrent was not found infoHash=" + infoHash);
             return false;
         }
         addDefaultDHTRouters(*state.session, state.configuration().profile);
@@ -515,8 +520,8 @@ bool retryConnectionForTorrent(WrapperState& state, const std::string& infoHash)
                 + " revivedWebSeedCount=" + std::to_string(revived));
         return true;
     } catch (const std::exception& error) {
-        bridgeLog(
-            BridgeLogLevel::Error, "Failed to retry torrent connection infoHash=" + infoHash + " error=" + error.what());
+        bridgeLog(BridgeLogLevel::Error,
+            "Failed to retry torrent connection infoHash=" + infoHash + " error=" + error.what());
         return false;
     }
 }

@@ -263,7 +263,8 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
             check = true;
         } else if (!status || status->isFinished) {
             check = false;
-        } else if (status->storageError && status->storageError->kind == TorrentEngineStorageErrorKind::VolumeUnavailable) {
+        } else if (status->storageError
+            && status->storageError->kind == TorrentEngineStorageErrorKind::VolumeUnavailable) {
             check = true;
         } else if (lastVolumePath && *lastVolumePath == task.record.savePath) {
             check = lastOnVolume; // tasks of one folder tend to follow each other

@@ -54,9 +54,8 @@ namespace {
         void await_suspend(std::coroutine_handle<> handle)
         {
             state_->resumption = detail::Resumption::create(handle);
-            starter_([state = state_](T value) {
-                state->resumption->complete([&] { state->value.emplace(std::move(value)); });
-            });
+            starter_([state = state_](
+                         T value) { state->resumption->complete([&] { state->value.emplace(std::move(value)); }); });
         }
 
         T await_resume() { return std::move(*state_->value); }
@@ -182,13 +181,13 @@ LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper)
 }
 
 LibtorrentEngineClient::LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts)
-    : LibtorrentEngineClient(wrapper, timeouts,
-          [wrapper = &wrapper](const QString& path) -> std::optional<TorrentFilePreview> {
-              const auto preview = wrapper->previewTorrentAtFilePath(path.toStdString());
-              if (!preview)
-                  return std::nullopt;
-              return TorrentFilePreview::fromTorrentPreview(toBridgePreview(*preview));
-          })
+    : LibtorrentEngineClient(
+        wrapper, timeouts, [wrapper = &wrapper](const QString& path) -> std::optional<TorrentFilePreview> {
+            const auto preview = wrapper->previewTorrentAtFilePath(path.toStdString());
+            if (!preview)
+                return std::nullopt;
+            return TorrentFilePreview::fromTorrentPreview(toBridgePreview(*preview));
+        })
 {
 }
 
@@ -370,7 +369,7 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     }
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runDetached([wrapper, link = magnetLink.toStdString(), save = savePath.toStdString(),
-                                           priorities = toBridge(filePriorities), renames = toBridge(fileRenames)] {
+                                priorities = toBridge(filePriorities), renames = toBridge(fileRenames)] {
         int trackers = 0;
         const auto id = wrapper->addTorrentFromMagnet(link, save, priorities, renames, &trackers);
         return addResult(id, trackers);
@@ -420,7 +419,7 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> LibtorrentEngineClient::addTo
     LibtorrentWrapper* wrapper = &wrapper_;
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runDetached([wrapper, data = LibtorrentWrapper::Bytes(resumeData.begin(), resumeData.end()),
-                                           save = savePath.toStdString(), id = raw(task)] {
+                                save = savePath.toStdString(), id = raw(task)] {
         const auto added = wrapper->addTorrentWithResumeData(data, save, id);
         return addResult(added, 0);
     });
@@ -806,15 +805,14 @@ QCoro::Task<std::optional<TorrentStreamFileDescriptor>> LibtorrentEngineClient::
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     // Named: GCC 12 destroys a temporary awaited task twice.
-    auto call = runDetached(
-        [wrapper, id = raw(task), path = relativePath.toStdString()]() -> std::optional<TorrentStreamFileDescriptor> {
-            const auto descriptor = wrapper->streamFileDescriptorForTorrent(id, path);
-            if (!descriptor)
-                return std::nullopt;
-            return TorrentStreamFileDescriptor { descriptor->fileIndex,
-                QString::fromStdString(descriptor->relativePath), QString::fromStdString(descriptor->absolutePath),
-                descriptor->size };
-        });
+    auto call = runDetached([wrapper, id = raw(task),
+                                path = relativePath.toStdString()]() -> std::optional<TorrentStreamFileDescriptor> {
+        const auto descriptor = wrapper->streamFileDescriptorForTorrent(id, path);
+        if (!descriptor)
+            return std::nullopt;
+        return TorrentStreamFileDescriptor { descriptor->fileIndex, QString::fromStdString(descriptor->relativePath),
+            QString::fromStdString(descriptor->absolutePath), descriptor->size };
+    });
     auto result = co_await call;
     co_return result;
 }

@@ -45,8 +45,7 @@ namespace {
     QString abbreviatedPath(const QString& path)
     {
         const QString home = QDir::homePath();
-        if (!home.isEmpty() && home != QLatin1String("/")
-            && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
             return QLatin1Char('~') + path.mid(home.size());
         return path;
     }
@@ -236,8 +235,8 @@ protected:
         const QPointF centre = QRectF(rect()).center();
         if (labels_.size() >= 2) {
             // 17.3 x 11.7 fitted by aspect ratio.
-            const QPixmap picture = symbol(QStringLiteral("group_icon"), QSize(17, 12),
-                assetColor(ColorResource::Gray60), devicePixelRatioF());
+            const QPixmap picture = symbol(
+                QStringLiteral("group_icon"), QSize(17, 12), assetColor(ColorResource::Gray60), devicePixelRatioF());
             painter.drawPixmap(centre - QPointF(8.5, 6), picture);
             return;
         }
@@ -324,8 +323,8 @@ int AddTorrentConfirmationSheet::preferredContentHeight(
     return draft.scheduledStartDate > validationDate ? heightForFutureSchedule : heightForPastSchedule;
 }
 
-AddTorrentConfirmationSheet::Statistics AddTorrentConfirmationSheet::statistics(const TorrentImportDraft& draft,
-    bool isResolvingFileDetails, bool isResolvingSwarmDetails, const AppLocale& locale)
+AddTorrentConfirmationSheet::Statistics AddTorrentConfirmationSheet::statistics(
+    const TorrentImportDraft& draft, bool isResolvingFileDetails, bool isResolvingSwarmDetails, const AppLocale& locale)
 {
     const QString dash = QStringLiteral("-");
     Statistics texts;
@@ -341,9 +340,9 @@ AddTorrentConfirmationSheet::Statistics AddTorrentConfirmationSheet::statistics(
         : QString(QString::number(*fileCount) + QLatin1Char(' ') + word(QStringLiteral("Files"), locale));
     const auto selected = draft.selectedSize();
     texts.size = isResolvingFileDetails || !selected ? dash : formatByteCount(*selected);
-    texts.freeSpace = !draft.availableSpaceBytes
-        ? dash
-        : QString(formatByteCount(*draft.availableSpaceBytes) + QLatin1Char(' ') + word(QStringLiteral("Available"), locale));
+    texts.freeSpace = !draft.availableSpaceBytes ? dash
+                                                 : QString(formatByteCount(*draft.availableSpaceBytes)
+                                                     + QLatin1Char(' ') + word(QStringLiteral("Available"), locale));
     // Spelled out as QString: a string-builder result would outlive its parts.
     const auto count = [&](const QString& name, const std::optional<qint64>& value) -> QString {
         return word(name, locale) + QStringLiteral(": ")
@@ -478,8 +477,8 @@ QWidget* AddTorrentConfirmationSheet::buildSummaryCard()
 
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(12);
-    nameRow->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(32, 32), QSize(32, 32),
-        asset(ColorResource::PaletteSystemBlue)));
+    nameRow->addWidget(new AddTorrentSheetSymbol(
+        QStringLiteral("symbol_folder_fill"), QSize(32, 32), QSize(32, 32), asset(ColorResource::PaletteSystemBlue)));
     nameText_ = new AddTorrentSheetText(13, QFont::DemiBold, text());
     nameText_->setStretches(true);
     nameRow->addWidget(nameText_, 1);
@@ -531,13 +530,13 @@ QWidget* AddTorrentConfirmationSheet::buildDownloadSection()
     downloadLabel_ = new AddTorrentSheetText(11, QFont::Normal, text());
     QVBoxLayout* layout = labelledSection(section, downloadLabel_);
     folderField_ = new AddTorrentSheetField(8, stackWidth);
-    folderField_->row()->addWidget(new AddTorrentSheetSymbol(QStringLiteral("symbol_folder_fill"), QSize(16, 16),
-        QSize(14, 14), asset(ColorResource::PaletteSystemBlue)));
+    folderField_->row()->addWidget(new AddTorrentSheetSymbol(
+        QStringLiteral("symbol_folder_fill"), QSize(16, 16), QSize(14, 14), asset(ColorResource::PaletteSystemBlue)));
     pathText_ = new AddTorrentSheetText(11, QFont::Normal, text(), Qt::ElideMiddle);
     pathText_->setStretches(true);
     folderField_->row()->addWidget(pathText_, 1);
-    folderField_->row()->addWidget(new AddTorrentSheetSymbol(
-        QStringLiteral("symbol_chevron_down"), QSize(12, 12), QSize(12, 12), text()));
+    folderField_->row()->addWidget(
+        new AddTorrentSheetSymbol(QStringLiteral("symbol_chevron_down"), QSize(12, 12), QSize(12, 12), text()));
     connect(folderField_, &QAbstractButton::clicked, this, [this] {
         if (model_)
             model_->requestChooseDownloadFolder();
@@ -563,7 +562,8 @@ QWidget* AddTorrentConfirmationSheet::buildStartSection()
     startChevron_ = new AddTorrentSheetSymbol(QStringLiteral("group_chevron_icon"), QSize(9, 6), QSize(9, 5), text());
     startField_->row()->addWidget(startChevron_);
     connect(startField_, &QAbstractButton::clicked, this, &AddTorrentConfirmationSheet::startFieldClicked);
-    startFieldReporter_ = new WindowFrameReporter(startField_, [this](const QRect& rect) { startFieldScreenRect_ = rect; });
+    startFieldReporter_
+        = new WindowFrameReporter(startField_, [this](const QRect& rect) { startFieldScreenRect_ = rect; });
     fields->addWidget(startField_);
 
     scheduleBlock_ = new QWidget(section);
@@ -613,7 +613,8 @@ QWidget* AddTorrentConfirmationSheet::buildTagsSection()
     groupChevron_ = new AddTorrentSheetSymbol(QStringLiteral("group_chevron_icon"), QSize(9, 6), QSize(9, 5), text());
     groupField_->row()->addWidget(groupChevron_);
     connect(groupField_, &QAbstractButton::clicked, this, &AddTorrentConfirmationSheet::groupFieldClicked);
-    groupFieldReporter_ = new WindowFrameReporter(groupField_, [this](const QRect& rect) { groupFieldScreenRect_ = rect; });
+    groupFieldReporter_
+        = new WindowFrameReporter(groupField_, [this](const QRect& rect) { groupFieldScreenRect_ = rect; });
     layout->addWidget(groupField_);
     return section;
 }
@@ -736,7 +737,8 @@ void AddTorrentConfirmationSheet::setShowingHealthHelp(bool showing)
         const Health level = model_ ? health(model_->draft().healthText, model_->isResolvingSwarmDetails(), locale_)
                                     : health(QString(), false, locale_);
         healthPopover_->setContent(level.title, level.helpText);
-        const QPoint below = healthHelpButton_->mapToGlobal(QPoint(healthHelpButton_->width() / 2, healthHelpButton_->height() + 4));
+        const QPoint below
+            = healthHelpButton_->mapToGlobal(QPoint(healthHelpButton_->width() / 2, healthHelpButton_->height() + 4));
         healthPopover_->move(below.x() - healthPopover_->width() / 2, below.y());
         healthPopover_->show();
     } else if (healthPopover_ && healthPopover_->isVisible()) {
@@ -781,8 +783,8 @@ void AddTorrentConfirmationSheet::retranslate()
     warningRow_->setText(
         word(QStringLiteral("Insufficient disk space. Please change the path or free up space."), locale_));
     pastScheduleWarning_->setText(word(QStringLiteral("Please choose a future time."), locale_));
-    for (auto [picker, label] : { std::pair { datePicker_, "Scheduled start date" },
-             std::pair { timePicker_, "Scheduled start time" } }) {
+    for (auto [picker, label] :
+        { std::pair { datePicker_, "Scheduled start date" }, std::pair { timePicker_, "Scheduled start time" } }) {
         ScheduledStartPicker::Configuration configuration = picker->configuration();
         configuration.locale = locale_;
         configuration.accessibilityLabel = word(QString::fromLatin1(label), locale_);

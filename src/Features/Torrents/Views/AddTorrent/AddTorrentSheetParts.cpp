@@ -138,8 +138,8 @@ void AddTorrentSheetText::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
-AddTorrentSheetSymbol::AddTorrentSheetSymbol(const QString& name, QSize frame, QSize symbolSize,
-    AddTorrentSheetParts::ColorSource color, QWidget* parent)
+AddTorrentSheetSymbol::AddTorrentSheetSymbol(
+    const QString& name, QSize frame, QSize symbolSize, AddTorrentSheetParts::ColorSource color, QWidget* parent)
     : QWidget(parent)
     , name_(name)
     , symbolSize_(symbolSize)
