@@ -232,8 +232,7 @@ namespace bridge_detail {
 
             const lt::torrent_handle handle = session->add_torrent(params);
             const std::string identifier = nativeIdentifier(handle.info_hashes());
-            taskIdentifiers[handle] = identifier;
-            statusesNeedFullRead = true;
+            trackTorrent(handle, identifier);
             if (held)
                 heldForMetadata[handle] = std::move(*held);
             rememberWebSeedURLs(params.url_seeds, identifier);
@@ -328,8 +327,7 @@ namespace bridge_detail {
                 if (matchesInfoHash(lowered, hashes))
                     identifier = std::move(lowered);
             }
-            taskIdentifiers[handle] = identifier;
-            statusesNeedFullRead = true;
+            trackTorrent(handle, identifier);
             rememberWebSeedURLs(params.url_seeds, identifier);
             bridgeLog(BridgeLogLevel::Info, "Added torrent with resume data infoHash=" + identifier);
             return identifier;
@@ -450,12 +448,8 @@ namespace bridge_detail {
                 params.peers.insert(params.peers.end(), known->second.begin(), known->second.end());
 
             session->remove_torrent(handle);
-            taskIdentifiers.erase(handle);
-            statusesNeedFullRead = true;
-            storageFailures.erase(handle);
-            const lt::torrent_handle readded = session->add_torrent(params);
-            taskIdentifiers[readded] = identifier;
-            statusesNeedFullRead = true;
+            forgetTorrent(handle);
+            trackTorrent(session->add_torrent(params), identifier);
             bridgeLog(BridgeLogLevel::Info,
                 "Released torrent after metadata with renamed files infoHash=" + identifier
                     + " renamedCount=" + std::to_string(params.renamed_files.size()));
@@ -497,6 +491,19 @@ namespace bridge_detail {
                 return handle;
         }
         return {};
+    }
+
+    void WrapperState::trackTorrent(const lt::torrent_handle& handle, const std::string& identifier)
+    {
+        taskIdentifiers[handle] = identifier;
+        statusesNeedFullRead = true;
+    }
+
+    void WrapperState::forgetTorrent(const lt::torrent_handle& handle)
+    {
+        taskIdentifiers.erase(handle);
+        storageFailures.erase(handle);
+        statusesNeedFullRead = true;
     }
 
     std::optional<std::string> WrapperState::registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const

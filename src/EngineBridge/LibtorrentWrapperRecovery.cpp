@@ -183,21 +183,16 @@ void completeSavePathResetFromResumeData(
     lt::torrent_handle newHandle;
     try {
         state.session->remove_torrent(oldHandle);
-        state.taskIdentifiers.erase(oldHandle);
-        state.statusesNeedFullRead = true;
-        state.storageFailures.erase(oldHandle);
+        state.forgetTorrent(oldHandle);
         newHandle = state.session->add_torrent(params);
-        state.taskIdentifiers[newHandle] = infoHash;
-        state.statusesNeedFullRead = true;
+        state.trackTorrent(newHandle, infoHash);
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error,
             "Failed to finalize save path reset infoHash=" + infoHash + " error=" + error.what());
         // Put the torrent back where it was, so the task keeps a torrent.
         try {
             lt::add_torrent_params rollback = captured;
-            const lt::torrent_handle restored = state.session->add_torrent(rollback);
-            state.taskIdentifiers[restored] = infoHash;
-            state.statusesNeedFullRead = true;
+            state.trackTorrent(state.session->add_torrent(rollback), infoHash);
         } catch (const std::exception& rollbackError) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to roll back save path reset infoHash=" + infoHash + " error=" + rollbackError.what());
@@ -333,9 +328,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
             rollback.flags |= lt::torrent_flags::paused;
 
         state.session->remove_torrent(handle);
-        state.taskIdentifiers.erase(handle);
-        state.statusesNeedFullRead = true;
-        state.storageFailures.erase(handle);
+        state.forgetTorrent(handle);
     } catch (const std::exception& error) {
         bridgeLog(BridgeLogLevel::Error,
             "Failed to prepare storage recovery torrent rebuild infoHash=" + infoHash + " error=" + error.what());
@@ -343,8 +336,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
     }
     try {
         const lt::torrent_handle rebuilt = addRecoveryTorrent(state, params);
-        state.taskIdentifiers[rebuilt] = infoHash;
-        state.statusesNeedFullRead = true;
+        state.trackTorrent(rebuilt, infoHash);
         rebuilt.unset_flags(lt::torrent_flags::upload_mode | lt::torrent_flags::auto_managed);
         if (!remainPaused) {
             rebuilt.resume();
@@ -357,9 +349,7 @@ bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_h
             "Failed to add rebuilt storage recovery torrent; attempting rollback infoHash=" + infoHash
                 + " error=" + error.what());
         try {
-            const lt::torrent_handle restored = addRecoveryTorrent(state, rollback);
-            state.taskIdentifiers[restored] = infoHash;
-            state.statusesNeedFullRead = true;
+            state.trackTorrent(addRecoveryTorrent(state, rollback), infoHash);
         } catch (const std::exception& rollbackError) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to roll back storage recovery torrent after rebuild failure infoHash=" + infoHash

@@ -38,9 +38,7 @@ namespace bridge_detail {
 
             if (handle.is_valid()) {
                 session->remove_torrent(handle, deleteFiles ? lt::session::delete_files : lt::remove_flags_t {});
-                taskIdentifiers.erase(handle);
-                statusesNeedFullRead = true;
-                storageFailures.erase(handle);
+                forgetTorrent(handle);
                 heldForMetadata.erase(handle);
                 bridgeLog(BridgeLogLevel::Info, "Removed torrent infoHash=" + infoHash);
             }

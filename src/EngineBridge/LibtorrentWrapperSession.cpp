@@ -199,7 +199,6 @@ namespace bridge_detail {
         knownPeerEndpoints.clear();
         knownWebSeeds.clear();
         taskIdentifiers.clear();
-        statusesNeedFullRead = true;
         storageFailures.clear();
         heldForMetadata.clear();
         if (session) {

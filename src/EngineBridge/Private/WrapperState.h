@@ -62,6 +62,11 @@ public:
     std::map<std::string, std::vector<lt::tcp::endpoint>> knownPeerEndpoints;
     std::map<std::string, std::vector<std::string>> knownWebSeeds;
     std::map<lt::torrent_handle, std::string> taskIdentifiers;
+    // A torrent entering or leaving the session under a task: its identifier,
+    // what the bridge recorded of it, and a full status read next time, as
+    // the torrent set changed.
+    void trackTorrent(const lt::torrent_handle& handle, const std::string& identifier);
+    void forgetTorrent(const lt::torrent_handle& handle);
     bool failNextSessionStartForTesting = false;
     // Adds of a storage-recovery rebuild (new torrent, then rollback) still to
     // fail; set by tests to reach the rollback paths.
