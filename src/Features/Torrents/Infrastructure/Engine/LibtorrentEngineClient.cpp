@@ -230,6 +230,19 @@ TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& 
     return out;
 }
 
+namespace {
+
+    QList<TorrentEngineStatus> engineStatuses(const std::vector<TorrentStatus>& statuses)
+    {
+        QList<TorrentEngineStatus> out;
+        out.reserve(qsizetype(statuses.size()));
+        for (const TorrentStatus& status : statuses)
+            out.append(TorrentEngineStatus::fromTorrentStatus(LibtorrentEngineClient::toBridgeStatus(status)));
+        return out;
+    }
+
+} // namespace
+
 TorrentBridgePreview LibtorrentEngineClient::toBridgePreview(const TorrentPreview& preview)
 {
     TorrentBridgePreview out;
@@ -561,12 +574,7 @@ QCoro::Task<QList<TorrentEngineStatus>> LibtorrentEngineClient::statuses()
 {
     LibtorrentWrapper* wrapper = &wrapper_;
     // Named: GCC 12 destroys a temporary awaited task twice.
-    auto call = runDetached([wrapper] {
-        QList<TorrentEngineStatus> out;
-        for (const auto& status : wrapper->getAllTorrentStatus())
-            out.append(TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(status)));
-        return out;
-    });
+    auto call = runDetached([wrapper] { return engineStatuses(wrapper->getAllTorrentStatus()); });
     auto result = co_await call;
     co_return result;
 }
@@ -585,9 +593,7 @@ QCoro::Task<TorrentEngineStatusSnapshot> LibtorrentEngineClient::statusSnapshot(
             [resume = std::move(resume)](LibtorrentWrapper::TorrentStatusChanges changes) {
                 Changes converted;
                 converted.isComplete = changes.isComplete;
-                converted.statuses.reserve(qsizetype(changes.statuses.size()));
-                for (const TorrentStatus& status : changes.statuses)
-                    converted.statuses.append(TorrentEngineStatus::fromTorrentStatus(toBridgeStatus(status)));
+                converted.statuses = engineStatuses(changes.statuses);
                 resume(std::move(converted));
             });
     });
