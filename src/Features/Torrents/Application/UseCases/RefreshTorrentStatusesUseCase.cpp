@@ -196,12 +196,13 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     // rules read neither the clock nor the disk, and no view state carries
     // this pass's time (a finished task without a stored completion date).
     const bool tookNoAction = passEffects_ == effectsBefore && pendingDownloadCompletions_.isEmpty();
-    const bool carriesPassTime
-        = std::any_of(result.tasks.cbegin(), result.tasks.cend(), [&passTime](const TorrentTaskViewState& task) {
-              return task.completedDate == passTime || task.seedingDate == passTime;
-          });
+    const auto carriesPassTime = [&] {
+        return std::any_of(result.tasks.cbegin(), result.tasks.cend(), [&passTime](const TorrentTaskViewState& task) {
+            return task.completedDate == passTime || task.seedingDate == passTime;
+        });
+    };
     if (scope == TorrentStatusRefreshScope::Live && snapshot.revision && tookNoAction && !passReadsClockOrDisk_
-        && !carriesPassTime && !cancellation.isCancelled()) {
+        && !cancellation.isCancelled() && !carriesPassTime()) {
         repeatablePass_ = RepeatablePass { *snapshot.revision, allowsStateReconciliation, currentTasks, persisted,
             std::move(passFreeSpaceByPath_), std::move(passMountParents_), passSeedAfterDownload_,
             std::move(passSeedingGuids_), result };

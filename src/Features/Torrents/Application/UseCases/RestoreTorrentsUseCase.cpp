@@ -94,7 +94,7 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
     // record, so the order in which they end does not matter. Tasks share few
     // save folders: each folder is looked up once.
     const qsizetype count = stored.size();
-    saveFolderTrashChecks_.emplace();
+    saveFolderTrashChecks_.clear();
     QList<std::optional<TorrentTaskRecord>> resolvedRecords(count);
     for (qsizetype start = 0; start < count; start += locationChecksInFlight) {
         const qsizetype end = std::min(count, start + locationChecksInFlight);
@@ -110,7 +110,7 @@ QCoro::Task<std::optional<TorrentRestoreResult>> RestoreTorrentsUseCase::run()
         }
     }
 
-    saveFolderTrashChecks_.reset();
+    saveFolderTrashChecks_.clear();
 
     TorrentRestoreResult result;
     QList<TorrentTaskStoredTask> restored;
@@ -432,17 +432,12 @@ QCoro::Task<StoreResult<TorrentTaskRecord>> RestoreTorrentsUseCase::recordByReso
     const TorrentTaskID id = record.id;
     bool saveFolderInTrash = false;
     if (!record.savePath.trimmed().isEmpty()) {
-        if (saveFolderTrashChecks_) {
-            auto found = saveFolderTrashChecks_->constFind(record.savePath);
-            if (found == saveFolderTrashChecks_->cend())
-                found = saveFolderTrashChecks_->insert(
-                    record.savePath, SharedTask<bool>(fileManager_.isInTrash(folderURL(record.savePath))));
-            const SharedTask<bool> checkingFolder = *found;
-            saveFolderInTrash = co_await checkingFolder;
-        } else {
-            auto checkingFolder = fileManager_.isInTrash(folderURL(record.savePath));
-            saveFolderInTrash = co_await checkingFolder;
-        }
+        auto found = saveFolderTrashChecks_.constFind(record.savePath);
+        if (found == saveFolderTrashChecks_.cend())
+            found = saveFolderTrashChecks_.insert(
+                record.savePath, SharedTask<bool>(fileManager_.isInTrash(folderURL(record.savePath))));
+        const SharedTask<bool> checkingFolder = *found;
+        saveFolderInTrash = co_await checkingFolder;
     }
     if (saveFolderInTrash) {
         record.savePath = defaultDownloadPath();

@@ -126,7 +126,7 @@ private:
     DateProvider dateProvider_;
     // While run() checks the download locations: whether each save folder is
     // in the Trash, looked up once per folder.
-    std::optional<QHash<QString, SharedTask<bool>>> saveFolderTrashChecks_;
+    QHash<QString, SharedTask<bool>> saveFolderTrashChecks_;
 };
 
 } // namespace vx
