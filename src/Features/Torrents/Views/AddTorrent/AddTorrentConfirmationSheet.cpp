@@ -12,7 +12,6 @@
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,28 +38,6 @@ namespace {
     QString word(const QString& english, const AppLocale& locale)
     {
         return localizedText(english, locale);
-    }
-
-    // The path as the desktop abbreviates it: the home folder as "~".
-    QString abbreviatedPath(const QString& path)
-    {
-        const QString home = QDir::homePath();
-        if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
-            return QLatin1Char('~') + path.mid(home.size());
-        return path;
-    }
-
-    QString startModeTitle(TorrentImportStartMode mode, const AppLocale& locale)
-    {
-        switch (mode) {
-        case TorrentImportStartMode::StartNow:
-            return word(QStringLiteral("Start now"), locale);
-        case TorrentImportStartMode::AddPaused:
-            return word(QStringLiteral("Add paused"), locale);
-        case TorrentImportStartMode::ScheduleDownload:
-            return word(QStringLiteral("Schedule download"), locale);
-        }
-        return {};
     }
 
     QWidget* divider()
@@ -815,8 +792,8 @@ void AddTorrentConfirmationSheet::refresh()
     if (healthPopover_ && healthPopover_->isVisible())
         healthPopover_->setContent(level.title, level.helpText);
 
-    pathText_->setText(abbreviatedPath(draft.downloadPath));
-    startTitle_->setText(startModeTitle(draft.startMode, locale_));
+    pathText_->setText(AddTorrentSheetParts::abbreviatedPath(draft.downloadPath));
+    startTitle_->setText(AddTorrentSheetParts::startModeTitle(draft.startMode, locale_));
     // The chevron points down while its popup is closed.
     startChevron_->setRotation(model_->isShowingStartPicker() ? 0 : 180);
     groupChevron_->setRotation(model_->isShowingGroupPicker() ? 0 : 180);

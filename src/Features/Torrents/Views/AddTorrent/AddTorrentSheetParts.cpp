@@ -1,11 +1,13 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentSheetParts.h"
 
 #include "Features/Torrents/Views/AddTorrent/AddTorrentColors.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
 #include "Shared/UI/Painting/SoftShadow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +16,27 @@
 namespace vx {
 
 namespace AddTorrentSheetParts {
+
+    QString abbreviatedPath(const QString& path)
+    {
+        const QString home = QDir::homePath();
+        if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
+            return QLatin1Char('~') + path.mid(home.size());
+        return path;
+    }
+
+    QString startModeTitle(TorrentImportStartMode mode, const AppLocale& locale)
+    {
+        switch (mode) {
+        case TorrentImportStartMode::StartNow:
+            return localizedText(QStringLiteral("Start now"), locale);
+        case TorrentImportStartMode::AddPaused:
+            return localizedText(QStringLiteral("Add paused"), locale);
+        case TorrentImportStartMode::ScheduleDownload:
+            return localizedText(QStringLiteral("Schedule download"), locale);
+        }
+        return {};
+    }
 
     QFont font(int pixelSize, QFont::Weight weight)
     {

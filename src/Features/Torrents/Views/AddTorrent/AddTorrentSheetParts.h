@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Torrents/Model/TorrentImportStartMode.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@ class QHBoxLayout;
 
 namespace vx {
 
+struct AppLocale;
 class VXLoadingIndicator;
 
 // Small painted pieces shared by the confirmation sheet, its file list and the
@@ -42,6 +44,12 @@ namespace AddTorrentSheetParts {
 
     // The height of the dialogs' fields and schedule pickers.
     constexpr int fieldHeight = 30;
+
+    // A folder as the dialogs show it: the home folder written "~".
+    QString abbreviatedPath(const QString& path);
+
+    // A start mode's title ("Start now", "Add paused", "Schedule download").
+    QString startModeTitle(TorrentImportStartMode mode, const AppLocale& locale);
 
 } // namespace AddTorrentSheetParts
 

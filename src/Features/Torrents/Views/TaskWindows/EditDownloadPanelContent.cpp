@@ -20,7 +20,6 @@
 #include "Shared/UI/Windows/WindowFrameReporter.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,19 +41,6 @@ namespace {
     void alertBreadcrumb(const QString& message, const QVariantMap& data)
     {
         CrashReporting::breadcrumbs().addBreadcrumb(message, alertCategory, data, CrashReportLevel::Info);
-    }
-
-    // The path with the home folder written "~".
-    QString abbreviatingHome(const QString& path)
-    {
-        const QString home = QDir::homePath();
-        if (home.isEmpty() || home == QStringLiteral("/"))
-            return path;
-        if (path == home)
-            return QStringLiteral("~");
-        if (path.startsWith(home + QLatin1Char('/')))
-            return QLatin1Char('~') + path.mid(home.size());
-        return path;
     }
 
     bool isScheduled(const TorrentEditDownloadDraft& draft)
@@ -182,7 +168,6 @@ EditDownloadPanelContent::EditDownloadPanelContent(
     build();
     validationTimer_->setInterval(1000);
     connect(validationTimer_, &QTimer::timeout, this, &EditDownloadPanelContent::refreshValidationDate);
-    validationTimer_->start();
 
     if (model_) {
         for (auto signal :
@@ -425,7 +410,7 @@ void EditDownloadPanelContent::refresh()
     downloadToTitle_->setText(localized(QStringLiteral("Download to")));
     spaceSpinner_->setVisible(model_->isRefreshingSpace());
     headerSpaceText_->setText(spaceText);
-    pathText_->setText(abbreviatingHome(draft.savePath));
+    pathText_->setText(AddTorrentSheetParts::abbreviatedPath(draft.savePath));
     folderField_->setToolTip(QString());
 
     // A seeding task keeps its start mode: the section is dimmed and takes no clicks.
@@ -525,6 +510,20 @@ QString EditDownloadPanelContent::availableSpaceText(std::optional<qint64> bytes
     if (!bytes)
         return QStringLiteral("-");
     return formatByteCount(*bytes) + QLatin1Char(' ') + localizedText(QStringLiteral("Available"));
+}
+
+// A hidden window is kept for the next presentation: it stops ticking.
+void EditDownloadPanelContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshValidationDate();
+    validationTimer_->start();
+}
+
+void EditDownloadPanelContent::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    validationTimer_->stop();
 }
 
 void EditDownloadPanelContent::refreshValidationDate()
@@ -782,15 +781,7 @@ QString EditDownloadPanelContent::startModeText() const
 {
     if (!model_ || !model_->draft())
         return {};
-    switch (model_->draft()->startMode) {
-    case TorrentImportStartMode::StartNow:
-        return localized(QStringLiteral("Start now"));
-    case TorrentImportStartMode::AddPaused:
-        return localized(QStringLiteral("Add paused"));
-    case TorrentImportStartMode::ScheduleDownload:
-        return localized(QStringLiteral("Schedule download"));
-    }
-    return {};
+    return AddTorrentSheetParts::startModeTitle(model_->draft()->startMode, locale_);
 }
 
 QString EditDownloadPanelContent::summaryAvailableSpaceText() const

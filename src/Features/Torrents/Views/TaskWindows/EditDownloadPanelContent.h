@@ -58,7 +58,8 @@ public:
     bool hasInsufficientSpace() const;
     // "-" while unknown, else the size and "Available".
     static QString availableSpaceText(std::optional<qint64> bytes);
-    // The schedule checks' "now": the clock when the panel was made, moved on every second.
+    // The schedule checks' "now": the clock when the panel was made, moved on
+    // every second while it shows (and at once when it shows again).
     QDateTime validationDate() const { return validationDate_; }
     // One tick of the one-second timer.
     void refreshValidationDate();
@@ -95,6 +96,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Card;
