@@ -143,12 +143,7 @@ long long cpuTicksFromStat(const std::string& stat)
 long long statusValue(const std::string& status, const std::string& key)
 {
     std::istringstream lines(status);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtoll(line.c_str() + key.size() + 1, nullptr, 10);
-    }
-    return -1;
+    return bench::statusValue(lines, key);
 }
 
 struct ThreadSample {

@@ -79,17 +79,24 @@ inline double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The number after "key:" in a /proc status text (a process's or a
+// thread's); -1 when the key is missing.
+inline long long statusValue(std::istream& status, const std::string& key)
+{
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtoll(line.c_str() + key.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
 // The process's anonymous resident memory, without the file pages a
 // memory-mapped disk back end keeps resident; -1 when it cannot be read.
 inline long long rssAnonKiB()
 {
     std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::strtoll(line.c_str() + 8, nullptr, 10);
-    }
-    return -1;
+    return statusValue(status, "RssAnon");
 }
 
 // Wall time on the monotonic clock from construction or the last restart().
