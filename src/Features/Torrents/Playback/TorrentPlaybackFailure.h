@@ -37,6 +37,13 @@ private:
     QByteArray name_;
 };
 
+// The end of a playback operation whose caller or request went away: a stop,
+// never a failure to report.
+class TorrentPlaybackCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 // What the player window shows when playback cannot go on; it picks the
 // message from the case.
 enum class TorrentPlaybackFailureReason {
