@@ -142,6 +142,14 @@ namespace bridge_detail {
         if (const auto recorded = storageFailures.find(handle); recorded != storageFailures.end())
             recorded->second.other.reset();
         bridgeLog(BridgeLogLevel::Info, "Resumed torrent infoHash=" + infoHash);
+        // A link's torrent knows its peers only from trackers and the swarm. A
+        // first connection refused or crossed by the peer's own, or one the peer
+        // dropped while the torrent was held for its file list, would leave it
+        // waiting out libtorrent's reconnect delay with nothing downloaded.
+        if (!handle.status({}).has_metadata) {
+            for (const double delay : { 2.0, 6.0, 15.0, 30.0 })
+                schedulePeerRediscoveryAfterLinkStart(*this, infoHash, delay);
+        }
     }
 
     void WrapperState::resumeHandleUntilChecked(const lt::torrent_handle& handle, const std::string& infoHash)

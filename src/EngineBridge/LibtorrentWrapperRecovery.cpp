@@ -100,44 +100,62 @@ void rememberPeerEndpoint(
         known.erase(known.begin());
 }
 
+namespace {
+    enum class PeerRediscoveryCause { fileVerification, linkStart };
+
+    void schedulePeerRediscovery(
+        WrapperState& state, const std::string& infoHash, double delay, PeerRediscoveryCause cause)
+    {
+        std::weak_ptr<WrapperState> weakState = state.weak_from_this();
+        state.sessionQueue.asyncAfter(seconds(delay), [weakState, infoHash, cause] {
+            const auto self = weakState.lock();
+            if (!self || !self->session)
+                return;
+            const std::string after = cause == PeerRediscoveryCause::fileVerification
+                ? " after file verification"
+                : " for a torrent started from a link";
+            try {
+                const lt::torrent_handle handle = self->findTorrentByHash(infoHash);
+                if (!handle.is_valid())
+                    return;
+                const lt::torrent_status status = handle.status();
+                // num_connections counts the connections still being set up too. One
+                // of those is progress: forgetting the list would drop the attempt
+                // and what libtorrent learned from the ones before it (that a peer
+                // does not answer uTP, say), so the next attempt would start over.
+                if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc
+                    || status.num_peers >= 1 || status.num_connections >= 1)
+                    return;
+                // Nothing connected or connecting. A peer whose connection was closed
+                // at once (two peers connecting to each other at the same moment,
+                // each side dropping one of the two connections; a peer that still
+                // holds an earlier connection from this address, such as the
+                // preview's) sits out libtorrent's reconnect delay, a minute that
+                // neither connect_peer nor an announce shortens, so the torrent would
+                // idle that long beside a reachable peer. With nothing under way
+                // there is nothing to lose in forgetting the list: the remembered
+                // endpoints and the announce below refill it at once.
+                lt::torrent_handle idle = handle;
+                idle.clear_peers();
+                connectRememberedPeers(*self, infoHash, handle);
+                restartPeerDiscovery(*self, handle);
+                bridgeLog(BridgeLogLevel::Info, "Retried peer discovery" + after + " infoHash=" + infoHash);
+            } catch (const std::exception& error) {
+                bridgeLog(BridgeLogLevel::Error,
+                    "Failed delayed peer discovery" + after + " infoHash=" + infoHash + " error=" + error.what());
+            }
+        });
+    }
+} // namespace
+
 void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::string& infoHash, double delay)
 {
-    std::weak_ptr<WrapperState> weakState = state.weak_from_this();
-    state.sessionQueue.asyncAfter(seconds(delay), [weakState, infoHash] {
-        const auto self = weakState.lock();
-        if (!self || !self->session)
-            return;
-        try {
-            const lt::torrent_handle handle = self->findTorrentByHash(infoHash);
-            if (!handle.is_valid())
-                return;
-            const lt::torrent_status status = handle.status();
-            // num_connections counts the connections still being set up too. One
-            // of those is progress: forgetting the list would drop the attempt
-            // and what libtorrent learned from the ones before it (that a peer
-            // does not answer uTP, say), so the next attempt would start over.
-            if (status.is_finished || (status.flags & lt::torrent_flags::paused) || status.errc || status.num_peers >= 1
-                || status.num_connections >= 1)
-                return;
-            // Nothing connected or connecting. A peer whose connection the torrent
-            // closed itself (a rebuilt torrent losing the race of two peers
-            // connecting to each other at once, say) sits out libtorrent's
-            // reconnect delay, a minute that neither connect_peer nor an announce
-            // shortens, so the torrent would idle that long beside a reachable
-            // seeder. With nothing under way there is nothing to lose in
-            // forgetting the list: the remembered endpoints and the announce
-            // below refill it at once.
-            lt::torrent_handle idle = handle;
-            idle.clear_peers();
-            connectRememberedPeers(*self, infoHash, handle);
-            restartPeerDiscovery(*self, handle);
-            bridgeLog(BridgeLogLevel::Info, "Retried peer discovery after file verification infoHash=" + infoHash);
-        } catch (const std::exception& error) {
-            bridgeLog(BridgeLogLevel::Error,
-                "Failed delayed peer discovery after file verification infoHash=" + infoHash
-                    + " error=" + error.what());
-        }
-    });
+    schedulePeerRediscovery(state, infoHash, delay, PeerRediscoveryCause::fileVerification);
+}
+
+void schedulePeerRediscoveryAfterLinkStart(WrapperState& state, const std::string& infoHash, double delay)
+{
+    schedulePeerRediscovery(state, infoHash, delay, PeerRediscoveryCause::linkStart);
 }
 
 // --- save-path reset ----------------------------------------------------------------------

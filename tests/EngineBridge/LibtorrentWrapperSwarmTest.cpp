@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/magnet_uri.hpp>
+
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 using namespace vx;
@@ -203,6 +209,46 @@ TEST_F(BridgeSwarm, AMagnetLinkFetchesItsMetadataAndDownloads)
         EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / file.path, fs::path(savePath()) / file.path));
 }
 
+// A seeder keeping libtorrent's defaults takes one connection per address.
+// While another client on this machine holds one (a preview that has just
+// ended, say), it turns the torrent's first connection away, and libtorrent
+// would not call on that seeder again for a minute; the bridge asks for peers
+// afresh while the torrent has none connected.
+TEST_F(BridgeSwarm, ALinkTurnedAwayByItsSeederAtFirstStillDownloadsWellInsideAMinute)
+{
+    const MadeTorrent torrent = makeSeeded({ .name = "turned-away", .files = { { "x.bin", 300'000 } } });
+    lt::settings_pack watch;
+    watch.set_int(lt::settings_pack::alert_mask, lt::alert_category::peer | lt::alert_category::error);
+    seeder.session().apply_settings(watch);
+    std::optional<lt::session> neighbour(std::in_place, vx::test::loopbackSettings());
+    {
+        lt::add_torrent_params params = lt::parse_magnet_uri(torrent.magnetLink());
+        params.save_path = (work / "neighbour").string();
+        params.download_limit = 1'000; // stays connected for the whole test
+        neighbour->add_torrent(std::move(params));
+    }
+    const lt::torrent_handle seeded = seeder.session().get_torrents().front();
+    ASSERT_TRUE(vx::test::pollUntil([&] { return seeded.status().num_peers >= 1; })) << "the neighbour never connected";
+    std::vector<lt::alert*> before;
+    seeder.session().pop_alerts(&before);
+
+    const auto id = wrapper.addTorrentFromMagnet(torrent.magnetLink(), savePath());
+    ASSERT_TRUE(id);
+    wrapper.resumeTorrent(*id);
+    ASSERT_TRUE(vx::test::pollUntil([&] {
+        std::vector<lt::alert*> alerts;
+        seeder.session().pop_alerts(&alerts);
+        return std::any_of(alerts.begin(), alerts.end(),
+            [](lt::alert* alert) { return lt::alert_cast<lt::incoming_connection_alert>(alert) != nullptr; });
+    })) << "the seeder never heard from the torrent";
+    neighbour.reset();
+
+    const auto status = resumeUntilFinished(*id, 40s);
+    ASSERT_TRUE(status);
+    const std::string file = torrent.realFiles().front();
+    EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / file, fs::path(savePath()) / file));
+}
+
 TEST_F(BridgeSwarm, ResumeDataRestoresAFinishedTorrentAfterARestartWithoutDownloadingAgain)
 {
     const MadeTorrent torrent
@@ -306,8 +352,8 @@ TEST_F(BridgeSwarm, AResumeUntilCheckedEndsTheCheckAndKeepsTheTorrentPaused)
     };
     for (const Case c : { Case { "until-checked", true }, Case { "plain-resume", false } }) {
         SCOPED_TRACE(c.name);
-        const MadeTorrent torrent = makeSeeded(
-            { .name = c.name, .files = { { "first.bin", 1'500'000 }, { "second.bin", 700'000 } } });
+        const MadeTorrent torrent
+            = makeSeeded({ .name = c.name, .files = { { "first.bin", 1'500'000 }, { "second.bin", 700'000 } } });
         const fs::path save = work / (std::string(c.name) + "-save");
         fs::create_directories(save / c.name);
         fs::copy_file(torrent.payloadRoot / c.name / "first.bin", save / c.name / "first.bin");

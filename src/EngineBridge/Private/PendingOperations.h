@@ -124,7 +124,12 @@ void scheduleStorageRecoveryRebuild(
     WrapperState& state, const PendingOperationPointer& operation, const lt::torrent_handle& handle);
 bool rebuildTorrentAfterStorageRecovery(WrapperState& state, const lt::torrent_handle& handle,
     const lt::add_torrent_params& params, const PendingOperationPointer& operation);
+// After `delay` seconds: when the running torrent has no peer connected or
+// connecting, forgets its peer list and asks for peers again.
 void schedulePeerRediscoveryAfterVerification(WrapperState& state, const std::string& infoHash, double delay);
+// The same for a torrent started before it has its metadata, which it is to
+// fetch from the swarm.
+void schedulePeerRediscoveryAfterLinkStart(WrapperState& state, const std::string& infoHash, double delay);
 // The save-path reset's stand-in for libtorrent's reset flag: re-adds the torrent
 // at the operation's path from the captured parameters and starts a recheck.
 void completeSavePathResetFromResumeData(
