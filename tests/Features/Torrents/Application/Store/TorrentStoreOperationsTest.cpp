@@ -463,6 +463,7 @@ namespace {
             },
             [&] { return verified.has_value(); }));
         EXPECT_EQ(verified, TorrentFileVerificationResult::Completed);
+        playback->onStop = nullptr; // it looks at this test's locals
         settleAndRelease(store);
     }
 
