@@ -12,10 +12,10 @@
 
 namespace vx::TorrentPlaybackTransportStreamDuration {
 
-// How long a transport stream ("ts", "m2ts") runs, from the clock samples of
-// its first and last 512 KiB, read through `source` so that only verified
-// bytes count. Both reads share one deadline, `timeout` from now on the steady
-// clock.
+// How long a transport stream (188-, 192- or 204-byte packets) runs, from
+// the clock samples of its first and last 512 KiB, read through `source` so
+// that only verified bytes count. Both reads share one deadline, `timeout`
+// from now on the steady clock.
 //
 // Absent when the file gives no duration: a size below 1, a time-out that is
 // not a positive finite number (both without any read), no packet sync, clock
