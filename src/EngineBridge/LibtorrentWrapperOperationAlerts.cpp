@@ -76,7 +76,8 @@ namespace {
             // back paused.
             if (operation->shouldRemainPausedAfterRecovery)
                 alert.handle.resume();
-            bridgeLog(BridgeLogLevel::Info, "Started recheck after moving incomplete torrent storage infoHash=" + infoHash);
+            bridgeLog(
+                BridgeLogLevel::Info, "Started recheck after moving incomplete torrent storage infoHash=" + infoHash);
         } catch (const std::exception& error) {
             bridgeLog(BridgeLogLevel::Error,
                 "Failed to start recheck after storage move infoHash=" + infoHash + " error=" + error.what());
@@ -90,7 +91,8 @@ namespace {
         const auto operation = pendingStorageOperation(state, infoHash, alert.handle);
         if (!operation || operation->phase != PendingOperationPhase::issued)
             return;
-        bridgeLog(BridgeLogLevel::Error, "Storage move failed infoHash=" + infoHash + " error=" + alert.error.message());
+        bridgeLog(
+            BridgeLogLevel::Error, "Storage move failed infoHash=" + infoHash + " error=" + alert.error.message());
         finishOperation(state, operation, false);
     }
 
@@ -138,8 +140,8 @@ namespace {
                 return;
             if (const auto known = state.knownPeerEndpoints.find(infoHash); known != state.knownPeerEndpoints.end()) {
                 for (const auto& endpoint : known->second)
-                    alert.handle.connect_peer(endpoint, lt::peer_source_flags_t {},
-                        lt::pex_encryption | lt::pex_utp | lt::pex_holepunch);
+                    alert.handle.connect_peer(
+                        endpoint, lt::peer_source_flags_t {}, lt::pex_encryption | lt::pex_utp | lt::pex_holepunch);
             }
             restartPeerDiscovery(state, alert.handle);
             schedulePeerRediscoveryAfterVerification(state, infoHash, 1.0);
@@ -196,8 +198,7 @@ namespace {
 
     void handleResumeData(WrapperState& state, const std::string& infoHash, const lt::save_resume_data_alert& alert)
     {
-        const auto resumeOperation
-            = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
+        const auto resumeOperation = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
         const auto storageOperation = pendingStorageOperation(state, infoHash, alert.handle);
         if (resumeOperation) {
             try {
@@ -226,7 +227,8 @@ namespace {
             return;
         }
         if (storageOperation->phase == PendingOperationPhase::awaitingRebuildResumeData && !resumeOperation) {
-            const bool rebuilt = rebuildTorrentAfterStorageRecovery(state, alert.handle, alert.params, storageOperation);
+            const bool rebuilt
+                = rebuildTorrentAfterStorageRecovery(state, alert.handle, alert.params, storageOperation);
             if (!rebuilt) {
                 const lt::torrent_handle current = state.findTorrentByHash(infoHash);
                 if (current.is_valid()) {
@@ -244,8 +246,7 @@ namespace {
     void handleResumeDataFailed(
         WrapperState& state, const std::string& infoHash, const lt::save_resume_data_failed_alert& alert)
     {
-        const auto resumeOperation
-            = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
+        const auto resumeOperation = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
         const auto storageOperation = pendingStorageOperation(state, infoHash, alert.handle);
         const bool resetCapture = storageOperation && storageOperation->phase == PendingOperationPhase::issued
             && storageOperation->awaitingResetResumeData && !resumeOperation;
@@ -254,7 +255,8 @@ namespace {
                 || storageOperation->phase == PendingOperationPhase::awaitingRebuildResumeData);
         if (!resumeOperation && !rebuildWaiting && !resetCapture)
             return;
-        bridgeLog(BridgeLogLevel::Error, "Failed to save resume data infoHash=" + infoHash + " error=" + alert.message());
+        bridgeLog(
+            BridgeLogLevel::Error, "Failed to save resume data infoHash=" + infoHash + " error=" + alert.message());
         if (resumeOperation)
             finishOperation(state, resumeOperation, false);
         if (resetCapture) {
@@ -299,6 +301,34 @@ namespace {
         }
     }
 
+    // libtorrent 2.0 can stop a partly downloaded hybrid torrent with "v1 and v2
+    // hashes do not describe the same data" although its peers serve the right
+    // data (seen on torrents with skipped files, fetched from a link); a check of
+    // what is on disk clears it. A torrent whose hashes really disagree fails the
+    // same way again, and then keeps its error.
+    void handleTorrentError(WrapperState& state, const std::string& infoHash, const lt::torrent_error_alert& alert)
+    {
+        if (alert.error != lt::errors::torrent_inconsistent_hashes)
+            return;
+        if (!state.inconsistentHashRechecks.insert(infoHash).second) {
+            bridgeLog(BridgeLogLevel::Error, "Torrent hashes still disagree after a recheck infoHash=" + infoHash);
+            return;
+        }
+        try {
+            // libtorrent paused the torrent with the error; it was running.
+            lt::torrent_handle handle = alert.handle;
+            handle.clear_error();
+            handle.resume();
+            handle.force_recheck();
+            bridgeLog(
+                BridgeLogLevel::Default, "Rechecking torrent whose v1 and v2 hashes disagreed infoHash=" + infoHash);
+        } catch (const std::exception& error) {
+            bridgeLog(BridgeLogLevel::Error,
+                "Failed to recheck torrent whose v1 and v2 hashes disagreed infoHash=" + infoHash
+                    + " error=" + error.what());
+        }
+    }
+
 } // namespace
 
 void handleOperationAlert(WrapperState& state, lt::alert* alert)
@@ -338,6 +368,9 @@ void handleOperationAlert(WrapperState& state, lt::alert* alert)
         break;
     case lt::torrent_checked_alert::alert_type:
         handleTorrentChecked(state, infoHash, *static_cast<const lt::torrent_checked_alert*>(alert));
+        break;
+    case lt::torrent_error_alert::alert_type:
+        handleTorrentError(state, infoHash, *static_cast<const lt::torrent_error_alert*>(alert));
         break;
     case lt::torrent_resumed_alert::alert_type:
         handleTorrentResumed(state, infoHash, *static_cast<const lt::torrent_resumed_alert*>(alert));

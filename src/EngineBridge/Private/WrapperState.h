@@ -57,6 +57,9 @@ public:
     std::set<std::string> pendingStorageRechecks;
     std::set<std::string> pendingStorageRecoveryRebuilds;
     std::set<std::string> storageRecoveryRebuildsWaitingForResumeData;
+    // Torrents rechecked once this run after libtorrent found their v1 and v2
+    // hashes at odds; a second finding stands.
+    std::set<std::string> inconsistentHashRechecks;
     std::uint64_t nextOperationGeneration = 0; // never reset: generations stay unique across restarts
     bool isAlertDrainingSuspendedForTesting = false;
     std::map<std::string, std::vector<lt::tcp::endpoint>> knownPeerEndpoints;
