@@ -862,9 +862,12 @@ QCoro::Task<QList<TorrentStreamByteRange>> LibtorrentEngineClient::downloadedStr
     co_return result;
 }
 
-void LibtorrentEngineClient::clearStreamingPriorities(const TorrentTaskID& task)
+QCoro::Task<> LibtorrentEngineClient::clearStreamingPriorities(TorrentTaskID task)
 {
-    wrapper_.clearStreamingPrioritiesForTorrent(raw(task));
+    LibtorrentWrapper* wrapper = &wrapper_;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { wrapper->clearStreamingPrioritiesForTorrent(id); });
+    co_await call;
 }
 
 } // namespace vx

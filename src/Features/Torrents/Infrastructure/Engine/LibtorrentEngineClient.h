@@ -99,7 +99,7 @@ public:
     QCoro::Task<qint64> contiguousStreamingBytesAvailable(
         TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length) override;
     QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex) override;
-    void clearStreamingPriorities(const TorrentTaskID& task) override;
+    QCoro::Task<> clearStreamingPriorities(TorrentTaskID task) override;
 
     // The bridge's plain status and preview copied into the model's mirrors
     // of them, each file with its engine index and pad flag. The mirrors keep
