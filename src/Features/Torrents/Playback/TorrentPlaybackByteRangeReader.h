@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -153,6 +154,9 @@ private:
     QCoro::Task<bool> pushPriorityRange(PriorityRange range);
     QCoro::Task<> replacePriorityRanges(QList<PriorityRange> ranges);
     QCoro::Task<> runDeferredPriorityCleanup(QUuid token);
+    // The grace-period timer: holds the reader weakly.
+    static QCoro::Task<> runDeferredCleanupLater(QPointer<TorrentPlaybackByteRangeReader> reader, QUuid token,
+        CancellationToken cancellation, std::chrono::milliseconds delay);
     void cancelDeferredCleanup();
     void wakeWaitingReads();
     // beginRequest without the cancellation check and argument defaults.
@@ -169,6 +173,7 @@ private:
     std::optional<QUuid> pendingCleanupToken_;
     std::optional<CancellationSource> cleanupTask_;
     std::vector<std::weak_ptr<Wake>> wakes_;
+    quint64 wakeGeneration_ = 0;
     TorrentEngineSubscription piecesFinished_;
 };
 
