@@ -21,8 +21,7 @@ namespace {
     {
         auto work = [read = std::move(read), request = std::move(request)] { return read(request); };
         try {
-            QFuture<QSet<QString>> found
-                = QtConcurrent::task(std::move(work)).withPriority(utilityPriority).spawn();
+            QFuture<QSet<QString>> found = QtConcurrent::task(std::move(work)).withPriority(utilityPriority).spawn();
             co_return co_await found;
         } catch (...) {
             // A check that fails finds nothing: nothing complete is offered.

@@ -46,8 +46,10 @@ QCoro::Task<std::optional<double>> duration(TorrentPlaybackVerifiedRangeSource& 
     const Clock::time_point deadline = deadlineAfter(timeout);
 
     // 3-6. The head alone decides whether the file is worth its tail.
-    const QByteArray head = co_await source.readVerifiedRange(
-        TorrentStreamByteRange { 0, std::min<qint64>(fileSize, headWindowBytes) }, deadline, cancellation);
+    // (Ranges are named locals: g++ 12 destroys braced temporaries inside a
+    // co_await twice.)
+    const TorrentStreamByteRange headRange { 0, std::min<qint64>(fileSize, headWindowBytes) };
+    const QByteArray head = co_await source.readVerifiedRange(headRange, deadline, cancellation);
     const auto layout = detectPacketLayout(bytesOf(head));
     if (!layout)
         co_return std::nullopt;
@@ -58,8 +60,8 @@ QCoro::Task<std::optional<double>> duration(TorrentPlaybackVerifiedRangeSource& 
     // 7. The tail, when it lies apart from the head.
     const qint64 tailStart = tailWindowStart(fileSize, layout->packetSize);
     if (tailStart > 0) {
-        const QByteArray tail
-            = co_await source.readVerifiedRange(TorrentStreamByteRange { tailStart, fileSize }, deadline, cancellation);
+        const TorrentStreamByteRange tailRange { tailStart, fileSize };
+        const QByteArray tail = co_await source.readVerifiedRange(tailRange, deadline, cancellation);
         throwIfCancelled(cancellation);
         co_return duration(bytesOf(head), bytesOf(tail), tailStart, fileSize);
     }
