@@ -11,11 +11,14 @@
 #include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
 #include "Shared/Concurrency/CancellableSleep.h"
+#include "support/ProbeProcess.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <filesystem>
@@ -802,6 +805,45 @@ namespace {
         ASSERT_EQ(timedOut->outcome(), "ok");
         EXPECT_EQ(timedOut->session->initialDuration(), std::nullopt);
         EXPECT_EQ(logs.count("[Playback] TS duration probe timed out attempt=1"), 1);
+        EXPECT_EQ(logs.count("[Playback] Retrying TS duration probe"), 0);
+    }
+
+    // A stream with a clock, arriving from a seeder while the probe waits for
+    // its head and tail: the duration is what ffprobe reads from the file.
+    TEST_F(PlaybackCoordinatorTest, TransportStreamFromTheSwarmGetsItsDurationOnceItsEndsAreVerified)
+    {
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
+        if (ffmpeg.isEmpty() || ffprobe.isEmpty())
+            GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString made = sandbox.makeDir(QStringLiteral("made")) + QStringLiteral("/recording.ts");
+        const ProbeResult encoded = runProbeProcess(ffmpeg,
+            { "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc=duration=12:size=160x120:rate=25", "-c:v", "mpeg2video", "-b:v", "600k", made },
+            environment);
+        ASSERT_EQ(encoded.exitCode, 0) << encoded.standardError.toStdString();
+        const ProbeResult probed = runProbeProcess(
+            ffprobe, { "-v", "error", "-show_entries", "format=duration", "-of", "json", made }, environment);
+        ASSERT_EQ(probed.exitCode, 0) << probed.standardError.toStdString();
+        const double expected = probed.output["format"].toObject()["duration"].toString().toDouble();
+        ASSERT_GT(expected, 10.0);
+
+        MadeTorrent torrent = makeTorrentOverFiles(work, made.toStdString(),
+            { .layout = TorrentLayout::v1, .trackers = { tracker.announceURL() }, .pieceSize = 16 * 1024 });
+        // Slow enough that the probe waits for the pieces it asked for.
+        seeder.setUploadRateLimit(1024 * 1024);
+        seeder.seed(torrent);
+        ASSERT_TRUE(pollUntil([&] { return tracker.peerCount(torrent.v1Hex) > 0; })) << "the seeder never announced";
+        const TorrentTaskID id = addToEngine(torrent, savePath(QStringLiteral("swarm")));
+        runToEnd(engine.resumeTorrent(id));
+
+        options.durationProbeTimeout = 20s;
+        make();
+        const auto prepared = prepare(id, QStringLiteral("recording.ts"));
+        ASSERT_EQ(prepared->outcome(), "ok") << logs.joined().toStdString();
+        ASSERT_TRUE(prepared->session->initialDuration().has_value());
+        EXPECT_NEAR(*prepared->session->initialDuration(), expected, 0.1);
         EXPECT_EQ(logs.count("[Playback] Retrying TS duration probe"), 0);
     }
 
