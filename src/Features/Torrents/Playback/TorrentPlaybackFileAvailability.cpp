@@ -61,12 +61,21 @@ QSet<QString> TorrentPlaybackFileAvailability::availablePaths(const Request& req
 
 QSet<QString> TorrentPlaybackFileAvailability::readExistingPaths(const Request& request)
 {
+    // The engine's paths are relative to the save folder. One that is
+    // absolute, climbs out of the folder or has no folder to start from would
+    // offer a file outside the torrent for playback: it is not the torrent's
+    // file, so it counts as not found.
     QSet<QString> found;
+    if (request.savePath.isEmpty())
+        return found;
+    QString folder = QDir::cleanPath(request.savePath);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     for (const QString& entry : request.completedPaths) {
-        QString path = entry;
-        if (!entry.startsWith(QLatin1Char('/')) && !request.savePath.isEmpty())
-            path = QDir::cleanPath(request.savePath + QLatin1Char('/') + entry);
-        if (QFileInfo::exists(path))
+        if (entry.startsWith(QLatin1Char('/')))
+            continue;
+        const QString path = QDir::cleanPath(folder + entry);
+        if (path.size() > folder.size() && path.startsWith(folder) && QFileInfo::exists(path))
             found.insert(entry);
     }
     return found;

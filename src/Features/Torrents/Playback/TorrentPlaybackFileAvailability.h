@@ -70,10 +70,11 @@ public:
     // still ends and clears its record.
     QCoro::Task<> refresh(Request request, CancellationToken token = {});
 
-    // The default check, safe on any thread: an entry beginning with "/" (or
-    // any entry when the save path is empty) is tested as it stands, others
-    // below the save path with "." and ".." resolved. Anything there, file or
-    // folder, counts; the result holds the entries as written.
+    // The default check, safe on any thread: each entry is tested below the
+    // save path with "." and ".." resolved. Anything there, file or folder,
+    // counts; the result holds the entries as written. An entry beginning with
+    // "/", one that resolves to the save folder itself or outside it, and
+    // every entry of an empty save path count as not found.
     static QSet<QString> readExistingPaths(const Request& request);
 
 Q_SIGNALS:

@@ -62,6 +62,8 @@ namespace {
         sandbox.writeFile("downloads/Show/a.mp4", "x");
         sandbox.makeDir("downloads/Show/folder.mkv");
         const QString absolute = sandbox.writeFile("elsewhere/b.mkv", "x");
+        sandbox.writeFile("downloads2/c.mp4", "x");
+        const QString inside = save + "/Show/a.mp4";
 
         struct Case {
             const char* label;
@@ -74,8 +76,13 @@ namespace {
                 { "Show/a.mp4", "Show/folder.mkv", "Show/missing.mp4" }, { "Show/a.mp4", "Show/folder.mkv" } },
             { "'..' resolved before the test, entry kept as written", save, { "Other/../Show/a.mp4" },
                 { "Other/../Show/a.mp4" } },
-            { "an entry beginning with / is tested as it stands", save, { absolute }, { absolute } },
-            { "empty save path: entries unchanged", QString(), { absolute, "Show/a.mp4" }, { absolute } },
+            { "the save path standardised first", save + "/./Show/../", { "Show/a.mp4" }, { "Show/a.mp4" } },
+            { "a save path with a trailing slash", save + "/", { "Show/a.mp4" }, { "Show/a.mp4" } },
+            { "an absolute entry is not found, even inside the save folder", save, { absolute, inside }, {} },
+            { "an empty save path finds nothing", QString(), { absolute, "Show/a.mp4", inside }, {} },
+            { "'..' out of the save folder", save, { "../elsewhere/b.mkv", "Show/../../elsewhere/b.mkv" }, {} },
+            { "a sibling folder sharing the save folder's name as a prefix", save, { "../downloads2/c.mp4" }, {} },
+            { "an entry resolving to the save folder itself", save, { ".", "Show/..", "" }, {} },
             { "nothing to check", save, {}, {} },
         };
         for (const Case& c : cases)

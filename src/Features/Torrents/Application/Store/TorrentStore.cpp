@@ -33,6 +33,18 @@ namespace {
         }
         QTimer::singleShot(0, [useCases = std::move(useCases)] {});
     }
+
+    // What the shared store is built with, and whether it has been.
+    struct SharedStoreConfiguration {
+        std::shared_ptr<TorrentPlaybackStopping> playback;
+        bool built = false;
+    };
+
+    SharedStoreConfiguration& sharedStoreConfiguration()
+    {
+        static SharedStoreConfiguration configuration;
+        return configuration;
+    }
 } // namespace
 
 // --- the mutation hold ------------------------------------------------------------------
@@ -72,16 +84,28 @@ struct TorrentStore::MutationTurn {
 
 // --- construction ---------------------------------------------------------------------------
 
+void TorrentStore::setSharedPlayback(std::shared_ptr<TorrentPlaybackStopping> playback)
+{
+    if (sharedStoreConfiguration().built)
+        qFatal("TorrentStore::setSharedPlayback() after the shared store was built");
+    sharedStoreConfiguration().playback = std::move(playback);
+}
+
 TorrentStore& TorrentStore::shared()
 {
     static TorrentStore* store = [] {
+        SharedStoreConfiguration& configuration = sharedStoreConfiguration();
+        configuration.built = true;
+        std::shared_ptr<TorrentPlaybackStopping> playback = configuration.playback;
+        if (!playback)
+            playback = std::make_shared<NoPlaybackStopping>();
         Dependencies dependencies;
         dependencies.securityScanCoordinator = &TorrentSecurityScanCoordinator::shared();
         dependencies.memoryMonitor = &MemoryMonitor::shared();
         dependencies.runtimeBreadcrumb = [](const QString& message, const QVariantMap& data) {
             CrashReportingManager::shared().addTorrentRuntimeBreadcrumb(message, data);
         };
-        return new TorrentStore(TorrentUseCaseContainer::live(), std::move(dependencies), qApp);
+        return new TorrentStore(TorrentUseCaseContainer::live(std::move(playback)), std::move(dependencies), qApp);
     }();
     return *store;
 }

@@ -108,6 +108,11 @@ public:
     // The process's store over the live container and the shared services;
     // built on first use and kept for the whole run.
     static TorrentStore& shared();
+    // The playback port the shared store is built with: the composition root
+    // hands its playback coordinator in before the first shared(), as the
+    // container's services are fixed once built. Without one there is no
+    // player to stop. Setting it after the store exists is a programming error.
+    static void setSharedPlayback(std::shared_ptr<TorrentPlaybackStopping> playback);
 
     TorrentStore(
         std::unique_ptr<TorrentUseCaseContainer> useCases, Dependencies dependencies, QObject* parent = nullptr);

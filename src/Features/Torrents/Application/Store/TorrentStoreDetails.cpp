@@ -205,8 +205,16 @@ QCoro::Task<> TorrentStore::applyEditDownload(
     }
     TorrentEditDownloadApplyResult result = TorrentEditDownloadApplyResult::Failed;
     if (isSessionRunning_ && findTask(draft.id)) {
-        // Playback lives in a layer above the store and is not attached to it,
-        // so there is no player to stop before the files change.
+        // A player must not read the files while their folder or selection changes.
+        if (draft.hasChanges()) {
+            auto stopPlayback = useCases_->playback().stop(draft.id, TorrentPlaybackStopReason::TaskUpdated);
+            co_await stopPlayback;
+            if (!self) {
+                if (completion)
+                    completion(TorrentEditDownloadApplyResult::Failed);
+                co_return;
+            }
+        }
         EditDownloadUseCase::CurrentTasksProvider currentTasks
             = [self]() -> QList<TorrentTaskViewState> { return self ? self->tasks_ : TorrentTaskViewStates {}; };
         auto editing = useCases_->editDownload().run(draft, std::move(currentTasks));

@@ -138,8 +138,13 @@ QCoro::Task<bool> TorrentStore::verifyDownloadedFiles(TorrentTaskID id, std::opt
             + id.rawValue);
 
     const bool checksTargetAfterwards = isFinishedTask(*task);
-    // Playback lives in a layer above the store and is not attached to it:
-    // there is no player to stop here.
+    // The recheck takes the files away from a player reading them.
+    auto stopPlayback = useCases_->playback().stop(id, TorrentPlaybackStopReason::TaskUpdated);
+    co_await stopPlayback;
+    if (!self) {
+        finish(TorrentFileVerificationResult::Failed);
+        co_return false;
+    }
 
     preparingVerificationIDs_.insert(id);
     CancellationSource cancellation;

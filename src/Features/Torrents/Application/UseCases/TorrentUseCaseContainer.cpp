@@ -46,7 +46,8 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<TorrentUseCaseContainer> TorrentUseCaseContainer::live()
+std::unique_ptr<TorrentUseCaseContainer> TorrentUseCaseContainer::live(
+    std::shared_ptr<TorrentPlaybackStopping> playback)
 {
     const auto defaults = AppRuntimeEnvironment::shared().userDefaults;
     Services services;
@@ -59,6 +60,7 @@ std::unique_ptr<TorrentUseCaseContainer> TorrentUseCaseContainer::live()
     services.taskLogStore = TorrentTaskLogStore::makeDefault();
     services.statisticsStore = std::make_shared<TorrentStatisticsStore>(
         defaults, QString::fromLatin1(TorrentStatisticsStore::defaultKeyPrefix));
+    services.playback = std::move(playback);
     return std::make_unique<TorrentUseCaseContainer>(std::move(services));
 }
 

@@ -72,8 +72,11 @@ public:
     // task store's repository, the preferences and statistics in the runtime
     // environment's settings store, one local file manager (with the I/O queue
     // "com.vendrel.download-targets.io"), the system notifications, the shared
-    // analytics service and the default task-log store. Call once.
-    static std::unique_ptr<TorrentUseCaseContainer> live();
+    // analytics service and the default task-log store, with `playback` as
+    // the port that stops a player before the task layer takes its files
+    // away (the application's playback coordinator; NoPlaybackStopping, or
+    // none, in a process without a player). Call once.
+    static std::unique_ptr<TorrentUseCaseContainer> live(std::shared_ptr<TorrentPlaybackStopping> playback);
 
     // Every service but playback must be given. No failure path.
     explicit TorrentUseCaseContainer(Services services);

@@ -43,9 +43,13 @@ public:
         TorrentPlaybackStopReason reason;
     };
     QList<Stop> stops;
+    // Called with each stop as it is asked for, to look at the store then.
+    std::function<void(const Stop&)> onStop;
     QCoro::Task<bool> stop(std::optional<TorrentTaskID> task, TorrentPlaybackStopReason reason) override
     {
         stops.append({ std::move(task), reason });
+        if (onStop)
+            onStop(stops.last());
         co_return false;
     }
 };

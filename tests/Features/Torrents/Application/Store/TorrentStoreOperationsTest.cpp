@@ -403,6 +403,69 @@ namespace {
         EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::TaskRemoved);
     }
 
+    TEST_F(StoreOperations, AnAppliedEditWithChangesAndAVerificationStartStopTheTasksPlayback)
+    {
+        const TorrentTaskID id = storeCompletedTask("played");
+        auto store = startedStore();
+        ASSERT_TRUE(seeding(id));
+        ASSERT_FALSE(runToEnd(store->loadFileDetails(id, true)).isEmpty());
+        // What a player would still have been reading from when told to stop.
+        const QString playedFile = payloadFolders.value(id) + QStringLiteral("/a.bin");
+        ASSERT_TRUE(QFileInfo::exists(playedFile));
+        QList<bool> fileInPlaceAtStop;
+        // Still verifiable: no recheck prepared or open for the task yet.
+        QList<bool> verifiableAtStop;
+        playback->onStop = [&](const RecordingPlayback::Stop&) {
+            fileInPlaceAtStop.append(QFileInfo::exists(playedFile));
+            verifiableAtStop.append(store->canVerifyDownloadedFiles(id, true));
+        };
+
+        // An edit without changes leaves the player alone.
+        std::optional<TorrentEditDownloadApplyResult> result;
+        const auto record = [&](TorrentEditDownloadApplyResult r) { result = r; };
+        TorrentEditDownloadDraft draft = *store->editDownloadDraft(id);
+        runToEnd(store->applyEditDownload(draft, record));
+        EXPECT_EQ(result, TorrentEditDownloadApplyResult::NoChanges);
+        EXPECT_TRUE(playback->stops.isEmpty());
+
+        // Another folder: the player stops before the files move.
+        draft.savePath = savePath(QStringLiteral("moved"));
+        runToEnd(store->applyEditDownload(draft, record));
+        EXPECT_EQ(result, TorrentEditDownloadApplyResult::Updated);
+        ASSERT_EQ(playback->stops.size(), 1);
+        EXPECT_EQ(playback->stops[0].task, id);
+        EXPECT_EQ(playback->stops[0].reason, TorrentPlaybackStopReason::TaskUpdated);
+        EXPECT_TRUE(fileInPlaceAtStop[0]) << "stopped after the files had moved";
+        EXPECT_FALSE(QFileInfo::exists(playedFile));
+        settle(*store);
+
+        // A refused verification stops nothing; one that starts stops the
+        // player before the engine rechecks.
+        EXPECT_FALSE(runToEnd(store->verifyDownloadedFiles(
+            TorrentTaskID(QStringLiteral("ffff")), std::nullopt, false, true, [](TorrentFileVerificationResult) {})));
+        EXPECT_EQ(playback->stops.size(), 1);
+        ASSERT_TRUE(seeding(id));
+        std::optional<TorrentFileVerificationResult> verified;
+        EXPECT_TRUE(runToEnd(store->verifyDownloadedFiles(
+            id, std::nullopt, false, true, [&](TorrentFileVerificationResult r) { verified = r; })));
+        ASSERT_EQ(playback->stops.size(), 2);
+        EXPECT_EQ(playback->stops[1].task, id);
+        EXPECT_EQ(playback->stops[1].reason, TorrentPlaybackStopReason::TaskUpdated);
+        EXPECT_TRUE(verifiableAtStop[1]) << "stopped after the recheck was prepared";
+        EXPECT_TRUE(store->hasOpenVerificationSession(id));
+
+        // Let the session end before the store goes.
+        ASSERT_TRUE(repeatUntil(
+            [&] {
+                advanceClock(1);
+                store->requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, false }, false);
+                settle(*store);
+            },
+            [&] { return verified.has_value(); }));
+        EXPECT_EQ(verified, TorrentFileVerificationResult::Completed);
+        settleAndRelease(store);
+    }
+
     TEST_F(StoreOperations, AFailedTrashMoveKeepsTheTaskAndItsFiles)
     {
         const TorrentTaskID id = storeCompletedTask("kept-on-failure");
