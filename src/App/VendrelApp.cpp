@@ -11,8 +11,10 @@
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
+#include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Features/Torrents/Import/ExternalImportCoordinator.h"
+#include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
@@ -229,6 +231,13 @@ VendrelApp::VendrelApp(Options options)
     LogManager::info(kTag + QStringLiteral(" Application service configuration completed"), LogCategory::App);
     // The engine's brand, routers and log before anything can reach the engine.
     configureSharedEngine(bundle);
+
+    // The one playback coordinator, built before the task store that stops
+    // playback through it. There is no player back end yet: every preparation
+    // that gets as far as its source fails as unavailable.
+    playbackCoordinator_ = std::make_shared<TorrentPlaybackCoordinator>(
+        LibtorrentEngineClient::shared(), std::make_shared<UnavailableTorrentPlaybackSourceFactory>());
+    TorrentStore::setSharedPlayback(playbackCoordinator_);
 
     // 14-16: the task database, opened only when this build may.
     PersistenceController::setFailureAlertPresenter(&showDatabaseFailureAlert);

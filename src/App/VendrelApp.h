@@ -23,6 +23,7 @@ class AppScene;
 class KeyboardActivityMonitor;
 class PersistenceController;
 class TerminationSignals;
+class TorrentPlaybackCoordinator;
 class TorrentStore;
 
 // The two shared services the scenes are built on; absent when the database
@@ -79,6 +80,8 @@ public:
     const std::optional<QString>& databaseStartupFailureMessage() const { return databaseStartupFailureMessage_; }
     AppDelegate& delegate() { return *delegate_; }
     AppScene& scene() { return *scene_; }
+    // The one playback coordinator; the task store stops playback through it.
+    TorrentPlaybackCoordinator& playbackCoordinator() const { return *playbackCoordinator_; }
 
 private:
     // The tracking of active opens the delegate reports to, with the session's
@@ -89,6 +92,7 @@ private:
     QString languagePreferenceRawValue_;
     std::optional<AppDependencies> dependencies_;
     std::optional<QString> databaseStartupFailureMessage_;
+    std::shared_ptr<TorrentPlaybackCoordinator> playbackCoordinator_;
     std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
     std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;

@@ -263,6 +263,8 @@ public:
     // --- Streaming ------------------------------------------------------------------
     std::optional<bridge::TorrentStreamFileDescriptor> streamFileDescriptorForTorrent(
         const std::string& infoHash, const std::string& relativePath);
+    // Gives the pieces under the range priority 7 (the first) or 6 and
+    // deadlines 0, 500, 1000 ... ms (capped at 60 s), in piece order.
     bool prioritizeStreamingRangeForTorrent(
         const std::string& infoHash, std::int64_t fileIndex, std::int64_t offset, std::int64_t length);
     // Verified bytes from `offset` on, up to `length`.
@@ -271,7 +273,18 @@ public:
     // Verified ranges of the file, sorted, merged, as file offsets.
     std::vector<bridge::TorrentStreamByteRange> downloadedStreamingRangesForTorrent(
         const std::string& infoHash, std::int64_t fileIndex);
+    // Removes the torrent's piece deadlines and puts every piece back to the
+    // highest priority of the files it holds (libtorrent's own rule), so pieces
+    // of deselected files go back to 0.
     void clearStreamingPrioritiesForTorrent(const std::string& infoHash);
+    // Told which torrents with streaming deadlines (from the first
+    // prioritizeStreamingRangeForTorrent until their clear) had pieces pass
+    // their hash check: the task identifiers reported since the last call,
+    // batched until the call runs. Runs through the main-queue executor, or on
+    // the session queue without one (then it must not call the wrapper). An
+    // empty handler reports nothing.
+    using StreamingPiecesFinishedHandler = std::function<void(std::vector<std::string> taskIdentifiers)>;
+    void setStreamingPiecesFinishedHandler(StreamingPiecesFinishedHandler handler);
 
     // --- Test hooks ------------------------------------------------------------
     // While set, alert notifications start no drain; stopSession clears it.

@@ -501,6 +501,8 @@ namespace bridge_detail {
 
     void WrapperState::forgetTorrent(const lt::torrent_handle& handle)
     {
+        if (const auto found = taskIdentifiers.find(handle); found != taskIdentifiers.end())
+            streamingTaskIdentifiers.erase(found->second);
         taskIdentifiers.erase(handle);
         storageFailures.erase(handle);
         statusesNeedFullRead = true;

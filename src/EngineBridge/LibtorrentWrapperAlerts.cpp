@@ -51,6 +51,10 @@ void WrapperState::handleAlert(lt::alert* alert)
         if (dropped->dropped_alerts.test(std::size_t(lt::state_update_alert::alert_type)))
             answerStatusChangeRequests(nullptr);
     }
+    if (const auto* finished = lt::alert_cast<lt::piece_finished_alert>(alert)) {
+        reportStreamingPieceFinished(finished->handle);
+        return;
+    }
     if (const auto* fileError = lt::alert_cast<lt::file_error_alert>(alert))
         recordStorageFailure(*fileError);
     if (const auto* received = lt::alert_cast<lt::metadata_received_alert>(alert))

@@ -201,6 +201,7 @@ namespace bridge_detail {
         taskIdentifiers.clear();
         storageFailures.clear();
         heldForMetadata.clear();
+        streamingTaskIdentifiers.clear();
         if (session) {
             // The destructor shuts the session down and waits for its threads.
             session.reset();

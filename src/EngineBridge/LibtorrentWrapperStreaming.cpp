@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 namespace vx::bridge_detail {
 
@@ -37,8 +39,8 @@ namespace {
     }
 
     // The part of piece `piece` that lies in the file, as file offsets.
-    std::pair<std::int64_t, std::int64_t> pieceSpanInFile(const lt::torrent_info& metadata, lt::file_index_t index,
-        int piece)
+    std::pair<std::int64_t, std::int64_t> pieceSpanInFile(
+        const lt::torrent_info& metadata, lt::file_index_t index, int piece)
     {
         const lt::file_storage& files = metadata.files();
         const std::int64_t pieceLength = metadata.piece_length();
@@ -65,6 +67,30 @@ namespace {
         const int first = static_cast<int>(file.metadata->map_file(file.index, offset, 1).piece);
         const int last = static_cast<int>(file.metadata->map_file(file.index, end - 1, 1).piece);
         return PieceRange { first, last, end };
+    }
+
+    // The priority libtorrent gives each piece from the file priorities alone:
+    // the highest of the files the piece holds bytes of (pad and empty files
+    // hold none).
+    std::vector<lt::download_priority_t> piecePrioritiesOfFiles(
+        const lt::torrent_info& metadata, const std::vector<lt::download_priority_t>& filePriorities)
+    {
+        std::vector<lt::download_priority_t> pieces(
+            static_cast<std::size_t>(std::max(0, metadata.num_pieces())), lt::dont_download);
+        const lt::file_storage& files = metadata.files();
+        for (const lt::file_index_t index : files.file_range()) {
+            const std::int64_t size = files.file_size(index);
+            if (files.pad_file_at(index) || size <= 0)
+                continue;
+            const auto at = static_cast<std::size_t>(static_cast<int>(index));
+            const lt::download_priority_t priority
+                = at < filePriorities.size() ? filePriorities[at] : lt::default_priority;
+            const int first = static_cast<int>(metadata.map_file(index, 0, 1).piece);
+            const int last = static_cast<int>(metadata.map_file(index, size - 1, 1).piece);
+            for (int piece = std::max(0, first); piece <= last && piece < metadata.num_pieces(); ++piece)
+                pieces[static_cast<std::size_t>(piece)] = std::max(pieces[static_cast<std::size_t>(piece)], priority);
+        }
+        return pieces;
     }
 
 } // namespace
@@ -120,6 +146,8 @@ bool prioritizeStreamingRange(
             file->handle.set_piece_deadline(index, k >= 120 ? 60000 : 500 * k);
             file->handle.piece_priority(index, k == 0 ? lt::top_priority : lt::download_priority_t { 6 });
         }
+        if (auto identifier = state.registeredTaskIdentifierForHandle(file->handle))
+            state.streamingTaskIdentifiers.insert(std::move(*identifier));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -172,8 +200,8 @@ std::vector<bridge::TorrentStreamByteRange> downloadedStreamingRanges(
         if (status.is_seeding || (status.is_finished && status.num_pieces == metadata->num_pieces()))
             return { bridge::TorrentStreamByteRange { 0, size } };
         const int first = static_cast<int>(metadata->map_file(index, 0, 1).piece);
-        const int last = std::min(static_cast<int>(metadata->map_file(index, size - 1, 1).piece),
-            metadata->num_pieces() - 1);
+        const int last
+            = std::min(static_cast<int>(metadata->map_file(index, size - 1, 1).piece), metadata->num_pieces() - 1);
         const bool bitfieldUsable = status.pieces.size() >= metadata->num_pieces();
         std::optional<bridge::TorrentStreamByteRange> open;
         for (int piece = first; piece <= last; ++piece) {
@@ -206,17 +234,54 @@ void clearStreamingPriorities(WrapperState& state, const std::string& infoHash)
         const lt::torrent_handle handle = state.findTorrentByHash(infoHash);
         if (!handle.is_valid())
             return;
+        if (auto identifier = state.registeredTaskIdentifierForHandle(handle))
+            state.streamingTaskIdentifiers.erase(*identifier);
         handle.clear_piece_deadlines();
+        const auto metadata = handle.torrent_file();
+        if (!metadata || !metadata->is_valid())
+            return;
+        const auto wanted = piecePrioritiesOfFiles(*metadata, handle.get_file_priorities());
         const auto priorities = handle.get_piece_priorities();
         std::vector<std::pair<lt::piece_index_t, lt::download_priority_t>> resets;
-        for (std::size_t piece = 0; piece < priorities.size(); ++piece) {
-            if (priorities[piece] != lt::dont_download && priorities[piece] != lt::default_priority)
-                resets.emplace_back(lt::piece_index_t { static_cast<int>(piece) }, lt::default_priority);
+        for (std::size_t piece = 0; piece < priorities.size() && piece < wanted.size(); ++piece) {
+            if (priorities[piece] != wanted[piece])
+                resets.emplace_back(lt::piece_index_t { static_cast<int>(piece) }, wanted[piece]);
         }
         if (!resets.empty())
             handle.prioritize_pieces(resets);
     } catch (const std::exception&) {
     }
+}
+
+void WrapperState::reportStreamingPieceFinished(const lt::torrent_handle& handle)
+{
+    if (!streamingPiecesFinished || streamingTaskIdentifiers.empty())
+        return;
+    auto identifier = registeredTaskIdentifierForHandle(handle);
+    if (!identifier || streamingTaskIdentifiers.count(*identifier) == 0)
+        return;
+    const auto reports = streamingPieceReports;
+    {
+        std::lock_guard lock(reports->lock);
+        reports->taskIdentifiers.insert(std::move(*identifier));
+        // A delivery already on its way takes this one along.
+        if (std::exchange(reports->deliveryPosted, true))
+            return;
+    }
+    auto deliver = [reports, handler = streamingPiecesFinished] {
+        std::vector<std::string> identifiers;
+        {
+            std::lock_guard lock(reports->lock);
+            identifiers.assign(reports->taskIdentifiers.begin(), reports->taskIdentifiers.end());
+            reports->taskIdentifiers.clear();
+            reports->deliveryPosted = false;
+        }
+        handler(std::move(identifiers));
+    };
+    if (const auto executor = configuration().mainQueueExecutor)
+        executor(std::move(deliver));
+    else
+        deliver();
 }
 
 } // namespace vx::bridge_detail

@@ -127,6 +127,11 @@ void LibtorrentWrapper::clearStreamingPrioritiesForTorrent(const std::string& in
     sessionQueue_->sync([&, state = state_] { bridge_detail::clearStreamingPriorities(*state, infoHash); });
 }
 
+void LibtorrentWrapper::setStreamingPiecesFinishedHandler(StreamingPiecesFinishedHandler handler)
+{
+    sessionQueue_->sync([&, state = state_] { state->streamingPiecesFinished = std::move(handler); });
+}
+
 void LibtorrentWrapper::drainAlertsForTesting()
 {
     sessionQueue_->sync([state = state_] { state->drainAlerts(); });

@@ -11,8 +11,11 @@ namespace vx::bridge_detail {
 
 namespace {
 
-    // error, peer, port mapping, storage, tracker, connect, status and DHT.
-    constexpr int kSessionAlertMask = 0x47F;
+    // error, peer, port mapping, storage, tracker, connect, status and DHT, and
+    // piece progress: a finished piece of a streamed torrent wakes the reads
+    // waiting for it.
+    constexpr int kSessionAlertMask
+        = 0x47F | static_cast<int>(static_cast<std::uint32_t>(lt::alert_category::piece_progress));
     // error, tracker, connect, status and DHT.
     constexpr int kPreviewAlertMask = 0x471;
     constexpr int kSessionAlertQueueSize = 100'000;

@@ -121,6 +121,19 @@ public:
     LibtorrentWrapper::FileNamesDecidedHandler fileNamesDecided;
     bool isHeldForMetadata(const lt::torrent_handle& handle) const { return heldForMetadata.count(handle) > 0; }
 
+    // Streaming (LibtorrentWrapperStreaming.cpp): the task identifiers of the
+    // torrents with piece deadlines, and the finished pieces of those not yet
+    // handed to the handler (shared with the posted delivery on the main queue).
+    std::set<std::string> streamingTaskIdentifiers;
+    LibtorrentWrapper::StreamingPiecesFinishedHandler streamingPiecesFinished;
+    struct StreamingPieceReports {
+        std::mutex lock;
+        std::set<std::string> taskIdentifiers;
+        bool deliveryPosted = false;
+    };
+    std::shared_ptr<StreamingPieceReports> streamingPieceReports = std::make_shared<StreamingPieceReports>();
+    void reportStreamingPieceFinished(const lt::torrent_handle& handle);
+
     // Status changes (LibtorrentWrapperStatus.cpp). Requests wait for
     // libtorrent's state update; the torrent set changing (adds, removals,
     // rebuilds, a session start) makes the next answer a full read; torrents

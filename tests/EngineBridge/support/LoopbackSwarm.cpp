@@ -4,6 +4,8 @@
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/create_torrent.hpp>
 #include <libtorrent/magnet_uri.hpp>
+#include <libtorrent/peer_class.hpp>
+#include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_status.hpp>
 #include <libtorrent/write_resume_data.hpp>
 
@@ -83,18 +85,24 @@ bool filesEqual(const fs::path& a, const fs::path& b)
 
 MadeTorrent makeTorrent(const fs::path& workDir, const TorrentSpec& spec)
 {
-    MadeTorrent made;
-    made.name = spec.name;
-    made.payloadRoot = workDir / ("payload-" + spec.name);
+    const fs::path payloadRoot = workDir / ("payload-" + spec.name);
     if (spec.singleFile) {
-        writePayloadFile(made.payloadRoot / spec.name, spec.files.at(0).second, spec.name);
+        writePayloadFile(payloadRoot / spec.name, spec.files.at(0).second, spec.name);
     } else {
         for (const auto& [relative, size] : spec.files)
-            writePayloadFile(made.payloadRoot / spec.name / relative, size, spec.name + "/" + relative);
+            writePayloadFile(payloadRoot / spec.name / relative, size, spec.name + "/" + relative);
     }
+    return makeTorrentOverFiles(workDir, payloadRoot / spec.name, spec);
+}
+
+MadeTorrent makeTorrentOverFiles(const fs::path& workDir, const fs::path& payload, const TorrentSpec& spec)
+{
+    MadeTorrent made;
+    made.name = payload.filename().string();
+    made.payloadRoot = payload.parent_path();
 
     lt::file_storage storage;
-    lt::add_files(storage, (made.payloadRoot / spec.name).string());
+    lt::add_files(storage, payload.string());
     lt::create_flags_t flags = {};
     if (spec.layout == TorrentLayout::v1)
         flags |= lt::create_torrent::v1_only;
@@ -108,7 +116,7 @@ MadeTorrent makeTorrent(const fs::path& workDir, const TorrentSpec& spec)
 
     std::vector<char> bytes;
     lt::bencode(std::back_inserter(bytes), creator.generate());
-    made.torrentFile = workDir / (spec.name + ".torrent");
+    made.torrentFile = workDir / (made.name + ".torrent");
     std::ofstream(made.torrentFile, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     made.info = std::make_shared<lt::torrent_info>(made.torrentFile.string());
@@ -144,6 +152,13 @@ LoopbackSeeder::LoopbackSeeder()
 {
 }
 
+LoopbackSeeder LoopbackSeeder::onLoopbackIPv6()
+{
+    lt::settings_pack settings = loopbackSettings();
+    settings.set_str(lt::settings_pack::listen_interfaces, "[::1]:0");
+    return LoopbackSeeder(settings);
+}
+
 LoopbackSeeder::LoopbackSeeder(const lt::settings_pack& settings)
     : session_(settings)
 {
@@ -163,6 +178,49 @@ lt::torrent_handle LoopbackSeeder::seed(const MadeTorrent& torrent)
     lt::torrent_handle handle = session_.add_torrent(params);
     if (!pollUntil([&] { return handle.status().is_seeding; }))
         throw std::runtime_error("seeder did not reach seeding for " + torrent.name);
+    return handle;
+}
+
+void LoopbackSeeder::setUploadRateLimit(int bytesPerSecond)
+{
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
+    session_.apply_settings(pack);
+    // Peers on 127.0.0.1 are in libtorrent's local class, which the global
+    // limit leaves out.
+    lt::peer_class_info local = session_.get_peer_class(lt::session::local_peer_class_id);
+    local.upload_limit = bytesPerSecond;
+    session_.set_peer_class(lt::session::local_peer_class_id, local);
+}
+
+lt::torrent_handle LoopbackSeeder::seedWithCorruptedPiece(
+    const MadeTorrent& torrent, int piece, const fs::path& copyRoot)
+{
+    fs::create_directories(copyRoot);
+    fs::copy(torrent.payloadRoot, copyRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const lt::file_storage& files = torrent.info->files();
+    const lt::piece_index_t index { piece };
+    for (const lt::file_slice& slice : torrent.info->map_block(index, 0, torrent.info->piece_size(index))) {
+        if (files.pad_file_at(slice.file_index))
+            continue;
+        std::fstream file(
+            files.file_path(slice.file_index, copyRoot.string()), std::ios::binary | std::ios::in | std::ios::out);
+        std::vector<char> bytes(static_cast<std::size_t>(slice.size));
+        file.seekg(slice.offset);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (char& byte : bytes)
+            byte = static_cast<char>(~byte);
+        file.seekp(slice.offset);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Resume data of the intact payload: libtorrent trusts its piece list and
+    // never hashes the copy (seed mode would, on the first request).
+    lt::add_torrent_params params = lt::read_resume_data(resumeDataForCompletePayload(torrent, torrent.payloadRoot));
+    params.save_path = copyRoot.string();
+    params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+    lt::torrent_handle handle = session_.add_torrent(params);
+    if (!pollUntil([&] { return handle.status().is_seeding; }))
+        throw std::runtime_error("corrupted seeder did not reach seeding for " + torrent.name);
     return handle;
 }
 

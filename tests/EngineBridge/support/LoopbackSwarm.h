@@ -53,6 +53,11 @@ struct MadeTorrent {
 };
 
 MadeTorrent makeTorrent(const std::filesystem::path& workDir, const TorrentSpec& spec);
+// A torrent made over files already in place: `payload` (a file, or a folder
+// for a multi-file torrent) is the torrent's content and its folder the save
+// folder of the complete copy. Of `spec`, name and files are not used.
+MadeTorrent makeTorrentOverFiles(
+    const std::filesystem::path& workDir, const std::filesystem::path& payload, const TorrentSpec& spec);
 
 // Writes `size` pseudo-random bytes that depend on `seed`.
 void writePayloadFile(const std::filesystem::path& path, std::int64_t size, const std::string& seed);
@@ -63,11 +68,21 @@ class LoopbackSeeder {
 public:
     LoopbackSeeder();
     explicit LoopbackSeeder(const lt::settings_pack& settings);
+    // Listening on ::1 instead: libtorrent connects to one peer per address,
+    // so a second seeder beside one on 127.0.0.1 needs an address of its own.
+    static LoopbackSeeder onLoopbackIPv6();
     lt::session& session() { return session_; }
     int listenPort() const;
 
     // Adds the torrent over its complete payload and waits until it seeds.
     lt::torrent_handle seed(const MadeTorrent& torrent);
+    // Seeds a copy of the payload, made in `copyRoot`, whose piece `piece` has
+    // every byte inverted, taken as complete without a check: peers get that
+    // piece wrong and fail its hash.
+    lt::torrent_handle seedWithCorruptedPiece(
+        const MadeTorrent& torrent, int piece, const std::filesystem::path& copyRoot);
+    // Caps what the seeder sends, to loopback peers too; 0 lifts the cap.
+    void setUploadRateLimit(int bytesPerSecond);
 
 private:
     lt::session session_;

@@ -1,8 +1,8 @@
 // Which files of a task can be played, by which player, and which of them
 // have to be found on disk first.
 
-#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFileAvailability.h"
 
 #include <gtest/gtest.h>
@@ -77,15 +77,9 @@ namespace {
             const char* text;
         };
         const Case cases[] = {
-            { std::nullopt, "--:--:--" },
-            { nan, "--:--:--" },
-            { infinity, "--:--:--" },
-            { 0.0, "--:--:--" },
-            { -3.0, "--:--:--" },
-            { 9223372036854775808.0, "--:--:--" }, // 2^63 s
-            { 0.4, "00:00:00" },
-            { 59.99, "00:00:59" },
-            { 3661.5, "01:01:01" },
+            { std::nullopt, "--:--:--" }, { nan, "--:--:--" }, { infinity, "--:--:--" }, { 0.0, "--:--:--" },
+            { -3.0, "--:--:--" }, { 9223372036854775808.0, "--:--:--" }, // 2^63 s
+            { 0.4, "00:00:00" }, { 59.99, "00:00:59" }, { 3661.5, "01:01:01" },
             { 100.0 * 3600 + 5, "100:00:05" }, // hours are not cut to two digits
         };
         for (const Case& c : cases)
@@ -115,11 +109,11 @@ namespace {
         EXPECT_STREQ(TorrentPlaybackException(E::TimedOutWaitingForData).what(), "timedOutWaitingForData");
 
         // Errors from elsewhere: a missing file from the file system, else unavailable.
-        const auto missing = std::make_exception_ptr(std::filesystem::filesystem_error(
-            "open", std::make_error_code(std::errc::no_such_file_or_directory)));
+        const auto missing = std::make_exception_ptr(
+            std::filesystem::filesystem_error("open", std::make_error_code(std::errc::no_such_file_or_directory)));
         EXPECT_EQ(playbackFailureReason(missing), R::FileMissing);
-        const auto denied = std::make_exception_ptr(
-            std::system_error(std::make_error_code(std::errc::permission_denied)));
+        const auto denied
+            = std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied)));
         EXPECT_EQ(playbackFailureReason(denied), R::Unavailable);
         EXPECT_EQ(playbackFailureReason(std::make_exception_ptr(std::runtime_error("cancelled"))), R::Unavailable);
         EXPECT_EQ(playbackFailureReason(std::exception_ptr()), R::Unavailable);

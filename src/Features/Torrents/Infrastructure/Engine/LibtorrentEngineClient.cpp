@@ -199,6 +199,12 @@ LibtorrentEngineClient::LibtorrentEngineClient(
 {
 }
 
+LibtorrentEngineClient::~LibtorrentEngineClient()
+{
+    if (streamingPieceSubscribers_->bridgeHandlerInstalled)
+        wrapper_.setStreamingPiecesFinishedHandler({});
+}
+
 TorrentBridgeStatus LibtorrentEngineClient::toBridgeStatus(const TorrentStatus& status)
 {
     TorrentBridgeStatus out;
@@ -862,9 +868,84 @@ QCoro::Task<QList<TorrentStreamByteRange>> LibtorrentEngineClient::downloadedStr
     co_return result;
 }
 
-void LibtorrentEngineClient::clearStreamingPriorities(const TorrentTaskID& task)
+QCoro::Task<> LibtorrentEngineClient::clearStreamingPriorities(TorrentTaskID task)
 {
-    wrapper_.clearStreamingPrioritiesForTorrent(raw(task));
+    LibtorrentWrapper* wrapper = &wrapper_;
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    auto call = runDetached([wrapper, id = raw(task)] { wrapper->clearStreamingPrioritiesForTorrent(id); });
+    co_await call;
+}
+
+} // namespace vx
+
+namespace vx {
+
+TorrentEngineSubscription LibtorrentEngineClient::subscribeToStreamingPiecesFinished(
+    StreamingPiecesFinishedHandler handler)
+{
+    const auto subscribers = streamingPieceSubscribers_;
+    if (!handler)
+        return {};
+    if (!subscribers->bridgeHandlerInstalled) {
+        subscribers->bridgeHandlerInstalled = true;
+        // Reports arrive on the main queue or the session queue; either way one
+        // delivery is posted for everything reported until it runs. The handler
+        // holds the subscribers weakly, so it may outlive this client; it is
+        // installed from the pool, as the session queue may be busy.
+        std::weak_ptr<StreamingPieceSubscribers> weak = subscribers;
+        LibtorrentWrapper::StreamingPiecesFinishedHandler bridgeHandler = [weak](std::vector<std::string> identifiers) {
+            const auto subscribers = weak.lock();
+            QCoreApplication* application = QCoreApplication::instance();
+            if (!subscribers || !application)
+                return;
+            {
+                std::lock_guard lock(subscribers->lock);
+                for (const std::string& identifier : identifiers)
+                    subscribers->reported.insert(QString::fromStdString(identifier));
+                if (std::exchange(subscribers->deliveryPosted, true))
+                    return;
+            }
+            QMetaObject::invokeMethod(
+                application,
+                [weak] {
+                    const auto subscribers = weak.lock();
+                    if (!subscribers)
+                        return;
+                    QList<TorrentTaskID> tasks;
+                    {
+                        std::lock_guard lock(subscribers->lock);
+                        for (const QString& identifier : std::as_const(subscribers->reported))
+                            tasks.append(TorrentTaskID(identifier));
+                        subscribers->reported.clear();
+                        subscribers->deliveryPosted = false;
+                    }
+                    // A handler may unsubscribe itself or others: call the ones
+                    // still subscribed when their turn comes.
+                    std::vector<quint64> keys;
+                    for (const auto& [key, handler] : subscribers->handlers)
+                        keys.push_back(key);
+                    for (const quint64 key : keys) {
+                        const auto found = subscribers->handlers.find(key);
+                        if (found == subscribers->handlers.end())
+                            continue;
+                        const StreamingPiecesFinishedHandler call = found->second;
+                        call(tasks);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        LibtorrentWrapper* wrapper = &wrapper_;
+        (void)QtConcurrent::run(QThreadPool::globalInstance(), [wrapper, bridgeHandler = std::move(bridgeHandler)] {
+            wrapper->setStreamingPiecesFinishedHandler(bridgeHandler);
+        });
+    }
+    const quint64 key = subscribers->nextKey++;
+    subscribers->handlers.emplace(key, std::move(handler));
+    std::weak_ptr<StreamingPieceSubscribers> weak = subscribers;
+    return TorrentEngineSubscription([weak, key] {
+        if (const auto subscribers = weak.lock())
+            subscribers->handlers.erase(key);
+    });
 }
 
 } // namespace vx

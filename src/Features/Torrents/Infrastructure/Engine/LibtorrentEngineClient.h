@@ -2,8 +2,12 @@
 
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 
+#include <QSet>
+
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vx {
@@ -39,6 +43,7 @@ public:
     explicit LibtorrentEngineClient(LibtorrentWrapper& wrapper);
     LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts);
     LibtorrentEngineClient(LibtorrentWrapper& wrapper, Timeouts timeouts, FilePreviewReader filePreviewReader);
+    ~LibtorrentEngineClient() override;
 
     QCoro::Task<bool> startSession() override;
     QCoro::Task<> stopSession() override;
@@ -99,7 +104,11 @@ public:
     QCoro::Task<qint64> contiguousStreamingBytesAvailable(
         TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length) override;
     QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex) override;
-    void clearStreamingPriorities(const TorrentTaskID& task) override;
+    QCoro::Task<> clearStreamingPriorities(TorrentTaskID task) override;
+    // The bridge reports finished pieces of streamed torrents; this client
+    // holds the bridge's one handler for them from the first subscription on,
+    // so with several clients over one wrapper the latest to subscribe hears.
+    TorrentEngineSubscription subscribeToStreamingPiecesFinished(StreamingPiecesFinishedHandler handler) override;
 
     // The bridge's plain status and preview copied into the model's mirrors
     // of them, each file with its engine index and pad flag. The mirrors keep
@@ -158,7 +167,21 @@ private:
         quint64 revision = 0;
     };
 
+    // Subscribers to finished streaming pieces (main thread), and the task
+    // identifiers the bridge reported (any thread) until the one delivery
+    // posted for them runs on the next event-loop turn.
+    struct StreamingPieceSubscribers {
+        std::map<quint64, StreamingPiecesFinishedHandler> handlers;
+        quint64 nextKey = 0;
+        bool bridgeHandlerInstalled = false;
+        std::mutex lock;
+        QSet<QString> reported;
+        bool deliveryPosted = false;
+    };
+
     LibtorrentWrapper& wrapper_;
+    std::shared_ptr<StreamingPieceSubscribers> streamingPieceSubscribers_
+        = std::make_shared<StreamingPieceSubscribers>();
     FilePreviewReader filePreviewReader_;
     Timeouts timeouts_;
     // Main thread only.

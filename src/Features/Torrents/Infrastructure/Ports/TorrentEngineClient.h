@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace vx {
 
@@ -46,6 +47,42 @@ struct TorrentEngineStatusSnapshot {
     // Grows whenever a status of the list changes, torrents come or go; none
     // when the client cannot tell, so every snapshot may hold changes.
     std::optional<quint64> revision;
+};
+
+// Keeps a handler subscribed while it lives; move-only. Dropping or
+// reassigning it on the main thread unsubscribes; the handler is not called
+// after that.
+class TorrentEngineSubscription {
+public:
+    TorrentEngineSubscription() = default;
+    explicit TorrentEngineSubscription(std::function<void()> unsubscribe)
+        : unsubscribe_(std::move(unsubscribe))
+    {
+    }
+    TorrentEngineSubscription(TorrentEngineSubscription&& other) noexcept
+        : unsubscribe_(std::exchange(other.unsubscribe_, nullptr))
+    {
+    }
+    TorrentEngineSubscription& operator=(TorrentEngineSubscription&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            unsubscribe_ = std::exchange(other.unsubscribe_, nullptr);
+        }
+        return *this;
+    }
+    TorrentEngineSubscription(const TorrentEngineSubscription&) = delete;
+    TorrentEngineSubscription& operator=(const TorrentEngineSubscription&) = delete;
+    ~TorrentEngineSubscription() { reset(); }
+
+    void reset()
+    {
+        if (auto unsubscribe = std::exchange(unsubscribe_, nullptr))
+            unsubscribe();
+    }
+
+private:
+    std::function<void()> unsubscribe_;
 };
 
 enum class TorrentControlAction { Pause, Resume, ResumeUntilChecked };
@@ -230,7 +267,22 @@ public:
         = 0;
     virtual QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex)
         = 0;
-    virtual void clearStreamingPriorities(const TorrentTaskID& task) = 0;
+    // Removes every piece deadline of the torrent and gives each piece the
+    // highest priority of the files it holds, as the file priorities alone
+    // would: pieces of deselected files go back to 0. Nothing for an unknown
+    // torrent.
+    virtual QCoro::Task<> clearStreamingPriorities(TorrentTaskID task) = 0;
+
+    // Told on the main thread which torrents with streaming deadlines had
+    // pieces pass their hash check: at most once per event-loop turn, with
+    // every torrent reported since the last call. A waiting streaming read
+    // asks again at once instead of at its next poll. Engines that cannot
+    // tell never call it.
+    using StreamingPiecesFinishedHandler = std::function<void(const QList<TorrentTaskID>& tasks)>;
+    virtual TorrentEngineSubscription subscribeToStreamingPiecesFinished(StreamingPiecesFinishedHandler /*handler*/)
+    {
+        return {};
+    }
 };
 
 } // namespace vx

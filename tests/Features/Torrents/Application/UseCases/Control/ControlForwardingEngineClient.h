@@ -174,7 +174,14 @@ public:
     {
         return inner_.downloadedStreamingRanges(task, fileIndex);
     }
-    void clearStreamingPriorities(const TorrentTaskID& task) override { inner_.clearStreamingPriorities(task); }
+    QCoro::Task<> clearStreamingPriorities(TorrentTaskID task) override
+    {
+        return inner_.clearStreamingPriorities(std::move(task));
+    }
+    TorrentEngineSubscription subscribeToStreamingPiecesFinished(StreamingPiecesFinishedHandler handler) override
+    {
+        return inner_.subscribeToStreamingPiecesFinished(std::move(handler));
+    }
 
 private:
     TorrentEngineClient& inner_;

@@ -436,10 +436,17 @@ QCoro::Task<QList<TorrentStreamByteRange>> CountingEngineClient::downloadedStrea
     return inner_.downloadedStreamingRanges(task, fileIndex);
 }
 
-void CountingEngineClient::clearStreamingPriorities(const TorrentTaskID& task)
+QCoro::Task<> CountingEngineClient::clearStreamingPriorities(TorrentTaskID task)
 {
-    const_cast<CountingEngineClient*>(this)->note(QStringLiteral("clearStreamingPriorities"));
-    return inner_.clearStreamingPriorities(task);
+    note(QStringLiteral("clearStreamingPriorities"));
+    return inner_.clearStreamingPriorities(std::move(task));
+}
+
+TorrentEngineSubscription CountingEngineClient::subscribeToStreamingPiecesFinished(
+    StreamingPiecesFinishedHandler handler)
+{
+    note(QStringLiteral("subscribeToStreamingPiecesFinished"));
+    return inner_.subscribeToStreamingPiecesFinished(std::move(handler));
 }
 
 StoreResult<QList<TorrentTaskStoredTask>> CountingTaskRepository::loadAll()

@@ -179,7 +179,8 @@ public:
     QCoro::Task<qint64> contiguousStreamingBytesAvailable(
         TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length) override;
     QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex) override;
-    void clearStreamingPriorities(const TorrentTaskID& task) override;
+    QCoro::Task<> clearStreamingPriorities(TorrentTaskID task) override;
+    TorrentEngineSubscription subscribeToStreamingPiecesFinished(StreamingPiecesFinishedHandler handler) override;
 
 private:
     QCoro::Task<> passHold(QString operation);
