@@ -395,3 +395,29 @@ TEST_F(ByteRangeReader, PrefetchReadsItsRangesInChunksOfOneRequestEach)
     EXPECT_TRUE(*whole.value == original.mid(1000, 2097152));
     EXPECT_EQ(reader->activeRequestCount(), 0);
 }
+
+TEST_F(ByteRangeReader, TheEngineReportsFinishedPiecesOnlyOfStreamedTorrents)
+{
+    QList<QList<TorrentTaskID>> reports;
+    TorrentEngineSubscription subscription = client.subscribeToStreamingPiecesFinished(
+        [&reports](const QList<TorrentTaskID>& tasks) { reports.append(tasks); });
+
+    const MadeTorrent plain = makeMovie("plain", 1 << 20);
+    seeder.seed(plain);
+    addAndOpen(plain);
+    connectTo(seeder);
+    ASSERT_TRUE(waitFinished(id));
+    spinEventLoop(200ms);
+    EXPECT_TRUE(reports.isEmpty()) << "no streaming deadlines, no reports";
+
+    const MadeTorrent streamed = makeMovie("streamed", 1 << 20);
+    seeder.seed(streamed);
+    addAndOpen(streamed);
+    ASSERT_TRUE(finish(reader->beginRequest(0, 1000)).value);
+    connectTo(seeder);
+    ASSERT_TRUE(waitFinished(id));
+    ASSERT_TRUE(waitUntil([&] { return !reports.isEmpty(); }, 5s));
+    for (const QList<TorrentTaskID>& report : std::as_const(reports))
+        EXPECT_EQ(report, QList<TorrentTaskID> { task });
+    runTask(reader->endAllRequests());
+}
