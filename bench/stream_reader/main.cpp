@@ -22,8 +22,8 @@
 
 #include "BenchSupport.h"
 #include "LoopbackSwarm.h"
-#include "WrapperTestAccess.h"
 #include "Shared/Concurrency/CancellableSleep.h"
+#include "WrapperTestAccess.h"
 #include "support/ForwardingEngineClient.h"
 
 #include <QCoreApplication>
