@@ -258,6 +258,13 @@ TEST_F(ByteRangeReader, BadRangesAndCallsOnEndedRequests)
         { "begin with no length", beginning(0, 0), "invalidByteRange" },
         { "begin with a negative length", beginning(0, -5), "invalidByteRange" },
         { "begin at the file end", beginning(size, 10), "invalidByteRange" },
+        { "begin for a cancelled caller",
+            [this] {
+                CancellationSource gone;
+                gone.cancel();
+                return finish(reader->beginRequest(0, 10, std::nullopt, gone.token())).failure;
+            },
+            "cancelled" },
         { "read an unknown request", reading(QUuid::createUuid(), 0, 10), "cancelled" },
         { "read at the file end", reading(request, size, 10), "cancelled" },
         { "read no bytes", reading(request, 0, 0), "cancelled" },
