@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
+#include <thread>
 
 using namespace vx;
 using namespace vx::test;
@@ -427,4 +429,28 @@ TEST_F(ByteRangeReader, TheEngineReportsFinishedPiecesOnlyOfStreamedTorrents)
     for (const QList<TorrentTaskID>& report : std::as_const(reports))
         EXPECT_EQ(report, QList<TorrentTaskID> { task });
     runTask(reader->endAllRequests());
+}
+
+TEST_F(ByteRangeReader, ClearingPrioritiesWaitsForABusySessionQueueWithoutHoldingTheCaller)
+{
+    addAndOpen(makeMovie("busy", 1 << 20));
+    const auto request = finish(reader->beginRequest(0, 1000));
+    ASSERT_TRUE(request.value);
+    ASSERT_NE(Access::piecePriorities(wrapper, id), baseline);
+
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    std::thread busy([&] {
+        Access::onSessionQueue(wrapper, [&](bridge_detail::WrapperState&) {
+            holding.set_value();
+            std::this_thread::sleep_for(500ms);
+            return 0;
+        });
+    });
+    held.wait();
+    ReaderCall<void> clearing(client.clearStreamingPriorities(task));
+    EXPECT_FALSE(clearing.finished()) << "the caller went on while the queue was busy";
+    EXPECT_TRUE(clearing.await(5s));
+    busy.join();
+    EXPECT_EQ(Access::piecePriorities(wrapper, id), baseline);
 }
