@@ -67,7 +67,7 @@ QCoro::Task<std::optional<Opened>> openFile(LibtorrentEngineClient& client, Torr
     co_return Opened { task, *descriptor };
 }
 
-// Part 1, one pass: the latency of every piece in ms.
+// Figure 1, one pass: the latency of every piece in ms.
 QCoro::Task<std::vector<double>> pieceLatencies(TorrentEngineClient& engine, LibtorrentWrapper& wrapper, Opened opened,
     const test::MadeTorrent& torrent, int pieces)
 {
@@ -109,7 +109,7 @@ struct Throughput {
     int chunks = 0;
 };
 
-// Part 2, one pass over the whole file.
+// Figure 2, one pass over the whole file.
 QCoro::Task<Throughput> readWholeFile(TorrentEngineClient& engine, Opened opened)
 {
     Throughput result;
@@ -157,7 +157,7 @@ QCoro::Task<int> run(Arguments args, QString scratch)
     LibtorrentEngineClient client(wrapper);
     PollingOnlyEngine pollingOnly(client);
 
-    // Part 1: one fresh torrent per pass, nothing of it on disk.
+    // Figure 1: one fresh torrent per pass, nothing of it on disk.
     std::vector<double> woken, polled;
     for (int pass = 0; pass < runs * 2; ++pass) {
         const bool withReports = pass % 2 == 0;
@@ -188,7 +188,7 @@ QCoro::Task<int> run(Arguments args, QString scratch)
                 "max %.2f ms (%zu pieces)\n",
         median(polled), percentile(polled, 0.95), spreadOf(polled).max, polled.size());
 
-    // Part 2: one complete file, read whole `runs` times.
+    // Figure 2: one complete file, read whole `runs` times.
     const auto big = test::makeTorrent(work,
         { .name = "whole.bin",
             .files = { { "whole.bin", std::int64_t(sizeMiB) << 20 } },
