@@ -180,7 +180,9 @@ TEST(BridgeSessionSettings, SessionAndPreviewPacksFollowTheProfile)
 {
     const auto loopback = LibtorrentSessionProfile::loopbackTesting();
     const lt::settings_pack session = bridge_detail::makeSessionSettings(loopback);
-    EXPECT_EQ(session.get_int(lt::settings_pack::alert_mask), 0x47F);
+    // The fixed categories and piece progress (finished pieces wake streaming reads).
+    EXPECT_EQ(session.get_int(lt::settings_pack::alert_mask),
+        0x47F | static_cast<int>(static_cast<std::uint32_t>(lt::alert_category::piece_progress)));
     EXPECT_EQ(session.get_str(lt::settings_pack::listen_interfaces), "127.0.0.1:0");
     EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_dht));
     EXPECT_FALSE(session.get_bool(lt::settings_pack::enable_lsd));

@@ -30,7 +30,6 @@ using vx::test::TorrentLayout;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-
 namespace {
 
 using Access = LibtorrentWrapperTestAccess;
@@ -231,6 +230,30 @@ TEST_F(BridgeStreamingPriorities, RangesGetTheTopPieceThenHighPiecesWithDeadline
         wrapper.clearStreamingPrioritiesForTorrent(id);
         EXPECT_EQ(Access::piecePriorities(wrapper, id), baseline);
     }
+}
+
+TEST_F(BridgeStreamingPriorities, ClearingGivesEachPieceTheHighestPriorityOfItsFiles)
+{
+    // The same layout with its files at 1, 7, 4 and 0: a reset to a flat 4
+    // would raise a's pieces and lower the streamed ones of b.
+    const MadeTorrent mixed = make({ .name = "mixed",
+        .files = { { "w.bin", 2 * kPiece + 1000 }, { "x.bin", 10 * kPiece + 2000 }, { "y.bin", 3 * kPiece + 4000 },
+            { "z.bin", 2 * kPiece + 8000 } },
+        .layout = TorrentLayout::v1,
+        .pieceSize = kPiece });
+    const lt::torrent_info& info = *mixed.info;
+    const std::string mixedId = add(mixed, work / "mixed", std::vector<std::int64_t> { 1, 7, 4, 0 });
+    const auto fromFiles = Access::piecePriorities(wrapper, mixedId);
+    ASSERT_EQ(fromFiles[0], 1);
+    ASSERT_EQ(fromFiles[static_cast<std::size_t>(pieceOf(info, b, 0))], 7) << "a piece takes its higher file's";
+    ASSERT_EQ(fromFiles[static_cast<std::size_t>(pieceOf(info, c, 0))], 7);
+
+    for (const int file : { a, b, c }) {
+        ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(mixedId, file, 0, fileSize(info, file)));
+    }
+    ASSERT_NE(Access::piecePriorities(wrapper, mixedId), fromFiles);
+    wrapper.clearStreamingPrioritiesForTorrent(mixedId);
+    EXPECT_EQ(Access::piecePriorities(wrapper, mixedId), fromFiles);
 }
 
 TEST_F(BridgeStreamingPriorities, MovingPositionsAccumulateUntilCleared)

@@ -255,12 +255,13 @@ QCoro::Task<QUuid> TorrentPlaybackByteRangeReader::beginRequest(
     if (cancellation.isCancelled())
         failCancelled();
     const qint64 readAhead = std::max<qint64>(0, readAheadLength.value_or(configuration_.readAheadLength));
-    auto opening = openRequest(offset, length, readAhead);
+    auto opening = openRequest(offset, length, readAhead, std::move(cancellation));
     const QUuid id = co_await opening;
     co_return id;
 }
 
-QCoro::Task<QUuid> TorrentPlaybackByteRangeReader::openRequest(qint64 offset, qint64 length, qint64 readAheadLength)
+QCoro::Task<QUuid> TorrentPlaybackByteRangeReader::openRequest(
+    qint64 offset, qint64 length, qint64 readAheadLength, CancellationToken cancellation)
 {
     QPointer<TorrentPlaybackByteRangeReader> self(this);
     const auto range = priorityRange(offset, length, readAheadLength);
@@ -273,11 +274,14 @@ QCoro::Task<QUuid> TorrentPlaybackByteRangeReader::openRequest(qint64 offset, qi
     const bool pushed = co_await pushing;
     if (!self || !self->activeRequests_.contains(id))
         failCancelled();
-    if (!pushed) {
+    // A caller gone meanwhile never learns the id: its request goes with it.
+    if (!pushed || cancellation.isCancelled()) {
         self->activeRequests_.remove(id);
         auto replacing = self->replacePriorityRanges(self->mergedPriorityRanges());
         co_await replacing;
-        fail(TorrentPlaybackError::PrioritizationFailed);
+        if (!pushed)
+            fail(TorrentPlaybackError::PrioritizationFailed);
+        failCancelled();
     }
     co_return id;
 }
@@ -297,6 +301,8 @@ QCoro::Task<QByteArray> TorrentPlaybackByteRangeReader::read(QUuid requestID, qi
     auto pushing = pushPriorityRange(*range);
     const bool pushed = co_await pushing;
     if (!self || !self->activeRequests_.contains(requestID))
+        failCancelled();
+    if (pushed && cancellation.isCancelled())
         failCancelled();
     if (!pushed) {
         self->activeRequests_.remove(requestID);
@@ -445,7 +451,7 @@ QCoro::Task<bool> TorrentPlaybackByteRangeReader::prefetch(
 
             QUuid request;
             try {
-                auto opening = self->openRequest(position, length, 0);
+                auto opening = self->openRequest(position, length, 0, cancellation);
                 request = co_await opening;
             } catch (...) {
                 co_return false;
@@ -484,7 +490,7 @@ QCoro::Task<QByteArray> TorrentPlaybackByteRangeReader::readVerifiedRange(
 
     QPointer<TorrentPlaybackByteRangeReader> self(this);
     const qint64 total = range.end - range.start;
-    auto opening = openRequest(range.start, total, 0);
+    auto opening = openRequest(range.start, total, 0, cancellation);
     const QUuid request = co_await opening;
 
     QByteArray buffer;

@@ -86,7 +86,7 @@ public:
     // the read-ahead after them (none: the configuration's; negative: 0).
     // Calls off a pending deferred cleanup. Throws InvalidByteRange for an
     // offset outside the file or a length <= 0, PrioritizationFailed when the
-    // engine refuses the range.
+    // engine refuses the range; a caller cancelled by then gets no request.
     QCoro::Task<QUuid> beginRequest(qint64 offset, qint64 length, std::optional<qint64> readAheadLength = std::nullopt,
         CancellationToken cancellation = {});
 
@@ -159,8 +159,10 @@ private:
         CancellationToken cancellation, std::chrono::milliseconds delay);
     void cancelDeferredCleanup();
     void wakeWaitingReads();
-    // beginRequest without the cancellation check and argument defaults.
-    QCoro::Task<QUuid> openRequest(qint64 offset, qint64 length, qint64 readAheadLength);
+    // beginRequest with its read-ahead settled; a caller cancelled while the
+    // push ran leaves no request behind.
+    QCoro::Task<QUuid> openRequest(
+        qint64 offset, qint64 length, qint64 readAheadLength, CancellationToken cancellation);
 
     TorrentStreamFileDescriptor descriptor_;
     TorrentEngineClient& engine_;

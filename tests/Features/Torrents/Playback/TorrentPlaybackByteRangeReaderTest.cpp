@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
+#include <thread>
 
 using namespace vx;
 using namespace vx::test;
@@ -258,6 +260,13 @@ TEST_F(ByteRangeReader, BadRangesAndCallsOnEndedRequests)
         { "begin with no length", beginning(0, 0), "invalidByteRange" },
         { "begin with a negative length", beginning(0, -5), "invalidByteRange" },
         { "begin at the file end", beginning(size, 10), "invalidByteRange" },
+        { "begin for a cancelled caller",
+            [this] {
+                CancellationSource gone;
+                gone.cancel();
+                return finish(reader->beginRequest(0, 10, std::nullopt, gone.token())).failure;
+            },
+            "cancelled" },
         { "read an unknown request", reading(QUuid::createUuid(), 0, 10), "cancelled" },
         { "read at the file end", reading(request, size, 10), "cancelled" },
         { "read no bytes", reading(request, 0, 0), "cancelled" },
@@ -394,4 +403,54 @@ TEST_F(ByteRangeReader, PrefetchReadsItsRangesInChunksOfOneRequestEach)
     ASSERT_TRUE(whole.value) << whole.failure.toStdString();
     EXPECT_TRUE(*whole.value == original.mid(1000, 2097152));
     EXPECT_EQ(reader->activeRequestCount(), 0);
+}
+
+TEST_F(ByteRangeReader, TheEngineReportsFinishedPiecesOnlyOfStreamedTorrents)
+{
+    QList<QList<TorrentTaskID>> reports;
+    TorrentEngineSubscription subscription = client.subscribeToStreamingPiecesFinished(
+        [&reports](const QList<TorrentTaskID>& tasks) { reports.append(tasks); });
+
+    const MadeTorrent plain = makeMovie("plain", 1 << 20);
+    seeder.seed(plain);
+    addAndOpen(plain);
+    connectTo(seeder);
+    ASSERT_TRUE(waitFinished(id));
+    spinEventLoop(200ms);
+    EXPECT_TRUE(reports.isEmpty()) << "no streaming deadlines, no reports";
+
+    const MadeTorrent streamed = makeMovie("streamed", 1 << 20);
+    seeder.seed(streamed);
+    addAndOpen(streamed);
+    ASSERT_TRUE(finish(reader->beginRequest(0, 1000)).value);
+    connectTo(seeder);
+    ASSERT_TRUE(waitFinished(id));
+    ASSERT_TRUE(waitUntil([&] { return !reports.isEmpty(); }, 5s));
+    for (const QList<TorrentTaskID>& report : std::as_const(reports))
+        EXPECT_EQ(report, QList<TorrentTaskID> { task });
+    runTask(reader->endAllRequests());
+}
+
+TEST_F(ByteRangeReader, ClearingPrioritiesWaitsForABusySessionQueueWithoutHoldingTheCaller)
+{
+    addAndOpen(makeMovie("busy", 1 << 20));
+    const auto request = finish(reader->beginRequest(0, 1000));
+    ASSERT_TRUE(request.value);
+    ASSERT_NE(Access::piecePriorities(wrapper, id), baseline);
+
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    std::thread busy([&] {
+        Access::onSessionQueue(wrapper, [&](bridge_detail::WrapperState&) {
+            holding.set_value();
+            std::this_thread::sleep_for(500ms);
+            return 0;
+        });
+    });
+    held.wait();
+    ReaderCall<void> clearing(client.clearStreamingPriorities(task));
+    EXPECT_FALSE(clearing.finished()) << "the caller went on while the queue was busy";
+    EXPECT_TRUE(clearing.await(5s));
+    busy.join();
+    EXPECT_EQ(Access::piecePriorities(wrapper, id), baseline);
 }

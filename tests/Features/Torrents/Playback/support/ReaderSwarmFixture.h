@@ -206,9 +206,9 @@ protected:
         }
         return true;
     }
-    qint64 fileOffset() const
+    qint64 fileOffset()
     {
-        return Access::handleOf(const_cast<LibtorrentWrapper&>(wrapper), id)
+        return Access::handleOf(wrapper, id)
             .torrent_file()
             ->files()
             .file_offset(lt::file_index_t { int(descriptor.fileIndex) });
