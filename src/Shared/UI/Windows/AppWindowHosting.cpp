@@ -98,6 +98,15 @@ void scheduleCentering(QWidget* window, QSize fallbackContentSize)
     });
 }
 
+void presentCentered(QWidget* window, QSize fallbackContentSize)
+{
+    center(window, nullptr, fallbackContentSize);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    scheduleCentering(window, fallbackContentSize);
+}
+
 void hostContent(QWidget* window, QWidget* content, QSize contentSize)
 {
     auto* layout = new QVBoxLayout(window);

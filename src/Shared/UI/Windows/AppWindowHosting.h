@@ -38,6 +38,9 @@ namespace AppWindowHosting {
     void center(QWidget* window, QScreen* screen, QSize fallbackContentSize);
     // center() once more on the next turn of the event loop (after the first layout).
     void scheduleCentering(QWidget* window, QSize fallbackContentSize);
+    // Centres the window, shows it in front as the active one, and centres it
+    // again once laid out.
+    void presentCentered(QWidget* window, QSize fallbackContentSize);
 
     // Puts `content` into `window` with no margins and sizes the window to
     // `contentSize`; the content then follows every resize of the window and

@@ -144,11 +144,7 @@ void AddTorrentConfirmationWindowPresenter::present(
     logDebug(QStringLiteral(" current keyWindow=") + titleOrNil(QApplication::activeWindow())
         + QStringLiteral(" mainWindow=") + titleOrNil(mainWindow()) + QStringLiteral(" panelParent=")
         + titleOrNil(window->parentWidget()));
-    AppWindowHosting::center(window, nullptr, initialContentSize);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    AppWindowHosting::scheduleCentering(window, initialContentSize);
+    AppWindowHosting::presentCentered(window, initialContentSize);
     logDebug(QStringLiteral(" panel visible=") + boolText(window->isVisible()) + QStringLiteral(" key=")
         + boolText(window->isActiveWindow()) + QStringLiteral(" main=") + boolText(window->isActiveWindow())
         + QStringLiteral(" level=floating"));

@@ -1,7 +1,5 @@
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 
-#include "Features/Torrents/Views/TaskWindows/VerifyDownloadedFilesAlert.h"
-
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Views/TaskList/DeleteTaskAndFilesAlert.h"
@@ -323,15 +321,9 @@ void TorrentRowController::requestVerification(TorrentContextMenuActions actions
         { { "task_state", task ? TorrentRowPresentation::stateAnalyticsName(task->state) : QString() } });
     pendingVerification_ = std::move(actions);
 
-    auto* box = new QMessageBox(QMessageBox::Information, localizedText(QStringLiteral("Verify Downloaded Files")),
-        localizedText(QStringLiteral("Verify Downloaded Files")), QMessageBox::NoButton);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(verifyDownloadedFilesAlertMessage());
-    QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* verify = box->addButton(localizedText(QStringLiteral("Verify")), QMessageBox::AcceptRole);
-    verify->setAutoDefault(false);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    const VerifyDownloadedFilesAlert alert = makeVerifyDownloadedFilesAlert(nullptr);
+    QMessageBox* box = alert.box;
+    QPushButton* verify = alert.verify;
     QPointer<TorrentRowController> self(this);
     presentAlert(box, QStringLiteral("verify_downloaded_files_alert_modal"), [self, verify](QDialog* dialog) {
         if (!self)

@@ -132,11 +132,7 @@ void EditDownloadWindowPresenter::showWindow(
     window->setRootView(new EditDownloadPanelContent(model_, this));
     updateWindowSize(hasInsufficientSpace(), draft.startMode == TorrentImportStartMode::ScheduleDownload, false);
 
-    AppWindowHosting::center(window, nullptr, preferredContentSize());
-    window->show();
-    window->raise();
-    window->activateWindow();
-    AppWindowHosting::scheduleCentering(window, preferredContentSize());
+    AppWindowHosting::presentCentered(window, preferredContentSize());
 }
 
 EditDownloadWindow* EditDownloadWindowPresenter::makeWindowIfNeeded()

@@ -96,11 +96,7 @@ bool ShareTorrentWindowPresenter::present(const QString& torrentID, TorrentStore
         host->raise();
 
     const QSize fallback(contentWidth, contentHeight);
-    AppWindowHosting::center(window, nullptr, fallback);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    AppWindowHosting::scheduleCentering(window, fallback);
+    AppWindowHosting::presentCentered(window, fallback);
     LogManager::info(QStringLiteral("[Share] Share window opened"), LogCategory::Ui);
     logEvent(AnalyticsEvent::TorrentShareOpened, {});
     return true;

@@ -843,14 +843,9 @@ void TaskInfoPanelContent::requestVerification()
     // The answer acts on this task even if the window shows another by then.
     pendingVerificationTorrentID_ = info->id;
 
-    const QString title = localizedText(QStringLiteral("Verify Downloaded Files"));
-    auto* box = new QMessageBox(QMessageBox::Information, title, QString(), QMessageBox::NoButton, window());
-    setPlainMessageBoxText(*box, title, verifyDownloadedFilesAlertMessage());
-    QPushButton* cancel = box->addButton(localizedText(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* verify = box->addButton(localizedText(QStringLiteral("Verify")), QMessageBox::AcceptRole);
-    verify->setAutoDefault(false);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    const VerifyDownloadedFilesAlert alert = makeVerifyDownloadedFilesAlert(window());
+    QMessageBox* box = alert.box;
+    QPushButton* verify = alert.verify;
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     verificationAlert_ = box;

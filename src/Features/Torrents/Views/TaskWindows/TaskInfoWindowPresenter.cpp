@@ -73,11 +73,7 @@ void TaskInfoWindowPresenter::present(const QString& torrentID, TorrentStore& st
     showModel();
 
     const QSize fallback(contentWidth, contentHeight);
-    AppWindowHosting::center(window, nullptr, fallback);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    AppWindowHosting::scheduleCentering(window, fallback);
+    AppWindowHosting::presentCentered(window, fallback);
 }
 
 void TaskInfoWindowPresenter::showModel()
