@@ -299,8 +299,13 @@ SeekTargetResolution resolveSeekTarget(
         candidates.push_back(*at);
 
     // 2. A proven header, a point inside a proven element, or for Cues a
-    // header read directly.
+    // header read directly. Missing bytes are asked for at the payload-relative
+    // offset only: the offset counted from the Segment's ID is a fallback for
+    // odd writers, and asking for it too would fetch 16 bytes in the middle of
+    // the last Cluster of every ordinary file.
     for (const std::int64_t candidate : candidates) {
+        const bool canonical
+            = candidate == candidates.front() && candidate - segment.dataStart == std::int64_t(entry.position);
         const auto& headers = proven.headersByStart;
         if (const auto found = headers.find(candidate); found != headers.end()) {
             if (found->second.id == entry.targetID)
@@ -322,7 +327,7 @@ SeekTargetResolution resolveSeekTarget(
                 resolution.directCuesPositions.insert(candidate);
             }
         } catch (Failure failure) {
-            if (failure == Failure::unverified)
+            if (failure == Failure::unverified && canonical)
                 resolution.rangesToFetch.push_back(
                     { candidate, std::min(candidate + missingHeaderBytes, segment.end) });
             else if (failure == Failure::io)
