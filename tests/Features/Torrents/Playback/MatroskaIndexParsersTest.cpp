@@ -678,6 +678,40 @@ namespace {
         EXPECT_EQ(describe(zero.analyze()), "unsupported") << "a file size of 0";
     }
 
+    TEST(MatroskaIndexWalk, AnchorsFindTheCueBlockInItsCluster)
+    {
+        // Audio first, then the video keyframe, as muxers interleave them.
+        const Bytes timestamp = unsignedElement(Id::timestamp, 1000);
+        const Bytes audio = simpleBlock(2, 0, 0x80, 10);
+        const Bytes video = simpleBlock(1, 5, 0x80, 10);
+        const Bytes cluster = element(Id::cluster, cat({ timestamp, audio, video }), 4);
+        Memory memory = wholly(cat({ ebmlHeader(), segmentWith(cluster) }));
+        auto reader = memory.reader();
+        const SegmentLocation segment = locateSegment(*reader);
+        const SegmentScan scan = scanSegmentChildren(*reader, segment);
+        const std::int64_t clusterStart = segment.dataStart;
+        const auto videoAt = std::uint64_t(timestamp.size() + audio.size());
+        const std::int64_t videoHeadEnd = clusterStart + 8 + std::int64_t(videoAt) + 6;
+        struct Case {
+            const char* name;
+            CueRecord record;
+            std::optional<ClusterAnchor> expected;
+        };
+        const std::vector<Case> cases {
+            { "the block at the relative position, its number left at 1", { 1005, 0, videoAt, 1 },
+                ClusterAnchor { clusterStart, videoHeadEnd, 1005 } },
+            { "the second block by number", { 1005, 0, {}, 2 }, ClusterAnchor { clusterStart, videoHeadEnd, 1005 } },
+            { "the first block by number is audio", { 1005, 0, {}, 1 }, std::nullopt },
+            { "past the last block", { 1005, 0, {}, 3 }, std::nullopt },
+            { "the time does not add up", { 1000, 0, videoAt, 1 }, std::nullopt },
+            { "the relative position names the Timestamp", { 1005, 0, 0, 1 }, std::nullopt },
+            { "the relative position is past the Cluster", { 1005, 0, 4096, 1 }, std::nullopt },
+            { "no Cluster at the position", { 1005, 3, {}, 2 }, std::nullopt },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(resolveClusterAnchor(*reader, segment, scan.proven, c.record, 1), c.expected) << c.name;
+    }
+
     TEST(MatroskaIndexWalk, TwoCuePointsInOneClusterGiveNoRange)
     {
         const std::vector<std::optional<ClusterAnchor>> anchors { ClusterAnchor { 100, 120, 0 },

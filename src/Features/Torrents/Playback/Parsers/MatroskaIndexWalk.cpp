@@ -157,12 +157,13 @@ namespace {
                 ++blockCount;
                 const bool numberMatches = blockCount == record.blockNumber;
                 if (target) {
-                    if (child.start == *target) {
-                        if (!numberMatches)
-                            return std::nullopt;
+                    // The block at the relative position is the cue's block
+                    // whatever its number: muxers that write the position
+                    // leave the block number out, and its default 1 then
+                    // names whatever block comes first, often audio.
+                    if (child.start == *target)
                         cueBlock = child.id == ElementID::simpleBlock ? parseBlockHeader(reader, child)
                                                                       : parseBlockGroup(reader, child);
-                    }
                 } else if (numberMatches) {
                     cueBlock = child.id == ElementID::simpleBlock ? parseBlockHeader(reader, child)
                                                                   : parseBlockGroup(reader, child);
