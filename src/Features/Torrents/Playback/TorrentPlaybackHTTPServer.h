@@ -100,8 +100,7 @@ public:
 
     // Fixes the media path; starts nothing. The reader is shared with the session.
     TorrentPlaybackHTTPServer(std::shared_ptr<TorrentPlaybackByteRangeReader> reader,
-        TorrentStreamFileDescriptor descriptor, TorrentPlaybackHTTPServerLimits limits = {},
-        QObject* parent = nullptr);
+        TorrentStreamFileDescriptor descriptor, TorrentPlaybackHTTPServerLimits limits = {}, QObject* parent = nullptr);
     ~TorrentPlaybackHTTPServer() override;
 
     // "/media-<32 lower-case hex digits>.<extension>", the extension lower-cased
@@ -156,8 +155,8 @@ private:
     void noteBytesProcessed(QUuid id, RangeGeneration generation, quint64 sequence, qint64 length);
     void finishResponse(QUuid id, RangeGeneration generation, quint64 sequence, bool endedEarly);
     void stopLater();
-    static QCoro::Task<> streamResponse(QPointer<TorrentPlaybackHTTPServer> server, Response response,
-        CancellationToken cancellation);
+    static QCoro::Task<> streamResponse(
+        QPointer<TorrentPlaybackHTTPServer> server, Response response, CancellationToken cancellation);
 
     std::shared_ptr<TorrentPlaybackByteRangeReader> reader_;
     TorrentStreamFileDescriptor descriptor_;
