@@ -215,8 +215,9 @@ TorrentPlaybackHTTPServer::~TorrentPlaybackHTTPServer()
 
 QCoro::Task<QUrl> TorrentPlaybackHTTPServer::start()
 {
+    // A copy: QCoro's return_value moves from any lvalue it is given.
     if (mediaURL_)
-        co_return *mediaURL_;
+        co_return QUrl(*mediaURL_);
     if (descriptor_.size < 1)
         throw TorrentPlaybackHTTPServerUnavailable();
     if (listener_)

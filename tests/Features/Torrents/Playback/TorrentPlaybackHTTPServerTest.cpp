@@ -442,6 +442,7 @@ TEST_F(HTTPServerSwarm, StartAndStop)
     const auto first = runTask(server->start());
     ASSERT_TRUE(first);
     EXPECT_EQ(runTask(server->start()), first) << "a second start gives the same URL";
+    EXPECT_EQ(runTask(server->start()), first) << "and so does a third";
     EXPECT_EQ(first->scheme(), "http");
     EXPECT_EQ(first->host(), "127.0.0.1");
     EXPECT_EQ(first->path(), server->mediaPath());
