@@ -148,8 +148,8 @@ private:
     // --- reporting -------------------------------------------------------------------------
     void reportPayloadActivity(
         const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
-    void reportSeedingDailyActivity(
-        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
+    void reportSeedingDailyActivity(const TorrentTaskViewStates& tasks, const TaskJoins& joins,
+        const TaskIDs& unavailableIDs, const QDateTime& now);
     void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now);
     QCoro::Task<> reportNewCompletions(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored);
@@ -159,6 +159,8 @@ private:
     // --- maintenance ---------------------------------------------------------------------------
     QCoro::Task<QList<QUrl>> locateDownloadTargets(
         TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount);
+    // Bookmarks made by one maintenance pass are stored this many to a transaction.
+    static constexpr qsizetype bookmarksPerTransaction = 64;
     QCoro::Task<> persistDownloadTargetBookmarksIfNeeded(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation);
     QCoro::Task<> applyFinderLabelsIfNeeded(

@@ -32,8 +32,8 @@ public:
     QList<RecordedEvent> named(const QString& name) const;
     void clear() { events.clear(); }
 
-    void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode,
-        const QDateTime&) override;
+    void trackTaskCreated(
+        const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode, const QDateTime&) override;
     void trackTorrentAdded(TorrentTaskSource::Kind) override;
     void trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes) override;
     void trackEditDownloadApplied(const QStringList& changedFields) override;
@@ -84,10 +84,7 @@ public:
     QList<QStringList> insufficientDiskSpace;
 
     void notifyDownloadsCompleted(const QStringList& taskNames) override { downloadsCompleted.append(taskNames); }
-    void notifyInsufficientDiskSpace(const QStringList& taskNames) override
-    {
-        insufficientDiskSpace.append(taskNames);
-    }
+    void notifyInsufficientDiskSpace(const QStringList& taskNames) override { insufficientDiskSpace.append(taskNames); }
 };
 
 // Calls per operation name ("statuses", "pauseTorrent", ...).
@@ -199,6 +196,7 @@ public:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
     StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
     QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() override;
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllWithoutResumeDataInBackground() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
     StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
@@ -209,6 +207,7 @@ public:
     StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) override;
     StoreResult<void> updateDownloadLocation(
         const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData) override;
+    StoreResult<void> updateDownloadLocations(const QList<TorrentTaskDownloadLocation>& locations) override;
     StoreResult<void> updateVerificationSession(
         const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion) override;
     StoreResult<void> updateProgress(const TorrentTaskRecord& record) override;
