@@ -503,6 +503,7 @@ namespace bridge_detail {
     {
         taskIdentifiers.erase(handle);
         storageFailures.erase(handle);
+        pausedCaptures.erase(handle);
         statusesNeedFullRead = true;
     }
 
