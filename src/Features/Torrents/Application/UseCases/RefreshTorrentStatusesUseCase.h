@@ -148,8 +148,8 @@ private:
     // --- reporting -------------------------------------------------------------------------
     void reportPayloadActivity(
         const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
-    void reportSeedingDailyActivity(const TorrentTaskViewStates& tasks, const TaskJoins& joins,
-        const TaskIDs& unavailableIDs, const QDateTime& now);
+    void reportSeedingDailyActivity(
+        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
     void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now);
     QCoro::Task<> reportNewCompletions(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored);

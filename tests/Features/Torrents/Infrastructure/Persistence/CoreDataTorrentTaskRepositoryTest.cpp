@@ -1,7 +1,7 @@
 #include "RepositoryTestSupport.h"
 
-#include "Shared/Persistence/StoredSeconds.h"
 #include "StorageTestSupport.h"
+#include "Shared/Persistence/StoredSeconds.h"
 #include "support/OutOfRangeSeconds.h"
 
 #include <QSqlQuery>
