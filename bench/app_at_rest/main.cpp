@@ -7,7 +7,9 @@
 // whole process used (scaled to 60 s), its thread count and RssAnon, and for the
 // last run every thread with its CPU and wake-ups (voluntary context switches)
 // in the window. It runs itself in a network namespace of its own (only
-// loopback) on a virtual X screen of its own.
+// loopback) on a virtual X screen of its own. With --paused the unfinished
+// half is stored paused by the user instead of downloading from nobody, so
+// every task is paused or seeding.
 
 #include "EngineBridge/BridgeLog.h"
 #include "Features/Torrents/Infrastructure/Persistence/CoreDataTorrentTaskRepository.h"
@@ -53,6 +55,7 @@ struct Options {
     QString extraVariable; // NAME=VALUE added to the application's environment
     QString outputFile; // where the application's standard error goes, when set
     QString executable = QStringLiteral(VX_APP_EXECUTABLE); // another build to compare with
+    bool pauseUnfinished = false; // --paused: the unfinished half stored paused by the user, not downloading
 };
 
 Options optionsFrom(int argc, char** argv)
@@ -76,6 +79,7 @@ Options optionsFrom(int argc, char** argv)
         options.executable = QString::fromStdString(app->second);
     if (const auto output = args.find("app-output"); output != args.end())
         options.outputFile = QString::fromStdString(output->second);
+    options.pauseUnfinished = bench::intArgument(args, "paused", 0) != 0;
     return options;
 }
 
@@ -303,14 +307,15 @@ QCoro::Task<int> run(Options options)
         CoreDataTorrentTaskRepository repository(persistence);
         QElapsedTimer setup;
         setup.start();
-        auto stored
-            = bench::storeTasksWithResumeData(scratch.path() + QStringLiteral("/library"), options.tasks, repository);
+        auto stored = bench::storeTasksWithResumeData(
+            scratch.path() + QStringLiteral("/library"), options.tasks, repository, options.pauseUnfinished);
         if (!co_await stored) {
             std::fprintf(stderr, "setup failed\n");
             co_return 1;
         }
-        std::printf("setup: %d tasks (%d finished on disk) stored with resume data in %.1f s\n", options.tasks,
-            (options.tasks + 1) / 2, setup.nsecsElapsed() / 1e9);
+        std::printf("setup: %d tasks (%d finished on disk, the rest %s) stored with resume data in %.1f s\n",
+            options.tasks, (options.tasks + 1) / 2, options.pauseUnfinished ? "paused" : "downloading",
+            setup.nsecsElapsed() / 1e9);
     }
     if (!options.extraVariable.isEmpty())
         std::printf("application environment also holds %s\n", qPrintable(options.extraVariable));

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <vector>
 
 using namespace vx;
@@ -179,6 +180,7 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
 
     std::vector<double> firstList, firstRefresh, stall, rss, tick, rest, reconcile;
     std::vector<long long> rssAfterRounds;
+    std::vector<bench::MallocFigures> mallocAfterRounds;
     for (int round = 1; round <= rounds; ++round) {
         auto measured = measureRound(folder, repository);
         const std::optional<RoundFigures> figures = co_await measured;
@@ -187,6 +189,7 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
             co_return 1;
         }
         rssAfterRounds.push_back(rssAnonKiB());
+        mallocAfterRounds.push_back(bench::mallocFigures());
         std::printf("round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
                     "live tick CPU %.2f ms, at rest %.2f %% of a core, file check %.0f ms (%d listed, %d missing), "
                     "RssAnon after the round %lld KiB\n",
@@ -214,6 +217,17 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     for (const long long kib : rssAfterRounds)
         std::printf(" %lld", kib);
     std::printf(" KiB (target: flat, +-5 %%)\n");
+    // What RssAnon holds after a round: live allocations, and free memory
+    // malloc keeps in its arenas instead of returning it to the system.
+    std::printf("malloc after each round, in use / held free:");
+    for (const bench::MallocFigures& figures : mallocAfterRounds)
+        std::printf(" %lld/%lld", figures.inUseKiB, figures.heldFreeKiB);
+    std::printf(" KiB\n");
+    // Once all rounds are measured: how much of RssAnon malloc gives back
+    // when asked to return its free pages.
+    const long long beforeTrim = rssAnonKiB();
+    malloc_trim(0);
+    std::printf("RssAnon after the last round %lld KiB, after malloc_trim(0) %lld KiB\n", beforeTrim, rssAnonKiB());
     std::printf("file check of the finished half: %.0f ms (target <= 150 ms for 500)\n", median(reconcile));
     co_return 0;
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -97,6 +98,19 @@ inline long long rssAnonKiB()
 {
     std::ifstream status("/proc/self/status");
     return statusValue(status, "RssAnon");
+}
+
+// What malloc holds, over all its arenas: the bytes of live allocations and
+// the free bytes it keeps rather than returning them to the system.
+struct MallocFigures {
+    long long inUseKiB = 0;
+    long long heldFreeKiB = 0;
+};
+inline MallocFigures mallocFigures()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return { static_cast<long long>((info.uordblks + info.hblkhd) / 1024),
+        static_cast<long long>(info.fordblks / 1024) };
 }
 
 // Wall time on the monotonic clock from construction or the last restart().

@@ -29,9 +29,11 @@ inline constexpr qint64 storedTaskPayloadBytes = 16 * 1024;
 
 // Makes `taskCount` torrents under `folder` (torrents/, downloads/), seeds the
 // finished half from disk in a first engine session, and stores every task in
-// `repository` with the resume data that session gives. False when a step fails.
+// `repository` with the resume data that session gives. The unfinished half
+// is stored downloading, or paused by the user with `pauseUnfinished`. False
+// when a step fails.
 inline QCoro::Task<bool> storeTasksWithResumeData(
-    const QString& folder, int taskCount, CoreDataTorrentTaskRepository& repository)
+    const QString& folder, int taskCount, CoreDataTorrentTaskRepository& repository, bool pauseUnfinished = false)
 {
     namespace fs = std::filesystem;
     const fs::path work = QString(folder + QStringLiteral("/torrents")).toStdString();
@@ -97,6 +99,11 @@ inline QCoro::Task<bool> storeTasksWithResumeData(
                 co_return false;
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         }
+        const bool paused = pauseUnfinished && !entry.finished;
+        if (paused) {
+            auto pause = engine.pauseTorrent(entry.record.id);
+            co_await pause;
+        }
         auto fetch = engine.resumeData(entry.record.id);
         const std::optional<QByteArray> data = co_await fetch;
         if (!data)
@@ -104,6 +111,8 @@ inline QCoro::Task<bool> storeTasksWithResumeData(
         entry.record.resumeData = *data;
         TorrentTaskControlState control;
         control.id = entry.record.id;
+        if (paused)
+            control.pauseReason = TorrentPauseReason::Manual;
         if (!repository.upsert(entry.record, control))
             co_return false;
     }

@@ -505,6 +505,7 @@ namespace bridge_detail {
             streamingTaskIdentifiers.erase(found->second);
         taskIdentifiers.erase(handle);
         storageFailures.erase(handle);
+        pausedCaptures.erase(handle);
         statusesNeedFullRead = true;
     }
 

@@ -5,6 +5,9 @@
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/write_resume_data.hpp>
 
+#include <chrono>
+#include <iterator>
+
 namespace vx::bridge_detail {
 
 namespace {
@@ -200,11 +203,14 @@ namespace {
     {
         const auto resumeOperation = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
         const auto storageOperation = pendingStorageOperation(state, infoHash, alert.handle);
+        // A capture for a storage operation may follow changes that a kept one misses.
+        state.pausedCaptures.erase(alert.handle);
         if (resumeOperation) {
             try {
                 const lt::entry entry = lt::write_resume_data(alert.params);
                 LibtorrentWrapper::Bytes buffer;
                 lt::bencode(std::back_inserter(buffer), entry);
+                state.rememberCapture(alert.handle, alert.params);
                 bridgeLog(BridgeLogLevel::Debug, "Captured resume data infoHash=" + infoHash);
                 finishOperation(state, resumeOperation, true, std::move(buffer));
             } catch (const std::exception& error) {
@@ -246,6 +252,7 @@ namespace {
     void handleResumeDataFailed(
         WrapperState& state, const std::string& infoHash, const lt::save_resume_data_failed_alert& alert)
     {
+        state.pausedCaptures.erase(alert.handle);
         const auto resumeOperation = issuedOperation(state, infoHash, PendingOperationKind::resumeData, alert.handle);
         const auto storageOperation = pendingStorageOperation(state, infoHash, alert.handle);
         const bool resetCapture = storageOperation && storageOperation->phase == PendingOperationPhase::issued
@@ -394,6 +401,36 @@ void handleOperationAlert(WrapperState& state, lt::alert* alert)
     default:
         break;
     }
+}
+
+void WrapperState::rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params)
+{
+    if (params.flags & lt::torrent_flags::paused)
+        pausedCaptures.insert_or_assign(handle, params);
+    else
+        pausedCaptures.erase(handle);
+}
+
+const lt::add_torrent_params* WrapperState::unchangedPausedCapture(const lt::torrent_handle& handle)
+{
+    const auto kept = pausedCaptures.find(handle);
+    if (kept == pausedCaptures.end())
+        return nullptr;
+    const lt::add_torrent_params& params = kept->second;
+    // What resume data holds of a paused torrent changes only with what
+    // libtorrent flags as needing a save, or with time or bytes it counts
+    // while running; a torrent that ran since shows in its counters.
+    const lt::torrent_status status = handle.status(lt::status_flags_t {});
+    const auto seconds
+        = [](auto duration) { return std::chrono::duration_cast<std::chrono::seconds>(duration).count(); };
+    if ((status.flags & lt::torrent_flags::paused) && !status.need_save_resume
+        && seconds(status.active_duration) == params.active_time
+        && seconds(status.finished_duration) == params.finished_time
+        && seconds(status.seeding_duration) == params.seeding_time && status.all_time_upload == params.total_uploaded
+        && status.all_time_download == params.total_downloaded)
+        return &params;
+    pausedCaptures.erase(kept);
+    return nullptr;
 }
 
 } // namespace vx::bridge_detail

@@ -1,13 +1,16 @@
 #include "EngineBridge/BridgeLog.h"
 #include "EngineBridge/Private/PendingOperations.h"
 
+#include <libtorrent/bencode.hpp>
 #include <libtorrent/torrent_info.hpp>
+#include <libtorrent/write_resume_data.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -215,6 +218,7 @@ void startOperation(WrapperState& state, const PendingOperationPointer& operatio
             // libtorrent 2.0 cannot re-point storage without moving it: capture
             // what the torrent knows, then re-add it at the new path from that.
             operation->awaitingResetResumeData = true;
+            state.pausedCaptures.erase(handle);
             handle.save_resume_data(lt::torrent_handle::save_info_dict | lt::torrent_handle::flush_disk_cache);
             break;
         }
@@ -266,6 +270,14 @@ void startOperation(WrapperState& state, const PendingOperationPointer& operatio
             break;
         }
         case PendingOperationKind::resumeData:
+            if (const lt::add_torrent_params* kept = state.unchangedPausedCapture(handle)) {
+                LibtorrentWrapper::Bytes buffer;
+                lt::bencode(std::back_inserter(buffer), lt::write_resume_data(*kept));
+                bridgeLog(
+                    BridgeLogLevel::Debug, "Reused resume data of a paused torrent infoHash=" + operation->infoHash);
+                finishOperation(state, operation, true, std::move(buffer));
+                return;
+            }
             markIssued();
             handle.save_resume_data(lt::torrent_handle::save_info_dict);
             break;

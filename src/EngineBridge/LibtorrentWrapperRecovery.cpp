@@ -259,6 +259,7 @@ void scheduleStorageRecoveryRebuild(
     }
     operation->phase = PendingOperationPhase::awaitingRebuildResumeData;
     state.pendingStorageRecoveryRebuilds.insert(infoHash);
+    state.pausedCaptures.erase(handle);
     try {
         handle.save_resume_data(lt::torrent_handle::flush_disk_cache | lt::torrent_handle::save_info_dict);
         bridgeLog(

@@ -200,6 +200,7 @@ namespace bridge_detail {
         knownWebSeeds.clear();
         taskIdentifiers.clear();
         storageFailures.clear();
+        pausedCaptures.clear();
         heldForMetadata.clear();
         streamingTaskIdentifiers.clear();
         if (session) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -175,6 +176,67 @@ TEST_F(BridgeOperations, ResumeDataReAddsAfterRestartWithoutDownloading)
     wrapper.resumeTorrent(id);
     EXPECT_TRUE(waitFinished(id));
     EXPECT_EQ(wrapper.getTorrentStatus(id)->sessionPayloadDownloadBytes, 0) << "nothing downloaded again";
+}
+
+// A periodic checkpoint asks for the resume data of every unfinished task.
+// While nothing about a paused torrent changed, the bridge answers from its
+// last capture without asking libtorrent; any change makes the next answer a
+// fresh capture, and the one after that is kept again.
+TEST_F(BridgeOperations, APausedTorrentsUnchangedResumeDataComesFromItsLastCapture)
+{
+    const MadeTorrent torrent
+        = vx::test::makeTorrent(work, { .name = "kept", .files = { { "a.bin", 120'000 }, { "b.bin", 40'000 } } });
+    const std::string id = addFinished(torrent, work / "dl");
+    const auto pauseAndWait = [&] {
+        wrapper.pauseTorrent(id);
+        ASSERT_TRUE(vx::test::pollUntil([&] { return wrapper.getTorrentStatus(id)->isPaused; }));
+    };
+    pauseAndWait();
+    const auto capture = [&] {
+        std::promise<std::optional<LibtorrentWrapper::Bytes>> answer;
+        wrapper.getResumeData(id, 10, [&](auto data) { answer.set_value(std::move(data)); });
+        auto data = answer.get_future().get();
+        EXPECT_TRUE(data && !data->empty());
+        return data.value_or(LibtorrentWrapper::Bytes {});
+    };
+    const auto fresh = [&] { return log.count(BridgeLogLevel::Debug, "Captured resume data infoHash=" + id); };
+    const auto kept
+        = [&] { return log.count(BridgeLogLevel::Debug, "Reused resume data of a paused torrent infoHash=" + id); };
+
+    const LibtorrentWrapper::Bytes first = capture();
+    EXPECT_EQ(fresh(), 1);
+    EXPECT_EQ(capture(), first) << "the same bytes as libtorrent's own capture";
+    EXPECT_EQ(fresh(), 1);
+    EXPECT_EQ(kept(), 1);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "file priorities",
+            [&] {
+                std::promise<bool> done;
+                const std::vector<std::int64_t> lowered(std::size_t(torrent.info->num_files()), 1);
+                wrapper.setFilePrioritiesForTorrent(id, lowered, 10, [&](bool ok) { done.set_value(ok); });
+                EXPECT_TRUE(done.get_future().get());
+            } },
+        { "move", [&] { EXPECT_EQ(move(id, work / "moved").code, 2); } },
+        { "resume",
+            [&] {
+                wrapper.resumeTorrent(id);
+                ASSERT_TRUE(vx::test::pollUntil([&] { return !wrapper.getTorrentStatus(id)->isPaused; }));
+            } },
+    };
+    for (const Change& change : changes) {
+        const int freshBefore = fresh();
+        change.make();
+        pauseAndWait();
+        const LibtorrentWrapper::Bytes changed = capture();
+        EXPECT_EQ(fresh(), freshBefore + 1) << change.name;
+        EXPECT_EQ(capture(), changed) << change.name;
+        EXPECT_EQ(fresh(), freshBefore + 1) << change.name << ": unchanged again, kept again";
+    }
 }
 
 TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)

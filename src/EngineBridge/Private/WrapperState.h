@@ -65,6 +65,17 @@ public:
     std::map<std::string, std::vector<lt::tcp::endpoint>> knownPeerEndpoints;
     std::map<std::string, std::vector<std::string>> knownWebSeeds;
     std::map<lt::torrent_handle, std::string> taskIdentifiers;
+    // The last resume data a caller got for a torrent that was paused, kept
+    // while nothing can have changed it: a later request of a torrent still
+    // paused, with libtorrent saying nothing needs saving and the same time and
+    // byte counters, is answered from it instead of asking libtorrent again
+    // (a periodic checkpoint asks for every unfinished task). Any other
+    // capture of the torrent drops it.
+    std::map<lt::torrent_handle, lt::add_torrent_params> pausedCaptures;
+    // Keeps `params` when they were captured from a paused torrent; drops what was kept otherwise.
+    void rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params);
+    // The kept capture of `handle` when it still stands for the torrent.
+    const lt::add_torrent_params* unchangedPausedCapture(const lt::torrent_handle& handle);
     // A torrent entering or leaving the session under a task: its identifier,
     // what the bridge recorded of it, and a full status read next time, as
     // the torrent set changed.

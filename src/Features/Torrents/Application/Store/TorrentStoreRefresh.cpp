@@ -3,6 +3,7 @@
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Infrastructure/TaskLogs/TorrentTaskLogStore.h"
 #include "Features/Torrents/Model/TorrentStateReducer.h"
+#include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "Shared/Logging/LogManager.h"
 
@@ -12,6 +13,7 @@ namespace vx {
 
 namespace {
     const QString kPersistenceTag = QStringLiteral("[Persistence][TorrentStore]");
+    constexpr qsizetype kListSizeForOwnPublicationTurn = 1000;
 } // namespace
 
 // --- timer and requests ------------------------------------------------------------------
@@ -124,6 +126,13 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
                 TorrentRuntimeContext::make(now(), isSessionRunning_, libtorrentVersion_, tasks_));
         }
         co_return;
+    }
+    if (outcome.tasks.size() >= kListSizeForOwnPublicationTurn) {
+        // The pass and its publication each take tens of milliseconds at
+        // 10,000 tasks: the event loop gets a turn between them.
+        co_await sleepFor(std::chrono::milliseconds(0));
+        if (!self || cancellation.isCancelled() || !isSessionRunning_)
+            co_return;
     }
     repeatablePublication_.reset();
     auto advance = advanceVerificationSessions(std::move(outcome.tasks), outcome.storageUnavailableIDs);

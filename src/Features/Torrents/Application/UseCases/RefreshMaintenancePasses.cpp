@@ -23,9 +23,28 @@ QCoro::Task<QList<QUrl>> RefreshTorrentStatusesUseCase::locateDownloadTargets(
 QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNeeded(
     const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation)
 {
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (cancellation.isCancelled())
-            co_return;
+    // The first pass over a library that has none makes thousands: they are
+    // stored a slice per transaction rather than one each.
+    QList<TorrentTaskDownloadLocation> made;
+    const auto store = [this, &made] {
+        if (made.isEmpty())
+            return;
+        const auto stored = repository_.updateDownloadLocations(made);
+        for (const TorrentTaskDownloadLocation& location : std::as_const(made)) {
+            if (stored) {
+                LogManager::info(QStringLiteral("[Persistence][TorrentStore] Saved download target bookmark infoHash=")
+                        + location.infoHash,
+                    LogCategory::Persistence);
+            } else {
+                LogManager::error(
+                    QStringLiteral("[Persistence][TorrentStore] Failed to persist download target bookmark infoHash=")
+                        + location.infoHash + QStringLiteral(" error=") + stored.error().localizedDescription(),
+                    LogCategory::Persistence);
+            }
+        }
+        made.clear();
+    };
+    for (qsizetype i = 0; i < tasks.size() && !cancellation.isCancelled(); ++i) {
         const TorrentTaskViewState& task = tasks[i];
         const TorrentTaskID id(task.id);
         const TorrentTaskStoredTask* found = joins[i].stored;
@@ -44,18 +63,11 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::persistDownloadTargetBookmarksIfNee
         const std::optional<QByteArray> bookmark = co_await bookmarkCall;
         if (!bookmark)
             continue;
-        const auto stored = repository_.updateDownloadLocation(id.toString(), record.savePath, bookmark);
-        if (stored) {
-            LogManager::info(
-                QStringLiteral("[Persistence][TorrentStore] Saved download target bookmark infoHash=") + id.toString(),
-                LogCategory::Persistence);
-        } else {
-            LogManager::error(
-                QStringLiteral("[Persistence][TorrentStore] Failed to persist download target bookmark infoHash=")
-                    + id.toString() + QStringLiteral(" error=") + stored.error().localizedDescription(),
-                LogCategory::Persistence);
-        }
+        made.append({ id.toString(), record.savePath, bookmark });
+        if (made.size() >= bookmarksPerTransaction)
+            store();
     }
+    store();
 }
 
 QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(

@@ -38,12 +38,14 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
         return result;
     };
 
-    // 2. The stored tasks: the last pass's on a live pass, the store's otherwise.
+    // 2. The stored tasks: the last pass's on a live pass, the store's otherwise
+    // (read off the main thread: tens of milliseconds at 10,000 tasks).
     PersistedTasks persisted;
     if (scope == TorrentStatusRefreshScope::Live && cachedPersistedTasks_) {
         persisted = *cachedPersistedTasks_;
     } else {
-        auto loaded = repository_.loadAllWithoutResumeData();
+        auto loading = repository_.loadAllWithoutResumeDataInBackground();
+        auto loaded = co_await loading;
         if (!loaded) {
             repeatablePass_.reset();
             LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to refresh torrent statuses error=")

@@ -159,6 +159,8 @@ private:
     // --- maintenance ---------------------------------------------------------------------------
     QCoro::Task<QList<QUrl>> locateDownloadTargets(
         TorrentTaskID id, TorrentFileTargetSnapshot target, QString displayName, qsizetype* engineFilePathCount);
+    // Bookmarks made by one maintenance pass are stored this many to a transaction.
+    static constexpr qsizetype bookmarksPerTransaction = 64;
     QCoro::Task<> persistDownloadTargetBookmarksIfNeeded(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, CancellationToken cancellation);
     QCoro::Task<> applyFinderLabelsIfNeeded(

@@ -19,6 +19,17 @@ namespace {
 
     const QString fetchOperation = QStringLiteral("fetch");
 
+    // The blobs are most of a row's bytes; the status refresh never reads them.
+    const TorrentTaskEntity::Attributes& withoutResumeData()
+    {
+        static const TorrentTaskEntity::Attributes attributes = [] {
+            TorrentTaskEntity::Attributes all = TorrentTaskEntity::allAttributes();
+            all.removeAll(TorrentTaskEntity::Attribute::ResumeData);
+            return all;
+        }();
+        return attributes;
+    }
+
     QVariantList boundList(const QStringList& values)
     {
         QVariantList list;
@@ -92,27 +103,33 @@ StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll
 
 StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAllWithoutResumeData()
 {
-    // The blobs are most of a row's bytes; the periodic refresh never reads them.
-    static const TorrentTaskEntity::Attributes withoutBlobs = [] {
-        TorrentTaskEntity::Attributes attributes = TorrentTaskEntity::allAttributes();
-        attributes.removeAll(TorrentTaskEntity::Attribute::ResumeData);
-        return attributes;
-    }();
-    return loadAll(withoutBlobs);
+    return loadAll(withoutResumeData());
 }
 
 QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskRepository::loadAllInBackground()
 {
-    // Thousands of rows with their resume data take tens of milliseconds to
-    // read and decode: done on a connection of a pool thread's own.
+    return loadAllInBackground(TorrentTaskEntity::allAttributes());
+}
+
+QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>>
+CoreDataTorrentTaskRepository::loadAllWithoutResumeDataInBackground()
+{
+    return loadAllInBackground(withoutResumeData());
+}
+
+QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskRepository::loadAllInBackground(
+    TorrentTaskEntity::Attributes attributes)
+{
+    // Thousands of rows take tens of milliseconds to read and decode: done
+    // on a connection of a pool thread's own.
     const PersistenceController* persistence = &persistence_;
     QFuture<std::optional<QList<TorrentTaskStoredTask>>> reading
-        = QtConcurrent::run([persistence]() -> std::optional<QList<TorrentTaskStoredTask>> {
+        = QtConcurrent::run([persistence, attributes]() -> std::optional<QList<TorrentTaskStoredTask>> {
               auto opened = persistence->openConnection();
               if (!opened)
                   return std::nullopt;
               const std::unique_ptr<StoreConnection> connection = std::move(opened).value();
-              auto loaded = loadAll(connection->database(), TorrentTaskEntity::allAttributes());
+              auto loaded = loadAll(connection->database(), attributes);
               if (!loaded)
                   return std::nullopt;
               return std::move(loaded).value();
@@ -121,7 +138,7 @@ QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskReposi
     if (loaded)
         co_return std::move(*loaded);
     // Whatever failed there fails or succeeds here the way a plain load does.
-    co_return loadAll();
+    co_return loadAll(attributes);
 }
 
 StoreResult<QList<TorrentTaskStoredTask>> CoreDataTorrentTaskRepository::loadAll(
@@ -338,6 +355,47 @@ StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocation(
         row.savePath = savePath;
         row.downloadTargetBookmarkData = bookmarkData;
         return true;
+    });
+}
+
+StoreResult<void> CoreDataTorrentTaskRepository::updateDownloadLocations(
+    const QList<TorrentTaskDownloadLocation>& locations)
+{
+    if (locations.isEmpty())
+        return {};
+    // Each row as updateDownloadLocation changes it, through statements
+    // prepared once, with one commit for all.
+    static const TorrentTaskEntity::Attributes attributes {
+        Attribute::InfoHash,
+        Attribute::SavePath,
+        Attribute::DownloadTargetBookmarkData,
+    };
+    static const QString fetch = QStringLiteral("SELECT ") + TorrentTaskEntity::selectList(attributes)
+        + QStringLiteral(" FROM TorrentTaskEntity WHERE infoHash = ? LIMIT 1");
+    return inWriteTransaction(QStringLiteral("save"), [&](QSqlDatabase& db) -> StoreResult<void> {
+        StatementCache statements(db);
+        for (const TorrentTaskDownloadLocation& location : locations) {
+            auto query = statements.prepared(fetch, fetchOperation);
+            if (!query)
+                return query.error();
+            if (auto done = store::execPrepared(**query, fetchOperation, { location.infoHash }); !done)
+                return done;
+            if (!(*query)->next()) {
+                const QSqlError error = (*query)->lastError();
+                (*query)->finish();
+                if (error.isValid())
+                    return store::errorFrom(fetchOperation, error);
+                continue;
+            }
+            const TorrentTaskEntity before = TorrentTaskEntity::readFrom(**query, attributes);
+            (*query)->finish();
+            TorrentTaskEntity after = before;
+            after.savePath = location.savePath;
+            after.downloadTargetBookmarkData = location.bookmarkData;
+            if (auto done = after.update(db, before, &statements); !done)
+                return done;
+        }
+        return {};
     });
 }
 

@@ -31,6 +31,7 @@ public:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
     StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
     QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() override;
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllWithoutResumeDataInBackground() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
     StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
@@ -41,6 +42,7 @@ public:
     StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) override;
     StoreResult<void> updateDownloadLocation(
         const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData) override;
+    StoreResult<void> updateDownloadLocations(const QList<TorrentTaskDownloadLocation>& locations) override;
     StoreResult<void> updateVerificationSession(
         const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion) override;
     StoreResult<void> updateProgress(const TorrentTaskRecord& record) override;
@@ -56,6 +58,8 @@ public:
 
 private:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll(const TorrentTaskEntity::Attributes& attributes);
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground(
+        TorrentTaskEntity::Attributes attributes);
     static StoreResult<QList<TorrentTaskStoredTask>> loadAll(
         QSqlDatabase& db, const TorrentTaskEntity::Attributes& attributes);
     using Body = std::function<StoreResult<void>(QSqlDatabase&)>;

@@ -27,6 +27,13 @@ struct TorrentTaskStoredTask {
 
 using TorrentTaskResumeDataTotals = QHash<TorrentTaskResumeDataKey, TorrentTaskResumeDataMetadata>;
 
+// A save path and bookmark to store for the task of `infoHash`.
+struct TorrentTaskDownloadLocation {
+    QString infoHash;
+    QString savePath;
+    std::optional<QByteArray> bookmarkData;
+};
+
 // Persistence of tasks: what a task is (record), the decisions about it
 // (control state), its resume data with totals, its download location and
 // bookmark, its verification session and its completion-report flag.
@@ -56,6 +63,11 @@ public:
     // decoded on a thread of their own. Implementations that cannot do that
     // load them here.
     virtual QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() { co_return loadAll(); }
+    // loadAllWithoutResumeData the same way.
+    virtual QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllWithoutResumeDataInBackground()
+    {
+        co_return loadAllWithoutResumeData();
+    }
 
     // The record; gives the row a guid first when it has none (saved at once).
     virtual StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) = 0;
@@ -93,6 +105,17 @@ public:
     virtual StoreResult<void> updateDownloadLocation(
         const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
         = 0;
+    // updateDownloadLocation for each, in one transaction: all are stored or
+    // none. Implementations without transactions store them one by one.
+    virtual StoreResult<void> updateDownloadLocations(const QList<TorrentTaskDownloadLocation>& locations)
+    {
+        for (const TorrentTaskDownloadLocation& location : locations) {
+            if (auto stored = updateDownloadLocation(location.infoHash, location.savePath, location.bookmarkData);
+                !stored)
+                return stored;
+        }
+        return {};
+    }
     // No date clears the session (and the pause flag).
     virtual StoreResult<void> updateVerificationSession(
         const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)

@@ -3,9 +3,19 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSet>
 
 namespace vx {
+
+QUuid TorrentTaskLogEntry::newID()
+{
+    QRandomGenerator* random = QRandomGenerator::global();
+    const quint64 high = (random->generate64() & ~quint64(0xF000)) | 0x4000; // version 4
+    const quint64 low = (random->generate64() & ~(quint64(3) << 62)) | (quint64(2) << 62); // variant 1
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56), uchar(low >> 48),
+        uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
 
 namespace {
     const QSet<QString>& localizedMessages()

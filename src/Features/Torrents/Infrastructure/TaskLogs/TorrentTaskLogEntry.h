@@ -19,8 +19,12 @@ struct TorrentTaskLogEntry {
 
     static TorrentTaskLogEntry make(QDateTime timestamp, QString message)
     {
-        return { QUuid::createUuid(), std::move(timestamp), std::move(message) };
+        return { newID(), std::move(timestamp), std::move(message) };
     }
+    // A random (version 4) id from the process's seeded generator. The
+    // system's source costs about 2 µs an id, and a start-up with 10,000
+    // tasks makes an entry for each of them on the main thread.
+    static QUuid newID();
 
     friend bool operator==(const TorrentTaskLogEntry&, const TorrentTaskLogEntry&) = default;
 

@@ -91,7 +91,11 @@ TEST_F(EngineClient, DrivesATorrentThroughTheBridgeFromTheMainThread)
 
     // Cancelled before it starts: the bridge hears of it once and the caller
     // gets a failure at once. (Alerts held back, so libtorrent cannot answer
-    // before the cancel arrives.)
+    // before the cancel arrives. A paused torrent unchanged since its last
+    // capture would be answered from that capture: its priorities change first.)
+    const auto reprioritized = runOnMainLoop(engine.setFilePriorities(id, QList<qint64>(torrent.info->num_files(), 1)));
+    ASSERT_TRUE(reprioritized);
+    EXPECT_TRUE(*reprioritized);
     wrapper.setAlertDrainingSuspendedForTesting(true);
     CancellationSource source;
     source.cancel();

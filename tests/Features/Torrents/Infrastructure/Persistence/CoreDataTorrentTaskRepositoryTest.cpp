@@ -5,6 +5,7 @@
 #include "support/OutOfRangeSeconds.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace vx;
 using namespace vx::test;
@@ -32,6 +33,21 @@ void insertRaw(
     query.addBindValue(added);
     query.addBindValue(guid);
     ASSERT_TRUE(query.exec()) << qPrintable(query.lastError().text());
+}
+
+// Every row and column, in row order.
+QList<QVariantList> tableRows(PersistenceController& persistence)
+{
+    QSqlQuery query(persistence.database());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT rowid, * FROM TorrentTaskEntity ORDER BY rowid")));
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int column = 0; column < query.record().count(); ++column)
+            row << query.value(column);
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -291,6 +307,42 @@ TEST_F(RepositoryTest, NarrowUpdates)
     EXPECT_EQ(*value(repository->loadRecord(hash)), replaced);
 }
 
+// A batch of download locations leaves the store exactly as the same
+// changes made one by one do.
+TEST_F(RepositoryTest, DownloadLocationsInOneBatchAreStoredAsOneByOne)
+{
+    const auto fill = [](PersistenceController& persistence, CoreDataTorrentTaskRepository& repository) {
+        for (int n = 40; n < 44; ++n)
+            ok(repository.upsert(fullRecord(infoHash(n), 1'700'000'000'000 + n), fullControl(infoHash(n))));
+        insertRaw(persistence, infoHash(44), 200.0, QStringLiteral("LATER"));
+        insertRaw(persistence, infoHash(44), 100.0, QStringLiteral("EARLIER"));
+    };
+    const QList<TorrentTaskDownloadLocation> locations {
+        { infoHash(40), QStringLiteral("/mnt/new"), QByteArray("bookmark 40") }, // path and bookmark change
+        { infoHash(41), fullRecord(infoHash(41)).savePath, std::nullopt }, // the bookmark is cleared
+        { infoHash(42), fullRecord(infoHash(42)).savePath,
+            fullRecord(infoHash(42)).downloadTargetBookmarkData }, // nothing changes
+        { infoHash(99), QStringLiteral("/nowhere"), QByteArray("x") }, // no such task
+        { infoHash(44), QStringLiteral("/dup"), QByteArray("bookmark 44") }, // one of its two rows
+    };
+
+    TestSandbox otherSandbox;
+    PersistenceController onePersistence(otherSandbox.path(QStringLiteral("CoreData/VendrelStore.sqlite")));
+    CoreDataTorrentTaskRepository oneByOne(onePersistence);
+    fill(onePersistence, oneByOne);
+    for (const TorrentTaskDownloadLocation& location : locations)
+        ok(oneByOne.updateDownloadLocation(location.infoHash, location.savePath, location.bookmarkData));
+
+    fill(*persistence, *repository);
+    const QList<QVariantList> before = tableRows(*persistence);
+    ok(repository->updateDownloadLocations(locations));
+    const QList<QVariantList> after = tableRows(*persistence);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, tableRows(onePersistence));
+    ok(repository->updateDownloadLocations({}));
+    EXPECT_EQ(tableRows(*persistence), after);
+}
+
 TEST_F(RepositoryTest, SaveControlStateNormalisesARowReadWithDefaults)
 {
     const QString hash = infoHash(14);
@@ -337,6 +389,10 @@ TEST_F(RepositoryTest, AFailureInsideAChangeRollsTheWholeChangeBack)
     EXPECT_TRUE(batch.error().message.contains(QStringLiteral("injected failure")))
         << qPrintable(batch.error().message);
     EXPECT_FALSE(repository->saveControlState(controls[3]).ok());
+    EXPECT_FALSE(repository
+                     ->updateDownloadLocations({ { infoHash(20), QStringLiteral("/a"), QByteArray("a") },
+                         { failing, QStringLiteral("/b"), QByteArray("b") } })
+                     .ok());
     EXPECT_FALSE(repository->upsert(fullRecord(failing, 1), TorrentTaskControlState { TorrentTaskID(failing) }).ok());
     EXPECT_EQ(value(repository->loadAll()), before);
 

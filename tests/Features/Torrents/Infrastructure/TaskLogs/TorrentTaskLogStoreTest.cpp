@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QSet>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,13 @@ namespace {
         const TorrentTaskLogEntries entries = store->entries(kA);
         ASSERT_EQ(entries.size(), 100);
         EXPECT_EQ(entries.last().timestamp, at(0, 1));
+        QSet<QUuid> ids; // every entry told apart, each a well-formed random id
+        for (const TorrentTaskLogEntry& entry : entries) {
+            EXPECT_EQ(entry.id.version(), QUuid::Random);
+            EXPECT_EQ(entry.id.variant(), QUuid::DCE);
+            ids.insert(entry.id);
+        }
+        EXPECT_EQ(ids.size(), 100);
         const auto onDisk = tasklogfile::decode(readFile(fileOf(kA)), nullptr);
         ASSERT_TRUE(onDisk.has_value());
         EXPECT_EQ(onDisk->size(), 100);

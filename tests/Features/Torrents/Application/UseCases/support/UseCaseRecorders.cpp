@@ -467,6 +467,12 @@ QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CountingTaskRepository::l
     return inner_.loadAllInBackground();
 }
 
+QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CountingTaskRepository::loadAllWithoutResumeDataInBackground()
+{
+    note(QStringLiteral("loadAllWithoutResumeData"));
+    return inner_.loadAllWithoutResumeDataInBackground();
+}
+
 StoreResult<std::optional<TorrentTaskRecord>> CountingTaskRepository::loadRecord(const QString& infoHash)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("loadRecord"));
@@ -520,6 +526,13 @@ StoreResult<void> CountingTaskRepository::updateDownloadLocation( const QString&
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("updateDownloadLocation"));
     return inner_.updateDownloadLocation(infoHash, savePath, bookmarkData);
+}
+
+StoreResult<void> CountingTaskRepository::updateDownloadLocations(const QList<TorrentTaskDownloadLocation>& locations)
+{
+    for (qsizetype i = 0; i < locations.size(); ++i)
+        note(QStringLiteral("updateDownloadLocation"));
+    return inner_.updateDownloadLocations(locations);
 }
 
 StoreResult<void> CountingTaskRepository::updateVerificationSession( const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)

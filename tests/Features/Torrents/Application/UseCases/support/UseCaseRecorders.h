@@ -200,6 +200,7 @@ public:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll() override;
     StoreResult<QList<TorrentTaskStoredTask>> loadAllWithoutResumeData() override;
     QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground() override;
+    QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllWithoutResumeDataInBackground() override;
     StoreResult<std::optional<TorrentTaskRecord>> loadRecord(const QString& infoHash) override;
     StoreResult<QHash<QString, TorrentTaskRecord>> loadRecords(const QStringList& infoHashes) override;
     StoreResult<std::optional<TorrentTaskControlState>> loadControlState(const QString& infoHash) override;
@@ -210,6 +211,7 @@ public:
     StoreResult<bool> markDownloadCompletionReported(const QString& infoHash, const QString& guid) override;
     StoreResult<void> updateDownloadLocation(
         const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData) override;
+    StoreResult<void> updateDownloadLocations(const QList<TorrentTaskDownloadLocation>& locations) override;
     StoreResult<void> updateVerificationSession(
         const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion) override;
     StoreResult<void> updateProgress(const TorrentTaskRecord& record) override;
