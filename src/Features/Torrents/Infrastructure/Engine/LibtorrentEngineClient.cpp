@@ -636,7 +636,9 @@ QCoro::Task<TorrentEngineStatusSnapshot> LibtorrentEngineClient::statusSnapshot(
         if (!sameTorrents || !changedIDs.isEmpty())
             ++cache->revision;
     }
-    TorrentEngineStatusSnapshot snapshot { cache->statuses, cache->revision };
+    TorrentEngineStatusSnapshot snapshot;
+    snapshot.statuses = cache->statuses;
+    snapshot.revision = cache->revision;
     if (sameTorrents) {
         snapshot.changesSince = before;
         snapshot.changedIDs = std::move(changedIDs);

@@ -189,7 +189,8 @@ public:
     virtual QCoro::Task<TorrentEngineStatusSnapshot> statusSnapshot()
     {
         auto call = statuses();
-        TorrentEngineStatusSnapshot snapshot { co_await call, std::nullopt };
+        TorrentEngineStatusSnapshot snapshot;
+        snapshot.statuses = co_await call;
         co_return snapshot;
     }
     virtual QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) = 0;
