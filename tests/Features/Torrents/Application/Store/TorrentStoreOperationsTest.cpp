@@ -899,6 +899,40 @@ namespace {
         settleAndRelease(store);
     }
 
+    // A scheduled task's folder is tested on every pass, whatever the engine
+    // says: its folder going away and coming back reaches its row on the next
+    // tick, though no engine status changed and the tick looked at it alone.
+    TEST_F(StoreOperations, AFolderTestedEveryPassReachesItsRowWithoutAStatusChange)
+    {
+        setFreeSpace(qint64(1) << 40);
+        for (int n = 0; n < 200; ++n)
+            storeMagnetTask("folder-" + std::to_string(n));
+        TorrentTaskControlState control;
+        control.pauseReason = TorrentPauseReason::Scheduled;
+        control.scheduledStartDate = now().addDays(1);
+        const TorrentTaskID scheduled = storeMagnetWithControl("folder-scheduled", control);
+        const QString save = storedRecord(scheduled)->savePath;
+        auto store = startedStore();
+        const auto tick = [&] {
+            store->handleRefreshTimerTick();
+            settle(*store);
+        };
+        for (int n = 0; n < 3; ++n)
+            tick();
+        ASSERT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
+
+        const qint64 partial = store->changedRowPublications();
+        ASSERT_TRUE(QDir(save).removeRecursively());
+        tick();
+        EXPECT_TRUE(row(*store, scheduled)->downloadLocationUnavailable);
+        EXPECT_EQ(store->changedRowPublications(), partial + 1);
+        ASSERT_TRUE(QDir().mkpath(save));
+        tick();
+        EXPECT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
+        EXPECT_EQ(store->changedRowPublications(), partial + 2);
+        settleAndRelease(store);
+    }
+
     // Ticks at rest repeat the previous pass; what changes without a new engine
     // status, or through the engine's own events, must still end the repeat.
     TEST_F(StoreOperations, AtRestALimitFreeSpaceAndAReAddedTorrentReachTheListOnTheNextTick)
