@@ -6,7 +6,10 @@
 // to the end of the first refresh, the longest main-thread stall (worst
 // lateness of a 1 ms timer), RssAnon, the main-thread CPU of a live tick, the
 // whole process's CPU per second at rest (one tick a second, as the store's
-// timer does), the time of one check of the finished tasks' files against the
+// timer does), the main-thread CPU of a live tick in which one task's engine
+// status changed (an unfinished task paused and resumed behind the store's
+// back on alternate ticks, as a user's one busy download changes every
+// second), the time of one check of the finished tasks' files against the
 // disk, and RssAnon once the round's store and engine are gone.
 
 #include "EngineBridge/LibtorrentWrapper.h"
@@ -65,12 +68,15 @@ struct RoundFigures {
     qint64 rssAnonKiB = 0;
     double tickCpuMs = 0;
     double restCpuPercent = 0;
+    double changeTickCpuMs = 0;
+    int changeTicksPublished = 0;
     double reconcileMs = 0;
     int listed = 0;
     int missing = 0;
 };
 
-QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, CoreDataTorrentTaskRepository& repository)
+QCoro::Task<std::optional<RoundFigures>> measureRound(
+    const QString& folder, CoreDataTorrentTaskRepository& repository, int changeTicks)
 {
     LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
     LibtorrentEngineClient engineClient(wrapper);
@@ -148,6 +154,44 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
         std::chrono::milliseconds(std::max<qint64>(0, restSeconds * 1000 + 500 - restClock.elapsed())));
     figures.restCpuPercent = (bench::processCpuMs() - restCpuBefore) / double(restClock.elapsed()) * 100.0;
 
+    // One task's status changes before every tick: pausing or resuming it is
+    // awaited outside the measure, and the tick is counted only when its
+    // publication shows the change.
+    const auto toggled = std::find_if(store.tasks().cbegin(), store.tasks().cend(),
+        [](const TorrentTaskViewState& task) { return !task.isFinished; });
+    if (toggled != store.tasks().cend()) {
+        const TorrentTaskID id(toggled->id);
+        int publications = 0;
+        const auto counting = QObject::connect(&store, &TorrentStore::tasksChanged, &store, [&] { ++publications; });
+        std::vector<double> changeCpu;
+        bool paused = false;
+        for (int tick = 0; tick < changeTicks; ++tick) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            if (store.updateCounter() % 10 == 9) {
+                store.handleRefreshTimerTick();
+                auto settled = store.waitForIdle();
+                co_await settled;
+                continue;
+            }
+            paused = !paused;
+            auto change = paused ? engineClient.pauseTorrent(id) : engineClient.resumeTorrent(id);
+            co_await change;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            const int publishedBefore = publications;
+            const double before = threadCpuMs();
+            store.handleRefreshTimerTick();
+            auto settled = store.waitForIdle();
+            co_await settled;
+            const double spent = threadCpuMs() - before;
+            if (publications != publishedBefore) {
+                changeCpu.push_back(spent);
+                ++figures.changeTicksPublished;
+            }
+        }
+        QObject::disconnect(counting);
+        figures.changeTickCpuMs = changeCpu.empty() ? 0.0 : median(changeCpu);
+    }
+
     const QElapsedTimer reconcileClock = [] {
         QElapsedTimer timer;
         timer.start();
@@ -164,7 +208,7 @@ QCoro::Task<std::optional<RoundFigures>> measureRound(const QString& folder, Cor
     co_return figures;
 }
 
-QCoro::Task<int> run(QString folder, int taskCount, int rounds)
+QCoro::Task<int> run(QString folder, int taskCount, int rounds, int changeTicks)
 {
     PersistenceController persistence(folder + QStringLiteral("/CoreData/VendrelStore.sqlite"));
     CoreDataTorrentTaskRepository repository(persistence);
@@ -178,11 +222,11 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     std::printf("setup: %d tasks (%d finished on disk) stored with resume data in %.1f s\n", taskCount,
         (taskCount + 1) / 2, setup.nsecsElapsed() / 1e9);
 
-    std::vector<double> firstList, firstRefresh, stall, rss, tick, rest, reconcile;
+    std::vector<double> firstList, firstRefresh, stall, rss, tick, rest, changeTick, reconcile;
     std::vector<long long> rssAfterRounds;
     std::vector<bench::MallocFigures> mallocAfterRounds;
     for (int round = 1; round <= rounds; ++round) {
-        auto measured = measureRound(folder, repository);
+        auto measured = measureRound(folder, repository, changeTicks);
         const std::optional<RoundFigures> figures = co_await measured;
         if (!figures) {
             std::fprintf(stderr, "round %d: the session did not start\n", round);
@@ -190,18 +234,20 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
         }
         rssAfterRounds.push_back(rssAnonKiB());
         mallocAfterRounds.push_back(bench::mallocFigures());
-        std::printf("round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
-                    "live tick CPU %.2f ms, at rest %.2f %% of a core, file check %.0f ms (%d listed, %d missing), "
-                    "RssAnon after the round %lld KiB\n",
+        std::printf(
+            "round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
+            "live tick CPU %.2f ms, at rest %.2f %% of a core, one-change tick CPU %.2f ms (%d ticks published), "
+            "file check %.0f ms (%d listed, %d missing), RssAnon after the round %lld KiB\n",
             round, figures->firstListMs, figures->firstRefreshMs, figures->worstStallMs, qlonglong(figures->rssAnonKiB),
-            figures->tickCpuMs, figures->restCpuPercent, figures->reconcileMs, figures->listed, figures->missing,
-            rssAfterRounds.back());
+            figures->tickCpuMs, figures->restCpuPercent, figures->changeTickCpuMs, figures->changeTicksPublished,
+            figures->reconcileMs, figures->listed, figures->missing, rssAfterRounds.back());
         firstList.push_back(figures->firstListMs);
         firstRefresh.push_back(figures->firstRefreshMs);
         stall.push_back(figures->worstStallMs);
         rss.push_back(double(figures->rssAnonKiB));
         tick.push_back(figures->tickCpuMs);
         rest.push_back(figures->restCpuPercent);
+        changeTick.push_back(figures->changeTickCpuMs);
         reconcile.push_back(figures->reconcileMs);
     }
     std::printf("median of %d, %d tasks:\n", rounds, taskCount);
@@ -213,6 +259,9 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds)
     std::printf(
         "live tick, main-thread CPU: %.2f ms (target <= 0.5 ms at 1,000 tasks, <= 5 ms at 10,000)\n", median(tick));
     std::printf("whole process at rest: %.2f %% of a core (target <= 0.5 %% at 1,000 tasks)\n", median(rest));
+    std::printf("live tick with one task's status changed, main-thread CPU: %.2f ms (target <= 0.5 ms at 1,000 tasks, "
+                "<= 5 ms at 10,000)\n",
+        median(changeTick));
     std::printf("RssAnon after each round:");
     for (const long long kib : rssAfterRounds)
         std::printf(" %lld", kib);
@@ -245,7 +294,9 @@ int main(int argc, char** argv)
         return 1;
     const int taskCount = argc > 2 ? std::max(2, atoi(argv[2])) : 1'000;
     const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    // More one-change ticks make them the bulk of a profile.
+    const int changeTicks = argc > 4 ? std::max(1, atoi(argv[4])) : ticksPerRound;
     bench::keepRunDataIn(scratch.path());
     qputenv("QT_LOGGING_RULES", "*.debug=false\n*.info=false");
-    return bench::runOnEventLoop(app, [&] { return run(scratch.path(), taskCount, rounds); });
+    return bench::runOnEventLoop(app, [&] { return run(scratch.path(), taskCount, rounds, changeTicks); });
 }

@@ -125,7 +125,12 @@ void TorrentSecurityScanCoordinator::scheduleAutomaticScans(const QList<TorrentT
     // next real list prunes what is gone.
     if (publicationSucceeded && !current.isEmpty())
         resultStore_->prune(current);
+    scheduleAutomaticScansOfChangedRows(previousTasks, currentTasks);
+}
 
+void TorrentSecurityScanCoordinator::scheduleAutomaticScansOfChangedRows(
+    const QList<TorrentTaskViewState>& previousTasks, const QList<TorrentTaskViewState>& currentTasks)
+{
     if (!automaticScansEnabled_) {
         if (!reportedAutomaticScansOff_) {
             reportedAutomaticScansOff_ = true;

@@ -85,6 +85,10 @@ public:
     // false (a list that could not be loaded) keeps the stored verdicts.
     void scheduleAutomaticScans(const QList<TorrentTaskViewState>& previousTasks,
         const QList<TorrentTaskViewState>& currentTasks, bool publicationSucceeded = true);
+    // The same after a publication that kept the list's tasks and changed only
+    // the rows given (before and after, in list order): nothing is pruned.
+    void scheduleAutomaticScansOfChangedRows(
+        const QList<TorrentTaskViewState>& previousRows, const QList<TorrentTaskViewState>& currentRows);
 
     // Starts a session for a normalized hash. True when one was already running
     // (it continues whatever its source), false when a new one started.

@@ -3,9 +3,9 @@
 #include "Features/Torrents/Application/Import/TorrentRemoteAddResult.h"
 #include "Features/Torrents/Application/Store/TorrentAlertPresenting.h"
 #include "Features/Torrents/Application/Store/TorrentStatusRefreshRequest.h"
+#include "Features/Torrents/Application/UseCases/AddTorrentUseCase.h"
 #include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
 #include "Features/Torrents/Application/UseCases/TorrentAction.h"
-#include "Features/Torrents/Application/UseCases/AddTorrentUseCase.h"
 #include "Features/Torrents/Application/UseCases/TorrentRemoveResult.h"
 #include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsSummary.h"
@@ -15,9 +15,9 @@
 #include "Features/Torrents/Model/TorrentFileVerificationResult.h"
 #include "Features/Torrents/Model/TorrentImportDraft.h"
 #include "Features/Torrents/Model/TorrentPreviewValues.h"
+#include "Features/Torrents/Model/TorrentRateLimits.h"
 #include "Features/Torrents/Model/TorrentTaskInfo.h"
 #include "Features/Torrents/Model/TorrentTaskPresentationOverlay.h"
-#include "Features/Torrents/Model/TorrentRateLimits.h"
 #include "Features/Torrents/Model/TorrentTaskRecord.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Shared/Concurrency/SharedTask.h"
@@ -165,6 +165,8 @@ public:
     void handleRefreshTimerTick();
     void requestStatusRefresh(TorrentStatusRefreshRequest request, bool force);
     qint64 updateCounter() const { return updateCounter_; }
+    // Refreshes published by changing only the rows their pass looked at.
+    qint64 changedRowPublications() const { return changedRowPublications_; }
     bool isRefreshRunning() const { return running(refreshTask_); }
     const std::optional<TorrentStatusRefreshRequest>& pendingRefreshRequest() const { return pendingRefreshRequest_; }
     // Completes when no refresh and no checkpoint runs any more, replays included.
@@ -252,8 +254,8 @@ public:
     // file with the creation source remoteURL. Checks only that the session
     // runs before the download; the file add then holds the store as usual.
     QCoro::Task<TorrentRemoteAddResult> addTorrentFromRemoteURL(QUrl url, QString savePath,
-        TorrentFinderLabels finderLabels, TorrentImportStartMode startMode,
-        std::optional<QDateTime> scheduledStartDate, CancellationToken cancellation = {});
+        TorrentFinderLabels finderLabels, TorrentImportStartMode startMode, std::optional<QDateTime> scheduledStartDate,
+        CancellationToken cancellation = {});
     QCoro::Task<std::optional<TorrentPreviewDetails>> previewMagnetLink(QString magnetLink, double timeoutSeconds);
     QCoro::Task<TorrentSwarmDetails> previewTorrentSwarm(QString torrentFilePath, double timeoutSeconds);
     std::optional<TorrentTaskViewState> existingTask(const TorrentImportDraft& draft) const;
@@ -336,6 +338,12 @@ private:
     // Whether a refresh that repeats the previous pass leaves the published list
     // as it stands: nothing else the list is made of changed since.
     bool repeatsLastPublication() const;
+    // Publishes a refresh result that changed only some rows of the result the
+    // shown list was published from; false when it cannot, and nothing changed.
+    bool publishChangedRows(const TorrentStatusRefreshResult& outcome, qint64 rateLimitRevision);
+    // One row as the list shows it: the refresh's view state with the store's
+    // overlays; `knownFiles` are the files the task showed or was given.
+    TorrentTaskViewState presentedTask(TorrentTaskViewState task, const TorrentImportFileEntries* knownFiles) const;
     void finishRefresh(quint64 runID);
     QCoro::Task<TorrentTaskViewStates> advanceVerificationSessions(
         TorrentTaskViewStates tasks, QSet<TorrentTaskID> storageUnavailableIDs);
@@ -384,7 +392,8 @@ private:
     // --- adds (private) ---
     // The refusal every add checks once it holds the store: a cancelled
     // caller, a stopped session or a quitting application.
-    std::optional<TorrentAddFailure> refusedAdd(const CancellationToken& cancellation, const QString& ignoredText) const;
+    std::optional<TorrentAddFailure> refusedAdd(
+        const CancellationToken& cancellation, const QString& ignoredText) const;
     // What a successful add leaves behind: the entries it came with, the
     // runtime breadcrumb and the refresh that will publish its row.
     void finishAdd(const TorrentAddResult& result, const std::optional<TorrentImportFileEntries>& fileEntries,
@@ -427,6 +436,7 @@ private:
     std::optional<SaveTorrentResumeDataUseCase::Mode> pendingResumeDataMode_;
     QHash<TorrentTaskID, TorrentImportFileEntries> pendingFileDetailsByID_;
     qint64 updateCounter_ = 0;
+    qint64 changedRowPublications_ = 0;
     QSet<TorrentTaskID> missingDownloadedFileIDs_;
     QSet<TorrentTaskID> unavailableDownloadLocationIDs_;
     // What the last refresh published from (shared copies), kept while no file
@@ -439,6 +449,17 @@ private:
         QHash<TorrentTaskID, TorrentRateLimits> torrentRateLimits;
     };
     std::optional<RepeatablePublication> repeatablePublication_;
+    // The list a refresh published (shared, so any other change to the shown
+    // list detaches from it), the result it came from and the rows in which it
+    // differs from the list that refresh was given. A pass that gets it back
+    // looks only at those rows and at what changed in the engine.
+    struct RefreshPublication {
+        quint64 result = 0;
+        TorrentTaskViewStates published;
+        QSet<TorrentTaskID> changedFromInput;
+        QHash<TorrentTaskID, TorrentRateLimits> appliedRateLimits; // the result's, when applied
+    };
+    std::optional<RefreshPublication> refreshPublication_;
     // Set while the start-up list is shown before its downloaded files were
     // checked: the list published before it. Publications meanwhile log no
     // state transitions and schedule no scans; the checked list that follows
@@ -484,13 +505,15 @@ private:
     // The overlay the publication lays over a task, with `filesOverride` as given.
     TorrentTaskPresentationOverlay presentationOverlay(const TorrentTaskViewState& task,
         const std::optional<TorrentTaskRecord>& record, std::optional<TorrentImportFileEntries> filesOverride) const;
-    TorrentTaskViewState rederived(const TorrentTaskViewState& task, std::optional<TorrentImportFileEntries> files) const;
-    QCoro::Task<bool> runVerificationPreparation(TorrentTaskID id, std::optional<QString> relocatedSavePath,
-        CancellationToken cancellation);
+    TorrentTaskViewState rederived(
+        const TorrentTaskViewState& task, std::optional<TorrentImportFileEntries> files) const;
+    QCoro::Task<bool> runVerificationPreparation(
+        TorrentTaskID id, std::optional<QString> relocatedSavePath, CancellationToken cancellation);
     QCoro::Task<std::optional<DownloadLocationRelocation>> findRelocatedDownloadTarget(TorrentTaskRecord record,
         TorrentTaskViewState task, std::optional<QString> preferredSavePath, bool requiresResolvedDownloadTarget);
     void persistDownloadLocationRelocation(const DownloadLocationRelocation& relocation, const TorrentTaskID& id);
-    void persistVerificationSession(const TorrentTaskID& id, const QDateTime& startedAt, bool shouldPauseAfterCompletion);
+    void persistVerificationSession(
+        const TorrentTaskID& id, const QDateTime& startedAt, bool shouldPauseAfterCompletion);
     void completeVerification(const TorrentTaskID& id, TorrentFileVerificationResult result, qint64 durationSeconds);
     void clearPersistedVerificationSession(const TorrentTaskID& id);
     TorrentTaskViewState clearCompletedStateAfterVerification(
@@ -499,8 +522,7 @@ private:
         TorrentTaskViewState task, TorrentTaskID id, std::optional<TorrentPauseReason> pauseReason);
     bool shouldCheckDownloadedTargetAfterInterruptedVerification(
         const TorrentTaskViewState& task, const TorrentTaskID& id);
-    QCoro::Task<> recoverInterruptedVerificationSessions(
-        TorrentTaskViewStates tasks, QSet<TorrentTaskID> excludedIDs);
+    QCoro::Task<> recoverInterruptedVerificationSessions(TorrentTaskViewStates tasks, QSet<TorrentTaskID> excludedIDs);
     // Checks the downloaded targets of the given finished tasks after their
     // verification and returns the list with missing targets marked. The
     // downloaded-file reconciliation is connected here.

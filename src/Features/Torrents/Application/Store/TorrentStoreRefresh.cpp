@@ -14,6 +14,12 @@ namespace vx {
 namespace {
     const QString kPersistenceTag = QStringLiteral("[Persistence][TorrentStore]");
     constexpr qsizetype kListSizeForOwnPublicationTurn = 1000;
+
+    // Whether two lists are one shared list: a list changed since would have detached.
+    bool sharesData(const TorrentTaskViewStates& a, const TorrentTaskViewStates& b)
+    {
+        return a.size() == b.size() && a.constData() == b.constData();
+    }
 } // namespace
 
 // --- timer and requests ------------------------------------------------------------------
@@ -103,9 +109,12 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
 {
     QPointer<TorrentStore> self(this);
     const qint64 revision = torrentRateLimitRevision_;
-    TorrentTaskViewStates current = tasks_;
-    auto refresh
-        = useCases_->refresh().run(std::move(current), request.scope, request.allowsStateReconciliation, cancellation);
+    TorrentTaskViewStates input = tasks_;
+    std::optional<TorrentTaskListChanges> changes;
+    if (refreshPublication_ && sharesData(tasks_, refreshPublication_->published))
+        changes = TorrentTaskListChanges { refreshPublication_->result, refreshPublication_->changedFromInput };
+    auto refresh = useCases_->refresh().run(
+        input, request.scope, request.allowsStateReconciliation, cancellation, std::move(changes));
     TorrentStatusRefreshResult outcome = co_await refresh;
     if (!self || cancellation.isCancelled() || !isSessionRunning_)
         co_return;
@@ -127,6 +136,11 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
         }
         co_return;
     }
+    if (outcome.changesSince && !request.schedulesCheckpoint) {
+        input = {}; // the shown list is changed in place when nothing else shares it
+        if (publishChangedRows(outcome, revision))
+            co_return;
+    }
     if (outcome.tasks.size() >= kListSizeForOwnPublicationTurn) {
         // The pass and its publication each take tens of milliseconds at
         // 10,000 tasks: the event loop gets a turn between them.
@@ -135,6 +149,7 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
             co_return;
     }
     repeatablePublication_.reset();
+    refreshPublication_.reset();
     auto advance = advanceVerificationSessions(std::move(outcome.tasks), outcome.storageUnavailableIDs);
     TorrentTaskViewStates refreshed = co_await advance;
     if (!self)
@@ -149,7 +164,8 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
             unavailableDownloadLocationIDs_.insert(id);
     }
     publishTasks(refreshed);
-    if (torrentRateLimitRevision_ == revision)
+    const bool appliesLimits = torrentRateLimitRevision_ == revision;
+    if (appliesLimits)
         applyTorrentRateLimits(outcome.torrentRateLimits);
     setHasInsufficientDiskSpace(outcome.hasInsufficientDiskSpace);
     const bool verifies = !verificationSessions_.isEmpty()
@@ -159,8 +175,108 @@ QCoro::Task<> TorrentStore::refreshPass(TorrentStatusRefreshRequest request, Can
         repeatablePublication_ = RepeatablePublication { tasks_, missingDownloadedFileIDs_,
             unavailableDownloadLocationIDs_, pendingFileDetailsByID_, torrentRateLimits_ };
     }
+    // The rows the next pass is told about: those that differ from what this one was given.
+    if (outcome.revision != 0 && !input.isEmpty() && tasks_.size() == input.size()) {
+        RefreshPublication publication { outcome.revision, tasks_, {}, {} };
+        if (appliesLimits)
+            publication.appliedRateLimits = outcome.torrentRateLimits;
+        bool sameTasks = true;
+        if (!sharesData(tasks_, input)) {
+            for (qsizetype row = 0; sameTasks && row < tasks_.size(); ++row) {
+                const TorrentTaskViewState& shown = tasks_.at(row);
+                const TorrentTaskViewState& given = input.at(row);
+                if (shown.id != given.id)
+                    sameTasks = false;
+                else if (shown != given)
+                    publication.changedFromInput.insert(TorrentTaskID(shown.id));
+            }
+        }
+        if (sameTasks)
+            refreshPublication_ = std::move(publication);
+    }
     if (request.schedulesCheckpoint)
         scheduleResumeDataCheckpoint(std::move(refreshed), SaveTorrentResumeDataUseCase::Mode::Periodic);
+}
+
+bool TorrentStore::publishChangedRows(const TorrentStatusRefreshResult& outcome, qint64 rateLimitRevision)
+{
+    if (!refreshPublication_ || !outcome.changesSince || *outcome.changesSince != refreshPublication_->result
+        || !sharesData(tasks_, refreshPublication_->published) || !repeatsLastPublication()
+        || listBeforeUncheckedStartupList_ || outcome.tasks.size() != tasks_.size())
+        return false;
+    QSet<TorrentTaskID> changedIDs;
+    changedIDs.reserve(outcome.changedRows.size());
+    for (const qsizetype row : outcome.changedRows) {
+        const TorrentTaskViewState& task = outcome.tasks.at(row);
+        if (task.id != tasks_.at(row).id || task.verificationStartedAt)
+            return false;
+        changedIDs.insert(TorrentTaskID(task.id));
+    }
+    // Only the rows the pass looked at may change where the download location is unavailable.
+    for (const TorrentTaskID& id : outcome.unavailableDownloadLocationIDs) {
+        if (!unavailableDownloadLocationIDs_.contains(id) && !changedIDs.contains(id))
+            return false;
+    }
+    for (const TorrentTaskID& id : std::as_const(unavailableDownloadLocationIDs_)) {
+        if (!outcome.unavailableDownloadLocationIDs.contains(id) && !changedIDs.contains(id))
+            return false;
+    }
+    unavailableDownloadLocationIDs_ = outcome.unavailableDownloadLocationIDs;
+
+    QList<qsizetype> rows;
+    TorrentTaskViewStates before;
+    TorrentTaskViewStates after;
+    QSet<TorrentTaskID> changedFromInput;
+    for (const qsizetype row : outcome.changedRows) {
+        const TorrentTaskViewState& shown = tasks_.at(row);
+        const TorrentTaskID id(shown.id);
+        const TorrentImportFileEntries* files = nullptr;
+        if (!shown.files.isEmpty())
+            files = &shown.files;
+        else if (const auto pending = pendingFileDetailsByID_.constFind(id); pending != pendingFileDetailsByID_.cend())
+            files = &*pending;
+        TorrentTaskViewState presented = presentedTask(outcome.tasks.at(row), files);
+        if (!presented.files.isEmpty())
+            pendingFileDetailsByID_.remove(id);
+        if (presented == shown)
+            continue;
+        rows.append(row);
+        before.append(shown);
+        after.append(std::move(presented));
+        changedFromInput.insert(id);
+    }
+
+    const QHash<TorrentTaskID, TorrentRateLimits> appliedRateLimits = refreshPublication_->appliedRateLimits;
+    const QHash<TorrentTaskID, TorrentRateLimits> rateLimitsAtPublication = repeatablePublication_->torrentRateLimits;
+    const quint64 result = outcome.revision;
+    if (!rows.isEmpty()) {
+        useCases_->taskLogStore().recordStateTransitions(before, after);
+        // Nothing else shares the shown list now: its rows change in place.
+        repeatablePublication_.reset();
+        refreshPublication_.reset();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            tasks_[rows.at(i)] = after.at(i);
+        useCases_->saveResumeData().prunePendingRefreshRevisions(tasks_);
+        Q_EMIT tasksChanged();
+        if (dependencies_.securityScanCoordinator)
+            dependencies_.securityScanCoordinator->scheduleAutomaticScansOfChangedRows(before, after);
+    }
+    if (dependencies_.memoryMonitor) {
+        dependencies_.memoryMonitor->setLatestTorrentContext(
+            TorrentRuntimeContext::make(now(), isSessionRunning_, libtorrentVersion_, tasks_));
+    }
+
+    const bool appliesLimits = torrentRateLimitRevision_ == rateLimitRevision;
+    if (appliesLimits
+        && (outcome.torrentRateLimits != appliedRateLimits || torrentRateLimits_ != rateLimitsAtPublication))
+        applyTorrentRateLimits(outcome.torrentRateLimits);
+    setHasInsufficientDiskSpace(outcome.hasInsufficientDiskSpace);
+    repeatablePublication_ = RepeatablePublication { tasks_, missingDownloadedFileIDs_, unavailableDownloadLocationIDs_,
+        pendingFileDetailsByID_, torrentRateLimits_ };
+    refreshPublication_ = RefreshPublication { result, tasks_, std::move(changedFromInput),
+        appliesLimits ? outcome.torrentRateLimits : QHash<TorrentTaskID, TorrentRateLimits> {} };
+    ++changedRowPublications_;
+    return true;
 }
 
 bool TorrentStore::repeatsLastPublication() const
@@ -208,23 +324,8 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
     for (TorrentTaskViewState& task : newTasks) {
         const TorrentTaskID id(task.id);
         listed.insert(id);
-        TorrentTaskPresentationOverlay overlay;
-        std::optional<TorrentTaskRecord> record;
-        overlay.verification = verificationOverlay(id);
-        overlay.downloadedFileMissing = missingDownloadedFileIDs_.contains(id);
-        if (overlay.downloadedFileMissing)
-            record = fallbackRecord(task);
-        if (task.files.isEmpty()) {
-            const auto found = filesByID.constFind(id);
-            if (found != filesByID.cend())
-                overlay.filesOverride = found.value();
-        }
-        overlay.downloadLocationUnavailable = unavailableDownloadLocationIDs_.contains(id);
-        overlay.restoresCompletedStateForMissingFile = overlay.downloadedFileMissing && record
-            && hasCompletedDownload(*record, task) && task.state != TorrentState::Completed
-            && task.state != TorrentState::Seeding;
-        TorrentStateReducer::Draft draft = TorrentStateReducer::draftFromViewState(std::move(task), record);
-        derived.append(TorrentStateReducer::applyOverlay(std::move(draft), record, overlay));
+        const auto found = task.files.isEmpty() ? filesByID.constFind(id) : filesByID.cend();
+        derived.append(presentedTask(std::move(task), found != filesByID.cend() ? &found.value() : nullptr));
     }
 
     for (const TorrentTaskViewState& task : std::as_const(derived)) {
@@ -264,6 +365,26 @@ void TorrentStore::publishTasks(TorrentTaskViewStates newTasks)
         dependencies_.memoryMonitor->setLatestTorrentContext(
             TorrentRuntimeContext::make(now(), isSessionRunning_, libtorrentVersion_, tasks_));
     }
+}
+
+TorrentTaskViewState TorrentStore::presentedTask(
+    TorrentTaskViewState task, const TorrentImportFileEntries* knownFiles) const
+{
+    const TorrentTaskID id(task.id);
+    TorrentTaskPresentationOverlay overlay;
+    std::optional<TorrentTaskRecord> record;
+    overlay.verification = verificationOverlay(id);
+    overlay.downloadedFileMissing = missingDownloadedFileIDs_.contains(id);
+    if (overlay.downloadedFileMissing)
+        record = fallbackRecord(task);
+    if (task.files.isEmpty() && knownFiles)
+        overlay.filesOverride = *knownFiles;
+    overlay.downloadLocationUnavailable = unavailableDownloadLocationIDs_.contains(id);
+    overlay.restoresCompletedStateForMissingFile = overlay.downloadedFileMissing && record
+        && hasCompletedDownload(*record, task) && task.state != TorrentState::Completed
+        && task.state != TorrentState::Seeding;
+    TorrentStateReducer::Draft draft = TorrentStateReducer::draftFromViewState(std::move(task), record);
+    return TorrentStateReducer::applyOverlay(std::move(draft), record, overlay);
 }
 
 void TorrentStore::applyTorrentRateLimits(const QHash<TorrentTaskID, TorrentRateLimits>& limits)

@@ -49,7 +49,7 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
         if (diskSpacePolicy_.lacksDiskSpace(freeSpace, status.totalSize, status.totalDownloaded)) {
             if (pausedForSpace)
                 continue;
-            noteEffect();
+            noteEffect(record.id);
             const TorrentTaskID id = record.id;
             const QString name = status.name.isEmpty() ? record.name : status.name;
             TorrentTaskControlState paused = task.control;
@@ -67,7 +67,7 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
 
         if (!pausedForSpace)
             continue;
-        noteEffect();
+        noteEffect(record.id);
         const TorrentTaskID id = record.id;
         TorrentTaskControlState recovered = task.control;
         // A scheduled task goes back to waiting for its date; the scheduled start runs it.
@@ -81,8 +81,7 @@ QCoro::Task<QStringList> RefreshTorrentStatusesUseCase::reconcileDiskSpacePolicy
             auto resume = engine_.resumeTorrent(id);
             co_await resume;
         }
-        LogManager::info(
-            QStringLiteral("[TorrentStore] Recovered torrent after disk space became available infoHash=")
+        LogManager::info(QStringLiteral("[TorrentStore] Recovered torrent after disk space became available infoHash=")
                 + id.toString(),
             LogCategory::Torrent);
     }
@@ -126,7 +125,8 @@ void RefreshTorrentStatusesUseCase::flushPendingControlUpdates()
     // decisions, and the next maintenance pass decides again from the store.
     const auto saved = repository_.saveControlStates(controls);
     if (!saved) {
-        LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to persist batched control updates actions=")
+        LogManager::error(
+            QStringLiteral("[Persistence][TorrentStore] Failed to persist batched control updates actions=")
                 + actions.join(u',') + QStringLiteral(" count=") + QString::number(controls.size())
                 + QStringLiteral(" error=") + saved.error().localizedDescription(),
             LogCategory::Persistence);

@@ -2,8 +2,8 @@
 // decisions in line before the view states are derived. Each engine call is
 // awaited before the next task is looked at.
 
-#include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
 #include "Features/Torrents/Application/UseCases/RefreshTime.h"
+#include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
 
 #include "Shared/Logging/LogManager.h"
 
@@ -22,7 +22,8 @@ namespace {
 
 void RefreshTorrentStatusesUseCase::queueControlUpdate(const TorrentTaskControlState& control, const QString& action)
 {
-    if (const auto index = pendingControlUpdateIndex_.constFind(control.id); index != pendingControlUpdateIndex_.cend()) {
+    if (const auto index = pendingControlUpdateIndex_.constFind(control.id);
+        index != pendingControlUpdateIndex_.cend()) {
         pendingControlUpdates_[*index] = { control, action };
         return;
     }
@@ -68,7 +69,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::pauseDownloadsWithUnavailableLocati
         if (task.control.pauseReason && task.control.pauseReason != TorrentPauseReason::DiskSpaceLow)
             continue;
 
-        noteEffect();
+        noteEffect(task.record.id);
         const TorrentTaskID id = task.record.id;
         TorrentTaskControlState paused = task.control;
         paused.pauseReason = TorrentPauseReason::DownloadLocationUnavailable;
@@ -92,22 +93,20 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::resumePausedCheckingTorrentsIfNeede
     for (const TorrentEngineStatus& status : statuses) {
         if (!status.isChecking || !status.isPaused || status.storageError || excluded.contains(status.id))
             continue;
-        noteEffect();
+        noteEffect(status.id);
         const TorrentTaskID id = status.id;
         const auto reason = pauseReasons.constFind(id);
         if (reason != pauseReasons.cend()) {
             const TorrentPauseReason heldFor = *reason;
             auto resume = engine_.resumeTorrentUntilChecked(id);
             co_await resume;
-            LogManager::info(
-                QStringLiteral("[TorrentStore] Resumed paused checking torrent infoHash=") + id.toString()
+            LogManager::info(QStringLiteral("[TorrentStore] Resumed paused checking torrent infoHash=") + id.toString()
                     + QStringLiteral(" untilChecked=true pauseReason=") + toString(heldFor),
                 LogCategory::Torrent);
         } else {
             auto resume = engine_.resumeTorrent(id);
             co_await resume;
-            LogManager::info(
-                QStringLiteral("[TorrentStore] Resumed paused checking torrent infoHash=") + id.toString(),
+            LogManager::info(QStringLiteral("[TorrentStore] Resumed paused checking torrent infoHash=") + id.toString(),
                 LogCategory::Torrent);
         }
     }
@@ -124,7 +123,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcilePausedFinishedTasks(
         const auto status = statuses.constFind(id);
         if (status == statuses.cend() || !status->isFinished || status->isPaused)
             continue;
-        noteEffect();
+        noteEffect(id);
         const TorrentTaskRecord record = task.record;
         auto pause = engine_.pauseTorrent(id);
         co_await pause;
@@ -154,7 +153,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcileSeedingPolicy(
             = seedingPolicy_.decide(*found, task.record, task.control, seedAfterDownload, wasShownFinished);
         if (!stopReason)
             continue;
-        noteEffect();
+        noteEffect(task.record.id);
         // Copies: both containers change below.
         const TorrentTaskRecord record = task.record;
         const TorrentTaskControlState control = task.control;
@@ -175,8 +174,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reconcileSeedingPolicy(
             const QDateTime stoppedAt = now();
             const qint64 seconds = refresh_time::wholeSecondsBetween(record.seedingDate.value_or(stoppedAt), stoppedAt);
             const double ratio = TorrentSeedingTotals::of(status, record).shareRatio().value_or(0.0);
-            analytics_.trackSeedingCompleted(
-                record.guid, seconds, std::max(ratio, 0.0), QStringLiteral("ratio_limit"));
+            analytics_.trackSeedingCompleted(record.guid, seconds, std::max(ratio, 0.0), QStringLiteral("ratio_limit"));
             recentlyLoggedSeedingCompletionIDs_.insert(id);
         }
         LogManager::info(QStringLiteral("[TorrentStore] Auto-stopped seeding infoHash=") + id.toString()

@@ -83,18 +83,18 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
                 grew = session > sample->sessionBytes;
             }
             if (sample->lifetimeBytes != lifetime || sample->sessionBytes != session)
-                noteEffect();
+                noteEffect(status.id);
             sample->lifetimeBytes = lifetime;
             sample->sessionBytes = session;
         } else {
             grew = session > 0;
             payloadSamples_.insert(status.id, { *guid, lifetime, session });
-            noteEffect();
+            noteEffect(status.id);
         }
         if (grew)
             lastGrown = guid;
     }
-    if (samplesMet < samplesBefore) {
+    if (!passIsIncremental_ && samplesMet < samplesBefore) {
         noteEffect();
         payloadSamples_.removeIf([&stored](const QHash<TorrentTaskID, PayloadSample>::iterator& sample) {
             const QString* guid = guidOf(stored, sample.key());
@@ -107,10 +107,10 @@ void RefreshTorrentStatusesUseCase::reportPayloadActivity(
     }
 }
 
-void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
-    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now)
+RefreshTorrentStatusesUseCase::TaskIDs RefreshTorrentStatusesUseCase::seedingTasks(
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, QStringList* guids) const
 {
-    QStringList seeding;
+    TaskIDs seeding;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (tasks[i].state != TorrentState::Seeding)
             continue;
@@ -118,12 +118,20 @@ void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(
         if (!status || status->isPaused || status->isChecking || status->storageError
             || unavailableIDs.contains(status->id))
             continue;
-        if (const QString& guid = joins[i].stored->record.guid; !guid.isEmpty())
-            seeding.append(guid);
+        if (const QString& guid = joins[i].stored->record.guid; !guid.isEmpty()) {
+            seeding.insert(joins[i].stored->record.id);
+            if (guids)
+                guids->append(guid);
+        }
     }
-    if (!seeding.isEmpty())
-        analytics_.trackSeedingDailyActivity(seeding, now);
-    passSeedingGuids_ = std::move(seeding);
+    return seeding;
+}
+
+void RefreshTorrentStatusesUseCase::reportSeedingDailyActivity(QStringList seedingGuids, const QDateTime& now)
+{
+    if (!seedingGuids.isEmpty())
+        analytics_.trackSeedingDailyActivity(seedingGuids, now);
+    passSeedingGuids_ = std::move(seedingGuids);
 }
 
 void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
@@ -154,11 +162,11 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
             if (!previous || previous->state != TorrentState::Downloading) {
                 if (!phase.downloadStartedAt && (!previous || previous->totalDownloaded <= 0)) {
                     phase.downloadStartedAt = now;
-                    noteEffect();
+                    noteEffect(id);
                     analytics_.trackDownloadStarted(*guid, wholeSecondsBetween(task.addedDate, now),
                         status ? status->numPeers : task.numPeers, status ? status->numSeeds : 0);
                 } else if (previous && previous->state == TorrentState::Paused) {
-                    noteEffect();
+                    noteEffect(id);
                     analytics_.trackDownloadResumed(
                         *guid, phase.pausedAt ? wholeSecondsBetween(*phase.pausedAt, now) : 0);
                 }
@@ -171,7 +179,7 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
                     phase.pausedAt = now;
             } else {
                 phase.pausedAt = now;
-                noteEffect();
+                noteEffect(id);
                 analytics_.trackDownloadPaused(
                     *guid, pauseReasonParameter(task.pauseReason), double(task.progress) * 100.0);
             }
@@ -182,17 +190,18 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
         const bool seededBefore = previous && previous->isSeeding;
         if (seeds && !seededBefore) {
             phase.seedingStartedAt = task.seedingDate.value_or(now);
-            noteEffect();
-            analytics_.trackSeedingStarted(*guid,
-                previous && previous->isFinished ? QStringLiteral("manual") : QStringLiteral("auto"));
+            noteEffect(id);
+            analytics_.trackSeedingStarted(
+                *guid, previous && previous->isFinished ? QStringLiteral("manual") : QStringLiteral("auto"));
         } else if (seeds) {
             if (!phase.seedingStartedAt)
                 phase.seedingStartedAt = task.seedingDate.value_or(now);
         } else if (seededBefore && task.isFinished) {
             // The seeding policy already sent this one with its own stop reason.
-            noteEffect();
+            noteEffect(id);
             if (!recentlyLoggedSeedingCompletionIDs_.remove(id)) {
-                const std::optional<QDateTime> since = phase.seedingStartedAt ? phase.seedingStartedAt : task.seedingDate;
+                const std::optional<QDateTime> since
+                    = phase.seedingStartedAt ? phase.seedingStartedAt : task.seedingDate;
                 const double uploaded = double(std::max<qint64>(task.totalUploaded, 0));
                 const double ratio = task.totalDownloaded > 0 ? uploaded / double(task.totalDownloaded) : 0.0;
                 analytics_.trackSeedingCompleted(*guid, since ? wholeSecondsBetween(*since, now) : 0,
@@ -203,15 +212,15 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
 
         if (hadPhase) {
             if (*stored != phase) {
-                noteEffect();
+                noteEffect(id);
                 phaseAnalyticsByID_[id] = phase;
             }
         } else if (phase != TorrentPhaseAnalyticsState {}) {
-            noteEffect();
+            noteEffect(id);
             phaseAnalyticsByID_.insert(id, phase);
         }
     }
-    if (phasesMet < phasesBefore) {
+    if (!passIsIncremental_ && phasesMet < phasesBefore) {
         noteEffect();
         const TaskIDs listed = idsOf(tasks);
         phaseAnalyticsByID_.removeIf(
@@ -221,8 +230,8 @@ void RefreshTorrentStatusesUseCase::reportPhaseTransitions(
     }
 }
 
-QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentTaskViewStates& tasks,
-    const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored)
+QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(
+    const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored)
 {
     // completedIDs_ keeps listed tasks only; whether any entry belongs to a task
     // that left is told by counting the entries met below (it can only hold
@@ -257,7 +266,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         if (isNew && !hasPrevious && storedTask->record.completedDate)
             isNew = false;
         if (isNew) {
-            noteEffect();
+            noteEffect(id);
             pendingDownloadCompletions_.insert(id, storedTask->record.guid);
         }
 
@@ -271,16 +280,16 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::reportNewCompletions(const TorrentT
         // 3. Notice, tags and log line once per run.
         if (handledThisRun)
             continue;
-        noteEffect();
+        noteEffect(id);
         completedIDs_.insert(id);
         if (!storeShowedTasks || !wasShownFinished) {
             names.append(task.name.isEmpty() ? id.toString() : task.name);
             co_await applyFinderLabelsIfNeeded(task, id, storedTask);
-            LogManager::info(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(),
-                LogCategory::Torrent);
+            LogManager::info(
+                QStringLiteral("[TorrentStore] Torrent completed infoHash=") + id.toString(), LogCategory::Torrent);
         }
     }
-    if (completedMet < completedBefore) {
+    if (!passIsIncremental_ && completedMet < completedBefore) {
         noteEffect();
         const TaskIDs listed = idsOf(tasks);
         completedIDs_.intersect(listed);
@@ -307,9 +316,8 @@ void RefreshTorrentStatusesUseCase::reportDownloadCompletion(
 
     const QDateTime end = task.completedDate.value_or(now());
     const auto phase = phaseAnalyticsByID_.constFind(id);
-    const QDateTime start = phase != phaseAnalyticsByID_.cend() && phase->downloadStartedAt
-        ? *phase->downloadStartedAt
-        : task.addedDate;
+    const QDateTime start
+        = phase != phaseAnalyticsByID_.cend() && phase->downloadStartedAt ? *phase->downloadStartedAt : task.addedDate;
     const qint64 seconds = wholeSecondsBetween(start, end);
     const double downloaded = double(std::max<qint64>(task.totalDownloaded, 0));
     const qint64 averageKiBps = seconds > 0 ? qint64(std::round(downloaded / 1024.0 / double(seconds))) : 0;
@@ -317,10 +325,8 @@ void RefreshTorrentStatusesUseCase::reportDownloadCompletion(
     analytics_.trackDownloadCompleted(guid, seconds, averageKiBps, task.totalDownloaded, task.totalUploaded);
 }
 
-void RefreshTorrentStatusesUseCase::reportStatsIfChanged(const TorrentTaskViewStates& tasks)
+TorrentStatsSnapshot RefreshTorrentStatusesUseCase::countsOf(const TorrentTaskViewStates& tasks)
 {
-    if (tasks.isEmpty())
-        return;
     TorrentStatsSnapshot counts;
     counts.total = tasks.size();
     for (const TorrentTaskViewState& task : tasks) {
@@ -343,7 +349,12 @@ void RefreshTorrentStatusesUseCase::reportStatsIfChanged(const TorrentTaskViewSt
             break;
         }
     }
-    if (lastReportedStatsSnapshot_ == counts)
+    return counts;
+}
+
+void RefreshTorrentStatusesUseCase::reportStats(const TorrentStatsSnapshot& counts)
+{
+    if (counts.total == 0 || lastReportedStatsSnapshot_ == counts)
         return;
     noteEffect();
     lastReportedStatsSnapshot_ = counts;

@@ -30,7 +30,8 @@ QDateTime RefreshTorrentStatusesUseCase::now() const
 }
 
 QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(TorrentTaskViewStates currentTasks,
-    TorrentStatusRefreshScope scope, bool allowsStateReconciliation, CancellationToken cancellation)
+    TorrentStatusRefreshScope scope, bool allowsStateReconciliation, CancellationToken cancellation,
+    std::optional<TorrentTaskListChanges> currentTasksChanges)
 {
     const auto unchanged = [&currentTasks] {
         TorrentStatusRefreshResult result;
@@ -48,6 +49,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
         auto loaded = co_await loading;
         if (!loaded) {
             repeatablePass_.reset();
+            incrementalBase_.reset();
             LogManager::error(QStringLiteral("[Persistence][TorrentStore] Failed to refresh torrent statuses error=")
                     + loaded.error().localizedDescription(),
                 LogCategory::Persistence);
@@ -64,6 +66,7 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     const QDateTime passTime = now();
     if (cancellation.isCancelled()) {
         repeatablePass_.reset();
+        incrementalBase_.reset();
         co_return unchanged();
     }
     if (scope == TorrentStatusRefreshScope::Live) {
@@ -77,23 +80,110 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     passMountParents_.reset();
     passSeedAfterDownload_.reset();
     passSeedingGuids_.clear();
+    passSeedingIDs_.clear();
+    passEffectIDs_.clear();
+    passDiskCheckedIDs_.clear();
+
+    if (scope == TorrentStatusRefreshScope::Live && currentTasksChanges) {
+        persisted = {}; // the base shares the cached list: no copy when a task changes
+        auto incremental = incrementalPass(
+            currentTasks, snapshot, *currentTasksChanges, allowsStateReconciliation, passTime, cancellation);
+        if (auto result = co_await incremental) {
+            currentTasks = {}; // the store changes its list in place when nothing else shares it
+            co_return std::move(*result);
+        }
+        passIsIncremental_ = false;
+        if (!cachedPersistedTasks_)
+            co_return unchanged();
+        persisted = *cachedPersistedTasks_;
+        passReadsClockOrDisk_ = false;
+        passFreeSpaceByPath_.clear();
+        passMountParents_.reset();
+        passSeedAfterDownload_.reset();
+    }
+    incrementalBase_.reset();
 
     // 1. The previous view states (indexed once the pass is known to run).
-    ViewStatesByID previousTasks;
-    previousTasks.reserve(currentTasks.size());
+    PassTasks pass;
+    pass.persisted = std::move(persisted);
+    pass.rawStatuses = rawStatuses;
+    pass.previousTasks.reserve(currentTasks.size());
     for (const TorrentTaskViewState& task : std::as_const(currentTasks))
-        previousTasks.insert(TorrentTaskID(task.id), &task);
+        pass.previousTasks.insert(TorrentTaskID(task.id), &task);
+    pass.storeShowedTasks = !currentTasks.isEmpty();
+    pass.passTime = passTime;
+    auto steps = runPassSteps(pass, allowsStateReconciliation, cancellation,
+        [this](const PersistedTasks& tasks) { cachedPersistedTasks_ = tasks; });
+    co_await steps;
+    TorrentTaskViewStates& tasks = pass.tasks;
 
-    StatusesByID statuses;
+    // 14.
+    snapshotsByID_.clear();
+    snapshotsByID_.reserve(tasks.size());
+    for (const TorrentTaskViewState& task : std::as_const(tasks))
+        snapshotsByID_.insert(TorrentTaskID(task.id), TorrentRestoreSnapshot::fromViewState(task));
+    // completedIDs_ already holds listed tasks only: the completion report pruned it.
+    if (tasks.isEmpty())
+        lastReportedStatsSnapshot_.reset();
+
+    // 15.-16.
+    reportStats(countsOf(tasks));
+    if (scope == TorrentStatusRefreshScope::Maintenance)
+        co_await persistDownloadTargetBookmarksIfNeeded(tasks, pass.joins, cancellation);
+
+    // 17.
+    TorrentStatusRefreshResult result;
+    result.torrentRateLimits.reserve(rawStatuses.size());
+    for (const TorrentEngineStatus& status : rawStatuses) {
+        result.torrentRateLimits.insert(status.id, { status.downloadRateLimit, status.uploadRateLimit });
+        if (status.storageError)
+            result.storageUnavailableIDs.insert(status.id);
+    }
+    result.storageUnavailableIDs.unite(pass.unavailableIDs);
+    result.unavailableDownloadLocationIDs = pass.unavailableIDs;
+    result.hasInsufficientDiskSpace = std::any_of(pass.persisted.cbegin(), pass.persisted.cend(),
+        [](const TorrentTaskStoredTask& task) { return task.control.pauseReason == TorrentPauseReason::DiskSpaceLow; });
+    result.tasks = tasks;
+    result.revision = ++lastResultRevision_;
+
+    // Whether the next live pass may repeat this one: it took no action, its
+    // rules read neither the clock nor the disk, and no view state carries
+    // this pass's time (a finished task without a stored completion date).
+    const bool tookNoAction = passEffects_ == effectsBefore && pendingDownloadCompletions_.isEmpty();
+    const auto carriesPassTime = [&] {
+        return std::any_of(result.tasks.cbegin(), result.tasks.cend(), [&passTime](const TorrentTaskViewState& task) {
+            return task.completedDate == passTime || task.seedingDate == passTime;
+        });
+    };
+    if (scope == TorrentStatusRefreshScope::Live && snapshot.revision && tookNoAction && !passReadsClockOrDisk_
+        && !cancellation.isCancelled() && !carriesPassTime()) {
+        repeatablePass_ = RepeatablePass { *snapshot.revision, allowsStateReconciliation, currentTasks, pass.persisted,
+            passFreeSpaceByPath_, passMountParents_, passSeedAfterDownload_, passSeedingGuids_, result };
+    }
+    if (!cancellation.isCancelled())
+        keepIncrementalBase(snapshot, allowsStateReconciliation, pass, result);
+    co_return result;
+}
+
+QCoro::Task<> RefreshTorrentStatusesUseCase::runPassSteps(PassTasks& pass, bool allowsStateReconciliation,
+    CancellationToken cancellation, std::function<void(const PersistedTasks&)> persistTasks,
+    std::function<QStringList(const TaskIDs&)> seedingGuidsOf)
+{
+    PersistedTasks& persisted = pass.persisted;
+    const QList<TorrentEngineStatus>& rawStatuses = pass.rawStatuses;
+    const ViewStatesByID& previousTasks = pass.previousTasks;
+    const QDateTime& passTime = pass.passTime;
+    StatusesByID& statuses = pass.statuses;
     statuses.reserve(rawStatuses.size());
     for (const TorrentEngineStatus& status : rawStatuses)
         statuses.insert(status.id, status);
 
     // 6.
-    const TaskIDs unavailableIDs = co_await findUnavailableDownloadLocations(persisted, statuses, cancellation);
+    pass.unavailableIDs = co_await findUnavailableDownloadLocations(persisted, statuses, cancellation);
+    const TaskIDs& unavailableIDs = pass.unavailableIDs;
 
     // 7. Reconciliation.
-    StatusesByID workingStatuses;
+    StatusesByID& workingStatuses = pass.workingStatuses;
     QStringList diskSpacePausedNames;
     if (allowsStateReconciliation) {
         pendingControlUpdates_.clear();
@@ -125,19 +215,19 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
     const StatusesByID& statusesInUse = allowsStateReconciliation ? workingStatuses : statuses;
 
     // 8.
-    cachedPersistedTasks_ = persisted;
+    persistTasks(persisted);
     if (!diskSpacePausedNames.isEmpty())
         notifications_.notifyInsufficientDiskSpace(diskSpacePausedNames);
     // `persisted` is not changed from here on, so the index may point into it.
-    StoredByID stored;
+    StoredByID& stored = pass.stored;
     stored.reserve(persisted.size());
     for (const TorrentTaskStoredTask& task : std::as_const(persisted))
         stored.insert(task.record.id, &task);
 
     // 9. The view states, in stored order. A task neither the engine holds nor
     // the store shows stays out; once shown it stays, from record and snapshot.
-    TorrentTaskViewStates tasks;
-    TaskJoins joins;
+    TorrentTaskViewStates& tasks = pass.tasks;
+    TaskJoins& joins = pass.joins;
     tasks.reserve(persisted.size());
     joins.reserve(persisted.size());
     for (const TorrentTaskStoredTask& task : std::as_const(persisted)) {
@@ -162,54 +252,11 @@ QCoro::Task<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::run(Torre
 
     // 10.-13. Reports.
     reportPayloadActivity(rawStatuses, stored, passTime);
-    reportSeedingDailyActivity(tasks, joins, unavailableIDs, passTime);
+    QStringList seedingGuids;
+    passSeedingIDs_ = seedingTasks(tasks, joins, unavailableIDs, seedingGuidsOf ? nullptr : &seedingGuids);
+    reportSeedingDailyActivity(seedingGuidsOf ? seedingGuidsOf(passSeedingIDs_) : std::move(seedingGuids), passTime);
     reportPhaseTransitions(tasks, joins, now());
-    co_await reportNewCompletions(tasks, joins, !previousTasks.isEmpty(), stored);
-
-    // 14.
-    snapshotsByID_.clear();
-    snapshotsByID_.reserve(tasks.size());
-    for (const TorrentTaskViewState& task : std::as_const(tasks))
-        snapshotsByID_.insert(TorrentTaskID(task.id), TorrentRestoreSnapshot::fromViewState(task));
-    // completedIDs_ already holds listed tasks only: the completion report pruned it.
-    if (tasks.isEmpty())
-        lastReportedStatsSnapshot_.reset();
-
-    // 15.-16.
-    reportStatsIfChanged(tasks);
-    if (scope == TorrentStatusRefreshScope::Maintenance)
-        co_await persistDownloadTargetBookmarksIfNeeded(tasks, joins, cancellation);
-
-    // 17.
-    TorrentStatusRefreshResult result;
-    result.torrentRateLimits.reserve(rawStatuses.size());
-    for (const TorrentEngineStatus& status : rawStatuses) {
-        result.torrentRateLimits.insert(status.id, { status.downloadRateLimit, status.uploadRateLimit });
-        if (status.storageError)
-            result.storageUnavailableIDs.insert(status.id);
-    }
-    result.storageUnavailableIDs.unite(unavailableIDs);
-    result.unavailableDownloadLocationIDs = unavailableIDs;
-    result.hasInsufficientDiskSpace = std::any_of(persisted.cbegin(), persisted.cend(),
-        [](const TorrentTaskStoredTask& task) { return task.control.pauseReason == TorrentPauseReason::DiskSpaceLow; });
-    result.tasks = std::move(tasks);
-
-    // Whether the next live pass may repeat this one: it took no action, its
-    // rules read neither the clock nor the disk, and no view state carries
-    // this pass's time (a finished task without a stored completion date).
-    const bool tookNoAction = passEffects_ == effectsBefore && pendingDownloadCompletions_.isEmpty();
-    const auto carriesPassTime = [&] {
-        return std::any_of(result.tasks.cbegin(), result.tasks.cend(), [&passTime](const TorrentTaskViewState& task) {
-            return task.completedDate == passTime || task.seedingDate == passTime;
-        });
-    };
-    if (scope == TorrentStatusRefreshScope::Live && snapshot.revision && tookNoAction && !passReadsClockOrDisk_
-        && !cancellation.isCancelled() && !carriesPassTime()) {
-        repeatablePass_ = RepeatablePass { *snapshot.revision, allowsStateReconciliation, currentTasks, persisted,
-            std::move(passFreeSpaceByPath_), std::move(passMountParents_), passSeedAfterDownload_,
-            std::move(passSeedingGuids_), result };
-    }
-    co_return result;
+    co_await reportNewCompletions(tasks, joins, pass.storeShowedTasks, stored);
 }
 
 std::optional<TorrentStatusRefreshResult> RefreshTorrentStatusesUseCase::repeatedPass(
@@ -286,6 +333,7 @@ QCoro::Task<RefreshTorrentStatusesUseCase::TaskIDs> RefreshTorrentStatusesUseCas
         if (!check)
             continue;
         passReadsClockOrDisk_ = true;
+        passDiskCheckedIDs_.insert(id);
 
         const QString savePath = task.record.savePath;
         bool available = false;
@@ -307,6 +355,7 @@ void RefreshTorrentStatusesUseCase::updateCachedVerificationSession(
     const TorrentTaskID& id, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
 {
     repeatablePass_.reset();
+    incrementalBase_.reset();
     if (!cachedPersistedTasks_)
         return;
     for (TorrentTaskStoredTask& task : *cachedPersistedTasks_) {

@@ -74,8 +74,18 @@ public:
     // sent no event and wrote no line, and no rule of it waits on the clock or
     // the disk, its result is handed back at once (`repeatsPreviousPass`), with
     // the seeding activity it reports on every pass reported again.
+    //
+    // A live pass that knows what changed since the previous pass (the engine
+    // names the torrents whose status changed; `currentTasksChanges` the rows
+    // the store changed since that pass, when it published its result) looks
+    // only at those tasks and at the ones whose rules read the clock or the
+    // disk or acted in the previous pass: every other task would come out of
+    // its rules as it did then. Its result says which rows it derived again
+    // (`changesSince`, `changedRows`). What it reports and logs is what the
+    // whole pass would.
     QCoro::Task<TorrentStatusRefreshResult> run(TorrentTaskViewStates currentTasks, TorrentStatusRefreshScope scope,
-        bool allowsStateReconciliation, CancellationToken cancellation = {});
+        bool allowsStateReconciliation, CancellationToken cancellation = {},
+        std::optional<TorrentTaskListChanges> currentTasksChanges = std::nullopt);
 
     // The store starts (a date) or ends (none) a file verification: the cached
     // record follows at once, so live passes see it before the next reload.
@@ -119,10 +129,69 @@ private:
     // Counts what makes a pass more than a function of its inputs: an action,
     // an event, a log line, a change of the pass state kept across passes.
     void noteEffect() { ++passEffects_; }
+    // An effect of one task's rules: the next pass looks at the task again.
+    void noteEffect(const TorrentTaskID& id)
+    {
+        ++passEffects_;
+        passEffectIDs_.insert(id);
+    }
     // A repeat of the previous live pass, when one may be answered.
     std::optional<TorrentStatusRefreshResult> repeatedPass(const TorrentTaskViewStates& currentTasks,
         const std::optional<quint64>& engineRevision, bool allowsStateReconciliation);
     void queueControlUpdate(const TorrentTaskControlState& control, const QString& action);
+
+    // --- the steps every pass takes over the tasks it looks at ------------------------------
+    struct PassTasks {
+        // In: the tasks looked at (stored order), their statuses and any other
+        // looked at (the engine's order), the list the store shows.
+        PersistedTasks persisted;
+        QList<TorrentEngineStatus> rawStatuses;
+        ViewStatesByID previousTasks;
+        bool storeShowedTasks = false;
+        QDateTime passTime;
+        // Out: indexes into the above, the derived view states and their joins.
+        StatusesByID statuses;
+        StatusesByID workingStatuses;
+        StoredByID stored;
+        TaskIDs unavailableIDs;
+        TorrentTaskViewStates tasks;
+        TaskJoins joins;
+    };
+    // Steps 1 to 13; `persistTasks` files the reconciled stored tasks (step 8);
+    // `seedingGuids`, when given, turns the seeding tasks among those looked
+    // at into the guids of every seeding task.
+    QCoro::Task<> runPassSteps(PassTasks& pass, bool allowsStateReconciliation, CancellationToken cancellation,
+        std::function<void(const PersistedTasks&)> persistTasks,
+        std::function<QStringList(const TaskIDs&)> seedingGuids = {});
+
+    // --- the incremental live pass ---------------------------------------------------------
+    // What the last pass left for a live pass that looks only at what changed.
+    struct IncrementalBase {
+        quint64 engineRevision = 0;
+        bool allowsStateReconciliation = false;
+        PersistedTasks persisted; // shares the stored tasks the pass left
+        QHash<TorrentTaskID, qsizetype> storedIndexByID; // into `persisted`, listed tasks only
+        QHash<TorrentTaskID, qsizetype> rowByID; // into result.tasks
+        TorrentStatusRefreshResult result;
+        TaskIDs dueIDs; // looked at by the next pass whatever changed
+        TaskIDs unavailableIDs;
+        TaskIDs storageErrorIDs;
+        TaskIDs diskSpaceLowIDs;
+        TaskIDs seedingIDs;
+        QStringList seedingGuids;
+        TorrentStatsSnapshot counts;
+        QHash<QString, std::optional<qint64>> freeSpaceByPath;
+        std::optional<QStringList> mountParents;
+        std::optional<bool> seedAfterDownload;
+    };
+    bool globalInputsUnchanged(const IncrementalBase& base);
+    void keepIncrementalBase(const TorrentEngineStatusSnapshot& snapshot, bool allowsStateReconciliation,
+        const PassTasks& pass, const TorrentStatusRefreshResult& result);
+    QCoro::Task<std::optional<TorrentStatusRefreshResult>> incrementalPass(const TorrentTaskViewStates& currentTasks,
+        const TorrentEngineStatusSnapshot& snapshot, const TorrentTaskListChanges& changes,
+        bool allowsStateReconciliation, QDateTime passTime, CancellationToken cancellation);
+    static TorrentStatsSnapshot countsOf(const TorrentTaskViewStates& tasks);
+    void reportStats(const TorrentStatsSnapshot& counts);
 
     // --- the pass and its location search -------------------------------------------------
     QCoro::Task<TaskIDs> findUnavailableDownloadLocations(
@@ -148,13 +217,14 @@ private:
     // --- reporting -------------------------------------------------------------------------
     void reportPayloadActivity(
         const QList<TorrentEngineStatus>& statuses, const StoredByID& stored, const QDateTime& now);
-    void reportSeedingDailyActivity(
-        const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs, const QDateTime& now);
+    // The seeding tasks among `tasks`, their guids in list order.
+    TaskIDs seedingTasks(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const TaskIDs& unavailableIDs,
+        QStringList* guids) const;
+    void reportSeedingDailyActivity(QStringList seedingGuids, const QDateTime& now);
     void reportPhaseTransitions(const TorrentTaskViewStates& tasks, const TaskJoins& joins, const QDateTime& now);
     QCoro::Task<> reportNewCompletions(
         const TorrentTaskViewStates& tasks, const TaskJoins& joins, bool storeShowedTasks, const StoredByID& stored);
     void reportDownloadCompletion(const TorrentTaskViewState& task, const TorrentTaskID& id, const QString& guid);
-    void reportStatsIfChanged(const TorrentTaskViewStates& tasks);
 
     // --- maintenance ---------------------------------------------------------------------------
     QCoro::Task<QList<QUrl>> locateDownloadTargets(
@@ -213,6 +283,14 @@ private:
     std::optional<QStringList> passMountParents_;
     std::optional<bool> passSeedAfterDownload_;
     QStringList passSeedingGuids_;
+    TaskIDs passSeedingIDs_;
+    TaskIDs passEffectIDs_; // tasks whose rules acted or changed their state
+    TaskIDs passDiskCheckedIDs_; // tasks whose location was tested on disk
+    // Set while an incremental pass runs: state of tasks it does not look at
+    // is not pruned.
+    bool passIsIncremental_ = false;
+    std::optional<IncrementalBase> incrementalBase_;
+    quint64 lastResultRevision_ = 0;
 };
 
 } // namespace vx

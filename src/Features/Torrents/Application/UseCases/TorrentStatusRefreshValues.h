@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 
 #include <optional>
@@ -28,8 +29,22 @@ struct TorrentStatusRefreshResult {
     QSet<TorrentTaskID> unavailableDownloadLocationIDs;
     // The previous live pass's result again: nothing it was made from changed.
     bool repeatsPreviousPass = false;
+    // Numbers the results of the passes that derive a list.
+    quint64 revision = 0;
+    // The list is result `changesSince`'s (the same tasks in the same order)
+    // except perhaps at `changedRows` (ascending); none when any row may differ.
+    std::optional<quint64> changesSince;
+    QList<qsizetype> changedRows;
 
     friend bool operator==(const TorrentStatusRefreshResult&, const TorrentStatusRefreshResult&) = default;
+};
+
+// What the store knows of the list it hands a pass: it published it from
+// result `publishedFrom`, and it differs from the list that result's pass was
+// given only in the rows of these tasks.
+struct TorrentTaskListChanges {
+    quint64 publishedFrom = 0;
+    QSet<TorrentTaskID> changedIDs;
 };
 
 // When each phase of a task's life began, for the phase analytics.

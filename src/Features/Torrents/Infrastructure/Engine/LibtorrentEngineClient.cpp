@@ -604,8 +604,22 @@ QCoro::Task<TorrentEngineStatusSnapshot> LibtorrentEngineClient::statusSnapshot(
             });
     });
     Changes changes = co_await awaiter;
+    const quint64 before = cache->revision;
+    // Whether the changes since `before` are the statuses of `changedIDs` only.
+    bool sameTorrents = cache->revision > 0;
+    QSet<TorrentTaskID> changedIDs;
     if (changes.isComplete) {
         if (changes.statuses != cache->statuses) {
+            if (changes.statuses.size() != cache->statuses.size())
+                sameTorrents = false;
+            for (qsizetype i = 0; sameTorrents && i < changes.statuses.size(); ++i) {
+                const TorrentEngineStatus& status = changes.statuses.at(i);
+                const TorrentEngineStatus& known = cache->statuses.at(i);
+                if (status.id != known.id)
+                    sameTorrents = false;
+                else if (status != known)
+                    changedIDs.insert(status.id);
+            }
             cache->statuses = std::move(changes.statuses);
             cache->indexByID.clear();
             cache->indexByID.reserve(cache->statuses.size());
@@ -614,22 +628,29 @@ QCoro::Task<TorrentEngineStatusSnapshot> LibtorrentEngineClient::statusSnapshot(
             ++cache->revision;
         }
     } else {
-        bool changed = false;
         for (TorrentEngineStatus& status : changes.statuses) {
             const auto known = cache->indexByID.constFind(status.id);
             if (known == cache->indexByID.cend()) {
+                sameTorrents = false;
                 cache->indexByID.insert(status.id, cache->statuses.size());
                 cache->statuses.append(std::move(status));
-                changed = true;
             } else if (cache->statuses.at(*known) != status) {
+                changedIDs.insert(status.id);
                 cache->statuses[*known] = std::move(status);
-                changed = true;
             }
         }
-        if (changed)
+        if (!sameTorrents || !changedIDs.isEmpty())
             ++cache->revision;
     }
-    co_return TorrentEngineStatusSnapshot { cache->statuses, cache->revision };
+    TorrentEngineStatusSnapshot snapshot;
+    snapshot.statuses = cache->statuses;
+    snapshot.revision = cache->revision;
+    if (sameTorrents) {
+        snapshot.changesSince = before;
+        snapshot.changedIDs = std::move(changedIDs);
+    }
+    snapshot.indexByID = cache->indexByID;
+    co_return snapshot;
 }
 
 QCoro::Task<std::optional<TorrentEngineStatus>> LibtorrentEngineClient::status(TorrentTaskID task)

@@ -9,7 +9,9 @@
 #include "Shared/Concurrency/Core/Cancellation.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,13 @@ struct TorrentEngineStatusSnapshot {
     // Grows whenever a status of the list changes, torrents come or go; none
     // when the client cannot tell, so every snapshot may hold changes.
     std::optional<quint64> revision;
+    // The snapshot of revision `changesSince` differs from this one only in
+    // the statuses of `changedIDs`: no torrent came or went. None when the
+    // client cannot tell, or the list changed otherwise.
+    std::optional<quint64> changesSince;
+    QSet<TorrentTaskID> changedIDs;
+    // Each torrent's place in `statuses`; empty when the client keeps none.
+    QHash<TorrentTaskID, qsizetype> indexByID;
 };
 
 // Keeps a handler subscribed while it lives; move-only. Dropping or
@@ -217,7 +226,8 @@ public:
     virtual QCoro::Task<TorrentEngineStatusSnapshot> statusSnapshot()
     {
         auto call = statuses();
-        TorrentEngineStatusSnapshot snapshot { co_await call, std::nullopt };
+        TorrentEngineStatusSnapshot snapshot;
+        snapshot.statuses = co_await call;
         co_return snapshot;
     }
     virtual QCoro::Task<std::optional<TorrentEngineStatus>> status(TorrentTaskID task) = 0;

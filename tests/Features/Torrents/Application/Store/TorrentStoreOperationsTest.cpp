@@ -862,6 +862,141 @@ namespace {
         EXPECT_EQ(row(*store, scheduled)->state, TorrentState::Downloading);
     }
 
+    // A live tick looks only at the tasks whose engine status changed, the rows
+    // it changed last time and the tasks its rules left due. Changes tick after
+    // tick, one made by the bridge alone, a download that finishes, and a
+    // torrent removed and added again must reach their rows, counts, events
+    // and lines; and the next whole pass must find nothing left to publish.
+    TEST_F(StoreOperations, TicksThatLookOnlyAtChangedTasksPublishWhatAWholePassWould)
+    {
+        setFreeSpace(qint64(1) << 40);
+        for (int n = 0; n < 497; ++n)
+            storeMagnetTask("part-" + std::to_string(n));
+        const TorrentTaskID first = storeMagnetTask("part-first");
+        const TorrentTaskID second = storeMagnetTask("part-second");
+        const MadeTorrent seeded
+            = makeSeeded({ .name = "part-seeded", .files = { { "s.bin", 300'000 } }, .layout = TorrentLayout::v1 });
+        const TorrentTaskID fetched
+            = storeTorrentFileTask(seeded, "part-seeded", savePath(QStringLiteral("part-seeded")));
+        auto store = startedStore();
+        int publications = 0;
+        QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] { ++publications; });
+        const auto tick = [&] {
+            store->handleRefreshTimerTick();
+            settle(*store);
+        };
+        const auto guidOf = [&](const TorrentTaskID& id) { return storedRecord(id)->guid; };
+        const auto eventsFor = [&](const QString& name, const TorrentTaskID& id) {
+            qsizetype count = 0;
+            for (const auto& event : analytics.named(name))
+                count += event.parameters.value("task_id").toString() == guidOf(id) ? 1 : 0;
+            return count;
+        };
+        const auto lastStats = [&] { return analytics.named(QStringLiteral("torrent_stats")).last().parameters; };
+        ASSERT_EQ(store->tasks().size(), 500);
+
+        // The download from the loopback seeder finishes through the engine's own reports.
+        ASSERT_TRUE(repeatUntil(tick, [&] { return row(*store, fetched) && row(*store, fetched)->isFinished; }));
+        tick();
+        EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + fetched.toString()));
+        EXPECT_EQ(eventsFor(QStringLiteral("download_complete"), fetched), 1);
+        const qint64 partialBefore = store->changedRowPublications();
+
+        // One change a tick, on the tick after the other.
+        const qint64 pausedBefore = lastStats().value("paused_count").toLongLong();
+        runToEnd(engine.pauseTorrent(first));
+        tick();
+        EXPECT_EQ(row(*store, first)->state, TorrentState::Paused);
+        runToEnd(engine.pauseTorrent(second));
+        tick();
+        EXPECT_EQ(row(*store, second)->state, TorrentState::Paused);
+        EXPECT_EQ(row(*store, first)->state, TorrentState::Paused);
+        EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 2);
+        runToEnd(engine.resumeTorrent(first));
+        tick();
+        EXPECT_EQ(row(*store, first)->state, TorrentState::Downloading);
+        EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 1);
+        EXPECT_EQ(lastStats().value("total_count").toLongLong(), 500);
+        EXPECT_EQ(eventsFor(QStringLiteral("download_pause"), first), 1);
+        EXPECT_EQ(eventsFor(QStringLiteral("download_resume"), first), 1);
+        EXPECT_EQ(eventsFor(QStringLiteral("download_pause"), second), 1);
+        EXPECT_EQ(store->changedRowPublications(), partialBefore + 3) << "a tick read every task";
+        EXPECT_EQ(store->useCases().taskLogStore().entries(second).size(),
+            store->useCases().taskLogStore().entries(first).size() - 1)
+            << "the paused and resumed task logs one line more than the one paused";
+
+        // A limit the bridge reports itself: libtorrent posts nothing for it.
+        ASSERT_TRUE(wrapper.setTorrentUploadRateLimit(second.toString().toStdString(), 9000));
+        tick();
+        EXPECT_EQ(store->torrentRateLimits().value(second).uploadBytesPerSecond, 9000);
+
+        // Removed and added again behind the store's back.
+        const QString link = storedRecord(second)->source.value();
+        ASSERT_TRUE(wrapper.removeTorrent(second.toString().toStdString(), false));
+        tick();
+        ASSERT_TRUE(wrapper.addTorrentFromMagnet(link.toStdString(), storedRecord(second)->savePath.toStdString()));
+        tick();
+        runToEnd(engine.resumeTorrent(second));
+        tick();
+        EXPECT_EQ(row(*store, second)->state, TorrentState::Downloading);
+        EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore);
+        EXPECT_GT(store->changedRowPublications(), partialBefore + 4);
+
+        // Settled, a whole (maintenance) pass publishes nothing new and sends no
+        // new counts. The finished task's bookmark, stored by the maintenance
+        // pass after its completion, shows from the one after.
+        for (int n = 0; n < 20; ++n)
+            tick();
+        ASSERT_TRUE(repeatUntil(
+            [&] {
+                publications = 0;
+                tick();
+            },
+            [&] { return publications == 0 && store->updateCounter() % 10 == 9; }));
+        const TorrentTaskViewStates shown = store->tasks();
+        const qsizetype statsSent = analytics.named(QStringLiteral("torrent_stats")).size();
+        tick();
+        EXPECT_EQ(store->updateCounter() % 10, 0);
+        EXPECT_EQ(publications, 0);
+        EXPECT_EQ(store->tasks(), shown);
+        EXPECT_EQ(analytics.named(QStringLiteral("torrent_stats")).size(), statsSent);
+        settleAndRelease(store);
+    }
+
+    // A scheduled task's folder is tested on every pass, whatever the engine
+    // says: its folder going away and coming back reaches its row on the next
+    // tick, though no engine status changed and the tick looked at it alone.
+    TEST_F(StoreOperations, AFolderTestedEveryPassReachesItsRowWithoutAStatusChange)
+    {
+        setFreeSpace(qint64(1) << 40);
+        for (int n = 0; n < 200; ++n)
+            storeMagnetTask("folder-" + std::to_string(n));
+        TorrentTaskControlState control;
+        control.pauseReason = TorrentPauseReason::Scheduled;
+        control.scheduledStartDate = now().addDays(1);
+        const TorrentTaskID scheduled = storeMagnetWithControl("folder-scheduled", control);
+        const QString save = storedRecord(scheduled)->savePath;
+        auto store = startedStore();
+        const auto tick = [&] {
+            store->handleRefreshTimerTick();
+            settle(*store);
+        };
+        for (int n = 0; n < 3; ++n)
+            tick();
+        ASSERT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
+
+        const qint64 partial = store->changedRowPublications();
+        ASSERT_TRUE(QDir(save).removeRecursively());
+        tick();
+        EXPECT_TRUE(row(*store, scheduled)->downloadLocationUnavailable);
+        EXPECT_EQ(store->changedRowPublications(), partial + 1);
+        ASSERT_TRUE(QDir().mkpath(save));
+        tick();
+        EXPECT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
+        EXPECT_EQ(store->changedRowPublications(), partial + 2);
+        settleAndRelease(store);
+    }
+
     // Ticks at rest repeat the previous pass; what changes without a new engine
     // status, or through the engine's own events, must still end the repeat.
     TEST_F(StoreOperations, AtRestALimitFreeSpaceAndAReAddedTorrentReachTheListOnTheNextTick)

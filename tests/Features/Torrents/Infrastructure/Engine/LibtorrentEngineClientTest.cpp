@@ -142,3 +142,69 @@ TEST_F(EngineClient, AResumeUntilCheckedLeavesTheCheckedTorrentPaused)
     EXPECT_TRUE(checked->isPaused);
     EXPECT_FALSE(checked->isSeeding);
 }
+
+// A snapshot names the torrents whose status changed since the one before,
+// and says nothing of the kind once a torrent came or went.
+TEST_F(EngineClient, ASnapshotNamesTheStatusesThatChangedSinceThePreviousOne)
+{
+    const fs::path save = work / "snap";
+    fs::create_directories(save);
+    QList<TorrentTaskID> ids;
+    for (const char* name : { "snap-a", "snap-b", "snap-c" }) {
+        const auto torrent = vx::test::makeTorrent(work, { .name = name, .files = { { "a.bin", 40'000 } } });
+        const auto added = runOnMainLoop(engine.addTorrentFromFile(
+            QString::fromStdString(torrent.torrentFile.string()), QString::fromStdString(save.string())));
+        ASSERT_TRUE(added && *added);
+        ids.append((*added)->id);
+        ASSERT_TRUE(runVoid(engine.resumeTorrent((*added)->id)));
+    }
+    const auto snapshot = [&] { return *runOnMainLoop(engine.statusSnapshot()); };
+    // Settled: three snapshots in a row see nothing change (the first checks may still move them).
+    TorrentEngineStatusSnapshot settled;
+    int quiet = 0;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            settled = snapshot();
+            quiet = settled.changesSince && settled.changedIDs.isEmpty() ? quiet + 1 : 0;
+            return quiet >= 3;
+        },
+        30s));
+    ASSERT_EQ(settled.statuses.size(), 3);
+    ASSERT_TRUE(settled.revision);
+    EXPECT_EQ(*settled.changesSince, *settled.revision);
+    for (qsizetype i = 0; i < settled.statuses.size(); ++i)
+        EXPECT_EQ(settled.indexByID.value(settled.statuses.at(i).id, -1), i);
+
+    // One torrent paused: the next snapshots name it alone, against the revision before.
+    ASSERT_TRUE(runVoid(engine.pauseTorrent(ids.at(1))));
+    TorrentEngineStatusSnapshot changed;
+    quint64 since = *settled.revision;
+    QSet<TorrentTaskID> named;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            changed = snapshot();
+            EXPECT_TRUE(changed.changesSince);
+            if (!changed.changesSince)
+                return true;
+            EXPECT_EQ(*changed.changesSince, since);
+            since = *changed.revision;
+            named.unite(changed.changedIDs);
+            const auto index = changed.indexByID.constFind(ids.at(1));
+            return index != changed.indexByID.cend() && changed.statuses.at(*index).isPaused;
+        },
+        30s));
+    EXPECT_EQ(named, QSet<TorrentTaskID> { ids.at(1) });
+    EXPECT_GT(*changed.revision, *settled.revision);
+
+    // A torrent removed: the list changed otherwise, so no change set.
+    EXPECT_EQ(runOnMainLoop(engine.removeTorrent(ids.at(2), false)), true);
+    TorrentEngineStatusSnapshot shrunk;
+    ASSERT_TRUE(vx::test::waitUntil(
+        [&] {
+            shrunk = snapshot();
+            return shrunk.statuses.size() == 2;
+        },
+        30s));
+    EXPECT_FALSE(shrunk.changesSince);
+    ASSERT_TRUE(runVoid(engine.stopSession()));
+}
