@@ -103,6 +103,9 @@ namespace {
             log_->events << QStringLiteral("loader ") + name_;
         }
 
+        QCoro::Task<QUrl> makeSource() override { co_return QUrl(QStringLiteral("http://127.0.0.1:9/") + name_); }
+        std::optional<TorrentPlaybackFailureReason> recordedFailureReason() const override { return std::nullopt; }
+
         QCoro::Task<> stop() override
         {
             const std::shared_ptr<Reader> reader = reader_;
