@@ -34,7 +34,7 @@ namespace {
         return value;
     }
 
-    // Spaces and tabs only: a newline inside the specification stays and fails the number.
+    // Spaces and tabs only: a newline inside the range stays and fails the number.
     QString trimBlanks(QString text)
     {
         qsizetype first = 0;
@@ -59,14 +59,14 @@ TorrentPlaybackHTTPRangeResult resolveHTTPByteRange(const std::optional<QString>
     const QString text = header->trimmed();
     if (!text.toLower().startsWith(QStringLiteral("bytes=")))
         return Error::Invalid;
-    const QString specification = text.mid(6);
-    if (specification.contains(u','))
+    const QString rangeText = text.mid(6);
+    if (rangeText.contains(u','))
         return Error::Invalid;
-    const qsizetype hyphen = specification.indexOf(u'-');
+    const qsizetype hyphen = rangeText.indexOf(u'-');
     if (hyphen < 0)
         return Error::Invalid;
-    const QString startText = trimBlanks(specification.left(hyphen));
-    const QString endText = trimBlanks(specification.mid(hyphen + 1));
+    const QString startText = trimBlanks(rangeText.left(hyphen));
+    const QString endText = trimBlanks(rangeText.mid(hyphen + 1));
 
     if (!startText.isEmpty()) {
         const std::optional<qint64> start = parseNumber(startText);

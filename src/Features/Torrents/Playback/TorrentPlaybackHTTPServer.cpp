@@ -132,21 +132,21 @@ namespace {
         CancellationRegistration registration_;
     };
 
-    // Writes `bytes` and waits until the network stack has taken them.
-    QCoro::Task<> send(QPointer<QTcpSocket> socket, QByteArray bytes, CancellationToken cancellation)
+    // Hands `bytes` to the socket; the caller then awaits a SocketDrain.
+    void write(const QPointer<QTcpSocket>& socket, const QByteArray& bytes, const CancellationToken& cancellation)
     {
         if (cancellation.isCancelled())
             throw TorrentPlaybackCancelled();
         if (!socket || socket->state() != QAbstractSocket::ConnectedState || socket->write(bytes) != bytes.size())
             throw ClientDisconnected();
-        switch (co_await SocketDrain(socket, cancellation)) {
-        case SocketDrain::Outcome::Done:
-            co_return;
-        case SocketDrain::Outcome::Cancelled:
+    }
+
+    void requireDrained(SocketDrain::Outcome outcome)
+    {
+        if (outcome == SocketDrain::Outcome::Cancelled)
             throw TorrentPlaybackCancelled();
-        case SocketDrain::Outcome::Disconnected:
+        if (outcome == SocketDrain::Outcome::Disconnected)
             throw ClientDisconnected();
-        }
     }
 
     // Clears our handlers and closes the socket at once.
@@ -215,8 +215,9 @@ TorrentPlaybackHTTPServer::~TorrentPlaybackHTTPServer()
 
 QCoro::Task<QUrl> TorrentPlaybackHTTPServer::start()
 {
+    // A copy: QCoro's return_value moves from any lvalue it is given.
     if (mediaURL_)
-        co_return *mediaURL_;
+        co_return QUrl(*mediaURL_);
     if (descriptor_.size < 1)
         throw TorrentPlaybackHTTPServerUnavailable();
     if (listener_)
@@ -495,7 +496,8 @@ QCoro::Task<> TorrentPlaybackHTTPServer::streamResponse(
     std::optional<QUuid> readerRequest;
     bool endedEarly = false;
     try {
-        co_await send(response.socket, response.head, cancellation);
+        write(response.socket, response.head, cancellation);
+        requireDrained(co_await SocketDrain(response.socket, cancellation));
         if (cancellation.isCancelled())
             throw TorrentPlaybackCancelled();
         readerRequest = co_await response.reader->beginRequest(
@@ -508,7 +510,9 @@ QCoro::Task<> TorrentPlaybackHTTPServer::streamResponse(
                 *readerRequest, position, response.range.endExclusive - position, std::nullopt, cancellation);
             if (chunk.isEmpty())
                 throw TorrentPlaybackException(TorrentPlaybackError::UnexpectedEndOfFile);
-            co_await send(response.socket, chunk, cancellation);
+            // One chunk in flight: the next read waits until the stack took this one.
+            write(response.socket, chunk, cancellation);
+            requireDrained(co_await SocketDrain(response.socket, cancellation));
             if (server)
                 server->noteBytesProcessed(response.connectionID, response.generation, response.sequence, chunk.size());
             position += chunk.size();
