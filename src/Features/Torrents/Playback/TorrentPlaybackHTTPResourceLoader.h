@@ -26,7 +26,10 @@ class TorrentPlaybackHTTPServer;
 // streams") instead of waiting. Over HTTP the player waits for a slow
 // response; GStreamer's HTTP source gives up on a silent response after 15 s
 // and asks again from where it stopped, and reports an error to the player
-// after four such silences in a row (about 75 s).
+// after four such silences in a row (about 75 s). It reads an mp4 from the
+// front without seeking ahead to an index at its end, so such a file starts
+// only once all of it is verified; with the index in front it starts as soon
+// as the first frames are there.
 //
 // Lives on the main thread, like its server and reader.
 class TorrentPlaybackHTTPResourceLoader final : public TorrentPlaybackResourceLoader,

@@ -1,5 +1,5 @@
 // The system player's path end to end: QMediaPlayer on GStreamer (under Xvfb)
-// plays an ffmpeg mp4 from a loopback swarm through the resource loader, which
+// plays ffmpeg mp4s from a loopback swarm through the resource loader, which
 // hands it only verified bytes; and what the loader records and stops.
 
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPResourceLoader.h"
@@ -60,23 +60,28 @@ protected:
         ASSERT_EQ(qEnvironmentVariable("QT_MEDIA_BACKEND"), QStringLiteral("gstreamer"));
     }
 
-    // An mp4 of `seconds` of ffmpeg's test picture, written the way ffmpeg
-    // does without faststart (the index after the media data), alone in a
-    // v1 torrent of 64 KiB pieces.
-    MadeTorrent makeClip(const std::string& name, int seconds)
+    enum class ClipLayout { IndexAtTheEnd, IndexInFront };
+
+    // An mp4 of `seconds` of ffmpeg's test picture, alone in a v1 torrent of
+    // 64 KiB pieces. Without faststart ffmpeg writes the index after the
+    // media data.
+    MadeTorrent makeClip(const std::string& name, int seconds, ClipLayout layout = ClipLayout::IndexAtTheEnd)
     {
         const fs::path folder = work / ("given-" + name) / name;
         fs::create_directories(folder);
         const QString path = QString::fromStdString((folder / "movie.mp4").string());
+        QStringList arguments { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(seconds), "-c:v", "libx264", "-g", "25",
+            "-b:v", "1500k", "-pix_fmt", "yuv420p" };
+        if (layout == ClipLayout::IndexInFront)
+            arguments << "-movflags"
+                      << "+faststart";
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-            { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(seconds), "-c:v", "libx264", "-g", "25",
-                "-b:v", "1500k", "-pix_fmt", "yuv420p", path });
+        ffmpeg.start(QStringLiteral("ffmpeg"), arguments << path);
         EXPECT_TRUE(ffmpeg.waitForFinished(120000));
         EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
         const QByteArray bytes = readAll(path);
-        EXPECT_GT(bytes.indexOf("moov"), bytes.indexOf("mdat")) << "ffmpeg moved the index to the front";
+        EXPECT_EQ(bytes.indexOf("moov") > bytes.indexOf("mdat"), layout == ClipLayout::IndexAtTheEnd);
         return makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
     }
 
@@ -117,8 +122,9 @@ protected:
         waitUntil([&] { return log.ended() || !log.errors.isEmpty(); }, during);
         EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(u'\n').toStdString();
         EXPECT_FALSE(log.ended());
-        EXPECT_EQ(log.frames, 0);
     }
+
+    bool playThenSeek(const MadeTorrent& torrent, int rate, const QString& frameName);
 
     QCoro::Task<> stopLoader()
     {
@@ -135,15 +141,20 @@ qint64 startMilliseconds(const QVideoFrame& frame)
     return frame.startTime() / 1000;
 }
 
-TEST_F(SystemPlayer, PlaysAnIndexAtTheEndFromTheSwarmWaitingForVerifiedBytesAndSeeksOn)
+// Plays the clip from the swarm through the loader: with only the first
+// piece verified the player waits; once the seeder (capped at `rate` bytes a
+// second) is connected it plays, and a seek to 80 % lands within a second of
+// its target and plays on. The frame after the seek is saved as `frameName`.
+// True when the bytes under the seek target were verified when it was asked.
+bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QString& frameName)
 {
-    const MadeTorrent torrent = makeClip("clip", 20);
     seeder.seed(torrent);
-    // Slow enough that the tail is still missing when the player seeks there.
-    seeder.setUploadRateLimit(400 * 1024);
+    seeder.setUploadRateLimit(rate);
     addWithFirstPieceOnly(torrent);
     const auto url = runTask(loader->makeSource());
-    ASSERT_TRUE(url);
+    EXPECT_TRUE(url);
+    if (!url)
+        return false;
     EXPECT_EQ(url->host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(url->path().endsWith(QStringLiteral(".mp4")));
 
@@ -156,37 +167,55 @@ TEST_F(SystemPlayer, PlaysAnIndexAtTheEndFromTheSwarmWaitingForVerifiedBytesAndS
 
     expectWaiting(log, 3s);
     EXPECT_FALSE(havePieces(kPiece, 1));
+    // Behind an index at the end nothing can be shown yet; with the index in
+    // front the first piece already holds a few frames.
+    if (original.indexOf("moov") > original.indexOf("mdat"))
+        EXPECT_EQ(log.frames, 0);
 
     connectTo(seeder);
-    ASSERT_TRUE(waitUntil([&] { return log.frames > 0 && player.position() >= 1000; }, 90s))
+    EXPECT_TRUE(waitUntil([&] { return log.frames > 0 && player.position() >= 1000; }, 90s))
         << "not playing: " << log.errors.join(u'\n').toStdString();
-    ASSERT_GT(player.duration(), 19000);
+    EXPECT_GT(player.duration(), 19000);
     EXPECT_TRUE(player.isSeekable());
 
     const qint64 target = player.duration() * 8 / 10;
-    const qint64 targetOffset = descriptor.size * 8 / 10;
-    const bool tailVerifiedAtSeek = havePieces(targetOffset, kPiece);
+    const bool targetVerified = havePieces(descriptor.size * 8 / 10, kPiece);
     player.setPosition(target);
     const int framesAtSeek = log.frames;
-    ASSERT_TRUE(
+    EXPECT_TRUE(
         waitUntil([&] { return log.frames > framesAtSeek && startMilliseconds(log.lastFrame) >= target - 1000; }, 90s))
         << "no frame after the seek";
     const qint64 landed = startMilliseconds(log.lastFrame);
     EXPECT_LE(std::abs(landed - target), 1000) << "landed at " << landed << " ms for " << target << " ms";
     const QImage image = log.lastFrame.toImage();
-    ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 360));
     const QString frameFolder = qEnvironmentVariable("VX_PLAYBACK_FRAME_DIR", sandbox.root());
-    EXPECT_TRUE(image.save(frameFolder + QStringLiteral("/system-player-after-seek.png")));
+    EXPECT_TRUE(image.save(frameFolder + u'/' + frameName));
 
-    ASSERT_TRUE(waitUntil([&] { return startMilliseconds(log.lastFrame) >= landed + 1000; }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return startMilliseconds(log.lastFrame) >= landed + 1000; }, 30s))
         << "did not play on after the seek";
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(u'\n').toStdString();
-    RecordProperty("tail_verified_at_seek", tailVerifiedAtSeek ? "yes" : "no");
 
     player.stop();
     runTask(stopLoader());
     EXPECT_EQ(sharedReader->activeRequestCount(), 0);
+    return targetVerified;
+}
+
+// GStreamer reads such a file from the front to its index without seeking
+// ahead, so it starts only once every byte is verified; it waits till then.
+TEST_F(SystemPlayer, PlaysAnIndexAtTheEndOnceTheSwarmDeliveredItAndSeeksOn)
+{
+    EXPECT_TRUE(playThenSeek(makeClip("clip", 20, ClipLayout::IndexAtTheEnd), 400 * 1024,
+        QStringLiteral("system-player-index-at-the-end.png")));
+}
+
+// With the index in front it starts early, and the seek lands in bytes not
+// verified yet: the player waits for them and plays on.
+TEST_F(SystemPlayer, SeeksIntoBytesNotVerifiedYetAndPlaysOn)
+{
+    EXPECT_FALSE(playThenSeek(makeClip("front", 20, ClipLayout::IndexInFront), 100 * 1024,
+        QStringLiteral("system-player-seek-into-unverified.png")));
 }
 
 TEST_F(SystemPlayer, StoppingWhileThePlayerWaitsReturnsWithinASecondAndClearsThePriorities)
@@ -203,6 +232,7 @@ TEST_F(SystemPlayer, StoppingWhileThePlayerWaitsReturnsWithinASecondAndClearsThe
     player->setSource(*url);
     player->play();
     expectWaiting(log, 2s);
+    EXPECT_EQ(log.frames, 0);
     ASSERT_GT(sharedReader->activeRequestCount(), 0) << "the player is not waiting on the reader";
     engine.calls.clear();
 
