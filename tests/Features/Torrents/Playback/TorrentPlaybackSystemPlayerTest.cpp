@@ -7,7 +7,6 @@
 #include "support/LogCapture.h"
 #include "support/ReaderSwarmFixture.h"
 
-#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
