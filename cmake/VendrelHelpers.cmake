@@ -12,11 +12,11 @@ function(vx_glob_sources out dir)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# vx_add_test(<name> LABEL <label> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
+# vx_add_test(<name> LABEL <label> SOURCES ... LIBS ... [GUI] [XVFB] [TIMEOUT s])
 # One GoogleTest executable run by CTest as one test, labelled by subsystem.
 # GUI tests get a QApplication (offscreen), the others a QCoreApplication.
 function(vx_add_test name)
-  cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "vx_add_test(${name}) needs a LABEL")
   endif()
@@ -48,7 +48,15 @@ function(vx_add_test name)
   # precompiled header would cost more than it saves there.
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  add_test(NAME ${name} COMMAND ${name})
+  # XVFB: the suite runs on an X server of its own (xvfb-run), for what the
+  # offscreen platform cannot show, such as the system player's video.
+  if(ARG_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -57,7 +65,7 @@ function(vx_add_test name)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VENDREL_DISABLE_EXTERNAL_SERVICES=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1")
 endfunction()
 
 # vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)

@@ -15,6 +15,7 @@
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Features/Torrents/Import/ExternalImportCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
+#include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
@@ -233,10 +234,10 @@ VendrelApp::VendrelApp(Options options)
     configureSharedEngine(bundle);
 
     // The one playback coordinator, built before the task store that stops
-    // playback through it. There is no player back end yet: every preparation
-    // that gets as far as its source fails as unavailable.
+    // playback through it: loopback range servers for libVLC, the resource
+    // loader for the system player.
     playbackCoordinator_ = std::make_shared<TorrentPlaybackCoordinator>(
-        LibtorrentEngineClient::shared(), std::make_shared<UnavailableTorrentPlaybackSourceFactory>());
+        LibtorrentEngineClient::shared(), std::make_shared<ServingTorrentPlaybackSourceFactory>());
     TorrentStore::setSharedPlayback(playbackCoordinator_);
 
     // 14-16: the task database, opened only when this build may.

@@ -21,6 +21,10 @@ constexpr int kGlobalPoolThreads = 2;
 int main(int argc, char** argv)
 {
     vx::capMallocArenas();
+    // The system player's streaming was proven on Qt's GStreamer back end;
+    // Debian's Qt also ships an FFmpeg one. A value set by the user wins.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(kGlobalPoolThreads);
     vx::VendrelApp::prepareApplicationIdentity();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Features/Torrents/Model/TorrentStreamValues.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -30,6 +32,13 @@ public:
 class TorrentPlaybackResourceLoader {
 public:
     virtual ~TorrentPlaybackResourceLoader() = default;
+    // Starts serving and returns the URL the system player opens; only
+    // verified bytes are behind it. Throws when the file cannot be served (the
+    // reason is then recorded too).
+    virtual QCoro::Task<QUrl> makeSource() = 0;
+    // Why the last load failed, for the player's error; none while nothing
+    // failed. Never cleared. Safe from any thread.
+    virtual std::optional<TorrentPlaybackFailureReason> recordedFailureReason() const = 0;
     // Ends the loads in progress and the reader's requests.
     virtual QCoro::Task<> stop() = 0;
 };

@@ -10,6 +10,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
+#include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "support/ProbeProcess.h"
 #include "support/QtPrinters.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -102,6 +104,9 @@ namespace {
         {
             log_->events << QStringLiteral("loader ") + name_;
         }
+
+        QCoro::Task<QUrl> makeSource() override { co_return QUrl(QStringLiteral("http://127.0.0.1:9/") + name_); }
+        std::optional<TorrentPlaybackFailureReason> recordedFailureReason() const override { return std::nullopt; }
 
         QCoro::Task<> stop() override
         {
@@ -394,6 +399,31 @@ namespace {
         EXPECT_EQ(sourceLog->count("stop server clip.mkv"), 1);
         prepared->session.reset();
         EXPECT_FALSE(runToEnd(prefetch(ranges)));
+    }
+
+    // The sources the application installs: the player of a prepared file,
+    // libVLC's or the system's, reads the file's bytes from loopback.
+    TEST_F(PlaybackCoordinatorTest, TheApplicationsSourcesServePreparedFilesOverLoopback)
+    {
+        coordinator = std::make_unique<TorrentPlaybackCoordinator>(
+            engine, std::make_shared<ServingTorrentPlaybackSourceFactory>(), options);
+        for (const QString path : { QStringLiteral("media/clip.mkv"), QStringLiteral("media/clip.mp4") }) {
+            const auto prepared = prepare(media, path);
+            ASSERT_EQ(prepared->outcome(), "ok") << path.toStdString();
+            const TorrentPlaybackSource& source = prepared->session->source();
+            const QUrl url = source.engineKind() == TorrentPlaybackEngineKind::Vlc
+                ? source.mediaURL
+                : runToEnd(source.resourceLoader->makeSource());
+            EXPECT_EQ(url.host(), QStringLiteral("127.0.0.1")) << path.toStdString();
+
+            QProcess curl;
+            curl.start(QStringLiteral("curl"), { "-s", "--max-time", "30", url.toString() });
+            EXPECT_TRUE(waitUntil([&] { return curl.state() == QProcess::NotRunning; }, 40s));
+            QFile file(absolutePath(media, path));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(curl.readAllStandardOutput(), file.readAll()) << path.toStdString();
+        }
+        EXPECT_TRUE(stop(std::nullopt, TorrentPlaybackStopReason::Requested));
     }
 
     // Which parts a file gets, by its extension and so its player.
