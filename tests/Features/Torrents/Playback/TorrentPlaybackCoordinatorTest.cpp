@@ -35,6 +35,10 @@ namespace {
     using Reader = TorrentPlaybackByteRangeReader;
     using SessionPtr = std::shared_ptr<TorrentPlaybackSession>;
 
+    // The engine's file lookup, which tests hold to keep a preparation at its
+    // first wait (a loaded machine may otherwise answer it before the next step).
+    const QString kLookup = QStringLiteral("streamFileDescriptor");
+
     // --- recording sources ----------------------------------------------------------------
 
     // What the doubles did, in order: "start <file>", "stop server <file>",
@@ -285,9 +289,9 @@ namespace {
             return id;
         }
 
-        TorrentPlaybackCoordinator& make()
+        TorrentPlaybackCoordinator& make(TorrentEngineClient* client = nullptr)
         {
-            coordinator = std::make_unique<TorrentPlaybackCoordinator>(engine, sources, options);
+            coordinator = std::make_unique<TorrentPlaybackCoordinator>(client ? *client : engine, sources, options);
             return *coordinator;
         }
         // The probe runs `script` instead of reading the file.
@@ -407,7 +411,7 @@ namespace {
     {
         coordinator = std::make_unique<TorrentPlaybackCoordinator>(
             engine, std::make_shared<ServingTorrentPlaybackSourceFactory>(), options);
-        for (const QString path : { QStringLiteral("media/clip.mkv"), QStringLiteral("media/clip.mp4") }) {
+        for (const QString& path : { QStringLiteral("media/clip.mkv"), QStringLiteral("media/clip.mp4") }) {
             const auto prepared = prepare(media, path);
             ASSERT_EQ(prepared->outcome(), "ok") << path.toStdString();
             const TorrentPlaybackSource& source = prepared->session->source();
@@ -502,9 +506,12 @@ namespace {
 
     TEST_F(PlaybackCoordinatorTest, SecondPreparationReplacesTheFirst)
     {
-        make();
+        make(&countingEngine);
+        countingEngine.hold(kLookup);
         const auto first = start(media, QStringLiteral("media/clip.mkv"));
+        ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(kLookup) == 1; }));
         const auto second = start(media, QStringLiteral("media/clip.avi"));
+        countingEngine.release(kLookup);
         finish(first);
         finish(second);
         EXPECT_EQ(first->outcome(), "stopped:replaced");
@@ -518,11 +525,14 @@ namespace {
 
     TEST_F(PlaybackCoordinatorTest, PreparationWhosePlayerCancelledEndsAsCancelled)
     {
-        make();
+        make(&countingEngine);
+        countingEngine.hold(kLookup);
         CancellationSource player;
         const auto first = start(media, QStringLiteral("media/clip.mkv"), player.token());
+        ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(kLookup) == 1; }));
         player.cancel();
         const auto second = start(media, QStringLiteral("media/clip.avi"));
+        countingEngine.release(kLookup);
         finish(first);
         finish(second);
         EXPECT_EQ(first->outcome(), "cancelled");
@@ -544,12 +554,15 @@ namespace {
             { true, TorrentPlaybackStopReason::StorageUnavailable, "stopped:storageUnavailable" },
             { false, TorrentPlaybackStopReason::ApplicationTerminating, "stopped:applicationTerminating" },
         };
-        make();
+        make(&countingEngine);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.outcome.toStdString());
             logs.clear();
+            countingEngine.hold(kLookup);
             const auto preparation = start(media, QStringLiteral("media/clip.mkv"));
+            ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(kLookup) == 1; }));
             EXPECT_TRUE(stop(c.byTask ? std::optional(media) : std::nullopt, c.reason));
+            countingEngine.release(kLookup);
             finish(preparation);
             EXPECT_EQ(preparation->outcome(), c.outcome);
             EXPECT_EQ(coordinator->activeSession(), nullptr);
@@ -563,20 +576,24 @@ namespace {
     {
         const TorrentTaskID other = addComplete("other", { { "other.mkv", 90'000 } });
         const TorrentTaskID unrelated(QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
-        make();
+        make(&countingEngine);
         const auto playing = prepare(media, QStringLiteral("media/clip.mkv"));
         ASSERT_EQ(playing->outcome(), "ok");
         QList<TorrentPlaybackStopReason> handled;
         playing->session->setStopHandler([&](TorrentPlaybackStopReason reason) { handled << reason; });
 
-        // Another task's file is being prepared; the session plays until its descriptor is known.
+        // Another task's file is being prepared; the session plays until its descriptor is known,
+        // which the engine holds back here.
+        countingEngine.hold(kLookup);
         const auto pending = start(other, QStringLiteral("other/other.mkv"));
+        ASSERT_TRUE(waitUntil([&] { return countingEngine.waiting(kLookup) == 1; }));
         logs.clear();
         EXPECT_FALSE(stop(unrelated, TorrentPlaybackStopReason::TaskRemoved));
         EXPECT_EQ(logs.count("[Playback]"), 0);
         EXPECT_TRUE(coordinator->hasPendingPreparation());
 
         EXPECT_TRUE(stop(std::nullopt, TorrentPlaybackStopReason::PlaybackFailed));
+        countingEngine.release(kLookup);
         finish(pending);
         EXPECT_EQ(pending->outcome(), "stopped:playbackFailed");
         EXPECT_TRUE(playing->session->isStopped());

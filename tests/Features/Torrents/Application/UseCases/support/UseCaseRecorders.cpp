@@ -29,7 +29,8 @@ QList<RecordedEvent> RecordingAnalytics::named(const QString& name) const
     return found;
 }
 
-void RecordingAnalytics::trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode, const QDateTime&)
+void RecordingAnalytics::trackTaskCreated(
+    const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode, const QDateTime&)
 {
     add(QStringLiteral("download_task_created"), QVariantMap { { "task_id", taskID } });
 }
@@ -56,7 +57,8 @@ void RecordingAnalytics::trackMoveLocationStarted(TorrentState, qint64 sizeBytes
 
 void RecordingAnalytics::trackMoveLocationCompleted(qint64 durationSeconds, qint64 sizeBytes)
 {
-    add(QStringLiteral("task_move_location_completed"), QVariantMap { { "duration", durationSeconds }, { "size", sizeBytes } });
+    add(QStringLiteral("task_move_location_completed"),
+        QVariantMap { { "duration", durationSeconds }, { "size", sizeBytes } });
 }
 
 void RecordingAnalytics::trackMoveLocationFailed(const QString& errorType)
@@ -91,7 +93,8 @@ void RecordingAnalytics::trackRetryConnectionClicked(TorrentState, const QString
 
 void RecordingAnalytics::trackScheduledTaskStarted(qint64 delayedSeconds, const QString& startResult)
 {
-    add(QStringLiteral("task_scheduled_started"), QVariantMap { { "delayed_seconds", delayedSeconds }, { "start_result", startResult } });
+    add(QStringLiteral("task_scheduled_started"),
+        QVariantMap { { "delayed_seconds", delayedSeconds }, { "start_result", startResult } });
 }
 
 void RecordingAnalytics::trackStoredTasksInspected(const std::optional<QDateTime>&, const std::optional<QDateTime>&)
@@ -109,19 +112,25 @@ void RecordingAnalytics::trackDownloadPayloadActivity(const QString& taskID, con
     add(QStringLiteral("download_payload_activity"), QVariantMap { { "task_id", taskID } });
 }
 
-void RecordingAnalytics::trackDownloadStarted(const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount, qint64 initialSeedCount)
+void RecordingAnalytics::trackDownloadStarted(
+    const QString& taskID, qint64 metadataLoadTimeSeconds, qint64 initialPeerCount, qint64 initialSeedCount)
 {
-    add(QStringLiteral("download_start"), QVariantMap { { "task_id", taskID }, { "metadata_load_time_sec", metadataLoadTimeSeconds }, { "initial_peer_count", initialPeerCount }, { "initial_seed_count", initialSeedCount } });
+    add(QStringLiteral("download_start"),
+        QVariantMap { { "task_id", taskID }, { "metadata_load_time_sec", metadataLoadTimeSeconds },
+            { "initial_peer_count", initialPeerCount }, { "initial_seed_count", initialSeedCount } });
 }
 
 void RecordingAnalytics::trackDownloadPaused(const QString& taskID, const QString& pauseReason, double progressPercent)
 {
-    add(QStringLiteral("download_pause"), QVariantMap { { "task_id", taskID }, { "pause_reason", pauseReason }, { "progress_percent", progressPercent } });
+    add(QStringLiteral("download_pause"),
+        QVariantMap {
+            { "task_id", taskID }, { "pause_reason", pauseReason }, { "progress_percent", progressPercent } });
 }
 
 void RecordingAnalytics::trackDownloadResumed(const QString& taskID, qint64 pausedDurationSeconds)
 {
-    add(QStringLiteral("download_resume"), QVariantMap { { "task_id", taskID }, { "paused_duration_sec", pausedDurationSeconds } });
+    add(QStringLiteral("download_resume"),
+        QVariantMap { { "task_id", taskID }, { "paused_duration_sec", pausedDurationSeconds } });
 }
 
 void RecordingAnalytics::trackSeedingStarted(const QString& taskID, const QString& trigger)
@@ -129,9 +138,12 @@ void RecordingAnalytics::trackSeedingStarted(const QString& taskID, const QStrin
     add(QStringLiteral("seeding_start"), QVariantMap { { "task_id", taskID }, { "seeding_trigger", trigger } });
 }
 
-void RecordingAnalytics::trackSeedingCompleted(const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio, const QString& stopReason)
+void RecordingAnalytics::trackSeedingCompleted(
+    const QString& taskID, qint64 seedingDurationSeconds, double finalShareRatio, const QString& stopReason)
 {
-    add(QStringLiteral("seeding_complete"), QVariantMap { { "task_id", taskID }, { "seeding_duration_sec", seedingDurationSeconds }, { "final_share_ratio", finalShareRatio }, { "stop_reason", stopReason } });
+    add(QStringLiteral("seeding_complete"),
+        QVariantMap { { "task_id", taskID }, { "seeding_duration_sec", seedingDurationSeconds },
+            { "final_share_ratio", finalShareRatio }, { "stop_reason", stopReason } });
 }
 
 void RecordingAnalytics::trackTorrentCompleted(qint64 totalSizeBytes)
@@ -139,14 +151,22 @@ void RecordingAnalytics::trackTorrentCompleted(qint64 totalSizeBytes)
     add(QStringLiteral("torrent_completed"), QVariantMap { { "total_size_bytes", totalSizeBytes } });
 }
 
-void RecordingAnalytics::trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds, qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes)
+void RecordingAnalytics::trackDownloadCompleted(const QString& taskID, qint64 totalDownloadTimeSeconds,
+    qint64 averageSpeedKiBps, qint64 downloadedBytes, qint64 uploadedBytes)
 {
-    add(QStringLiteral("download_complete"), QVariantMap { { "task_id", taskID }, { "total_download_time_sec", totalDownloadTimeSeconds }, { "avg_download_speed_kbps", averageSpeedKiBps }, { "downloaded_bytes", downloadedBytes }, { "uploaded_bytes", uploadedBytes } });
+    add(QStringLiteral("download_complete"),
+        QVariantMap { { "task_id", taskID }, { "total_download_time_sec", totalDownloadTimeSeconds },
+            { "avg_download_speed_kbps", averageSpeedKiBps }, { "downloaded_bytes", downloadedBytes },
+            { "uploaded_bytes", uploadedBytes } });
 }
 
-void RecordingAnalytics::trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount, qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
+void RecordingAnalytics::trackTorrentStats(qint64 totalCount, qint64 downloadingCount, qint64 seedingCount,
+    qint64 completedCount, qint64 pausedCount, qint64 unknownCount)
 {
-    add(QStringLiteral("torrent_stats"), QVariantMap { { "total_count", totalCount }, { "downloading_count", downloadingCount }, { "seeding_count", seedingCount }, { "completed_count", completedCount }, { "paused_count", pausedCount }, { "unknown_count", unknownCount } });
+    add(QStringLiteral("torrent_stats"),
+        QVariantMap { { "total_count", totalCount }, { "downloading_count", downloadingCount },
+            { "seeding_count", seedingCount }, { "completed_count", completedCount }, { "paused_count", pausedCount },
+            { "unknown_count", unknownCount } });
 }
 
 void RecordingAnalytics::trackSecurityScanStarted(const QString& source, TorrentState, qint64 fileCount)
@@ -156,7 +176,8 @@ void RecordingAnalytics::trackSecurityScanStarted(const QString& source, Torrent
 
 void RecordingAnalytics::trackSecurityScanCompleted(const QString& result, qint64 durationSeconds, qint64 fileCount)
 {
-    add(QStringLiteral("security_scan_completed"), QVariantMap { { "result", result }, { "duration", durationSeconds }, { "file_count", fileCount } });
+    add(QStringLiteral("security_scan_completed"),
+        QVariantMap { { "result", result }, { "duration", durationSeconds }, { "file_count", fileCount } });
 }
 
 void RecordingAnalytics::trackSessionStarted()
@@ -181,7 +202,8 @@ void RecordingAnalytics::trackStopAll(qint64 torrentCount)
 
 void RecordingAnalytics::trackRateLimitChanged(const QString& scope, const QString& kind, qint64 bytesPerSecond)
 {
-    add(QStringLiteral("rate_limit_changed"), QVariantMap { { "scope", scope }, { "kind", kind }, { "value", bytesPerSecond } });
+    add(QStringLiteral("rate_limit_changed"),
+        QVariantMap { { "scope", scope }, { "kind", kind }, { "value", bytesPerSecond } });
 }
 
 void RecordingAnalytics::trackRevealInFinder(bool success)
@@ -196,7 +218,8 @@ void RecordingAnalytics::trackVerifyFilesStarted(TorrentState)
 
 void RecordingAnalytics::trackVerifyFilesCompleted(const QString& result, qint64 durationSeconds)
 {
-    add(QStringLiteral("verify_files_completed"), QVariantMap { { "result", result }, { "duration", durationSeconds } });
+    add(QStringLiteral("verify_files_completed"),
+        QVariantMap { { "result", result }, { "duration", durationSeconds } });
 }
 
 void RecordingAnalytics::trackEditDownloadOpened(TorrentState)
@@ -216,13 +239,15 @@ QCoro::Task<> CountingEngineClient::stopSession()
     return inner_.stopSession();
 }
 
-QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentFromFile(QString torrentFilePath, QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
+QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentFromFile(QString torrentFilePath,
+    QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("addTorrentFromFile"));
     return inner_.addTorrentFromFile(torrentFilePath, savePath, filePriorities, fileRenames);
 }
 
-QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentFromMagnet(QString magnetLink, QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
+QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentFromMagnet(QString magnetLink,
+    QString savePath, std::optional<QList<qint64>> filePriorities, std::optional<QStringList> fileRenames)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("addTorrentFromMagnet"));
     return inner_.addTorrentFromMagnet(magnetLink, savePath, filePriorities, fileRenames);
@@ -235,7 +260,8 @@ QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addMagn
     return inner_.addMagnetKeepingSaveFolderItems(magnetLink, savePath);
 }
 
-QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentWithResumeData( QByteArray resumeData, QString savePath, TorrentTaskID task)
+QCoro::Task<std::optional<TorrentEngineAddResult>> CountingEngineClient::addTorrentWithResumeData(
+    QByteArray resumeData, QString savePath, TorrentTaskID task)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("addTorrentWithResumeData"));
     return inner_.addTorrentWithResumeData(resumeData, savePath, task);
@@ -364,7 +390,8 @@ QCoro::Task<> CountingEngineClient::passHold(QString operation)
     --waiting_[operation];
 }
 
-QCoro::Task<bool> CountingEngineClient::resetSavePathForRecheck( TorrentTaskID task, QString savePath, CancellationToken cancellation)
+QCoro::Task<bool> CountingEngineClient::resetSavePathForRecheck(
+    TorrentTaskID task, QString savePath, CancellationToken cancellation)
 {
     note(QStringLiteral("resetSavePathForRecheck"));
     auto held = passHold(QStringLiteral("resetSavePathForRecheck"));
@@ -373,19 +400,22 @@ QCoro::Task<bool> CountingEngineClient::resetSavePathForRecheck( TorrentTaskID t
     co_return co_await resetting;
 }
 
-QCoro::Task<TorrentStorageMoveResult> CountingEngineClient::moveTorrentStorage( TorrentTaskID task, QString savePath, CancellationToken cancellation)
+QCoro::Task<TorrentStorageMoveResult> CountingEngineClient::moveTorrentStorage(
+    TorrentTaskID task, QString savePath, CancellationToken cancellation)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("moveTorrentStorage"));
     return inner_.moveTorrentStorage(task, savePath, cancellation);
 }
 
-QCoro::Task<bool> CountingEngineClient::setFilePriorities( TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation)
+QCoro::Task<bool> CountingEngineClient::setFilePriorities(
+    TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("setFilePriorities"));
     return inner_.setFilePriorities(task, filePriorities, cancellation);
 }
 
-QCoro::Task<std::optional<QByteArray>> CountingEngineClient::resumeData(TorrentTaskID task, CancellationToken cancellation)
+QCoro::Task<std::optional<QByteArray>> CountingEngineClient::resumeData(
+    TorrentTaskID task, CancellationToken cancellation)
 {
     note(QStringLiteral("resumeData"));
     auto held = passHold(QStringLiteral("resumeData"));
@@ -394,43 +424,53 @@ QCoro::Task<std::optional<QByteArray>> CountingEngineClient::resumeData(TorrentT
     co_return co_await fetching;
 }
 
-QCoro::Task<std::optional<TorrentFilePreview>> CountingEngineClient::previewTorrentFile( QString torrentFilePath, CancellationToken cancellation)
+QCoro::Task<std::optional<TorrentFilePreview>> CountingEngineClient::previewTorrentFile(
+    QString torrentFilePath, CancellationToken cancellation)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("previewTorrentFile"));
     return inner_.previewTorrentFile(torrentFilePath, cancellation);
 }
 
-QCoro::Task<std::optional<TorrentSwarmDetails>> CountingEngineClient::previewTorrentSwarm( QString torrentFilePath, double timeoutSeconds)
+QCoro::Task<std::optional<TorrentSwarmDetails>> CountingEngineClient::previewTorrentSwarm(
+    QString torrentFilePath, double timeoutSeconds)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("previewTorrentSwarm"));
     return inner_.previewTorrentSwarm(torrentFilePath, timeoutSeconds);
 }
 
-QCoro::Task<std::optional<TorrentPreviewDetails>> CountingEngineClient::previewMagnetLink( QString magnetLink, double timeoutSeconds)
+QCoro::Task<std::optional<TorrentPreviewDetails>> CountingEngineClient::previewMagnetLink(
+    QString magnetLink, double timeoutSeconds)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("previewMagnetLink"));
     return inner_.previewMagnetLink(magnetLink, timeoutSeconds);
 }
 
-QCoro::Task<std::optional<TorrentStreamFileDescriptor>> CountingEngineClient::streamFileDescriptor( TorrentTaskID task, QString relativePath)
+QCoro::Task<std::optional<TorrentStreamFileDescriptor>> CountingEngineClient::streamFileDescriptor(
+    TorrentTaskID task, QString relativePath)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("streamFileDescriptor"));
-    return inner_.streamFileDescriptor(task, relativePath);
+    auto held = passHold(QStringLiteral("streamFileDescriptor"));
+    co_await held;
+    auto asking = inner_.streamFileDescriptor(task, relativePath);
+    co_return co_await asking;
 }
 
-QCoro::Task<bool> CountingEngineClient::prioritizeStreamingRange( TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+QCoro::Task<bool> CountingEngineClient::prioritizeStreamingRange(
+    TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("prioritizeStreamingRange"));
     return inner_.prioritizeStreamingRange(task, fileIndex, offset, length);
 }
 
-QCoro::Task<qint64> CountingEngineClient::contiguousStreamingBytesAvailable( TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
+QCoro::Task<qint64> CountingEngineClient::contiguousStreamingBytesAvailable(
+    TorrentTaskID task, qint64 fileIndex, qint64 offset, qint64 length)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("contiguousStreamingBytesAvailable"));
     return inner_.contiguousStreamingBytesAvailable(task, fileIndex, offset, length);
 }
 
-QCoro::Task<QList<TorrentStreamByteRange>> CountingEngineClient::downloadedStreamingRanges(TorrentTaskID task, qint64 fileIndex)
+QCoro::Task<QList<TorrentStreamByteRange>> CountingEngineClient::downloadedStreamingRanges(
+    TorrentTaskID task, qint64 fileIndex)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("downloadedStreamingRanges"));
     return inner_.downloadedStreamingRanges(task, fileIndex);
@@ -491,7 +531,8 @@ StoreResult<std::optional<TorrentTaskControlState>> CountingTaskRepository::load
     return inner_.loadControlState(infoHash);
 }
 
-StoreResult<void> CountingTaskRepository::upsert(const TorrentTaskRecord& record, const TorrentTaskControlState& control)
+StoreResult<void> CountingTaskRepository::upsert(
+    const TorrentTaskRecord& record, const TorrentTaskControlState& control)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("upsert"));
     return inner_.upsert(record, control);
@@ -522,7 +563,8 @@ StoreResult<bool> CountingTaskRepository::markDownloadCompletionReported(const Q
     return inner_.markDownloadCompletionReported(infoHash, guid);
 }
 
-StoreResult<void> CountingTaskRepository::updateDownloadLocation( const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
+StoreResult<void> CountingTaskRepository::updateDownloadLocation(
+    const QString& infoHash, const QString& savePath, const std::optional<QByteArray>& bookmarkData)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("updateDownloadLocation"));
     return inner_.updateDownloadLocation(infoHash, savePath, bookmarkData);
@@ -535,7 +577,8 @@ StoreResult<void> CountingTaskRepository::updateDownloadLocations(const QList<To
     return inner_.updateDownloadLocations(locations);
 }
 
-StoreResult<void> CountingTaskRepository::updateVerificationSession( const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
+StoreResult<void> CountingTaskRepository::updateVerificationSession(
+    const QString& infoHash, const std::optional<QDateTime>& startedAt, bool shouldPauseAfterCompletion)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("updateVerificationSession"));
     return inner_.updateVerificationSession(infoHash, startedAt, shouldPauseAfterCompletion);
@@ -547,19 +590,22 @@ StoreResult<void> CountingTaskRepository::updateProgress(const TorrentTaskRecord
     return inner_.updateProgress(record);
 }
 
-StoreResult<void> CountingTaskRepository::updateResumeData(const QString& infoHash, const QByteArray& resumeData, qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize)
+StoreResult<void> CountingTaskRepository::updateResumeData(const QString& infoHash, const QByteArray& resumeData,
+    qint64 totalDownloaded, qint64 totalUploaded, qint64 totalSize)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("updateResumeData"));
     return inner_.updateResumeData(infoHash, resumeData, totalDownloaded, totalUploaded, totalSize);
 }
 
-StoreResult<TorrentTaskResumeDataTotals> CountingTaskRepository::storedResumeDataTotals( const QList<TorrentTaskResumeDataKey>& keys)
+StoreResult<TorrentTaskResumeDataTotals> CountingTaskRepository::storedResumeDataTotals(
+    const QList<TorrentTaskResumeDataKey>& keys)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("storedResumeDataTotals"));
     return inner_.storedResumeDataTotals(keys);
 }
 
-QCoro::Task<StoreResult<void>> CountingTaskRepository::saveCheckpoints( QList<TorrentTaskCheckpoint> checkpoints, CancellationToken cancellation)
+QCoro::Task<StoreResult<void>> CountingTaskRepository::saveCheckpoints(
+    QList<TorrentTaskCheckpoint> checkpoints, CancellationToken cancellation)
 {
     const_cast<CountingTaskRepository*>(this)->note(QStringLiteral("saveCheckpoints"));
     return inner_.saveCheckpoints(checkpoints, cancellation);
@@ -583,7 +629,8 @@ QCoro::Task<bool> CountingFileManager::isDownloadLocationAvailable(QString saveP
     return inner_.isDownloadLocationAvailable(savePath);
 }
 
-QCoro::Task<QList<QUrl>> CountingFileManager::existingDownloadTargetURLs( TorrentFileTargetSnapshot task, QStringList engineFilePaths, QString taskName)
+QCoro::Task<QList<QUrl>> CountingFileManager::existingDownloadTargetURLs(
+    TorrentFileTargetSnapshot task, QStringList engineFilePaths, QString taskName)
 {
     const_cast<CountingFileManager*>(this)->note(QStringLiteral("existingDownloadTargetURLs"));
     return inner_.existingDownloadTargetURLs(task, engineFilePaths, taskName);
@@ -595,7 +642,8 @@ QCoro::Task<bool> CountingFileManager::isDownloadTargetMissing(TorrentFileTarget
     return inner_.isDownloadTargetMissing(task);
 }
 
-QCoro::Task<bool> CountingFileManager::hasMissingDownloadedFiles( TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files)
+QCoro::Task<bool> CountingFileManager::hasMissingDownloadedFiles(
+    TorrentFileTargetSnapshot task, QStringList engineFilePaths, TorrentImportFileEntries files)
 {
     const_cast<CountingFileManager*>(this)->note(QStringLiteral("hasMissingDownloadedFiles"));
     return inner_.hasMissingDownloadedFiles(task, engineFilePaths, files);
@@ -625,7 +673,8 @@ QCoro::Task<QString> CountingFileManager::deleteFilesItemCountText(QList<QUrl> t
     return inner_.deleteFilesItemCountText(targets);
 }
 
-QCoro::Task<bool> CountingFileManager::applyFinderLabels( TorrentFinderLabels labels, QList<QUrl> targets, TorrentTaskID infoHash)
+QCoro::Task<bool> CountingFileManager::applyFinderLabels(
+    TorrentFinderLabels labels, QList<QUrl> targets, TorrentTaskID infoHash)
 {
     const_cast<CountingFileManager*>(this)->note(QStringLiteral("applyFinderLabels"));
     return inner_.applyFinderLabels(labels, targets, infoHash);
@@ -662,7 +711,8 @@ TorrentFileTrashResult CountingFileManager::moveToTrash(const QList<QUrl>& urls,
     return inner_.moveToTrash(urls, taskID);
 }
 
-std::optional<QList<TorrentTrashedItem>> CountingFileManager::restoreFromTrash( const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID)
+std::optional<QList<TorrentTrashedItem>> CountingFileManager::restoreFromTrash(
+    const QList<TorrentTrashedItem>& items, const TorrentTaskID& taskID)
 {
     const_cast<CountingFileManager*>(this)->note(QStringLiteral("restoreFromTrash"));
     return inner_.restoreFromTrash(items, taskID);

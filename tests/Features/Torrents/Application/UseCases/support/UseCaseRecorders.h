@@ -32,8 +32,8 @@ public:
     QList<RecordedEvent> named(const QString& name) const;
     void clear() { events.clear(); }
 
-    void trackTaskCreated(const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode,
-        const QDateTime&) override;
+    void trackTaskCreated(
+        const QString& taskID, TorrentTaskSource::Kind, TorrentImportStartMode, const QDateTime&) override;
     void trackTorrentAdded(TorrentTaskSource::Kind) override;
     void trackScheduledTaskCreated(qint64 delaySeconds, qint64 sizeBytes) override;
     void trackEditDownloadApplied(const QStringList& changedFields) override;
@@ -84,10 +84,7 @@ public:
     QList<QStringList> insufficientDiskSpace;
 
     void notifyDownloadsCompleted(const QStringList& taskNames) override { downloadsCompleted.append(taskNames); }
-    void notifyInsufficientDiskSpace(const QStringList& taskNames) override
-    {
-        insufficientDiskSpace.append(taskNames);
-    }
+    void notifyInsufficientDiskSpace(const QStringList& taskNames) override { insufficientDiskSpace.append(taskNames); }
 };
 
 // Calls per operation name ("statuses", "pauseTorrent", ...).
@@ -111,7 +108,8 @@ public:
     {
     }
 
-    // Holds every later "resetSavePathForRecheck", "resumeData" or "status"
+    // Holds every later "resetSavePathForRecheck", "resumeData", "status" or
+    // "streamFileDescriptor"
     // call before it reaches the engine until the operation is released, as a
     // hung mount or a slow disk would hold it; the held calls then go on to
     // the engine.
