@@ -185,33 +185,65 @@ std::span<const std::uint8_t> VerifiedReader::read(std::int64_t offset, std::int
     if (!covering)
         throw Failure::unverified;
 
-    // 3. Served from the window without touching the file.
+    // 3. Served from the window, or from a kept head window, without touching
+    // the file.
     const auto cachedLength = std::int64_t(cachedData_.size());
     if (cachedLength > 0 && offset >= cachedStart_ && cachedStart_ + cachedLength >= offset + length)
         return { cachedData_.data() + (offset - cachedStart_), std::size_t(length) };
+    if (const auto kept = fromKeptWindow(offset, length); !kept.empty())
+        return kept;
 
-    // 4. Small reads fetch a window, never past the verified range.
-    const std::int64_t physicalLength
-        = length > readWindowBytes ? length : std::min(readWindowBytes, covering->end - offset);
+    // 4. Small reads fetch a window (a head window while reading heads), never
+    // past the verified range.
+    const std::int64_t window = headReads_ ? headWindowBytes : readWindowBytes;
+    const std::int64_t physicalLength = length > window ? length : std::min(window, covering->end - offset);
 
     // 5. Budgets of the analysis.
     if (physicalReadCount_ >= physicalReadCountBudget || physicalReadLength_ + physicalLength > physicalReadBytesBudget)
         throw Failure::limitExceeded;
 
-    // 6. The read; a file shorter than its size is an io failure.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(physicalLength));
-    const std::int64_t got = source_->readAt(offset, bytes.data(), physicalLength);
-    if (got < physicalLength)
+    // 6. The read, into the window's buffer (the old window is dropped); a
+    // file shorter than its size is an io failure.
+    cachedData_.clear();
+    cachedData_.resize(static_cast<std::size_t>(physicalLength));
+    std::int64_t got = 0;
+    try {
+        got = source_->readAt(offset, cachedData_.data(), physicalLength);
+    } catch (...) {
+        cachedData_.clear();
+        throw;
+    }
+    if (got < physicalLength) {
+        cachedData_.clear();
         throw Failure::io;
+    }
 
-    // 7. Counted, and the new window.
+    // 7. Counted, and the new window; a head window is kept for later walks.
     ++physicalReadCount_;
     physicalReadLength_ += physicalLength;
     cachedStart_ = offset;
-    cachedData_ = std::move(bytes);
+    if (headReads_ && physicalLength <= headWindowBytes && (keptWindows_.empty() || keptWindows_.back().start < offset)
+        && std::int64_t(keptBytes_.size()) + physicalLength <= keptHeadWindowBudget) {
+        keptWindows_.push_back({ offset, physicalLength, keptBytes_.size() });
+        keptBytes_.insert(keptBytes_.end(), cachedData_.begin(), cachedData_.end());
+    }
 
     // 8. The bytes asked for.
     return { cachedData_.data(), std::size_t(length) };
+}
+
+std::span<const std::uint8_t> VerifiedReader::fromKeptWindow(std::int64_t offset, std::int64_t length) const
+{
+    // Kept windows share one length but for those cut at a verified range's
+    // end, so the last one starting at or before `offset` reaches furthest.
+    const auto after = std::upper_bound(keptWindows_.begin(), keptWindows_.end(), offset,
+        [](std::int64_t value, const KeptWindow& window) { return value < window.start; });
+    if (after == keptWindows_.begin())
+        return {};
+    const KeptWindow& window = *std::prev(after);
+    if (window.start + window.length < offset + length)
+        return {};
+    return { keptBytes_.data() + window.at + std::size_t(offset - window.start), std::size_t(length) };
 }
 
 ElementHeader VerifiedReader::readElementHeader(std::int64_t at, std::int64_t limit)
