@@ -177,21 +177,24 @@ std::span<const std::uint8_t> VerifiedReader::read(std::int64_t offset, std::int
     // 1. Cancellation first.
     checkCancelled();
 
-    // 2. Requests out of bounds, or not inside one verified range.
+    // 2. Requests out of bounds.
     if (offset < 0 || isClosed_ || length < 1 || length > largestReadLength
         || offset > std::numeric_limits<std::int64_t>::max() - length || offset + length > fileSize_)
         throw Failure::unverified;
-    const std::optional<ByteRange> covering = snapshot_.coveringRange(offset, offset + length);
-    if (!covering)
-        throw Failure::unverified;
 
     // 3. Served from the window, or from a kept head window, without touching
-    // the file.
+    // the file. A window lies inside one verified range, so whatever it holds
+    // is verified.
     const auto cachedLength = std::int64_t(cachedData_.size());
     if (cachedLength > 0 && offset >= cachedStart_ && cachedStart_ + cachedLength >= offset + length)
         return { cachedData_.data() + (offset - cachedStart_), std::size_t(length) };
     if (const auto kept = fromKeptWindow(offset, length); !kept.empty())
         return kept;
+
+    // Not inside one verified range.
+    const std::optional<ByteRange> covering = snapshot_.coveringRange(offset, offset + length);
+    if (!covering)
+        throw Failure::unverified;
 
     // 4. Small reads fetch a window (a head window while reading heads), never
     // past the verified range.
@@ -232,18 +235,26 @@ std::span<const std::uint8_t> VerifiedReader::read(std::int64_t offset, std::int
     return { cachedData_.data(), std::size_t(length) };
 }
 
-std::span<const std::uint8_t> VerifiedReader::fromKeptWindow(std::int64_t offset, std::int64_t length) const
+std::span<const std::uint8_t> VerifiedReader::fromKeptWindow(std::int64_t offset, std::int64_t length)
 {
+    const auto holds = [&](const KeptWindow& window) {
+        return offset >= window.start && window.start + window.length >= offset + length;
+    };
+    const auto bytesOf = [&](const KeptWindow& window) {
+        return std::span<const std::uint8_t>(
+            keptBytes_.data() + window.at + std::size_t(offset - window.start), std::size_t(length));
+    };
+    // A walk through one head reads from the same kept window again and again.
+    if (lastKeptWindow_ < keptWindows_.size() && holds(keptWindows_[lastKeptWindow_]))
+        return bytesOf(keptWindows_[lastKeptWindow_]);
     // Kept windows share one length but for those cut at a verified range's
     // end, so the last one starting at or before `offset` reaches furthest.
     const auto after = std::upper_bound(keptWindows_.begin(), keptWindows_.end(), offset,
         [](std::int64_t value, const KeptWindow& window) { return value < window.start; });
-    if (after == keptWindows_.begin())
+    if (after == keptWindows_.begin() || !holds(*std::prev(after)))
         return {};
-    const KeptWindow& window = *std::prev(after);
-    if (window.start + window.length < offset + length)
-        return {};
-    return { keptBytes_.data() + window.at + std::size_t(offset - window.start), std::size_t(length) };
+    lastKeptWindow_ = std::size_t(std::prev(after) - keptWindows_.begin());
+    return bytesOf(keptWindows_[lastKeptWindow_]);
 }
 
 ElementHeader VerifiedReader::readElementHeader(std::int64_t at, std::int64_t limit)

@@ -222,9 +222,10 @@ private:
         std::int64_t length = 0;
         std::size_t at = 0;
     };
-    std::span<const std::uint8_t> fromKeptWindow(std::int64_t offset, std::int64_t length) const;
+    std::span<const std::uint8_t> fromKeptWindow(std::int64_t offset, std::int64_t length);
     bool headReads_ = false;
     std::vector<KeptWindow> keptWindows_;
+    std::size_t lastKeptWindow_ = 0; // the one the last kept read came from
     std::vector<std::uint8_t> keptBytes_;
     std::int64_t physicalReadLength_ = 0;
     std::int64_t physicalReadCount_ = 0;
