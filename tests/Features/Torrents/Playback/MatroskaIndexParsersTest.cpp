@@ -185,6 +185,44 @@ namespace {
         EXPECT_EQ(reader->physicalReadCount(), 3);
     }
 
+    TEST(MatroskaVerifiedReader, HeadReadsFetchSmallWindowsThatLaterReadsFind)
+    {
+        Bytes bytes(20000);
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = std::uint8_t(k * 7);
+        Memory memory { bytes, { { 0, 1000 }, { 2000, 20000 } } };
+        auto reader = memory.reader();
+        const auto same = [&](std::span<const std::uint8_t> got, std::int64_t at) {
+            return Bytes(got.begin(), got.end())
+                == Bytes(bytes.begin() + at, bytes.begin() + at + std::int64_t(got.size()));
+        };
+        {
+            const VerifiedReader::HeadReads heads(*reader);
+            EXPECT_TRUE(same(reader->read(100, 1), 100));
+            EXPECT_EQ(memory.volume, headWindowBytes);
+            EXPECT_TRUE(same(reader->read(950, 2), 950));
+            EXPECT_EQ(memory.volume, headWindowBytes + 50) << "never past the verified range";
+            EXPECT_TRUE(same(reader->read(5000, 4), 5000));
+            EXPECT_TRUE(same(reader->read(5000 + headWindowBytes - 4, 8), 5000 + headWindowBytes - 4))
+                << "a head running past its window";
+            EXPECT_TRUE(same(reader->read(8000, 300), 8000)) << "longer than a head window: read as asked";
+            EXPECT_TRUE(same(reader->read(60, 1), 60)) << "behind the last kept window: read, not kept";
+            EXPECT_EQ(memory.reads, 6);
+        }
+        // The kept windows serve any later read they hold.
+        const std::int64_t readsBefore = memory.reads;
+        EXPECT_TRUE(same(reader->read(120, 100), 120));
+        EXPECT_TRUE(same(reader->read(5010, 20), 5010));
+        EXPECT_TRUE(same(reader->read(5000 + headWindowBytes, 4), 5000 + headWindowBytes));
+        EXPECT_EQ(memory.reads, readsBefore);
+        // What no kept window holds is read through a full window again.
+        const std::int64_t volumeBefore = memory.volume;
+        EXPECT_TRUE(same(reader->read(8000, 4), 8000)) << "a longer read is not kept";
+        EXPECT_TRUE(same(reader->read(60, 1), 60));
+        EXPECT_EQ(memory.reads, readsBefore + 2);
+        EXPECT_EQ(memory.volume, volumeBefore + 4096 + 940);
+    }
+
     TEST(MatroskaVerifiedReader, AFileShorterThanItsSizeIsAnIoFailure)
     {
         const Bytes bytes(100, 0xEC);
@@ -710,6 +748,76 @@ namespace {
         };
         for (const Case& c : cases)
             EXPECT_EQ(resolveClusterAnchor(*reader, segment, scan.proven, c.record, 1), c.expected) << c.name;
+    }
+
+    TEST(MatroskaIndexWalk, AnchorsReachBlockHeadsPastTheClusterHeadTheScanKept)
+    {
+        // Blocks far into their Cluster, and heads that run past a head
+        // window: a Void ends where the video block's 8-byte size straddles the
+        // end of the window that starts at the Cluster.
+        const Bytes timestamp = unsignedElement(Id::timestamp, 1000);
+        const Bytes audio = simpleBlock(2, 0, 0x80, 600);
+        const Bytes video
+            = cat({ idBytes(Id::simpleBlock), sizeField(14, 8), Bytes { 0x81, 0x00, 0x05, 0x80 }, Bytes(10, 0x55) });
+        const auto clusterWith = [&](const Bytes& before) {
+            return element(Id::cluster, cat({ timestamp, before, video }), 4);
+        };
+        const Bytes straddle = element(Id::voidElement, Bytes(std::size_t(headWindowBytes - 20)));
+        const Bytes far = clusterWith(audio);
+        const Bytes near = clusterWith(straddle);
+        ASSERT_EQ(std::int64_t(8 + timestamp.size() + straddle.size()) + 4, headWindowBytes - 2);
+        const Bytes filler = element(Id::voidElement, Bytes(5000));
+        Memory memory = wholly(cat({ ebmlHeader(), segmentWith(cat({ filler, far, near })) }));
+        auto reader = memory.reader();
+        const SegmentLocation segment = locateSegment(*reader);
+        const SegmentScan scan = scanSegmentChildren(*reader, segment);
+        const std::int64_t farStart = segment.dataStart + std::int64_t(filler.size());
+        const std::int64_t nearStart = farStart + std::int64_t(far.size());
+        const auto farVideo = std::uint64_t(timestamp.size() + audio.size());
+        const auto nearVideo = std::uint64_t(timestamp.size() + straddle.size());
+        const auto position = [&](std::int64_t start) { return std::uint64_t(start - segment.dataStart); };
+        struct Case {
+            const char* name;
+            CueRecord record;
+            std::optional<ClusterAnchor> expected;
+        };
+        const std::vector<Case> cases {
+            { "past an audio block, by relative position", { 1005, position(farStart), farVideo, 1 },
+                ClusterAnchor { farStart, farStart + 8 + std::int64_t(farVideo) + 13, 1005 } },
+            { "past an audio block, by number", { 1005, position(farStart), {}, 2 },
+                ClusterAnchor { farStart, farStart + 8 + std::int64_t(farVideo) + 13, 1005 } },
+            { "a head across the window's end", { 1005, position(nearStart), nearVideo, 1 },
+                ClusterAnchor { nearStart, nearStart + 8 + std::int64_t(nearVideo) + 13, 1005 } },
+            { "the same, its time off by one", { 1004, position(nearStart), nearVideo, 1 }, std::nullopt },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(resolveClusterAnchor(*reader, segment, scan.proven, c.record, 1), c.expected) << c.name;
+    }
+
+    TEST(MatroskaIndexWalk, AnchorsReadNoClusterHeadTheScanReadBefore)
+    {
+        // Clusters further apart than a full window, the first one past the
+        // window that holds the Segment's head; the whole file verified.
+        const MadeFile made = makeFile({ .cueTimes = { 0, 2000, 4000, 6000 },
+            .tracks
+            = element(Id::tracks, cat({ trackEntry(1, 1), trackEntry(2, 2), element(Id::voidElement, Bytes(5000)) })),
+            .blockPayload = 6000 });
+        Memory memory = wholly(made.bytes);
+        auto reader = memory.reader();
+        const SegmentLocation segment = locateSegment(*reader);
+        const SegmentScan scan = scanSegmentChildren(*reader, segment);
+        EXPECT_EQ(memory.volume,
+            readWindowBytes + 4 * headWindowBytes + std::min(headWindowBytes, memory.size() - made.cuesStart))
+            << "one full window for the Segment's head, then a head window per Cluster and for the Cues";
+        const ParsedCues cues = parseCues(*reader, segment, made.cuesStart, 1);
+        ASSERT_EQ(cues.records.size(), 4u);
+        const std::int64_t readsBefore = memory.reads;
+        for (std::size_t k = 0; k < cues.records.size(); ++k) {
+            EXPECT_EQ(resolveClusterAnchor(*reader, segment, scan.proven, cues.records[k], 1),
+                (ClusterAnchor { made.clusterStarts[k], made.blockHeadEnds[k], cues.records[k].time }));
+        }
+        EXPECT_EQ(memory.reads, readsBefore) << "every Cluster's head was kept by the scan";
+        EXPECT_EQ(describe(memory.analyze()), "analyzed [0.000000,6.000000)");
     }
 
     TEST(MatroskaIndexWalk, TwoCuePointsInOneClusterGiveNoRange)

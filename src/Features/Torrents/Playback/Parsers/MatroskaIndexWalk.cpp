@@ -286,7 +286,9 @@ std::optional<ClusterAnchor> resolveClusterAnchor(VerifiedReader& reader, const 
             return std::nullopt;
     }
 
-    // 5-6. The walk; any failure leaves the record without anchor.
+    // 5-6. The walk, through head windows (the Cluster's first one was kept
+    // by the scan); any failure leaves the record without anchor.
+    const VerifiedReader::HeadReads heads(reader);
     try {
         return walkCluster(reader, *cluster, record, videoTrack, target);
     } catch (...) {

@@ -238,6 +238,8 @@ SegmentLocation locateSegment(VerifiedReader& reader)
 SegmentScan scanSegmentChildren(VerifiedReader& reader, const SegmentLocation& segment)
 {
     SegmentScan scan;
+    // Each Cluster's head is kept, for the anchor walks of its cue points.
+    const VerifiedReader::HeadReads heads(reader);
     std::int64_t offset = segment.dataStart;
     int decoded = 0;
     while (offset < segment.end && decoded < topLevelScanHeaderCount) {

@@ -177,41 +177,84 @@ std::span<const std::uint8_t> VerifiedReader::read(std::int64_t offset, std::int
     // 1. Cancellation first.
     checkCancelled();
 
-    // 2. Requests out of bounds, or not inside one verified range.
+    // 2. Requests out of bounds.
     if (offset < 0 || isClosed_ || length < 1 || length > largestReadLength
         || offset > std::numeric_limits<std::int64_t>::max() - length || offset + length > fileSize_)
         throw Failure::unverified;
+
+    // 3. Served from the window, or from a kept head window, without touching
+    // the file. A window lies inside one verified range, so whatever it holds
+    // is verified.
+    const auto cachedLength = std::int64_t(cachedData_.size());
+    if (cachedLength > 0 && offset >= cachedStart_ && cachedStart_ + cachedLength >= offset + length)
+        return { cachedData_.data() + (offset - cachedStart_), std::size_t(length) };
+    if (const auto kept = fromKeptWindow(offset, length); !kept.empty())
+        return kept;
+
+    // Not inside one verified range.
     const std::optional<ByteRange> covering = snapshot_.coveringRange(offset, offset + length);
     if (!covering)
         throw Failure::unverified;
 
-    // 3. Served from the window without touching the file.
-    const auto cachedLength = std::int64_t(cachedData_.size());
-    if (cachedLength > 0 && offset >= cachedStart_ && cachedStart_ + cachedLength >= offset + length)
-        return { cachedData_.data() + (offset - cachedStart_), std::size_t(length) };
-
-    // 4. Small reads fetch a window, never past the verified range.
-    const std::int64_t physicalLength
-        = length > readWindowBytes ? length : std::min(readWindowBytes, covering->end - offset);
+    // 4. Small reads fetch a window (a head window while reading heads), never
+    // past the verified range.
+    const std::int64_t window = headReads_ ? headWindowBytes : readWindowBytes;
+    const std::int64_t physicalLength = length > window ? length : std::min(window, covering->end - offset);
 
     // 5. Budgets of the analysis.
     if (physicalReadCount_ >= physicalReadCountBudget || physicalReadLength_ + physicalLength > physicalReadBytesBudget)
         throw Failure::limitExceeded;
 
-    // 6. The read; a file shorter than its size is an io failure.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(physicalLength));
-    const std::int64_t got = source_->readAt(offset, bytes.data(), physicalLength);
-    if (got < physicalLength)
+    // 6. The read, into the window's buffer (the old window is dropped); a
+    // file shorter than its size is an io failure.
+    cachedData_.clear();
+    cachedData_.resize(static_cast<std::size_t>(physicalLength));
+    std::int64_t got = 0;
+    try {
+        got = source_->readAt(offset, cachedData_.data(), physicalLength);
+    } catch (...) {
+        cachedData_.clear();
+        throw;
+    }
+    if (got < physicalLength) {
+        cachedData_.clear();
         throw Failure::io;
+    }
 
-    // 7. Counted, and the new window.
+    // 7. Counted, and the new window; a head window is kept for later walks.
     ++physicalReadCount_;
     physicalReadLength_ += physicalLength;
     cachedStart_ = offset;
-    cachedData_ = std::move(bytes);
+    if (headReads_ && physicalLength <= headWindowBytes && (keptWindows_.empty() || keptWindows_.back().start < offset)
+        && std::int64_t(keptBytes_.size()) + physicalLength <= keptHeadWindowBudget) {
+        keptWindows_.push_back({ offset, physicalLength, keptBytes_.size() });
+        keptBytes_.insert(keptBytes_.end(), cachedData_.begin(), cachedData_.end());
+    }
 
     // 8. The bytes asked for.
     return { cachedData_.data(), std::size_t(length) };
+}
+
+std::span<const std::uint8_t> VerifiedReader::fromKeptWindow(std::int64_t offset, std::int64_t length)
+{
+    const auto holds = [&](const KeptWindow& window) {
+        return offset >= window.start && window.start + window.length >= offset + length;
+    };
+    const auto bytesOf = [&](const KeptWindow& window) {
+        return std::span<const std::uint8_t>(
+            keptBytes_.data() + window.at + std::size_t(offset - window.start), std::size_t(length));
+    };
+    // A walk through one head reads from the same kept window again and again.
+    if (lastKeptWindow_ < keptWindows_.size() && holds(keptWindows_[lastKeptWindow_]))
+        return bytesOf(keptWindows_[lastKeptWindow_]);
+    // Kept windows share one length but for those cut at a verified range's
+    // end, so the last one starting at or before `offset` reaches furthest.
+    const auto after = std::upper_bound(keptWindows_.begin(), keptWindows_.end(), offset,
+        [](std::int64_t value, const KeptWindow& window) { return value < window.start; });
+    if (after == keptWindows_.begin() || !holds(*std::prev(after)))
+        return {};
+    lastKeptWindow_ = std::size_t(std::prev(after) - keptWindows_.begin());
+    return bytesOf(keptWindows_[lastKeptWindow_]);
 }
 
 ElementHeader VerifiedReader::readElementHeader(std::int64_t at, std::int64_t limit)

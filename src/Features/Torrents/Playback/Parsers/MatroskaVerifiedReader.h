@@ -3,7 +3,8 @@
 // The lowest layer of the Matroska index analysis: reads of a partly
 // downloaded file that only ever see verified bytes. A snapshot of the
 // verified ranges is taken once per analysis; every read must lie wholly
-// inside one of them, goes through a 4096-byte window and counts against the
+// inside one of them, goes through a window (4096 bytes, or a head window of
+// 128 bytes while heads spread over the file are read) and counts against the
 // analysis's budgets. Element headers and integers are decoded from those
 // bytes. Std only: the analyzer reads a file, tests and the fuzzer memory.
 //
@@ -27,6 +28,11 @@ inline constexpr std::int64_t largestFileSize = std::int64_t(1) << 44;
 inline constexpr std::size_t largestVerifiedRangeCount = 65536;
 // Reads: the window, the largest single read, and the per-analysis budgets.
 inline constexpr std::int64_t readWindowBytes = 4096;
+// The window of a head read: enough for a Cluster's head, its Timestamp and
+// the head of its first block; a longer head costs one more read.
+inline constexpr std::int64_t headWindowBytes = 128;
+// The bytes of head windows one analysis keeps for later walks.
+inline constexpr std::int64_t keptHeadWindowBudget = 4194304;
 inline constexpr std::int64_t largestReadLength = 1048576;
 inline constexpr std::int64_t physicalReadCountBudget = 200000;
 inline constexpr std::int64_t physicalReadBytesBudget = 67108864;
@@ -149,6 +155,29 @@ public:
     VerifiedReader(const VerifiedReader&) = delete;
     VerifiedReader& operator=(const VerifiedReader&) = delete;
 
+    // While one lives, small reads fetch a head window (at most 128 bytes,
+    // never past the verified range) instead of a full window, and every head
+    // window whose start lies beyond the last one kept is kept for the rest of
+    // the analysis (up to 4 MiB). The top-level scan reads each Cluster's head
+    // this way, so the later walk to a cue point's block finds the Cluster's
+    // Timestamp and first block head without reading them again.
+    class HeadReads {
+    public:
+        explicit HeadReads(VerifiedReader& reader)
+            : reader_(reader)
+            , previous_(reader.headReads_)
+        {
+            reader.headReads_ = true;
+        }
+        ~HeadReads() { reader_.headReads_ = previous_; }
+        HeadReads(const HeadReads&) = delete;
+        HeadReads& operator=(const HeadReads&) = delete;
+
+    private:
+        VerifiedReader& reader_;
+        bool previous_;
+    };
+
     // Exactly `length` verified bytes at `offset`. The span stays valid until
     // the next read. Throws `unverified` for a request that is out of bounds
     // (negative offset, length outside 1 … 1 MiB, past the file size, reader
@@ -186,6 +215,18 @@ private:
     bool isClosed_ = false;
     std::int64_t cachedStart_ = 0;
     std::vector<std::uint8_t> cachedData_;
+    // Head windows kept for later walks, ascending by start; their bytes lie
+    // one after another in `keptBytes_`.
+    struct KeptWindow {
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+        std::size_t at = 0;
+    };
+    std::span<const std::uint8_t> fromKeptWindow(std::int64_t offset, std::int64_t length);
+    bool headReads_ = false;
+    std::vector<KeptWindow> keptWindows_;
+    std::size_t lastKeptWindow_ = 0; // the one the last kept read came from
+    std::vector<std::uint8_t> keptBytes_;
     std::int64_t physicalReadLength_ = 0;
     std::int64_t physicalReadCount_ = 0;
     std::int64_t parsedElementCount_ = 0;
