@@ -3,6 +3,7 @@
 //   stream_playback [scratch folder] [--only=server|prepare] [--runs=5]
 //                   [--size-mib=256] [--seconds=30] [--video-kbps=2000]
 //                   [--piece-kib=256] [--rate-factor=3] [--network-caching-ms=N]
+//                   [--trace]
 //
 // 1. Range server (--only=server): a complete file (--size-mib) fetched whole
 //    by curl from the loopback range server, which reads it through the
@@ -30,7 +31,9 @@
 //    prefetch is not part of it. Figures per format: median and max of
 //    --runs (target: median < 2 s), and when prepare() returned.
 //    --network-caching-ms hands libVLC a network cache other than its
-//    default (1000 ms).
+//    default (1000 ms); --trace prints the download every 250 ms while the
+//    player starts (verified bytes, and the first pieces: V when verified,
+//    else their priority).
 //
 // Only loopback is used; run it in an empty network namespace all the same,
 // on an X server of its own for QMediaPlayer's video:
@@ -391,9 +394,14 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
     if (setup.trace)
         trace = [&] {
             const Download download = downloadOf(handle);
-            std::printf("    %5.0f ms: verified %.2f MB, %.2f MB from the start on, last piece %s\n",
+            // The file's first pieces: V when verified, else their priority.
+            const std::vector<int> priorities = Access::piecePriorities(wrapper, task.rawValue.toStdString());
+            std::string first;
+            for (int piece = 0; piece < std::min(16, int(priorities.size())); ++piece)
+                first += handle.have_piece(lt::piece_index_t { piece }) ? 'V' : char('0' + priorities[piece]);
+            std::printf("    %5.0f ms: verified %.2f MB, %.2f MB from the start on, last piece %s; first pieces %s\n",
                 stopwatch.elapsedMs(), double(download.verified) / 1e6, double(download.leading) / 1e6,
-                download.lastPiece ? "in" : "not in");
+                download.lastPiece ? "in" : "not in", first.c_str());
         };
     try {
         auto preparing = coordinator.prepare(task, QString::fromStdString(clip.torrent.name));
