@@ -28,7 +28,8 @@
 //    for mp4, PlayingState and a position > 0. The libVLC instance is made
 //    once and each run's player object before the clock starts, as the
 //    application would hold them; the player window's Matroska index
-//    prefetch is not part of it. Figures per format: median and max of
+//    prefetch is not part of it; for ts, prepare() includes the coordinator's
+//    duration probe, which reads the file's end. Figures per format: median and max of
 //    --runs (target: median < 2 s), and when prepare() returned.
 //    --network-caching-ms hands libVLC a network cache other than its
 //    default (1000 ms); --trace prints the download every 250 ms while the
@@ -36,7 +37,8 @@
 //    else their priority).
 //
 // Only loopback is used; run it in an empty network namespace all the same,
-// on an X server of its own for QMediaPlayer's video:
+// on an X server of its own for QMediaPlayer's video (--only=server needs
+// no display):
 //   unshare -n sh -c 'ip link set lo up; exec xvfb-run -a build/bin/stream_playback'
 
 #include "EngineBridge/LibtorrentWrapper.h"
