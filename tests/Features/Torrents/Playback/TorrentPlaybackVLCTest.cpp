@@ -32,7 +32,8 @@ namespace {
 
 constexpr int kClipSeconds = 20;
 
-// One container and how ffmpeg fills it: ffmpeg's test picture, small, a
+// One container and how ffmpeg fills it: ffmpeg's test picture, small, with
+// noise so that the encoders reach about 1 Mbit/s (some 40 pieces), a
 // keyframe every second, no audio.
 struct Container {
     const char* extension;
@@ -45,10 +46,10 @@ struct Container {
 const Container kContainers[] = {
     // ffmpeg writes the Cues at the end of a seekable file, with a SeekHead
     // entry for them in front.
-    { "mkv", { "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", "-b:v", "400k" } },
-    { "ts", { "-c:v", "mpeg2video", "-g", "25", "-b:v", "500k", "-f", "mpegts" }, false },
+    { "mkv", { "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", "-b:v", "1M" } },
+    { "ts", { "-c:v", "mpeg2video", "-g", "25", "-b:v", "1M", "-f", "mpegts" }, false },
     // The index (idx1) at the end, which libVLC reads before it plays.
-    { "avi", { "-c:v", "mpeg4", "-vtag", "xvid", "-g", "25", "-b:v", "500k" } },
+    { "avi", { "-c:v", "mpeg4", "-vtag", "xvid", "-g", "25", "-b:v", "1M" } },
 };
 
 // A libVLC instance and player on one URL, with what libVLC reported: the
@@ -169,7 +170,8 @@ protected:
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
             QStringList { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(kClipSeconds) }
+                QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(kClipSeconds), "-vf",
+                "noise=alls=20:allf=t" }
                 + container.encoding + QStringList { path });
         EXPECT_TRUE(ffmpeg.waitForFinished(120000));
         EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
@@ -233,10 +235,23 @@ protected:
         return false;
     }
 
-    // Plays until libVLC reports Playing and more than `milliseconds` of play.
+    // Starts libVLC on the server's URL and lets the seeder in once libVLC's
+    // first read waits on the reader, as when playback starts on a torrent
+    // that has nothing yet.
+    void playFromTheSeeder()
+    {
+        vlc = std::make_unique<VLCPlayer>(url);
+        ASSERT_TRUE(vlc->isValid());
+        vlc->play();
+        ASSERT_TRUE(waitUntil([&] { return engine.count(QStringLiteral("push")) > 0 || vlc->failed(); }, 30s))
+            << "libVLC never read\n"
+            << vlc->logTail();
+        connectTo(seeder);
+    }
+
+    // Waits until libVLC reports Playing and more than `milliseconds` of play.
     ::testing::AssertionResult playPast(qint64 milliseconds)
     {
-        vlc->play();
         if (!waitUntil([&] { return vlc->state() == libvlc_Playing || vlc->failed(); }, 60s) || vlc->failed())
             return ::testing::AssertionFailure() << "never Playing (state " << vlc->state() << ")\n" << vlc->logTail();
         if (!waitUntil([&] { return vlc->time() > milliseconds || vlc->failed(); }, 60s) || vlc->failed())
@@ -255,20 +270,18 @@ protected:
 };
 
 // The seeder sends about twice the clip's rate: the client downloads all
-// along while libVLC plays, and the middle is mostly not there yet when the
-// seek asks for it (the reader then moves the engine's priorities there).
+// along while libVLC plays, and the seek may ask for bytes not there yet (the
+// reader then moves the engine's priorities there).
 TEST_P(VLCPlayback, PlaysFromTheSwarmSeeksToTheMiddleAndPlaysOn)
 {
     const MadeTorrent torrent = makeClip("swarm");
     seeder.seed(torrent);
-    seeder.setUploadRateLimit(64 * 1024);
+    seeder.setUploadRateLimit(256 * 1024);
     ASSERT_NO_FATAL_FAILURE(addClip(torrent));
     ASSERT_NO_FATAL_FAILURE(startServer());
-    connectTo(seeder);
 
-    vlc = std::make_unique<VLCPlayer>(url);
-    ASSERT_TRUE(vlc->isValid());
     const auto started = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(playFromTheSeeder());
     ASSERT_TRUE(playPast(2000));
     const auto seekAt = std::chrono::steady_clock::now();
     const bool middleVerifiedAtSeek = havePieces(descriptor.size / 2, 1);
@@ -323,13 +336,10 @@ TEST_P(VLCPlayback, StoppingWhileLibVLCWaitsForUnverifiedBytesReturnsWithinASeco
 {
     const MadeTorrent torrent = makeClip("gone");
     const lt::torrent_handle seeding = seeder.seed(torrent);
-    seeder.setUploadRateLimit(32 * 1024);
+    seeder.setUploadRateLimit(128 * 1024);
     ASSERT_NO_FATAL_FAILURE(addClip(torrent));
     ASSERT_NO_FATAL_FAILURE(startServer());
-    connectTo(seeder);
-
-    vlc = std::make_unique<VLCPlayer>(url);
-    ASSERT_TRUE(vlc->isValid());
+    ASSERT_NO_FATAL_FAILURE(playFromTheSeeder());
     ASSERT_TRUE(playPast(0));
     seeder.session().remove_torrent(seeding);
     ASSERT_TRUE(waitUntil([&] { return seeder.session().get_torrents().empty(); }, 10s));
