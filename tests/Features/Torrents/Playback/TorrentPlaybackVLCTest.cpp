@@ -52,6 +52,11 @@ const Container kContainers[] = {
     { "avi", { "-c:v", "mpeg4", "-vtag", "xvid", "-g", "25", "-b:v", "1M" } },
 };
 
+void PrintTo(const Container& container, std::ostream* out)
+{
+    *out << container.extension;
+}
+
 // A libVLC instance and player on one URL, with what libVLC reported: the
 // error event and its warnings and errors (kept for failure messages).
 class VLCPlayer {
