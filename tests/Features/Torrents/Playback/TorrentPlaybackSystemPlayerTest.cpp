@@ -173,7 +173,8 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
 
     connectTo(seeder);
     EXPECT_TRUE(waitUntil([&] { return log.frames > 0 && player.position() >= 1000; }, 90s))
-        << "not playing: " << log.errors.join(u'\n').toStdString();
+        << "not playing: " << log.errors.join(u'\n').toStdString() << " (peers "
+        << Access::peers(wrapper, id).size() << ", whole file verified " << havePieces(0, descriptor.size) << ")";
     EXPECT_GT(player.duration(), 19000);
     EXPECT_TRUE(player.isSeekable());
 

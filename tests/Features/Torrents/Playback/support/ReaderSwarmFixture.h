@@ -183,10 +183,15 @@ protected:
         reader = std::make_unique<TorrentPlaybackByteRangeReader>(descriptor, engine, task, configuration, timings);
     }
 
+    // The seeder is also remembered as a peer the torrent reached, as one found
+    // by a tracker would be: the bridge's retries after the file check start
+    // over from the remembered peers, and a peer handed over while the check
+    // still ran may not have been tried yet when a retry clears the list.
     void connectTo(LoopbackSeeder& source, const char* address = "127.0.0.1")
     {
-        Access::connectPeer(
-            wrapper, id, lt::tcp::endpoint(lt::make_address(address), std::uint16_t(source.listenPort())));
+        const lt::tcp::endpoint endpoint(lt::make_address(address), std::uint16_t(source.listenPort()));
+        Access::rememberPeerEndpoint(wrapper, id, endpoint, false);
+        Access::connectPeer(wrapper, id, endpoint);
     }
 
     static QByteArray readAll(const QString& path)
