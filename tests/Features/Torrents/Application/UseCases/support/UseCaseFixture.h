@@ -71,6 +71,16 @@ protected:
     {
         useDesktopHooks([](QString) -> QCoro::Task<bool> { co_return true; }, [](const QString&) {});
     }
+    // A store destroyed with a job in flight keeps its use cases until the job
+    // has ended; they borrow this fixture's services, so they go first.
+    ~UseCaseFixture() override
+    {
+        container.reset();
+        const std::weak_ptr<const int> lastContainer = containersAlive_;
+        containersAlive_.reset();
+        EXPECT_TRUE(waitUntil([&] { return lastContainer.expired(); }, std::chrono::seconds(30)))
+            << "a store's job never let its use cases go";
+    }
 
     // Rebuilds the file manager with these ways of showing a folder and an
     // item (empty: its own, on the session bus), and the container over it.
@@ -113,7 +123,8 @@ protected:
             .playback = std::move(playback),
         };
         return std::make_unique<TorrentUseCaseContainer>(std::move(services),
-            TorrentUseCaseContainer::Environment { [this] { return now(); }, [this] { return mountParents(); } });
+            TorrentUseCaseContainer::Environment {
+                [this, alive = containersAlive_] { return now(); }, [this] { return mountParents(); } });
     }
 
     RefreshTorrentStatusesUseCase& refresh() { return container->refresh(); }
@@ -275,6 +286,8 @@ protected:
     TorrentTaskLogStore taskLogStore { std::nullopt };
     TorrentStatisticsStore statisticsStore { defaults, QStringLiteral("torrentLifetimeStatistics") };
 
+    // Held by every container made here, so the fixture can tell when the last is gone.
+    std::shared_ptr<const int> containersAlive_ = std::make_shared<const int>(0);
     std::unique_ptr<TorrentUseCaseContainer> container;
     TorrentTaskViewStates published; // what the store shows
 };
