@@ -98,16 +98,9 @@ protected:
         file.write(partial);
         file.close();
 
-        const auto added = runTask(client.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()),
-            QString::fromStdString(savePath.string()), QList<qint64> { 4 }, std::nullopt));
-        ASSERT_TRUE(added && *added);
-        task = (*added)->id;
-        id = task.rawValue.toStdString();
-        runTask(client.resumeTorrent(task));
-        const auto found
-            = runTask(client.streamFileDescriptor(task, QString::fromStdString(torrent.name + "/movie.mp4")));
-        ASSERT_TRUE(found && *found);
-        descriptor = **found;
+        addStarted(torrent, { 4 }, QStringLiteral("movie.mp4"));
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(waitUntil([&] { return havePieces(0, kPiece); }, 30s)) << "the first piece was not found";
         ASSERT_FALSE(havePieces(kPiece, 1));
         sharedReader = std::make_shared<TorrentPlaybackByteRangeReader>(descriptor, engine, task, configuration);
@@ -173,8 +166,8 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
 
     connectTo(seeder);
     EXPECT_TRUE(waitUntil([&] { return log.frames > 0 && player.position() >= 1000; }, 90s))
-        << "not playing: " << log.errors.join(u'\n').toStdString() << " (peers "
-        << Access::peers(wrapper, id).size() << ", whole file verified " << havePieces(0, descriptor.size) << ")";
+        << "not playing: " << log.errors.join(u'\n').toStdString() << " (peers " << Access::peers(wrapper, id).size()
+        << ", whole file verified " << havePieces(0, descriptor.size) << ")";
     EXPECT_GT(player.duration(), 19000);
     EXPECT_TRUE(player.isSeekable());
 

@@ -197,16 +197,9 @@ protected:
     void addClip(const MadeTorrent& torrent)
     {
         savePath = work / ("save-" + torrent.name);
-        const auto added = runTask(client.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()),
-            QString::fromStdString(savePath.string()), QList<qint64> { 4 }, std::nullopt));
-        ASSERT_TRUE(added && *added);
-        task = (*added)->id;
-        id = task.rawValue.toStdString();
-        runTask(client.resumeTorrent(task));
-        const auto found
-            = runTask(client.streamFileDescriptor(task, QString::fromStdString(torrent.name) + u'/' + fileName));
-        ASSERT_TRUE(found && *found);
-        descriptor = **found;
+        addStarted(torrent, { 4 }, fileName);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(descriptor.size, original.size());
         sharedReader = std::make_shared<TorrentPlaybackByteRangeReader>(descriptor, engine, task);
     }

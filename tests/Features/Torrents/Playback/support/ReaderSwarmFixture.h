@@ -158,6 +158,22 @@ protected:
         return makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
     }
 
+    // Adds the torrent into `savePath` with these file priorities, starts it
+    // and takes the descriptor of `file` in the torrent's folder.
+    void addStarted(const MadeTorrent& torrent, const QList<qint64>& priorities, const QString& file)
+    {
+        const auto added = runTask(client.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()),
+            QString::fromStdString(savePath.string()), priorities, std::nullopt));
+        ASSERT_TRUE(added && *added);
+        task = (*added)->id;
+        id = task.rawValue.toStdString();
+        runTask(client.resumeTorrent(task));
+        const auto found
+            = runTask(client.streamFileDescriptor(task, QString::fromStdString(torrent.name) + u'/' + file));
+        ASSERT_TRUE(found && *found);
+        descriptor = **found;
+    }
+
     // Adds the torrent with extras.bin deselected, started, and makes the
     // reader over movie.bin.
     void addAndOpen(const MadeTorrent& torrent, TorrentPlaybackReadConfiguration configuration = {},
@@ -167,16 +183,9 @@ protected:
         QList<qint64> priorities;
         for (const std::string& path : torrent.realFiles())
             priorities.append(std::filesystem::path(path).filename() == "movie.bin" ? 4 : 0);
-        const auto added = runTask(client.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()),
-            QString::fromStdString(savePath.string()), priorities, std::nullopt));
-        ASSERT_TRUE(added && *added);
-        task = (*added)->id;
-        id = task.rawValue.toStdString();
-        runTask(client.resumeTorrent(task));
-        const auto found
-            = runTask(client.streamFileDescriptor(task, QString::fromStdString(torrent.name + "/movie.bin")));
-        ASSERT_TRUE(found && *found);
-        descriptor = **found;
+        addStarted(torrent, priorities, QStringLiteral("movie.bin"));
+        if (HasFatalFailure())
+            return;
         original = readAll(QString::fromStdString((torrent.payloadRoot / torrent.name / "movie.bin").string()));
         ASSERT_EQ(original.size(), descriptor.size);
         baseline = Access::piecePriorities(wrapper, id);
