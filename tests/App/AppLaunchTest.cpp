@@ -440,6 +440,16 @@ TEST(AppIsolatedImport, HonouredOnlyInItsAllowedForm)
         ASSERT_TRUE(vx::test::waitUntil(
             [&] { return countInNormalLogs(sandbox, " - [App] Menu bar status item configured\n") == 1; }, 30s))
             << app.process.readAllStandardError().constData();
+        // What is logged comes soon after the status item, later on a slow
+        // (sanitizer) build; what must not come gets the same short while.
+        vx::test::waitUntil(
+            [&] {
+                return countInNormalLogs(sandbox, " - [App] Scheduling isolated torrent import\n") == c.scheduled
+                    && countInNormalLogs(
+                           sandbox, " - [App] Isolated torrent import skipped because the file does not exist\n")
+                    == c.missing;
+            },
+            c.scheduled || c.missing ? 30s : 300ms);
         vx::test::spinEventLoop(300ms);
         EXPECT_EQ(countInNormalLogs(sandbox, " - [App] Scheduling isolated torrent import\n"), c.scheduled);
         EXPECT_EQ(

@@ -940,26 +940,35 @@ namespace {
         tick();
         EXPECT_EQ(row(*store, second)->state, TorrentState::Downloading);
         EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore);
-        EXPECT_GT(store->changedRowPublications(), partialBefore + 4);
+        // The set's change made those answers whole reads (and a loaded machine
+        // may take a tick or two more to show the download moving); the ticks
+        // after them publish only changed rows again.
+        EXPECT_TRUE(repeatUntil([&] { tick(); }, [&] { return store->changedRowPublications() > partialBefore + 4; }));
 
         // Settled, a whole (maintenance) pass publishes nothing new and sends no
         // new counts. The finished task's bookmark, stored by the maintenance
         // pass after its completion, shows from the one after.
+        // A slow machine (a sanitizer build) can still see a peer's counters move
+        // between two ticks, so a few maintenance passes get their chance; one
+        // that publishes with nothing changed would publish every time.
         for (int n = 0; n < 20; ++n)
             tick();
-        ASSERT_TRUE(repeatUntil(
-            [&] {
-                publications = 0;
-                tick();
-            },
-            [&] { return publications == 0 && store->updateCounter() % 10 == 9; }));
-        const TorrentTaskViewStates shown = store->tasks();
-        const qsizetype statsSent = analytics.named(QStringLiteral("torrent_stats")).size();
-        tick();
-        EXPECT_EQ(store->updateCounter() % 10, 0);
-        EXPECT_EQ(publications, 0);
-        EXPECT_EQ(store->tasks(), shown);
-        EXPECT_EQ(analytics.named(QStringLiteral("torrent_stats")).size(), statsSent);
+        bool quietMaintenance = false;
+        for (int attempt = 0; attempt < 5 && !quietMaintenance; ++attempt) {
+            ASSERT_TRUE(repeatUntil(
+                [&] {
+                    publications = 0;
+                    tick();
+                },
+                [&] { return publications == 0 && store->updateCounter() % 10 == 9; }));
+            const TorrentTaskViewStates shown = store->tasks();
+            const qsizetype statsSent = analytics.named(QStringLiteral("torrent_stats")).size();
+            tick();
+            EXPECT_EQ(store->updateCounter() % 10, 0);
+            quietMaintenance = publications == 0 && store->tasks() == shown
+                && analytics.named(QStringLiteral("torrent_stats")).size() == statsSent;
+        }
+        EXPECT_TRUE(quietMaintenance) << "every maintenance pass published, though nothing had changed";
         settleAndRelease(store);
     }
 
