@@ -89,6 +89,12 @@ protected:
         settle(store);
     }
     void settle(TorrentStore& store) { runToEnd(store.waitForIdle()); }
+    // One tick of the refresh timer, run to its end.
+    void tick(TorrentStore& store)
+    {
+        store.handleRefreshTimerTick();
+        settle(store);
+    }
     // Settles the store and lets its passes' cache-warming free-space reads
     // end before it goes: they end in the fixture's cache, and one left
     // running would land there after the fixture is gone.

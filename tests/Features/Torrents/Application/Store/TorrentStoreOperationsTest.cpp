@@ -790,8 +790,7 @@ namespace {
         ASSERT_TRUE(engineStatus(id)->isPaused);
 
         // Not due yet: the tick's run starts nothing.
-        store->handleRefreshTimerTick();
-        settle(*store);
+        tick(*store);
         EXPECT_TRUE(engineStatus(id)->isPaused);
         EXPECT_FALSE(logs.contains(QStringLiteral("Processed due scheduled torrents")));
 
@@ -808,8 +807,7 @@ namespace {
         EXPECT_TRUE(engineStatus(id)->isPaused);
 
         // The next tick starts it.
-        store->handleRefreshTimerTick();
-        settle(*store);
+        tick(*store);
         ASSERT_TRUE(waitUntil([&] { return !store->isScheduledStartRunning(); }, std::chrono::seconds(30)));
         settle(*store);
         EXPECT_FALSE(engineStatus(id)->isPaused);
@@ -832,8 +830,7 @@ namespace {
         control.scheduledStartDate = now().addSecs(30);
         const TorrentTaskID scheduled = storeMagnetWithControl("many-scheduled", control);
         auto store = startedStore();
-        store->handleRefreshTimerTick();
-        settle(*store);
+        tick(*store);
         ASSERT_EQ(store->tasks().size(), 1000);
         ASSERT_EQ(row(*store, changed)->state, TorrentState::Downloading);
         const auto lastStats = [&] { return analytics.named(QStringLiteral("torrent_stats")).last().parameters; };
@@ -842,8 +839,7 @@ namespace {
 
         // The engine pauses one torrent behind the store's back.
         runToEnd(engine.pauseTorrent(changed));
-        store->handleRefreshTimerTick();
-        settle(*store);
+        tick(*store);
         EXPECT_EQ(row(*store, changed)->state, TorrentState::Paused);
         EXPECT_EQ(lastStats().value("total_count").toLongLong(), 1000);
         EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 1);
@@ -852,8 +848,7 @@ namespace {
         // Nothing in the engine changes; the clock alone makes the start due.
         ASSERT_TRUE(engineStatus(scheduled)->isPaused);
         advanceClock(60);
-        store->handleRefreshTimerTick();
-        settle(*store);
+        tick(*store);
         ASSERT_TRUE(waitUntil([&] { return !store->isScheduledStartRunning(); }, std::chrono::seconds(30)));
         settle(*store);
         EXPECT_FALSE(engineStatus(scheduled)->isPaused);
@@ -881,10 +876,6 @@ namespace {
         auto store = startedStore();
         int publications = 0;
         QObject::connect(store.get(), &TorrentStore::tasksChanged, store.get(), [&] { ++publications; });
-        const auto tick = [&] {
-            store->handleRefreshTimerTick();
-            settle(*store);
-        };
         const auto guidOf = [&](const TorrentTaskID& id) { return storedRecord(id)->guid; };
         const auto eventsFor = [&](const QString& name, const TorrentTaskID& id) {
             qsizetype count = 0;
@@ -896,8 +887,9 @@ namespace {
         ASSERT_EQ(store->tasks().size(), 500);
 
         // The download from the loopback seeder finishes through the engine's own reports.
-        ASSERT_TRUE(repeatUntil(tick, [&] { return row(*store, fetched) && row(*store, fetched)->isFinished; }));
-        tick();
+        ASSERT_TRUE(repeatUntil(
+            [&] { tick(*store); }, [&] { return row(*store, fetched) && row(*store, fetched)->isFinished; }));
+        tick(*store);
         EXPECT_TRUE(logs.contains(QStringLiteral("[TorrentStore] Torrent completed infoHash=") + fetched.toString()));
         EXPECT_EQ(eventsFor(QStringLiteral("download_complete"), fetched), 1);
         const qint64 partialBefore = store->changedRowPublications();
@@ -905,15 +897,15 @@ namespace {
         // One change a tick, on the tick after the other.
         const qint64 pausedBefore = lastStats().value("paused_count").toLongLong();
         runToEnd(engine.pauseTorrent(first));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, first)->state, TorrentState::Paused);
         runToEnd(engine.pauseTorrent(second));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, second)->state, TorrentState::Paused);
         EXPECT_EQ(row(*store, first)->state, TorrentState::Paused);
         EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 2);
         runToEnd(engine.resumeTorrent(first));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, first)->state, TorrentState::Downloading);
         EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore + 1);
         EXPECT_EQ(lastStats().value("total_count").toLongLong(), 500);
@@ -927,23 +919,24 @@ namespace {
 
         // A limit the bridge reports itself: libtorrent posts nothing for it.
         ASSERT_TRUE(wrapper.setTorrentUploadRateLimit(second.toString().toStdString(), 9000));
-        tick();
+        tick(*store);
         EXPECT_EQ(store->torrentRateLimits().value(second).uploadBytesPerSecond, 9000);
 
         // Removed and added again behind the store's back.
         const QString link = storedRecord(second)->source.value();
         ASSERT_TRUE(wrapper.removeTorrent(second.toString().toStdString(), false));
-        tick();
+        tick(*store);
         ASSERT_TRUE(wrapper.addTorrentFromMagnet(link.toStdString(), storedRecord(second)->savePath.toStdString()));
-        tick();
+        tick(*store);
         runToEnd(engine.resumeTorrent(second));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, second)->state, TorrentState::Downloading);
         EXPECT_EQ(lastStats().value("paused_count").toLongLong(), pausedBefore);
         // The set's change made those answers whole reads (and a loaded machine
         // may take a tick or two more to show the download moving); the ticks
         // after them publish only changed rows again.
-        EXPECT_TRUE(repeatUntil([&] { tick(); }, [&] { return store->changedRowPublications() > partialBefore + 4; }));
+        EXPECT_TRUE(
+            repeatUntil([&] { tick(*store); }, [&] { return store->changedRowPublications() > partialBefore + 4; }));
 
         // Settled, a whole (maintenance) pass publishes nothing new and sends no
         // new counts. The finished task's bookmark, stored by the maintenance
@@ -952,18 +945,18 @@ namespace {
         // between two ticks, so a few maintenance passes get their chance; one
         // that publishes with nothing changed would publish every time.
         for (int n = 0; n < 20; ++n)
-            tick();
+            tick(*store);
         bool quietMaintenance = false;
         for (int attempt = 0; attempt < 5 && !quietMaintenance; ++attempt) {
             ASSERT_TRUE(repeatUntil(
                 [&] {
                     publications = 0;
-                    tick();
+                    tick(*store);
                 },
                 [&] { return publications == 0 && store->updateCounter() % 10 == 9; }));
             const TorrentTaskViewStates shown = store->tasks();
             const qsizetype statsSent = analytics.named(QStringLiteral("torrent_stats")).size();
-            tick();
+            tick(*store);
             EXPECT_EQ(store->updateCounter() % 10, 0);
             quietMaintenance = publications == 0 && store->tasks() == shown
                 && analytics.named(QStringLiteral("torrent_stats")).size() == statsSent;
@@ -986,21 +979,17 @@ namespace {
         const TorrentTaskID scheduled = storeMagnetWithControl("folder-scheduled", control);
         const QString save = storedRecord(scheduled)->savePath;
         auto store = startedStore();
-        const auto tick = [&] {
-            store->handleRefreshTimerTick();
-            settle(*store);
-        };
         for (int n = 0; n < 3; ++n)
-            tick();
+            tick(*store);
         ASSERT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
 
         const qint64 partial = store->changedRowPublications();
         ASSERT_TRUE(QDir(save).removeRecursively());
-        tick();
+        tick(*store);
         EXPECT_TRUE(row(*store, scheduled)->downloadLocationUnavailable);
         EXPECT_EQ(store->changedRowPublications(), partial + 1);
         ASSERT_TRUE(QDir().mkpath(save));
-        tick();
+        tick(*store);
         EXPECT_FALSE(row(*store, scheduled)->downloadLocationUnavailable);
         EXPECT_EQ(store->changedRowPublications(), partial + 2);
         settleAndRelease(store);
@@ -1022,29 +1011,25 @@ namespace {
         ASSERT_TRUE(repository.upsert(record, control).ok());
         const TorrentTaskID other = storeMagnetTask("rest-magnet");
         auto store = startedStore();
-        const auto tick = [&] {
-            store->handleRefreshTimerTick();
-            settle(*store);
-        };
         for (int n = 0; n < 3; ++n)
-            tick();
+            tick(*store);
         ASSERT_EQ(row(*store, downloading)->state, TorrentState::Downloading);
         ASSERT_EQ(row(*store, other)->state, TorrentState::Downloading);
 
         // A limit set behind the store's back: libtorrent posts nothing for it.
         ASSERT_TRUE(wrapper.setTorrentUploadRateLimit(other.toString().toStdString(), 7000));
-        tick();
+        tick(*store);
         EXPECT_EQ(store->torrentRateLimits().value(other).uploadBytesPerSecond, 7000);
 
         // Removed and added again behind its back: the new torrent's state is shown.
         ASSERT_TRUE(wrapper.removeTorrent(other.toString().toStdString(), false));
-        tick();
+        tick(*store);
         const QString link = storedRecord(other)->source.value();
         ASSERT_TRUE(wrapper.addTorrentFromMagnet(link.toStdString(), storedRecord(other)->savePath.toStdString()));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, other)->state, TorrentState::Paused) << "the removed torrent's status was kept";
         runToEnd(engine.resumeTorrent(other));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, other)->state, TorrentState::Downloading);
 
         // Free space alone runs out: no engine status changes, the rule still
@@ -1052,20 +1037,20 @@ namespace {
         // reads everything again) comes in between.
         for (int n = 0; n < 10; ++n) {
             spinEventLoop(std::chrono::milliseconds(100));
-            tick();
+            tick(*store);
         }
         while (store->updateCounter() % 10 != 0)
-            tick();
-        tick();
-        tick();
+            tick(*store);
+        tick(*store);
+        tick(*store);
         setFreeSpace(1000);
         refreshFreeSpace(save);
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, downloading)->pauseReason, TorrentPauseReason::DiskSpaceLow);
         EXPECT_TRUE(logs.contains(
             QStringLiteral("Paused torrent for insufficient disk space infoHash=") + downloading.toString()));
         ASSERT_TRUE(waitForEngine(downloading, [](const TorrentEngineStatus& status) { return status.isPaused; }));
-        tick();
+        tick(*store);
         EXPECT_EQ(row(*store, downloading)->state, TorrentState::Paused);
     }
 
