@@ -118,6 +118,11 @@ protected:
 
     bool playThenSeek(const MadeTorrent& torrent, int rate, const QString& frameName);
 
+    // The clips run at about 190 KB/s; a seeder capped below that cannot keep
+    // the player fed in real time, and GStreamer then drops each late frame
+    // up to the end of the stream.
+    static constexpr int kRealTimeRate = 400 * 1024;
+
     QCoro::Task<> stopLoader()
     {
         const auto held = loader;
@@ -136,7 +141,7 @@ qint64 startMilliseconds(const QVideoFrame& frame)
 // Plays the clip from the swarm through the loader: with only the first
 // piece verified the player waits; once the seeder (capped at `rate` bytes a
 // second) is connected it plays, and a seek to 80 % lands within a second of
-// its target and plays on. The frame after the seek is saved as `frameName`.
+// its target and, with the seeder fast enough for real time, plays on. The frame after the seek is saved as `frameName`.
 // True when the bytes under the seek target were verified when it was asked.
 bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QString& frameName)
 {
@@ -174,6 +179,7 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
     const qint64 target = player.duration() * 8 / 10;
     const bool targetVerified = havePieces(descriptor.size * 8 / 10, kPiece);
     player.setPosition(target);
+    seeder.setUploadRateLimit(std::max(rate, kRealTimeRate));
     const int framesAtSeek = log.frames;
     EXPECT_TRUE(
         waitUntil([&] { return log.frames > framesAtSeek && startMilliseconds(log.lastFrame) >= target - 1000; }, 90s))
@@ -186,7 +192,10 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
     EXPECT_TRUE(image.save(frameFolder + u'/' + frameName));
 
     EXPECT_TRUE(waitUntil([&] { return startMilliseconds(log.lastFrame) >= landed + 1000; }, 30s))
-        << "did not play on after the seek";
+        << "did not play on after the seek: at " << startMilliseconds(log.lastFrame) << " ms, status "
+        << log.statuses.last() << ", " << sharedReader->activeRequestCount() << " reads open, the rest of the file "
+        << (havePieces(descriptor.size * 8 / 10, descriptor.size - descriptor.size * 8 / 10) ? "" : "not ")
+        << "verified, whole file " << (havePieces(0, descriptor.size) ? "" : "not ") << "verified";
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(u'\n').toStdString();
 
     player.stop();
@@ -199,7 +208,7 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
 // ahead, so it starts only once every byte is verified; it waits till then.
 TEST_F(SystemPlayer, PlaysAnIndexAtTheEndOnceTheSwarmDeliveredItAndSeeksOn)
 {
-    EXPECT_TRUE(playThenSeek(makeClip("clip", 20, ClipLayout::IndexAtTheEnd), 400 * 1024,
+    EXPECT_TRUE(playThenSeek(makeClip("clip", 20, ClipLayout::IndexAtTheEnd), kRealTimeRate,
         QStringLiteral("system-player-index-at-the-end.png")));
 }
 
