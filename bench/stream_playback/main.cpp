@@ -34,7 +34,7 @@
 //    --network-caching-ms hands libVLC a network cache other than its
 //    default (1000 ms); --trace prints the download every 250 ms while the
 //    player starts (verified bytes, and the first pieces: V when verified,
-//    else their priority).
+//    else their priority; the pieces being downloaded; each peer's state).
 //
 // Only loopback is used; run it in an empty network namespace all the same,
 // on an X server of its own for QMediaPlayer's video (--only=server needs
@@ -52,6 +52,8 @@
 #include "LoopbackSwarm.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "WrapperTestAccess.h"
+
+#include <libtorrent/peer_info.hpp>
 
 #include <QGuiApplication>
 #include <QMediaPlayer>
@@ -356,6 +358,26 @@ QCoro::Task<bool> waitUntilPlaying(
     co_return true;
 }
 
+// The pieces being downloaded and each peer's state, for --trace.
+std::string downloadingTrace(const lt::torrent_handle& handle)
+{
+    std::string trace = "downloading";
+    for (const lt::partial_piece_info& partial : handle.get_download_queue())
+        trace += ' ' + std::to_string(static_cast<int>(partial.piece_index));
+    std::vector<lt::peer_info> peers;
+    handle.get_peer_info(peers);
+    for (const lt::peer_info& peer : peers) {
+        trace += "; peer";
+        if (peer.flags & lt::peer_info::handshake)
+            trace += " in handshake";
+        if (peer.flags & lt::peer_info::remote_choked)
+            trace += " choking us";
+        trace += ", " + std::to_string(peer.download_queue_length) + " blocks asked, "
+            + std::to_string(peer.payload_down_speed / 1000) + " kB/s";
+    }
+    return trace;
+}
+
 // One fresh download of the clip from prepare() to the player playing.
 QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, PlayingSetup setup)
 {
@@ -401,9 +423,11 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
             std::string first;
             for (int piece = 0; piece < std::min(16, int(priorities.size())); ++piece)
                 first += handle.have_piece(lt::piece_index_t { piece }) ? 'V' : char('0' + priorities[piece]);
-            std::printf("    %5.0f ms: verified %.2f MB, %.2f MB from the start on, last piece %s; first pieces %s\n",
+            const std::string queue = downloadingTrace(handle);
+            std::printf("    %5.0f ms: verified %.2f MB, %.2f MB from the start on, last piece %s; first pieces %s; "
+                        "%s\n",
                 stopwatch.elapsedMs(), double(download.verified) / 1e6, double(download.leading) / 1e6,
-                download.lastPiece ? "in" : "not in", first.c_str());
+                download.lastPiece ? "in" : "not in", first.c_str(), queue.c_str());
         };
     try {
         auto preparing = coordinator.prepare(task, QString::fromStdString(clip.torrent.name));

@@ -501,8 +501,10 @@ namespace bridge_detail {
 
     void WrapperState::forgetTorrent(const lt::torrent_handle& handle)
     {
-        if (const auto found = taskIdentifiers.find(handle); found != taskIdentifiers.end())
+        if (const auto found = taskIdentifiers.find(handle); found != taskIdentifiers.end()) {
             streamingTaskIdentifiers.erase(found->second);
+            updatePickerForStreaming();
+        }
         taskIdentifiers.erase(handle);
         storageFailures.erase(handle);
         pausedCaptures.erase(handle);

@@ -203,6 +203,7 @@ namespace bridge_detail {
         pausedCaptures.clear();
         heldForMetadata.clear();
         streamingTaskIdentifiers.clear();
+        pickerThresholdBeforeStreaming.reset();
         if (session) {
             // The destructor shuts the session down and waits for its threads.
             session.reset();

@@ -1,5 +1,6 @@
 #include "EngineBridge/Private/PendingOperations.h"
 
+#include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_info.hpp>
 
 #include <algorithm>
@@ -148,6 +149,7 @@ bool prioritizeStreamingRange(
         }
         if (auto identifier = state.registeredTaskIdentifierForHandle(file->handle))
             state.streamingTaskIdentifiers.insert(std::move(*identifier));
+        state.updatePickerForStreaming();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -236,6 +238,7 @@ void clearStreamingPriorities(WrapperState& state, const std::string& infoHash)
             return;
         if (auto identifier = state.registeredTaskIdentifierForHandle(handle))
             state.streamingTaskIdentifiers.erase(*identifier);
+        state.updatePickerForStreaming();
         handle.clear_piece_deadlines();
         const auto metadata = handle.torrent_file();
         if (!metadata || !metadata->is_valid())
@@ -249,6 +252,26 @@ void clearStreamingPriorities(WrapperState& state, const std::string& infoHash)
         }
         if (!resets.empty())
             handle.prioritize_pieces(resets);
+    } catch (const std::exception&) {
+    }
+}
+
+void WrapperState::updatePickerForStreaming()
+{
+    const bool streaming = !streamingTaskIdentifiers.empty();
+    if (!session || streaming == pickerThresholdBeforeStreaming.has_value())
+        return;
+    try {
+        lt::settings_pack pack;
+        if (streaming) {
+            pickerThresholdBeforeStreaming
+                = session->get_settings().get_int(lt::settings_pack::initial_picker_threshold);
+            pack.set_int(lt::settings_pack::initial_picker_threshold, 0);
+        } else {
+            pack.set_int(lt::settings_pack::initial_picker_threshold, *pickerThresholdBeforeStreaming);
+            pickerThresholdBeforeStreaming.reset();
+        }
+        session->apply_settings(std::move(pack));
     } catch (const std::exception&) {
     }
 }

@@ -280,6 +280,34 @@ TEST_F(BridgeStreamingPriorities, MovingPositionsAccumulateUntilCleared)
     EXPECT_EQ(Access::piecePriorities(wrapper, id), baseline);
 }
 
+// libtorrent would pick a torrent's first few pieces at random, priorities
+// or not; while any file streams it picks by priority from the first piece.
+TEST_F(BridgeStreamingPriorities, WhileAnyFileStreamsPiecesArePickedByPriorityFromTheFirstOn)
+{
+    const int usual = Access::initialPickerThreshold(wrapper);
+    ASSERT_GT(usual, 0);
+    const MadeTorrent second = make({ .name = "second.bin",
+        .files = { { "second.bin", 4 * kPiece } },
+        .singleFile = true,
+        .layout = TorrentLayout::v1,
+        .pieceSize = kPiece });
+    const std::string secondId = add(second, work / "second");
+
+    ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(id, b, 0, kPiece));
+    EXPECT_EQ(Access::initialPickerThreshold(wrapper), 0);
+    ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(secondId, 0, 0, kPiece));
+    wrapper.clearStreamingPrioritiesForTorrent(id);
+    EXPECT_EQ(Access::initialPickerThreshold(wrapper), 0) << "the second torrent still streams";
+    ASSERT_TRUE(wrapper.removeTorrent(secondId, false));
+    EXPECT_EQ(Access::initialPickerThreshold(wrapper), usual) << "a removed torrent streams no more";
+
+    ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(id, b, 0, kPiece));
+    wrapper.clearStreamingPrioritiesForTorrent(id);
+    EXPECT_EQ(Access::initialPickerThreshold(wrapper), usual);
+    EXPECT_FALSE(wrapper.prioritizeStreamingRangeForTorrent(id, d, 0, kPiece)) << "d is not wanted";
+    EXPECT_EQ(Access::initialPickerThreshold(wrapper), usual) << "a refused range streams nothing";
+}
+
 TEST_F(BridgeStreamingPriorities, LongRangesGiveEveryPieceADeadline)
 {
     // 200 pieces: deadlines reach their 60 s cap at the 121st; libtorrent shows

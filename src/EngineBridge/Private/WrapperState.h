@@ -136,6 +136,12 @@ public:
     // torrents with piece deadlines, and the finished pieces of those not yet
     // handed to the handler (shared with the posted delivery on the main queue).
     std::set<std::string> streamingTaskIdentifiers;
+    // libtorrent picks a torrent's first few pieces at random, whatever their
+    // priority, which would leave a streamed file's first piece for later.
+    // While any torrent streams the session picks by priority from the first
+    // piece on; this holds the threshold to give back afterwards.
+    std::optional<int> pickerThresholdBeforeStreaming;
+    void updatePickerForStreaming();
     LibtorrentWrapper::StreamingPiecesFinishedHandler streamingPiecesFinished;
     struct StreamingPieceReports {
         std::mutex lock;

@@ -10,6 +10,7 @@
 #include "Shared/Concurrency/Core/SerialQueue.h"
 
 #include <libtorrent/peer_info.hpp>
+#include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_handle.hpp>
 
 #include <gtest/gtest.h>
@@ -29,8 +30,7 @@ struct LibtorrentWrapperTestAccess {
     // Runs `work(state)` on the session queue and returns its result.
     template <class F> static auto onSessionQueue(LibtorrentWrapper& wrapper, F&& work)
     {
-        return wrapper.sessionQueue_->sync(
-            [&work, state = wrapper.state_]() { return std::forward<F>(work)(*state); });
+        return wrapper.sessionQueue_->sync([&work, state = wrapper.state_]() { return std::forward<F>(work)(*state); });
     }
 
     // The torrent's libtorrent handle, invalid when no torrent matches.
@@ -49,12 +49,14 @@ struct LibtorrentWrapperTestAccess {
 
     // Records a storage failure as the alert drain does for a failed read
     // (it then holds until the torrent is resumed or the error is cleared).
-    static void recordReadFailure(LibtorrentWrapper& wrapper, const std::string& infoHash, int posixError, int fileIndex)
+    static void recordReadFailure(
+        LibtorrentWrapper& wrapper, const std::string& infoHash, int posixError, int fileIndex)
     {
         onSessionQueue(wrapper, [&](bridge_detail::WrapperState& state) {
             const lt::torrent_handle handle = state.findTorrentByHash(infoHash);
-            state.storageFailures[handle].other
-                = bridge_detail::WrapperState::RecordedStorageFailure { lt::error_code(posixError, lt::generic_category()), fileIndex };
+            state.storageFailures[handle].other = bridge_detail::WrapperState::RecordedStorageFailure {
+                lt::error_code(posixError, lt::generic_category()), fileIndex
+            };
         });
     }
 
@@ -64,6 +66,13 @@ struct LibtorrentWrapperTestAccess {
     {
         onSessionQueue(wrapper,
             [count](bridge_detail::WrapperState& state) { state.failingRecoveryRebuildAddsForTesting = count; });
+    }
+
+    static int initialPickerThreshold(LibtorrentWrapper& wrapper)
+    {
+        return onSessionQueue(wrapper, [](bridge_detail::WrapperState& state) {
+            return state.session->get_settings().get_int(lt::settings_pack::initial_picker_threshold);
+        });
     }
 
     static std::vector<int> piecePriorities(LibtorrentWrapper& wrapper, const std::string& id)
