@@ -49,6 +49,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 
 #include "BenchSupport.h"
+#include "CompleteSingleFile.h"
 #include "LoopbackSwarm.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "WrapperTestAccess.h"
@@ -129,20 +130,13 @@ QCoro::Task<int> serverFigures(Arguments args, fs::path work)
     }
     LibtorrentEngineClient client(wrapper);
 
-    const auto big = test::makeTorrent(work,
-        { .name = "whole.mkv",
-            .files = { { "whole.mkv", std::int64_t(sizeMiB) << 20 } },
-            .singleFile = true,
-            .layout = test::TorrentLayout::v1,
-            .pieceSize = 1 << 20 });
-    const auto id = wrapper.addTorrentWithResumeData(
-        test::resumeDataForCompletePayload(big, big.payloadRoot), big.payloadRoot.string(), big.nativeId);
-    if (!id)
+    const bench::CompleteSingleFile whole = bench::addCompleteSingleFile(wrapper, work, "whole.mkv", sizeMiB);
+    if (!whole.id)
         co_return 1;
-    const TorrentTaskID task(QString::fromStdString(*id));
+    const TorrentTaskID task(QString::fromStdString(*whole.id));
     auto resuming = client.resumeTorrent(task);
     co_await resuming;
-    auto describing = client.streamFileDescriptor(task, QString::fromStdString(big.name));
+    auto describing = client.streamFileDescriptor(task, QString::fromStdString(whole.torrent.name));
     const auto descriptor = co_await describing;
     if (!descriptor)
         co_return 1;

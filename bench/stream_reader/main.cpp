@@ -21,6 +21,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
 
 #include "BenchSupport.h"
+#include "CompleteSingleFile.h"
 #include "LoopbackSwarm.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "WrapperTestAccess.h"
@@ -189,17 +190,11 @@ QCoro::Task<int> run(Arguments args, QString scratch)
         median(polled), percentile(polled, 0.95), spreadOf(polled).max, polled.size());
 
     // Figure 2: one complete file, read whole `runs` times.
-    const auto big = test::makeTorrent(work,
-        { .name = "whole.bin",
-            .files = { { "whole.bin", std::int64_t(sizeMiB) << 20 } },
-            .singleFile = true,
-            .layout = test::TorrentLayout::v1,
-            .pieceSize = 1 << 20 });
-    const auto bigId = wrapper.addTorrentWithResumeData(
-        test::resumeDataForCompletePayload(big, big.payloadRoot), big.payloadRoot.string(), big.nativeId);
-    if (!bigId)
+    const bench::CompleteSingleFile whole = bench::addCompleteSingleFile(wrapper, work, "whole.bin", sizeMiB);
+    if (!whole.id)
         co_return 1;
-    auto opening = openFile(client, TorrentTaskID(QString::fromStdString(*bigId)), QString::fromStdString(big.name));
+    auto opening = openFile(
+        client, TorrentTaskID(QString::fromStdString(*whole.id)), QString::fromStdString(whole.torrent.name));
     const auto opened = co_await opening;
     if (!opened)
         co_return 1;

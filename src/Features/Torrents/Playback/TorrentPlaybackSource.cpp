@@ -1,8 +1,5 @@
 #include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 
-#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
-#include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
-
 namespace vx {
 
 QCoro::Task<> TorrentPlaybackSource::stop() const
@@ -14,24 +11,6 @@ QCoro::Task<> TorrentPlaybackSource::stop() const
         co_await server->stop();
     else if (loader)
         co_await loader->stop();
-}
-
-std::shared_ptr<TorrentPlaybackRangeServer> UnavailableTorrentPlaybackSourceFactory::makeRangeServer(
-    std::shared_ptr<TorrentPlaybackByteRangeReader>, TorrentStreamFileDescriptor)
-{
-    throw TorrentPlaybackException(TorrentPlaybackError::StreamFileUnavailable);
-}
-
-std::shared_ptr<TorrentPlaybackResourceLoader> UnavailableTorrentPlaybackSourceFactory::makeResourceLoader(
-    std::shared_ptr<TorrentPlaybackByteRangeReader>, TorrentStreamFileDescriptor)
-{
-    throw TorrentPlaybackException(TorrentPlaybackError::StreamFileUnavailable);
-}
-
-std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer>
-UnavailableTorrentPlaybackSourceFactory::makeContainerIndexAnalyzer(QString filePath, qint64 fileSize)
-{
-    return std::make_shared<TorrentPlaybackMatroskaIndexAnalyzer>(std::move(filePath), fileSize);
 }
 
 } // namespace vx

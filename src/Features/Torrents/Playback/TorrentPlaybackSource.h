@@ -76,16 +76,4 @@ public:
         = 0;
 };
 
-// For a build without a player back end yet: every preparation that gets as
-// far as its source fails with StreamFileUnavailable.
-class UnavailableTorrentPlaybackSourceFactory final : public TorrentPlaybackSourceFactory {
-public:
-    std::shared_ptr<TorrentPlaybackRangeServer> makeRangeServer(
-        std::shared_ptr<TorrentPlaybackByteRangeReader> reader, TorrentStreamFileDescriptor descriptor) override;
-    std::shared_ptr<TorrentPlaybackResourceLoader> makeResourceLoader(
-        std::shared_ptr<TorrentPlaybackByteRangeReader> reader, TorrentStreamFileDescriptor descriptor) override;
-    std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer> makeContainerIndexAnalyzer(
-        QString filePath, qint64 fileSize) override;
-};
-
 } // namespace vx

@@ -35,6 +35,27 @@ namespace {
     using Reader = TorrentPlaybackByteRangeReader;
     using SessionPtr = std::shared_ptr<TorrentPlaybackSession>;
 
+    // Sources no back end can make: every preparation that gets as far as its
+    // source fails.
+    class UnavailableSourceFactory final : public TorrentPlaybackSourceFactory {
+    public:
+        std::shared_ptr<TorrentPlaybackRangeServer> makeRangeServer(
+            std::shared_ptr<TorrentPlaybackByteRangeReader>, TorrentStreamFileDescriptor) override
+        {
+            throw TorrentPlaybackException(TorrentPlaybackError::StreamFileUnavailable);
+        }
+        std::shared_ptr<TorrentPlaybackResourceLoader> makeResourceLoader(
+            std::shared_ptr<TorrentPlaybackByteRangeReader>, TorrentStreamFileDescriptor) override
+        {
+            throw TorrentPlaybackException(TorrentPlaybackError::StreamFileUnavailable);
+        }
+        std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer> makeContainerIndexAnalyzer(
+            QString filePath, qint64 fileSize) override
+        {
+            return std::make_shared<TorrentPlaybackMatroskaIndexAnalyzer>(std::move(filePath), fileSize);
+        }
+    };
+
     // The engine's file lookup, which tests hold to keep a preparation at its
     // first wait (a loaded machine may otherwise answer it before the next step).
     const QString kLookup = QStringLiteral("streamFileDescriptor");
@@ -706,7 +727,7 @@ namespace {
     {
         sources.reset();
         coordinator = std::make_unique<TorrentPlaybackCoordinator>(
-            engine, std::make_shared<UnavailableTorrentPlaybackSourceFactory>(), options);
+            engine, std::make_shared<UnavailableSourceFactory>(), options);
         for (const QString& path : { QStringLiteral("media/clip.mkv"), QStringLiteral("media/clip.mp4") }) {
             const auto prepared = prepare(media, path);
             EXPECT_EQ(prepared->outcome(), "error:streamFileUnavailable") << path.toStdString();
