@@ -49,9 +49,9 @@
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 
 #include "BenchSupport.h"
-#include "CompleteSingleFile.h"
 #include "LoopbackSwarm.h"
 #include "Shared/Concurrency/CancellableSleep.h"
+#include "StreamingBenchSupport.h"
 #include "WrapperTestAccess.h"
 
 #include <libtorrent/peer_info.hpp>
@@ -121,10 +121,7 @@ QCoro::Task<int> serverFigures(Arguments args, fs::path work)
     fs::create_directories(work);
 
     LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    wrapper.setMainQueueExecutor([](std::function<void()> work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    });
-    if (!wrapper.startSession()) {
+    if (!bench::startOnMainQueue(wrapper)) {
         std::fprintf(stderr, "no session\n");
         co_return 1;
     }
@@ -377,10 +374,7 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
 {
     PlayingRun result;
     LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    wrapper.setMainQueueExecutor([](std::function<void()> work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    });
-    if (!wrapper.startSession()) {
+    if (!bench::startOnMainQueue(wrapper)) {
         result.failure = QStringLiteral("no session");
         co_return result;
     }

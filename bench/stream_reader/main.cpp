@@ -21,9 +21,9 @@
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
 
 #include "BenchSupport.h"
-#include "CompleteSingleFile.h"
 #include "LoopbackSwarm.h"
 #include "Shared/Concurrency/CancellableSleep.h"
+#include "StreamingBenchSupport.h"
 #include "WrapperTestAccess.h"
 #include "support/ForwardingEngineClient.h"
 
@@ -148,10 +148,7 @@ QCoro::Task<int> run(Arguments args, QString scratch)
     const fs::path work = scratch.toStdString();
 
     LibtorrentWrapper wrapper(LibtorrentSessionProfile::loopbackTesting());
-    wrapper.setMainQueueExecutor([](std::function<void()> work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    });
-    if (!wrapper.startSession()) {
+    if (!bench::startOnMainQueue(wrapper)) {
         std::fprintf(stderr, "no session\n");
         co_return 1;
     }
