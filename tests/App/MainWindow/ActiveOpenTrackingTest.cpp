@@ -48,8 +48,9 @@ namespace {
             h.advance(c.activatedAfterMs);
             h.tracking.applicationDidBecomeActive();
             EXPECT_EQ(h.activeOpens.size(), c.reported ? 1u : 0u) << c.activatedAfterMs;
-            if (c.reported)
+            if (c.reported) {
                 EXPECT_EQ(h.activeOpens[0], AppLaunchSource::OpenApplication);
+            }
             EXPECT_FALSE(h.tracking.foregroundLaunchDeadline().has_value());
             EXPECT_TRUE(h.foregroundReturns.empty()) << "no resign date: nothing to infer";
 
@@ -99,8 +100,9 @@ namespace {
             h.sinceKey = c.sinceKey;
             h.tracking.applicationDidBecomeActive();
             ASSERT_EQ(h.activeOpens.size(), c.activeOpen ? 1u : 0u) << c.name;
-            if (c.activeOpen)
+            if (c.activeOpen) {
                 EXPECT_EQ(h.activeOpens[0], *c.activeOpen) << c.name;
+            }
             EXPECT_EQ(h.foregroundReturns.size(), c.foregroundReturn ? 1u : 0u) << c.name;
             EXPECT_FALSE(h.tracking.lastResignedActiveAt().has_value()) << c.name;
         }
