@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx::test {
@@ -147,8 +148,9 @@ namespace {
                 const TorrentPlaybackBufferedRange& range = result->playableRanges[k];
                 EXPECT_TRUE(isKeyframeTime(keyframes, range.start)) << range.start;
                 EXPECT_TRUE(isKeyframeTime(keyframes, range.end)) << range.end;
-                if (k > 0)
+                if (k > 0) {
                     EXPECT_LT(result->playableRanges[k - 1].end, range.start);
+                }
             }
         }
     }
@@ -224,13 +226,24 @@ namespace {
         LoopbackSeeder seeder;
         seeder.setUploadRateLimit(300'000);
         seeder.seed(torrent);
+        // Only the first piece is on disk when the task is added, and the
+        // seeder comes after the first analysis: what lies past that piece
+        // arrives only once the analysis asked for it.
+        QFile movie(moviePathText);
+        ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+        QByteArray partial = movie.readAll();
+        std::fill(partial.begin() + kPiece, partial.end(), '\0');
+        std::filesystem::create_directories(work / "save-mkv" / "mkv");
+        QFile copy(QString::fromStdString((work / "save-mkv" / "mkv" / "movie.bin").string()));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(partial), partial.size());
+        copy.close();
         addAndOpen(torrent);
-        connectTo(seeder);
+        ASSERT_TRUE(waitUntil([&] { return havePieces(0, kPiece); }, 30s)) << "the first piece was not found";
 
-        // The player's loop: fetch the first piece, then analyse what the
-        // engine reports verified and fetch what the analysis asks for.
+        // The player's loop: analyse what the engine reports verified and
+        // fetch what the analysis asks for.
         TorrentPlaybackMatroskaIndexAnalyzer analyzer(descriptor.absolutePath, descriptor.size);
-        ASSERT_EQ(finish(reader->prefetch({ { 0, kPiece } }, 30s)).value, true);
         int asked = 0;
         TorrentPlaybackMatroskaIndexAnalysis analysis;
         for (int round = 0; round < 20; ++round) {
@@ -240,6 +253,8 @@ namespace {
             if (analysis.status != Status::needsIndexBytes)
                 break;
             ++asked;
+            if (round == 0)
+                connectTo(seeder);
             ASSERT_EQ(finish(reader->prefetch(analysis.neededRanges, 30s)).value, true);
         }
         EXPECT_GE(asked, 1) << "the Cues lie past the first piece";
