@@ -537,7 +537,7 @@ namespace {
         };
         TorrentImportDraft pastSchedule = draftFor(TorrentImportSource::magnet(QString::fromStdString(torrent.magnetLink())));
         pastSchedule.startMode = TorrentImportStartMode::ScheduleDownload;
-        pastSchedule.scheduledStartDate = QDateTime::currentDateTime().addSecs(-1);
+        pastSchedule.scheduledStartDate = now().addSecs(-1);
 
         struct Case {
             const char* name;

@@ -71,8 +71,10 @@ QCoro::Task<std::optional<qint64>> TorrentAvailableSpaceCache::availableSpace(QS
             co_return cached;
     }
     const InFlightRequest request = inFlightRequest(path);
+    const std::weak_ptr<int> alive = lifetime_;
     const std::optional<qint64> result = co_await request.task;
-    completeRequest(path, request.id, result);
+    if (!alive.expired())
+        completeRequest(path, request.id, result);
     co_return result;
 }
 

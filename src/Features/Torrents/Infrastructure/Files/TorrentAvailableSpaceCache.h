@@ -78,6 +78,9 @@ private:
     mutable std::mutex lock_;
     QHash<QString, CacheEntry> entries_;
     QHash<QString, InFlightRequest> inFlightRequests_;
+    // A read still running when the cache goes away resumes its caller
+    // afterwards; this tells it the cache is gone and nothing may be stored.
+    const std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace vx

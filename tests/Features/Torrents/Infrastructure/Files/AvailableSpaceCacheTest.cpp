@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace vx {
 namespace {
@@ -109,6 +110,21 @@ namespace {
         reader.gate->release();
         EXPECT_EQ(ask(QStringLiteral("/data"), true), 4096);
         EXPECT_EQ(*reader.calls, 2);
+    }
+
+    // The caller still gets the figure; the cache that started the read is
+    // not touched after it went away.
+    TEST(AvailableSpaceLifetime, AReadThatOutlivesItsCacheStillAnswersItsCaller)
+    {
+        FakeReader reader;
+        *reader.gated = true;
+        auto cache = std::make_unique<TorrentAvailableSpaceCache>(
+            reader.reader(), [] { return QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC); });
+        QCoro::Task<std::optional<qint64>> asking = cache->availableSpace(QStringLiteral("/data"));
+        ASSERT_TRUE(test::waitUntil([&] { return *reader.calls >= 1; }));
+        cache.reset();
+        reader.gate->release();
+        EXPECT_EQ(QCoro::waitFor(asking), 4096);
     }
 
     TEST_F(AvailableSpace, PathsAreKeysExactlyAsWritten)
