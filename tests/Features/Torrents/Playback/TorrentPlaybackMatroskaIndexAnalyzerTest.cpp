@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace vx::test {
@@ -229,15 +228,7 @@ namespace {
         // Only the first piece is on disk when the task is added, and the
         // seeder comes after the first analysis: what lies past that piece
         // arrives only once the analysis asked for it.
-        QFile movie(moviePathText);
-        ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
-        QByteArray partial = movie.readAll();
-        std::fill(partial.begin() + kPiece, partial.end(), '\0');
-        std::filesystem::create_directories(work / "save-mkv" / "mkv");
-        QFile copy(QString::fromStdString((work / "save-mkv" / "mkv" / "movie.bin").string()));
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        ASSERT_EQ(copy.write(partial), partial.size());
-        copy.close();
+        ASSERT_NO_FATAL_FAILURE(placeFirstPieceOnly(torrent, "movie.bin"));
         addAndOpen(torrent);
         ASSERT_TRUE(waitUntil([&] { return havePieces(0, kPiece); }, 30s)) << "the first piece was not found";
 

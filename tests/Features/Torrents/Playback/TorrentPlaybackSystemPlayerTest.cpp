@@ -89,14 +89,8 @@ protected:
     void addWithFirstPieceOnly(const MadeTorrent& torrent, TorrentPlaybackReadConfiguration configuration = {})
     {
         savePath = work / ("save-" + torrent.name);
-        fs::create_directories(savePath / torrent.name);
         original = readAll(QString::fromStdString((torrent.payloadRoot / torrent.name / "movie.mp4").string()));
-        QByteArray partial(original.size(), '\0');
-        std::copy_n(original.constData(), kPiece, partial.data());
-        QFile file(QString::fromStdString((savePath / torrent.name / "movie.mp4").string()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(partial);
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(placeFirstPieceOnly(torrent, "movie.mp4"));
 
         addStarted(torrent, { 4 }, QStringLiteral("movie.mp4"));
         if (HasFatalFailure())
@@ -141,7 +135,8 @@ qint64 startMilliseconds(const QVideoFrame& frame)
 // Plays the clip from the swarm through the loader: with only the first
 // piece verified the player waits; once the seeder (capped at `rate` bytes a
 // second) is connected it plays, and a seek to 80 % lands within a second of
-// its target and, with the seeder fast enough for real time, plays on. The frame after the seek is saved as `frameName`.
+// its target and, with the seeder fast enough for real time, plays on. The
+// frame after the seek is saved as `frameName`.
 // True when the bytes under the seek target were verified when it was asked.
 bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QString& frameName)
 {
@@ -166,8 +161,9 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
     EXPECT_FALSE(havePieces(kPiece, 1));
     // Behind an index at the end nothing can be shown yet; with the index in
     // front the first piece already holds a few frames.
-    if (original.indexOf("moov") > original.indexOf("mdat"))
+    if (original.indexOf("moov") > original.indexOf("mdat")) {
         EXPECT_EQ(log.frames, 0);
+    }
 
     connectTo(seeder);
     EXPECT_TRUE(waitUntil([&] { return log.frames > 0 && player.position() >= 1000; }, 90s))

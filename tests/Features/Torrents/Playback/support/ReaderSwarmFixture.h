@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -172,6 +173,23 @@ protected:
             = runTask(client.streamFileDescriptor(task, QString::fromStdString(torrent.name) + u'/' + file));
         ASSERT_TRUE(found && *found);
         descriptor = **found;
+    }
+
+    // Puts a copy of the torrent's `file` that holds only its first piece
+    // (zeros after it) where the add helpers save it (`work/save-<name>`): the
+    // engine's check finds that piece verified and nothing else. The file
+    // starts on a piece boundary.
+    void placeFirstPieceOnly(const MadeTorrent& torrent, const std::string& file)
+    {
+        const QByteArray whole = readAll(QString::fromStdString((torrent.payloadRoot / torrent.name / file).string()));
+        ASSERT_GT(whole.size(), kPiece);
+        QByteArray partial(whole.size(), '\0');
+        std::copy_n(whole.constData(), kPiece, partial.data());
+        const std::filesystem::path target = work / ("save-" + torrent.name) / torrent.name / file;
+        std::filesystem::create_directories(target.parent_path());
+        QFile copy(QString::fromStdString(target.string()));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(partial), partial.size());
     }
 
     // Adds the torrent with extras.bin deselected, started, and makes the
