@@ -114,7 +114,7 @@ protected:
 
     // The clips run at about 190 KB/s; a seeder capped below that cannot keep
     // the player fed in real time, and GStreamer then drops each late frame
-    // up to the end of the stream.
+    // up to the end of the stream. After the seek the seeder runs uncapped.
     static constexpr int kRealTimeRate = 400 * 1024;
 
     QCoro::Task<> stopLoader()
@@ -175,7 +175,9 @@ bool SystemPlayer::playThenSeek(const MadeTorrent& torrent, int rate, const QStr
     const qint64 target = player.duration() * 8 / 10;
     const bool targetVerified = havePieces(descriptor.size * 8 / 10, kPiece);
     player.setPosition(target);
-    seeder.setUploadRateLimit(std::max(rate, kRealTimeRate));
+    // What follows the seek is about playing on, not about the swarm's pace:
+    // a slow machine (sanitizers, load) decodes late enough already.
+    seeder.setUploadRateLimit(0);
     const int framesAtSeek = log.frames;
     EXPECT_TRUE(
         waitUntil([&] { return log.frames > framesAtSeek && startMilliseconds(log.lastFrame) >= target - 1000; }, 90s))
