@@ -10,7 +10,8 @@
 // status changed (an unfinished task paused and resumed behind the store's
 // back on alternate ticks, as a user's one busy download changes every
 // second), the time of one check of the finished tasks' files against the
-// disk, and RssAnon once the round's store and engine are gone.
+// disk, and RssAnon once the round's store and engine are gone, before and
+// after malloc returns the free memory it holds.
 
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -223,7 +225,7 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds, int changeTicks)
         (taskCount + 1) / 2, setup.nsecsElapsed() / 1e9);
 
     std::vector<double> firstList, firstRefresh, stall, rss, tick, rest, changeTick, reconcile;
-    std::vector<long long> rssAfterRounds;
+    std::vector<long long> rssAfterRounds, rssAfterTrims;
     std::vector<bench::MallocFigures> mallocAfterRounds;
     for (int round = 1; round <= rounds; ++round) {
         auto measured = measureRound(folder, repository, changeTicks);
@@ -234,6 +236,10 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds, int changeTicks)
         }
         rssAfterRounds.push_back(rssAnonKiB());
         mallocAfterRounds.push_back(bench::mallocFigures());
+        // What the round left once malloc returned the free memory it holds:
+        // a leak shows here as growth, retention in malloc's arenas does not.
+        malloc_trim(0);
+        rssAfterTrims.push_back(rssAnonKiB());
         std::printf(
             "round %d: first list %.0f ms, first refresh done %.0f ms, worst stall %.1f ms, RssAnon %lld KiB, "
             "live tick CPU %.2f ms, at rest %.2f %% of a core, one-change tick CPU %.2f ms (%d ticks published), "
@@ -265,18 +271,22 @@ QCoro::Task<int> run(QString folder, int taskCount, int rounds, int changeTicks)
     std::printf("RssAnon after each round:");
     for (const long long kib : rssAfterRounds)
         std::printf(" %lld", kib);
-    std::printf(" KiB (target: flat, +-5 %%)\n");
+    std::printf(" KiB\n");
+    std::printf("RssAnon after each round once malloc returned its free memory:");
+    for (const long long kib : rssAfterTrims)
+        std::printf(" %lld", kib);
+    std::vector<double> trimmed(rssAfterTrims.begin(), rssAfterTrims.end());
+    const double middle = median(trimmed);
+    double deviation = 0;
+    for (const double kib : trimmed)
+        deviation = std::max(deviation, std::abs(kib - middle) / middle);
+    std::printf(" KiB, at most %.1f %% off their median (target: flat, +-5 %%)\n", 100.0 * deviation);
     // What RssAnon holds after a round: live allocations, and free memory
     // malloc keeps in its arenas instead of returning it to the system.
     std::printf("malloc after each round, in use / held free:");
     for (const bench::MallocFigures& figures : mallocAfterRounds)
         std::printf(" %lld/%lld", figures.inUseKiB, figures.heldFreeKiB);
     std::printf(" KiB\n");
-    // Once all rounds are measured: how much of RssAnon malloc gives back
-    // when asked to return its free pages.
-    const long long beforeTrim = rssAnonKiB();
-    malloc_trim(0);
-    std::printf("RssAnon after the last round %lld KiB, after malloc_trim(0) %lld KiB\n", beforeTrim, rssAnonKiB());
     std::printf("file check of the finished half: %.0f ms (target <= 150 ms for 500)\n", median(reconcile));
     co_return 0;
 }

@@ -465,6 +465,11 @@ namespace bridge_detail {
     {
         if (!session || infoHash.empty())
             return {};
+        // A registered task is known here; removed torrents are forgotten
+        // when their removal is asked.
+        if (const auto registered = handlesByTaskIdentifier.find(infoHash);
+            registered != handlesByTaskIdentifier.end() && registered->second.is_valid())
+            return registered->second;
         // A v1 or truncated v2 hash is a key of the session's own torrent
         // table: one lookup instead of a walk that asks the network thread
         // about every torrent, which made each call cost O(torrents) round
@@ -495,7 +500,11 @@ namespace bridge_detail {
 
     void WrapperState::trackTorrent(const lt::torrent_handle& handle, const std::string& identifier)
     {
+        if (const auto earlier = taskIdentifiers.find(handle);
+            earlier != taskIdentifiers.end() && earlier->second != identifier)
+            forgetIdentifierOf(handle, earlier->second);
         taskIdentifiers[handle] = identifier;
+        handlesByTaskIdentifier[identifier] = handle;
         statusesNeedFullRead = true;
     }
 
@@ -504,11 +513,20 @@ namespace bridge_detail {
         if (const auto found = taskIdentifiers.find(handle); found != taskIdentifiers.end()) {
             streamingTaskIdentifiers.erase(found->second);
             updatePickerForStreaming();
+            forgetIdentifierOf(handle, found->second);
         }
         taskIdentifiers.erase(handle);
         storageFailures.erase(handle);
         pausedCaptures.erase(handle);
         statusesNeedFullRead = true;
+    }
+
+    void WrapperState::forgetIdentifierOf(const lt::torrent_handle& handle, const std::string& identifier)
+    {
+        // Only while it still names this torrent: another may have taken it since.
+        if (const auto found = handlesByTaskIdentifier.find(identifier);
+            found != handlesByTaskIdentifier.end() && found->second == handle)
+            handlesByTaskIdentifier.erase(found);
     }
 
     std::optional<std::string> WrapperState::registeredTaskIdentifierForHandle(const lt::torrent_handle& handle) const

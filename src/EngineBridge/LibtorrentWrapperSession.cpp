@@ -199,6 +199,7 @@ namespace bridge_detail {
         knownPeerEndpoints.clear();
         knownWebSeeds.clear();
         taskIdentifiers.clear();
+        handlesByTaskIdentifier.clear();
         storageFailures.clear();
         pausedCaptures.clear();
         heldForMetadata.clear();

@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,10 @@ public:
     std::map<std::string, std::vector<lt::tcp::endpoint>> knownPeerEndpoints;
     std::map<std::string, std::vector<std::string>> knownWebSeeds;
     std::map<lt::torrent_handle, std::string> taskIdentifiers;
+    // The same registrations by identifier: a lookup of a registered task
+    // needs no round trip to libtorrent's thread (a periodic checkpoint looks
+    // up every unfinished task).
+    std::unordered_map<std::string, lt::torrent_handle> handlesByTaskIdentifier;
     // The last resume data a caller got for a torrent that was paused, kept
     // while nothing can have changed it: a later request of a torrent still
     // paused, with libtorrent saying nothing needs saving and the same time and
@@ -81,6 +86,7 @@ public:
     // the torrent set changed.
     void trackTorrent(const lt::torrent_handle& handle, const std::string& identifier);
     void forgetTorrent(const lt::torrent_handle& handle);
+    void forgetIdentifierOf(const lt::torrent_handle& handle, const std::string& identifier);
     bool failNextSessionStartForTesting = false;
     // Adds of a storage-recovery rebuild (new torrent, then rollback) still to
     // fail; set by tests to reach the rollback paths.

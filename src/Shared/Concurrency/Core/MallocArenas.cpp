@@ -14,4 +14,9 @@ void capMallocArenas()
     mallopt(M_ARENA_MAX, 2);
 }
 
+void releaseFreeHeapMemory()
+{
+    malloc_trim(0);
+}
+
 } // namespace vx

@@ -9,4 +9,10 @@ namespace vx {
 // MALLOC_ARENA_MAX or a glibc tunable set by the user wins.
 void capMallocArenas();
 
+// Hands the memory malloc holds free back to the system. Freed memory stays
+// with malloc otherwise, so a peak (the start-up over thousands of stored
+// tasks) would stay in the process's footprint for its whole run. Walks
+// every arena: call it off the main thread.
+void releaseFreeHeapMemory();
+
 } // namespace vx

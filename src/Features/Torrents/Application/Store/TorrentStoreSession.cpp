@@ -1,8 +1,11 @@
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 
 #include "Shared/Concurrency/CancellableSleep.h"
+#include "Shared/Concurrency/Core/MallocArenas.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "Shared/Logging/LogManager.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vx {
 
@@ -177,6 +180,9 @@ QCoro::Task<> TorrentStore::runStartup(quint64 runID)
     }
     LogManager::info(kTorrentTag + QStringLiteral(" Session started successfully version=") + libtorrentVersion_,
         LogCategory::Torrent);
+    // What the restore read and built (rows, resume data, engine parameters)
+    // is freed by now; malloc would keep it for the rest of the run.
+    (void)QtConcurrent::run(releaseFreeHeapMemory);
     finishStartup(runID);
 }
 
