@@ -210,7 +210,7 @@ namespace {
                 const lt::entry entry = lt::write_resume_data(alert.params);
                 LibtorrentWrapper::Bytes buffer;
                 lt::bencode(std::back_inserter(buffer), entry);
-                state.rememberCapture(alert.handle, alert.params);
+                state.rememberCapture(alert.handle, alert.params, buffer);
                 bridgeLog(BridgeLogLevel::Debug, "Captured resume data infoHash=" + infoHash);
                 finishOperation(state, resumeOperation, true, std::move(buffer));
             } catch (const std::exception& error) {
@@ -403,20 +403,21 @@ void handleOperationAlert(WrapperState& state, lt::alert* alert)
     }
 }
 
-void WrapperState::rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params)
+void WrapperState::rememberCapture(
+    const lt::torrent_handle& handle, const lt::add_torrent_params& params, const LibtorrentWrapper::Bytes& encoded)
 {
     if (params.flags & lt::torrent_flags::paused)
-        pausedCaptures.insert_or_assign(handle, params);
+        pausedCaptures.insert_or_assign(handle, PausedCapture { params, encoded });
     else
         pausedCaptures.erase(handle);
 }
 
-const lt::add_torrent_params* WrapperState::unchangedPausedCapture(const lt::torrent_handle& handle)
+const WrapperState::PausedCapture* WrapperState::unchangedPausedCapture(const lt::torrent_handle& handle)
 {
     const auto kept = pausedCaptures.find(handle);
     if (kept == pausedCaptures.end())
         return nullptr;
-    const lt::add_torrent_params& params = kept->second;
+    const lt::add_torrent_params& params = kept->second.params;
     // What resume data holds of a paused torrent changes only with what
     // libtorrent flags as needing a save, or with time or bytes it counts
     // while running; a torrent that ran since shows in its counters.
@@ -428,7 +429,7 @@ const lt::add_torrent_params* WrapperState::unchangedPausedCapture(const lt::tor
         && seconds(status.finished_duration) == params.finished_time
         && seconds(status.seeding_duration) == params.seeding_time && status.all_time_upload == params.total_uploaded
         && status.all_time_download == params.total_downloaded)
-        return &params;
+        return &kept->second;
     pausedCaptures.erase(kept);
     return nullptr;
 }

@@ -270,9 +270,8 @@ void startOperation(WrapperState& state, const PendingOperationPointer& operatio
             break;
         }
         case PendingOperationKind::resumeData:
-            if (const lt::add_torrent_params* kept = state.unchangedPausedCapture(handle)) {
-                LibtorrentWrapper::Bytes buffer;
-                lt::bencode(std::back_inserter(buffer), lt::write_resume_data(*kept));
+            if (const WrapperState::PausedCapture* kept = state.unchangedPausedCapture(handle)) {
+                LibtorrentWrapper::Bytes buffer = kept->encoded;
                 bridgeLog(
                     BridgeLogLevel::Debug, "Reused resume data of a paused torrent infoHash=" + operation->infoHash);
                 finishOperation(state, operation, true, std::move(buffer));

@@ -75,12 +75,18 @@ public:
     // paused, with libtorrent saying nothing needs saving and the same time and
     // byte counters, is answered from it instead of asking libtorrent again
     // (a periodic checkpoint asks for every unfinished task). Any other
-    // capture of the torrent drops it.
-    std::map<lt::torrent_handle, lt::add_torrent_params> pausedCaptures;
-    // Keeps `params` when they were captured from a paused torrent; drops what was kept otherwise.
-    void rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params);
+    // capture of the torrent drops it. Kept with the bytes the caller got.
+    struct PausedCapture {
+        lt::add_torrent_params params;
+        LibtorrentWrapper::Bytes encoded;
+    };
+    std::map<lt::torrent_handle, PausedCapture> pausedCaptures;
+    // Keeps `params` and their encoding when they were captured from a paused
+    // torrent; drops what was kept otherwise.
+    void rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params,
+        const LibtorrentWrapper::Bytes& encoded);
     // The kept capture of `handle` when it still stands for the torrent.
-    const lt::add_torrent_params* unchangedPausedCapture(const lt::torrent_handle& handle);
+    const PausedCapture* unchangedPausedCapture(const lt::torrent_handle& handle);
     // A torrent entering or leaving the session under a task: its identifier,
     // what the bridge recorded of it, and a full status read next time, as
     // the torrent set changed.
