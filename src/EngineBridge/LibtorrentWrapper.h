@@ -249,6 +249,13 @@ public:
     // libtorrent's bencoded resume file with the metadata, as
     // addTorrentWithResumeData takes it.
     std::string getResumeData(const std::string& infoHash, double timeout, DataCompletion completion);
+    using DataListCompletion = std::function<void(std::vector<std::optional<Bytes>> resumeData)>;
+    // getResumeData for several torrents in one turn of the bridge queue, the
+    // kept captures of paused ones checked with one status read: answers once,
+    // when every torrent has its answer, in the order asked. Returns one
+    // operation identifier per torrent (for cancelOperation).
+    std::vector<std::string> getResumeDataForTorrents(
+        const std::vector<std::string>& infoHashes, double timeout, DataListCompletion completion);
     // Answers a waiting request with failure at once. An identifier not yet
     // registered is remembered for 5 s.
     void cancelOperation(const std::string& operationIdentifier);

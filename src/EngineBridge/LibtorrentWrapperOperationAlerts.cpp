@@ -412,6 +412,29 @@ void WrapperState::rememberCapture(
         pausedCaptures.erase(handle);
 }
 
+void WrapperState::readPausedCaptureStatuses(const std::vector<std::shared_ptr<PendingLibtorrentOperation>>& operations)
+{
+    pausedCaptureStatuses.clear();
+    if (!session)
+        return;
+    std::set<lt::torrent_handle> kept;
+    for (const auto& operation : operations) {
+        const lt::torrent_handle handle = findTorrentByHash(operation->infoHash);
+        if (pausedCaptures.count(handle) > 0)
+            kept.insert(handle);
+    }
+    if (kept.empty())
+        return;
+    try {
+        // The filter runs on libtorrent's thread while this one waits for it.
+        for (lt::torrent_status& status : session->get_torrent_status(
+                 [&kept](const lt::torrent_status& status) { return kept.count(status.handle) > 0; }, {}))
+            pausedCaptureStatuses.emplace(status.handle, std::move(status));
+    } catch (const std::exception&) {
+        pausedCaptureStatuses.clear(); // each request reads its own status then
+    }
+}
+
 const WrapperState::PausedCapture* WrapperState::unchangedPausedCapture(const lt::torrent_handle& handle)
 {
     const auto kept = pausedCaptures.find(handle);
@@ -421,7 +444,9 @@ const WrapperState::PausedCapture* WrapperState::unchangedPausedCapture(const lt
     // What resume data holds of a paused torrent changes only with what
     // libtorrent flags as needing a save, or with time or bytes it counts
     // while running; a torrent that ran since shows in its counters.
-    const lt::torrent_status status = handle.status(lt::status_flags_t {});
+    const auto read = pausedCaptureStatuses.find(handle);
+    const lt::torrent_status status
+        = read != pausedCaptureStatuses.end() ? read->second : handle.status(lt::status_flags_t {});
     const auto seconds
         = [](auto duration) { return std::chrono::duration_cast<std::chrono::seconds>(duration).count(); };
     if ((status.flags & lt::torrent_flags::paused) && !status.need_save_resume

@@ -1,5 +1,8 @@
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "EngineBridge/Private/PendingOperations.h"
+#include "EngineBridge/Private/WrapperState.h"
+
+#include <mutex>
 
 namespace vx {
 
@@ -61,6 +64,51 @@ std::string LibtorrentWrapper::getResumeData(const std::string& infoHash, double
     auto operation = makeOperation(PendingOperationKind::resumeData, infoHash);
     operation->dataCompletion = std::move(completion);
     return enqueueOperation(std::move(operation), timeout);
+}
+
+std::vector<std::string> LibtorrentWrapper::getResumeDataForTorrents(
+    const std::vector<std::string>& infoHashes, double timeout, DataListCompletion completion)
+{
+    if (infoHashes.empty()) {
+        completion({});
+        return {};
+    }
+    struct Answers {
+        std::mutex lock;
+        std::vector<std::optional<Bytes>> data;
+        std::size_t missing = 0;
+        DataListCompletion completion;
+    };
+    auto answers = std::make_shared<Answers>();
+    answers->data.resize(infoHashes.size());
+    answers->missing = infoHashes.size();
+    answers->completion = std::move(completion);
+    std::vector<std::shared_ptr<bridge_detail::PendingLibtorrentOperation>> operations;
+    std::vector<std::string> identifiers;
+    operations.reserve(infoHashes.size());
+    identifiers.reserve(infoHashes.size());
+    for (std::size_t i = 0; i < infoHashes.size(); ++i) {
+        auto operation = makeOperation(PendingOperationKind::resumeData, infoHashes[i]);
+        operation->dataCompletion = [answers, i](std::optional<Bytes> data) {
+            std::unique_lock guard(answers->lock);
+            answers->data[i] = std::move(data);
+            if (--answers->missing > 0)
+                return;
+            auto all = std::move(answers->data);
+            auto done = std::move(answers->completion);
+            guard.unlock();
+            done(std::move(all));
+        };
+        identifiers.push_back(operation->identifier);
+        operations.push_back(std::move(operation));
+    }
+    sessionQueue_->async([state = state_, operations = std::move(operations), timeout] {
+        state->readPausedCaptureStatuses(operations);
+        for (const auto& operation : operations)
+            bridge_detail::registerOperation(*state, operation, timeout);
+        state->pausedCaptureStatuses.clear();
+    });
+    return identifiers;
 }
 
 void LibtorrentWrapper::cancelOperation(const std::string& operationIdentifier)

@@ -26,7 +26,8 @@ class BridgeOperations : public vx::test::BridgeSwarmFixture { };
 
 TEST_F(BridgeOperations, MovingAFinishedTorrentCompletesAtTheTarget)
 {
-    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "finished-move", .files = { { "a.bin", 200'000 }, { "b.bin", 70'000 } } });
+    const MadeTorrent torrent = vx::test::makeTorrent(
+        work, { .name = "finished-move", .files = { { "a.bin", 200'000 }, { "b.bin", 70'000 } } });
     const std::string id = addFinished(torrent, work / "first");
 
     const MoveAnswer answer = move(id, work / "second");
@@ -56,7 +57,8 @@ TEST_F(BridgeOperations, AFileAlreadyAtTheTargetStopsTheMoveAndIsNotOverwritten)
 
 TEST_F(BridgeOperations, MovingAnUnfinishedTorrentRechecksAndRebuildsUnderTheSameTask)
 {
-    const MadeTorrent torrent = makeSeeded({ .name = "unfinished-move", .files = { { "a.bin", 1'500'000 } }, .pieceSize = 16 * 1024 });
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "unfinished-move", .files = { { "a.bin", 1'500'000 } }, .pieceSize = 16 * 1024 });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "first").string());
     ASSERT_TRUE(id);
     wrapper.setTorrentDownloadRateLimit(*id, 300'000);
@@ -79,7 +81,8 @@ TEST_F(BridgeOperations, MovingAnUnfinishedTorrentRechecksAndRebuildsUnderTheSam
 
 TEST_F(BridgeOperations, SavePathResetFindsMovedFilesByRecheck)
 {
-    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "reset", .files = { { "a.bin", 300'000 }, { "b.bin", 20'000 } } });
+    const MadeTorrent torrent
+        = vx::test::makeTorrent(work, { .name = "reset", .files = { { "a.bin", 300'000 }, { "b.bin", 20'000 } } });
     const std::string id = addFinished(torrent, work / "first");
     wrapper.pauseTorrent(id);
     // The user moved the files by hand.
@@ -87,12 +90,14 @@ TEST_F(BridgeOperations, SavePathResetFindsMovedFilesByRecheck)
     fs::rename(work / "first" / torrent.name, work / "elsewhere" / torrent.name);
 
     std::promise<bool> answer;
-    wrapper.resetTorrentSavePathForRecheck(id, (work / "elsewhere").string(), 30, [&](bool ok) { answer.set_value(ok); });
+    wrapper.resetTorrentSavePathForRecheck(
+        id, (work / "elsewhere").string(), 30, [&](bool ok) { answer.set_value(ok); });
     auto future = answer.get_future();
     ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
     EXPECT_TRUE(future.get());
 
-    ASSERT_TRUE(vx::test::pollUntil([&] { return log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + id); }));
+    ASSERT_TRUE(vx::test::pollUntil(
+        [&] { return log.contains(BridgeLogLevel::Info, "Rebuilt torrent after storage recovery infoHash=" + id); }));
     const auto status = wrapper.getTorrentStatus(id);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->isFinished);
@@ -103,7 +108,8 @@ TEST_F(BridgeOperations, SavePathResetFindsMovedFilesByRecheck)
 
 TEST_F(BridgeOperations, HeldBackAlertsTimeOutOnceAndKeepTheNextRequestQueued)
 {
-    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "queued", .files = { { "a.bin", 50'000 }, { "b.bin", 50'000 } } });
+    const MadeTorrent torrent
+        = vx::test::makeTorrent(work, { .name = "queued", .files = { { "a.bin", 50'000 }, { "b.bin", 50'000 } } });
     const std::string id = addFinished(torrent, work / "dl");
     wrapper.setAlertDrainingSuspendedForTesting(true);
 
@@ -146,8 +152,9 @@ TEST_F(BridgeOperations, CancelAnswersAtOnceAndStopAnswersEveryWaitingCaller)
     Answers<bool> priorities;
     Answers<MoveAnswer> moves;
     wrapper.setFilePrioritiesForTorrent(id, { 4 }, 60, [&](bool ok) { priorities.add(ok); });
-    wrapper.moveTorrentToSavePath(id, (work / "other").string(), 60,
-        [&](int code, std::optional<std::string> path) { moves.add({ code, path }); });
+    wrapper.moveTorrentToSavePath(id, (work / "other").string(), 60, [&](int code, std::optional<std::string> path) {
+        moves.add({ code, path });
+    });
     std::this_thread::sleep_for(200ms);
     wrapper.stopSession();
     ASSERT_TRUE(vx::test::pollUntil([&] { return priorities.count() == 1 && moves.count() == 1; }, 5s));
@@ -239,9 +246,56 @@ TEST_F(BridgeOperations, APausedTorrentsUnchangedResumeDataComesFromItsLastCaptu
     }
 }
 
+// A checkpoint asks for a batch of torrents at once: one answer, in the order
+// asked, each as its own request would give it; a paused torrent's kept capture
+// still answers for it, and a torrent the session does not hold gets none.
+TEST_F(BridgeOperations, ABatchOfResumeDataRequestsAnswersOnceInTheOrderAsked)
+{
+    const MadeTorrent pausedTorrent
+        = vx::test::makeTorrent(work, { .name = "batch-paused", .files = { { "a.bin", 50'000 } } });
+    const MadeTorrent runningTorrent
+        = vx::test::makeTorrent(work, { .name = "batch-running", .files = { { "b.bin", 50'000 } } });
+    const std::string paused = addFinished(pausedTorrent, work / "dl");
+    const std::string running = addFinished(runningTorrent, work / "dl");
+    wrapper.pauseTorrent(paused);
+    ASSERT_TRUE(vx::test::pollUntil([&] { return wrapper.getTorrentStatus(paused)->isPaused; }));
+    const auto batch = [&](const std::vector<std::string>& hashes) {
+        std::promise<std::vector<std::optional<LibtorrentWrapper::Bytes>>> answer;
+        int calls = 0;
+        const auto identifiers = wrapper.getResumeDataForTorrents(hashes, 10, [&](auto all) {
+            ++calls;
+            answer.set_value(std::move(all));
+        });
+        EXPECT_EQ(identifiers.size(), hashes.size());
+        auto all = answer.get_future().get();
+        EXPECT_EQ(calls, 1);
+        return all;
+    };
+    const auto kept
+        = [&] { return log.count(BridgeLogLevel::Debug, "Reused resume data of a paused torrent infoHash=" + paused); };
+
+    EXPECT_TRUE(batch({}).empty());
+    const std::string unknown(40, 'e');
+    const auto first = batch({ paused, unknown, running });
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_TRUE(first[0] && !first[0]->empty());
+    EXPECT_FALSE(first[1]);
+    ASSERT_TRUE(first[2] && !first[2]->empty());
+    EXPECT_NE(*first[0], *first[2]);
+    EXPECT_EQ(kept(), 0);
+
+    const auto second = batch({ running, paused });
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1], first[0]) << "the paused torrent's kept capture answers for it";
+    EXPECT_EQ(kept(), 1);
+    ASSERT_TRUE(second[0]);
+    EXPECT_FALSE(second[0]->empty());
+}
+
 TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
 {
-    const MadeTorrent torrent = makeSeeded({ .name = "recover", .files = { { "a.bin", 200'000 }, { "b.bin", 60'000 } } });
+    const MadeTorrent torrent
+        = makeSeeded({ .name = "recover", .files = { { "a.bin", 200'000 }, { "b.bin", 60'000 } } });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
     ASSERT_TRUE(id);
     wrapper.resumeTorrent(*id);
@@ -250,7 +304,8 @@ TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
 
     EXPECT_TRUE(wrapper.forceRecheckTorrent(*id));
     EXPECT_TRUE(waitFinished(*id));
-    EXPECT_TRUE(vx::test::filesEqual(torrent.payloadRoot / torrent.realFiles().front(), work / "dl" / torrent.realFiles().front()));
+    EXPECT_TRUE(vx::test::filesEqual(
+        torrent.payloadRoot / torrent.realFiles().front(), work / "dl" / torrent.realFiles().front()));
     EXPECT_TRUE(wrapper.clearRecoverableStorageErrorForTorrent(*id)) << "no error left: nothing to refuse";
     EXPECT_TRUE(wrapper.retryConnectionForTorrent(*id));
     EXPECT_FALSE(wrapper.forceRecheckTorrent("0000000000000000000000000000000000000000"));
@@ -260,7 +315,8 @@ TEST_F(BridgeOperations, DeletedPayloadFileIsRecoveredAndDownloadedAgain)
 // the recheck, so none is reported as started.
 TEST_F(BridgeOperations, AMagnetWithoutMetadataHasNoRecheckToStart)
 {
-    const MadeTorrent torrent = vx::test::makeTorrent(work, { .name = "no-metadata", .files = { { "a.bin", 60'000 } } });
+    const MadeTorrent torrent
+        = vx::test::makeTorrent(work, { .name = "no-metadata", .files = { { "a.bin", 60'000 } } });
     const auto id = wrapper.addTorrentFromMagnet(torrent.magnetLink(), (work / "magnet").string());
     ASSERT_TRUE(id);
     wrapper.resumeTorrent(*id);
@@ -271,7 +327,10 @@ TEST_F(BridgeOperations, AMagnetWithoutMetadataHasNoRecheckToStart)
 TEST_F(BridgeOperations, StreamingPrioritiesAgreeWithVerifiedPieces)
 {
     constexpr int kPiece = 16 * 1024;
-    const MadeTorrent torrent = makeSeeded({ .name = "stream.bin", .files = { { "stream.bin", 40 * kPiece + 100 } }, .singleFile = true, .pieceSize = kPiece });
+    const MadeTorrent torrent = makeSeeded({ .name = "stream.bin",
+        .files = { { "stream.bin", 40 * kPiece + 100 } },
+        .singleFile = true,
+        .pieceSize = kPiece });
     const auto id = wrapper.addTorrentFromFile(torrent.torrentFile.string(), (work / "dl").string());
     ASSERT_TRUE(id);
     const auto descriptor = wrapper.streamFileDescriptorForTorrent(*id, "stream.bin");
@@ -286,7 +345,9 @@ TEST_F(BridgeOperations, StreamingPrioritiesAgreeWithVerifiedPieces)
 
     // Only the middle is wanted: everything else stays at priority 0.
     std::promise<bool> set;
-    wrapper.setFilePrioritiesForTorrent(*id, std::vector<std::int64_t>(static_cast<std::size_t>(torrent.info->num_files()), 4), 10, [&](bool ok) { set.set_value(ok); });
+    wrapper.setFilePrioritiesForTorrent(*id,
+        std::vector<std::int64_t>(static_cast<std::size_t>(torrent.info->num_files()), 4), 10,
+        [&](bool ok) { set.set_value(ok); });
     ASSERT_TRUE(set.get_future().get());
     ASSERT_TRUE(wrapper.prioritizeStreamingRangeForTorrent(*id, 0, 10 * kPiece + 5, 5 * kPiece));
     wrapper.resumeTorrent(*id);

@@ -118,6 +118,11 @@ public:
     {
         return inner_.resumeData(std::move(task), std::move(cancellation));
     }
+    QCoro::Task<QList<std::optional<QByteArray>>> resumeDataForTasks(
+        QList<TorrentTaskID> tasks, CancellationToken cancellation) override
+    {
+        return inner_.resumeDataForTasks(std::move(tasks), std::move(cancellation));
+    }
 
     QCoro::Task<std::optional<TorrentFilePreview>> previewTorrentFile(
         QString torrentFilePath, CancellationToken cancellation) override

@@ -87,6 +87,10 @@ public:
         const LibtorrentWrapper::Bytes& encoded);
     // The kept capture of `handle` when it still stands for the torrent.
     const PausedCapture* unchangedPausedCapture(const lt::torrent_handle& handle);
+    // Statuses of torrents with a kept capture, read in one call for a batch of
+    // resume-data requests and dropped at the end of the turn that read them.
+    std::map<lt::torrent_handle, lt::torrent_status> pausedCaptureStatuses;
+    void readPausedCaptureStatuses(const std::vector<std::shared_ptr<PendingLibtorrentOperation>>& operations);
     // A torrent entering or leaving the session under a task: its identifier,
     // what the bridge recorded of it, and a full status read next time, as
     // the torrent set changed.

@@ -1,7 +1,6 @@
 #include "Features/Torrents/Application/UseCases/SaveTorrentResumeDataUseCase.h"
 
 #include "Features/Torrents/Infrastructure/Statistics/TorrentStatisticsStore.h"
-#include "Shared/Concurrency/SharedTask.h"
 #include "Shared/Logging/LogManager.h"
 
 #include <QSet>
@@ -19,13 +18,6 @@ namespace {
         bool fetches = false;
     };
 
-    // One resume-data request of the current batch.
-    struct Fetch {
-        std::optional<QUuid> revision; // the key's pending revision when the request started
-        CancellationSource source;
-        SharedTask<std::optional<QByteArray>> result;
-    };
-
     TorrentTaskCheckpoint checkpointOf(const TorrentTaskViewState& task)
     {
         TorrentTaskCheckpoint checkpoint;
@@ -39,14 +31,6 @@ namespace {
         checkpoint.addedDate = task.addedDate;
         checkpoint.capturedWhileSeeding = task.state == TorrentState::Seeding;
         return checkpoint;
-    }
-
-    void cancelAll(std::vector<std::optional<Fetch>>& fetches)
-    {
-        for (auto& fetch : fetches) {
-            if (fetch)
-                fetch->source.cancel();
-        }
     }
 
 } // namespace
@@ -130,8 +114,9 @@ QCoro::Task<> SaveTorrentResumeDataUseCase::run(
             co_return;
         const size_t end = std::min(plans.size(), begin + size_t(batchSize));
 
-        // Every request of the batch is started before any is awaited.
-        std::vector<std::optional<Fetch>> fetches(end - begin);
+        // The batch's requests go to the engine together.
+        QList<TorrentTaskID> asked;
+        std::vector<std::optional<QUuid>> revisions;
         for (size_t i = begin; i < end; ++i) {
             const Plan& plan = plans[i];
             if (!plan.fetches)
@@ -142,29 +127,27 @@ QCoro::Task<> SaveTorrentResumeDataUseCase::run(
             if (const auto pending = pendingRefreshRevisions_.constFind(plan.key);
                 pending != pendingRefreshRevisions_.cend())
                 revision = *pending;
-            CancellationSource source;
-            auto request = engine_.resumeData(plan.key.id, source.token());
-            fetches[i - begin].emplace(
-                Fetch { revision, source, SharedTask<std::optional<QByteArray>>(std::move(request), source) });
+            asked.append(plan.key.id);
+            revisions.push_back(revision);
+        }
+        QList<std::optional<QByteArray>> answers;
+        if (!asked.isEmpty()) {
+            auto request = engine_.resumeDataForTasks(asked, cancellation);
+            answers = co_await request;
+            if (cancellation.isCancelled())
+                co_return;
         }
 
+        qsizetype answer = 0;
         for (size_t i = begin; i < end; ++i) {
-            if (cancellation.isCancelled()) {
-                cancelAll(fetches);
-                co_return;
-            }
             Plan& plan = plans[i];
-            if (auto& fetch = fetches[i - begin]) {
-                const SharedTask<std::optional<QByteArray>> pending = fetch->result;
-                std::optional<QByteArray> data = co_await pending;
-                if (cancellation.isCancelled()) {
-                    cancelAll(fetches);
-                    co_return;
-                }
+            if (plan.fetches) {
+                const qsizetype index = answer++;
+                std::optional<QByteArray> data = index < answers.size() ? answers[index] : std::nullopt;
                 if (data && !data->isEmpty()) {
                     plan.checkpoint.resumeData = std::move(*data);
-                    if (fetch->revision)
-                        confirmed.insert(plan.key, *fetch->revision);
+                    if (const auto& revision = revisions[size_t(index)])
+                        confirmed.insert(plan.key, *revision);
                 }
             }
             checkpoints.append(std::move(plan.checkpoint));

@@ -764,6 +764,63 @@ QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
     co_return data;
 }
 
+QCoro::Task<QList<std::optional<QByteArray>>> LibtorrentEngineClient::resumeDataForTasks(
+    QList<TorrentTaskID> tasks, CancellationToken cancellation)
+{
+    using Answers = QList<std::optional<QByteArray>>;
+    if (tasks.isEmpty())
+        co_return Answers {};
+    LibtorrentWrapper* wrapper = &wrapper_;
+    const double timeout = timeouts_.resumeData;
+    auto box = std::make_shared<OperationTokenBox>();
+    auto identifiers = std::make_shared<std::vector<std::string>>();
+    const auto cancelAll = [wrapper, identifiers] {
+        for (const std::string& identifier : *identifiers)
+            wrapper->cancelOperation(identifier);
+    };
+    CancellationRegistration registration = cancellation.onCancel([box, cancelAll] {
+        bool started = false;
+        {
+            std::lock_guard guard(box->lock);
+            box->isCancelled = true;
+            started = box->identifier.has_value();
+        }
+        if (started)
+            cancelAll();
+    });
+    std::vector<std::string> hashes;
+    hashes.reserve(size_t(tasks.size()));
+    for (const TorrentTaskID& task : tasks)
+        hashes.push_back(raw(task));
+    // Named: GCC 12 destroys a temporary awaited task twice.
+    CompletionAwaiter<Answers> awaiter([box, wrapper, identifiers, cancelAll, hashes = std::move(hashes), timeout](
+                                           std::function<void(Answers)> resume) {
+        *identifiers = wrapper->getResumeDataForTorrents(
+            hashes, timeout, [resume = std::move(resume)](std::vector<std::optional<LibtorrentWrapper::Bytes>> all) {
+                Answers answers;
+                answers.reserve(qsizetype(all.size()));
+                for (auto& bytes : all) {
+                    if (!bytes)
+                        answers.append(std::nullopt);
+                    else
+                        answers.append(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+                }
+                resume(std::move(answers));
+            });
+        bool cancelNow = false;
+        {
+            std::lock_guard guard(box->lock);
+            cancelNow = box->isCancelled;
+            box->identifier = std::string(); // started: a later cancellation cancels every request
+        }
+        if (cancelNow)
+            cancelAll();
+    });
+    Answers answers = co_await awaiter;
+    registration.reset();
+    co_return answers;
+}
+
 // --- previews ------------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<TorrentFilePreview>> LibtorrentEngineClient::previewTorrentFile(

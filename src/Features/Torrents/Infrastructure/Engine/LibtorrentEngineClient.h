@@ -89,6 +89,8 @@ public:
     QCoro::Task<bool> setFilePriorities(
         TorrentTaskID task, QList<qint64> filePriorities, CancellationToken cancellation) override;
     QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation) override;
+    QCoro::Task<QList<std::optional<QByteArray>>> resumeDataForTasks(
+        QList<TorrentTaskID> tasks, CancellationToken cancellation = {}) override;
 
     QCoro::Task<std::optional<TorrentFilePreview>> previewTorrentFile(
         QString torrentFilePath, CancellationToken cancellation) override;

@@ -247,6 +247,22 @@ public:
         = 0;
     virtual QCoro::Task<std::optional<QByteArray>> resumeData(TorrentTaskID task, CancellationToken cancellation = {})
         = 0;
+    // resumeData of several tasks, every request started before any is
+    // awaited; the answers in the order of `tasks`. An engine may answer them
+    // together, at less cost per task.
+    virtual QCoro::Task<QList<std::optional<QByteArray>>> resumeDataForTasks(
+        QList<TorrentTaskID> tasks, CancellationToken cancellation = {})
+    {
+        std::vector<QCoro::Task<std::optional<QByteArray>>> requests;
+        requests.reserve(size_t(tasks.size()));
+        for (const TorrentTaskID& task : tasks)
+            requests.push_back(resumeData(task, cancellation));
+        QList<std::optional<QByteArray>> answers;
+        answers.reserve(tasks.size());
+        for (auto& request : requests)
+            answers.append(co_await request);
+        co_return answers;
+    }
 
     // --- previews (need no session) --------------------------------------------------
     // Reads a `.torrent` file off the main thread. A token cancelled before the

@@ -83,6 +83,22 @@ public:
         --resumeDataInFlight;
         co_return answer;
     }
+    // Counted as the single requests are; answered by the engine's own batch.
+    QCoro::Task<QList<std::optional<QByteArray>>> resumeDataForTasks(
+        QList<TorrentTaskID> tasks, CancellationToken cancellation) override
+    {
+        if (resumeDataAnswer)
+            co_return co_await TorrentEngineClient::resumeDataForTasks(std::move(tasks), std::move(cancellation));
+        resumeDataRequests += int(tasks.size());
+        resumeDataInFlight += int(tasks.size());
+        maxResumeDataInFlight = std::max(maxResumeDataInFlight, resumeDataInFlight);
+        for (const TorrentTaskID& task : tasks)
+            resumeDataOrder << task.rawValue;
+        const int count = int(tasks.size());
+        auto answers = co_await inner_.resumeDataForTasks(std::move(tasks), std::move(cancellation));
+        resumeDataInFlight -= count;
+        co_return answers;
+    }
 };
 
 } // namespace vx::test
