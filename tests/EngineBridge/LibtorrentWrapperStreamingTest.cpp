@@ -372,6 +372,28 @@ TEST_F(BridgeStreamingPriorities, UnselectedFilesAndBadArgumentsAreRefused)
     EXPECT_EQ(Access::piecePriorities(wrapper, id), baseline);
 }
 
+// The seeder the streaming suites and benchmarks cap: libtorrent hands out a
+// capped session's quota only on its tick, so at the default tick each write
+// of a new peer's handshake waited up to half a second.
+TEST(LoopbackSeederCap, ACappedSeederTicksOftenUntilTheCapIsLifted)
+{
+    test::LoopbackSeeder seeder;
+    const int usualTick = seeder.session().get_settings().get_int(lt::settings_pack::tick_interval);
+    ASSERT_GT(usualTick, test::LoopbackSeeder::kCappedTickMilliseconds);
+    const auto limits = [&] {
+        const lt::settings_pack settings = seeder.session().get_settings();
+        return std::vector<int> { settings.get_int(lt::settings_pack::upload_rate_limit),
+            seeder.session().get_peer_class(lt::session::local_peer_class_id).upload_limit,
+            settings.get_int(lt::settings_pack::tick_interval) };
+    };
+
+    seeder.setUploadRateLimit(800'000);
+    EXPECT_EQ(limits(), (std::vector<int> { 800'000, 800'000, test::LoopbackSeeder::kCappedTickMilliseconds }))
+        << "the cap holds for the global and the local class, and quota comes every tick";
+    seeder.setUploadRateLimit(0);
+    EXPECT_EQ(limits(), (std::vector<int> { 0, 0, usualTick }));
+}
+
 TEST_F(BridgeStreaming, DescriptorsFollowRenamesAndSkipPadFiles)
 {
     // A hybrid torrent pads every file to a piece boundary.

@@ -181,10 +181,16 @@ lt::torrent_handle LoopbackSeeder::seed(const MadeTorrent& torrent)
     return handle;
 }
 
+int LoopbackSeeder::quotaTickMilliseconds(int bytesPerSecond)
+{
+    return bytesPerSecond > 0 ? kCappedTickMilliseconds : lt::settings_pack().get_int(lt::settings_pack::tick_interval);
+}
+
 void LoopbackSeeder::setUploadRateLimit(int bytesPerSecond)
 {
     lt::settings_pack pack;
     pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
+    pack.set_int(lt::settings_pack::tick_interval, quotaTickMilliseconds(bytesPerSecond));
     session_.apply_settings(pack);
     // Peers on 127.0.0.1 are in libtorrent's local class, which the global
     // limit leaves out.

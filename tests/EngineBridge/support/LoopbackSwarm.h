@@ -82,7 +82,18 @@ public:
     lt::torrent_handle seedWithCorruptedPiece(
         const MadeTorrent& torrent, int piece, const std::filesystem::path& copyRoot);
     // Caps what the seeder sends, to loopback peers too; 0 lifts the cap.
+    //
+    // Under a cap libtorrent hands out upload quota only on its tick, and a
+    // session with no write waiting banks none, so each write of the
+    // handshake (encryption keys, handshake, bitfield and unchoke, the first
+    // blocks) waits for the next tick: with the default 500 ms tick a new
+    // peer's first byte comes 1.5-2 s late, where a link of the capped speed
+    // carries those few hundred bytes at once. A capped seeder ticks every
+    // kCappedTickMilliseconds instead, which keeps the cap over time.
     void setUploadRateLimit(int bytesPerSecond);
+    // The tick interval setUploadRateLimit gives the session for that cap.
+    static int quotaTickMilliseconds(int bytesPerSecond);
+    static constexpr int kCappedTickMilliseconds = 20;
 
 private:
     lt::session session_;
