@@ -32,9 +32,10 @@
 //    duration probe, which reads the file's end. Figures per format: median and max of
 //    --runs (target: median < 2 s), and when prepare() returned.
 //    --network-caching-ms hands libVLC a network cache other than its
-//    default (1000 ms); --trace prints the download every 250 ms while the
-//    player starts (verified bytes, and the first pieces: V when verified,
-//    else their priority; the pieces being downloaded; each peer's state).
+//    default (1000 ms); --trace prints the download every 250 ms while
+//    prepare() runs and the player starts (verified bytes, and the first
+//    pieces: V when verified, else their priority; the pieces being
+//    downloaded; each peer's state).
 //
 // Only loopback is used; run it in an empty network namespace all the same,
 // on an X server of its own for QMediaPlayer's video (--only=server needs
@@ -60,6 +61,7 @@
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVideoSink>
 
 #include <vlc/vlc.h>
@@ -417,10 +419,17 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
                 stopwatch.elapsedMs(), double(download.verified) / 1e6, double(download.leading) / 1e6,
                 download.lastPiece ? "in" : "not in", first.c_str(), queue.c_str());
         };
+    // prepare() reads the file too (the ts duration probe): traced alike.
+    QTimer preparingTrace;
+    if (trace) {
+        QObject::connect(&preparingTrace, &QTimer::timeout, trace);
+        preparingTrace.start(250);
+    }
     try {
         auto preparing = coordinator.prepare(task, QString::fromStdString(clip.torrent.name));
         const std::shared_ptr<TorrentPlaybackSession> session = co_await preparing;
         result.preparedMs = stopwatch.elapsedMs();
+        preparingTrace.stop();
         const TorrentPlaybackSource& source = session->source();
         if (vlc) {
             vlc->play(source.mediaURL);
