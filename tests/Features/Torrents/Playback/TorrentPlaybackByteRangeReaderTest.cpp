@@ -61,9 +61,22 @@ TEST_F(ByteRangeReader, ServesOnlyVerifiedOriginalBytesFromAThrottledAndACorrupt
     }
     runTask(reader->endRequest(*first.value, true));
 
-    connectTo(slow);
+    // The fast seeder alone first, so the middle piece comes wrong from it
+    // before the throttled seeder, which sends it right, is there to send it.
     connectTo(corrupt, "::1");
-    ASSERT_TRUE(waitUntil([&] { return Access::peers(wrapper, id).size() == 2; }, 10s)) << "both seeders connected";
+    ASSERT_TRUE(waitUntil([&] { return Access::handleOf(wrapper, id).status().total_failed_bytes > 0; }, 30s))
+        << "the corrupt piece came and was refused";
+    connectTo(slow);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const lt::peer_info& peer : Access::peers(wrapper, id)) {
+                if (peer.ip.port() == slow.listenPort())
+                    return true;
+            }
+            return false;
+        },
+        10s))
+        << "the throttled seeder connected";
     struct Case {
         const char* what;
         qint64 offset;
