@@ -51,6 +51,17 @@ std::optional<TorrentPlaybackEngineKind> playbackEngineKind(const QString& path)
     return std::nullopt;
 }
 
+QString TorrentPlaybackFile::analyticsPlayableState() const
+{
+    if (!playbackEngineKind(relativePath))
+        return QStringLiteral("unsupported");
+    if (size > 0 && double(downloadedBytes) / double(size) >= 1)
+        return QStringLiteral("downloaded");
+    if (downloadedBytes > 0)
+        return QStringLiteral("streaming");
+    return QStringLiteral("not_buffered");
+}
+
 QList<TorrentPlaybackFile> TorrentPlaybackFile::playableFiles(
     const TorrentImportFileEntries& entries, const QSet<QString>& availablePaths)
 {

@@ -45,6 +45,13 @@ struct TorrentPlaybackFile {
 
     friend bool operator==(const TorrentPlaybackFile&, const TorrentPlaybackFile&) = default;
 
+    // The analytics value of "playable_state", from the path, size and
+    // downloaded bytes only: "unsupported" when no player takes the path,
+    // "downloaded" when size > 0 and downloaded / size >= 1, "streaming" when
+    // some bytes are downloaded (a size of 0 or less is never "downloaded"),
+    // else "not_buffered".
+    QString analyticsPlayableState() const;
+
     // The selected entries with a playable extension, in the entries' order.
     // `availablePaths` holds the complete files' paths found on disk.
     static QList<TorrentPlaybackFile> playableFiles(
