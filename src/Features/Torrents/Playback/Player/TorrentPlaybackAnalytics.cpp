@@ -1,18 +1,18 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackAnalytics.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace vx {
 
 int analyticsBufferPercent(const std::optional<TorrentPlaybackFile>& currentFile)
 {
     if (!currentFile || currentFile->size <= 0)
         return 0;
-    const double share = double(currentFile->downloadedBytes) / double(currentFile->size);
-    if (!(share > 0))
+    if (currentFile->downloadedBytes <= 0)
         return 0;
-    return int(std::trunc(std::min(1.0, share) * 100));
+    if (currentFile->downloadedBytes >= currentFile->size)
+        return 100;
+    // In whole numbers: the share in doubles times 100 gives 28 for 29 of 100 bytes.
+    const __int128 percent = __int128(currentFile->downloadedBytes) * 100 / currentFile->size;
+    return int(percent);
 }
 
 QString analyticsFileType(const QString& relativePath)

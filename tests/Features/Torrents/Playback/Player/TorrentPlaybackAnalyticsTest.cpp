@@ -74,6 +74,8 @@ namespace {
             { "two_and_a_half_percent", file(1000, 25), 2 },
             { "just_under_one_percent", file(1000, 9), 0 },
             { "just_under_complete", file(1000, 999), 99 },
+            { "a_share_doubles_round_below", file(100, 29), 29 },
+            { "another_share_doubles_round_below", file(100, 57), 57 },
             { "complete", file(1000, 1000), 100 },
             { "more_than_the_size", file(1000, 1500), 100 },
             { "nothing_downloaded", file(1000, 0), 0 },
