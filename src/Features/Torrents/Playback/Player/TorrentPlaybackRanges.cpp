@@ -6,6 +6,27 @@
 
 namespace vx {
 
+namespace {
+
+    // Sorted by start, then end; a range that starts at or before the end of
+    // the one kept before it extends that one, so touching ranges merge.
+    template <class Range> QList<Range> sortedAndMerged(QList<Range> ranges)
+    {
+        std::sort(ranges.begin(), ranges.end(),
+            [](const Range& a, const Range& b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
+        QList<Range> merged;
+        merged.reserve(ranges.size());
+        for (const Range& range : ranges) {
+            if (!merged.isEmpty() && range.start <= merged.last().end)
+                merged.last().end = std::max(merged.last().end, range.end);
+            else
+                merged.append(range);
+        }
+        return merged;
+    }
+
+} // namespace
+
 QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
     const QList<TorrentPlaybackBufferedRange>& ranges, std::optional<double> duration)
 {
@@ -26,20 +47,7 @@ QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
         if (clamped.end > clamped.start)
             kept.append(clamped);
     }
-    std::sort(
-        kept.begin(), kept.end(), [](const TorrentPlaybackBufferedRange& a, const TorrentPlaybackBufferedRange& b) {
-            return a.start != b.start ? a.start < b.start : a.end < b.end;
-        });
-
-    QList<TorrentPlaybackBufferedRange> merged;
-    merged.reserve(kept.size());
-    for (const TorrentPlaybackBufferedRange& range : kept) {
-        if (!merged.isEmpty() && range.start <= merged.last().end)
-            merged.last().end = std::max(merged.last().end, range.end);
-        else
-            merged.append(range);
-    }
-    return merged;
+    return sortedAndMerged(std::move(kept));
 }
 
 QList<TorrentPlaybackBufferedRange> estimatedPlayableRanges(
@@ -77,19 +85,7 @@ QList<TorrentStreamByteRange> normalizedByteRanges(const QList<TorrentStreamByte
         if (range.end > range.start)
             kept.append(range);
     }
-    std::sort(kept.begin(), kept.end(), [](const TorrentStreamByteRange& a, const TorrentStreamByteRange& b) {
-        return a.start != b.start ? a.start < b.start : a.end < b.end;
-    });
-
-    QList<TorrentStreamByteRange> merged;
-    merged.reserve(kept.size());
-    for (const TorrentStreamByteRange& range : kept) {
-        if (!merged.isEmpty() && range.start <= merged.last().end)
-            merged.last().end = std::max(merged.last().end, range.end);
-        else
-            merged.append(range);
-    }
-    return merged;
+    return sortedAndMerged(std::move(kept));
 }
 
 } // namespace vx
