@@ -26,15 +26,6 @@ namespace {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
     }
 
-    // Completions never run on the session queue, so they may call back into
-    // the bridge. One queue for the process keeps every completion ordered and
-    // outlives every wrapper.
-    SerialQueue& completionQueue()
-    {
-        static SerialQueue* const queue = new SerialQueue("com.vendrel.session.completions");
-        return *queue;
-    }
-
     std::string describe(const PendingLibtorrentOperation& operation)
     {
         return "infoHash=" + operation.infoHash + " kind=" + std::to_string(static_cast<long>(operation.kind))
@@ -65,6 +56,12 @@ namespace {
     }
 
 } // namespace
+
+SerialQueue& completionQueue()
+{
+    static SerialQueue* const queue = new SerialQueue("com.vendrel.session.completions");
+    return *queue;
+}
 
 std::string makeOperationIdentifier()
 {
@@ -347,9 +344,13 @@ void dispatchCompletion(
             std::optional<LibtorrentWrapper::Bytes> delivered;
             if (success)
                 delivered = data ? std::move(data) : LibtorrentWrapper::Bytes {};
-            completionQueue().async([completion = std::move(completion), delivered = std::move(delivered)]() mutable {
+            if (operation->collectsOnSessionQueue)
                 completion(std::move(delivered));
-            });
+            else
+                completionQueue().async(
+                    [completion = std::move(completion), delivered = std::move(delivered)]() mutable {
+                        completion(std::move(delivered));
+                    });
         }
         break;
     }

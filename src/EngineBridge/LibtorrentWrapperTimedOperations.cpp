@@ -2,8 +2,6 @@
 #include "EngineBridge/Private/PendingOperations.h"
 #include "EngineBridge/Private/WrapperState.h"
 
-#include <mutex>
-
 namespace vx {
 
 using bridge_detail::PendingLibtorrentOperation;
@@ -73,8 +71,8 @@ std::vector<std::string> LibtorrentWrapper::getResumeDataForTorrents(
         completion({});
         return {};
     }
+    // Filled on the session queue only.
     struct Answers {
-        std::mutex lock;
         std::vector<std::optional<Bytes>> data;
         std::size_t missing = 0;
         DataListCompletion completion;
@@ -89,15 +87,15 @@ std::vector<std::string> LibtorrentWrapper::getResumeDataForTorrents(
     identifiers.reserve(infoHashes.size());
     for (std::size_t i = 0; i < infoHashes.size(); ++i) {
         auto operation = makeOperation(PendingOperationKind::resumeData, infoHashes[i]);
+        operation->collectsOnSessionQueue = true;
         operation->dataCompletion = [answers, i](std::optional<Bytes> data) {
-            std::unique_lock guard(answers->lock);
             answers->data[i] = std::move(data);
             if (--answers->missing > 0)
                 return;
-            auto all = std::move(answers->data);
-            auto done = std::move(answers->completion);
-            guard.unlock();
-            done(std::move(all));
+            bridge_detail::completionQueue().async(
+                [done = std::move(answers->completion), all = std::move(answers->data)]() mutable {
+                    done(std::move(all));
+                });
         };
         identifiers.push_back(operation->identifier);
         operations.push_back(std::move(operation));

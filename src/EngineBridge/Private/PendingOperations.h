@@ -57,6 +57,10 @@ struct PendingLibtorrentOperation {
     std::vector<std::int64_t> requestedFilePriorities;
     LibtorrentWrapper::BooleanCompletion booleanCompletion;
     LibtorrentWrapper::DataCompletion dataCompletion;
+    // Set for a request of a batch: its data completion only collects the
+    // answer and runs on the session queue; the batch's own completion goes
+    // through completionQueue().
+    bool collectsOnSessionQueue = false;
     LibtorrentWrapper::StorageMoveCompletion storageMoveCompletion;
 
     lt::torrent_handle handle;
@@ -76,6 +80,11 @@ struct PendingLibtorrentOperation {
 };
 
 using PendingOperationPointer = std::shared_ptr<PendingLibtorrentOperation>;
+
+// Completions never run on the session queue, so they may call back into
+// the bridge. One queue for the process keeps every completion ordered and
+// outlives every wrapper.
+SerialQueue& completionQueue();
 
 // --- identifiers (any thread) --------------------------------------------------
 std::string makeOperationIdentifier();
