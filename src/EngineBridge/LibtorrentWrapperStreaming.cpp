@@ -1,11 +1,13 @@
 #include "EngineBridge/Private/PendingOperations.h"
 
+#include <libtorrent/peer_info.hpp>
 #include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_info.hpp>
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace vx::bridge_detail {
@@ -205,10 +207,20 @@ std::vector<bridge::TorrentStreamByteRange> downloadedStreamingRanges(
         const int last
             = std::min(static_cast<int>(metadata->map_file(index, size - 1, 1).piece), metadata->num_pieces() - 1);
         const bool bitfieldUsable = status.pieces.size() >= metadata->num_pieces();
+        // The status's bitfield marks a piece once its hash passed, which can
+        // be before all its blocks are written to the file; such a piece is
+        // still in the download queue, and counts once it left it (as
+        // have_piece() says).
+        std::set<int> unwritten;
+        if (bitfieldUsable) {
+            for (const lt::partial_piece_info& partial : handle.get_download_queue())
+                unwritten.insert(static_cast<int>(partial.piece_index));
+        }
         std::optional<bridge::TorrentStreamByteRange> open;
         for (int piece = first; piece <= last; ++piece) {
-            const bool present = bitfieldUsable ? status.pieces.get_bit(lt::piece_index_t { piece })
-                                                : handle.have_piece(lt::piece_index_t { piece });
+            const bool present = bitfieldUsable
+                ? status.pieces.get_bit(lt::piece_index_t { piece }) && unwritten.count(piece) == 0
+                : handle.have_piece(lt::piece_index_t { piece });
             if (!present) {
                 if (open)
                     ranges.push_back(*std::exchange(open, std::nullopt));
