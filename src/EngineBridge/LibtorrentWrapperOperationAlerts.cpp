@@ -407,7 +407,9 @@ void WrapperState::rememberCapture(
     const lt::torrent_handle& handle, const lt::add_torrent_params& params, const LibtorrentWrapper::Bytes& encoded)
 {
     if (params.flags & lt::torrent_flags::paused)
-        pausedCaptures.insert_or_assign(handle, PausedCapture { params, encoded });
+        pausedCaptures.insert_or_assign(handle,
+            PausedCapture { params.active_time, params.finished_time, params.seeding_time, params.total_uploaded,
+                params.total_downloaded, encoded });
     else
         pausedCaptures.erase(handle);
 }
@@ -440,21 +442,22 @@ const WrapperState::PausedCapture* WrapperState::unchangedPausedCapture(const lt
     const auto kept = pausedCaptures.find(handle);
     if (kept == pausedCaptures.end())
         return nullptr;
-    const lt::add_torrent_params& params = kept->second.params;
+    const PausedCapture& capture = kept->second;
     // What resume data holds of a paused torrent changes only with what
     // libtorrent flags as needing a save, or with time or bytes it counts
     // while running; a torrent that ran since shows in its counters.
+    std::optional<lt::torrent_status> asked;
     const auto read = pausedCaptureStatuses.find(handle);
-    const lt::torrent_status status
-        = read != pausedCaptureStatuses.end() ? read->second : handle.status(lt::status_flags_t {});
+    const lt::torrent_status& status
+        = read != pausedCaptureStatuses.end() ? read->second : asked.emplace(handle.status(lt::status_flags_t {}));
     const auto seconds
         = [](auto duration) { return std::chrono::duration_cast<std::chrono::seconds>(duration).count(); };
     if ((status.flags & lt::torrent_flags::paused) && !status.need_save_resume
-        && seconds(status.active_duration) == params.active_time
-        && seconds(status.finished_duration) == params.finished_time
-        && seconds(status.seeding_duration) == params.seeding_time && status.all_time_upload == params.total_uploaded
-        && status.all_time_download == params.total_downloaded)
-        return &kept->second;
+        && seconds(status.active_duration) == capture.activeSeconds
+        && seconds(status.finished_duration) == capture.finishedSeconds
+        && seconds(status.seeding_duration) == capture.seedingSeconds && status.all_time_upload == capture.totalUploaded
+        && status.all_time_download == capture.totalDownloaded)
+        return &capture;
     pausedCaptures.erase(kept);
     return nullptr;
 }

@@ -75,14 +75,19 @@ public:
     // paused, with libtorrent saying nothing needs saving and the same time and
     // byte counters, is answered from it instead of asking libtorrent again
     // (a periodic checkpoint asks for every unfinished task). Any other
-    // capture of the torrent drops it. Kept with the bytes the caller got.
+    // capture of the torrent drops it. Kept as the bytes the caller got and
+    // the counters that tell whether the torrent ran since.
     struct PausedCapture {
-        lt::add_torrent_params params;
+        std::int64_t activeSeconds = 0;
+        std::int64_t finishedSeconds = 0;
+        std::int64_t seedingSeconds = 0;
+        std::int64_t totalUploaded = 0;
+        std::int64_t totalDownloaded = 0;
         LibtorrentWrapper::Bytes encoded;
     };
     std::map<lt::torrent_handle, PausedCapture> pausedCaptures;
-    // Keeps `params` and their encoding when they were captured from a paused
-    // torrent; drops what was kept otherwise.
+    // Keeps the capture `params` (encoded as `encoded`) when it was taken from
+    // a paused torrent; drops what was kept otherwise.
     void rememberCapture(const lt::torrent_handle& handle, const lt::add_torrent_params& params,
         const LibtorrentWrapper::Bytes& encoded);
     // The kept capture of `handle` when it still stands for the torrent.

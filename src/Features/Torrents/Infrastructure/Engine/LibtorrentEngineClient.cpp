@@ -70,45 +70,69 @@ namespace {
     };
 
     // Orders the caller's cancellation (any thread) against the arrival of
-    // the bridge's operation identifier, so the bridge hears of a cancel once.
+    // the bridge's operation identifiers, so the bridge hears of a cancel once.
     struct OperationTokenBox {
         std::mutex lock;
-        std::optional<std::string> identifier;
+        std::optional<std::vector<std::string>> identifiers;
         bool isCancelled = false;
     };
 
-    // `start` issues the bridge request with the given completion and returns
-    // the operation identifier.
+    void cancelOperations(LibtorrentWrapper* wrapper, const std::vector<std::string>& identifiers)
+    {
+        for (const std::string& identifier : identifiers)
+            wrapper->cancelOperation(identifier);
+    }
+
+    // `start` issues the bridge requests with the given completion, which
+    // answers them all, and returns their operation identifiers.
     template <class T>
-    QCoro::Task<T> runTimed(LibtorrentWrapper* wrapper, CancellationToken cancellation,
-        std::function<std::string(std::function<void(T)>)> start)
+    QCoro::Task<T> runTimedOperations(LibtorrentWrapper* wrapper, CancellationToken cancellation,
+        std::function<std::vector<std::string>(std::function<void(T)>)> start)
     {
         auto box = std::make_shared<OperationTokenBox>();
         CancellationRegistration registration = cancellation.onCancel([box, wrapper] {
-            std::optional<std::string> identifier;
+            std::optional<std::vector<std::string>> identifiers;
             {
                 std::lock_guard guard(box->lock);
                 box->isCancelled = true;
-                identifier = box->identifier;
+                identifiers = box->identifiers;
             }
-            if (identifier)
-                wrapper->cancelOperation(*identifier);
+            if (identifiers)
+                cancelOperations(wrapper, *identifiers);
         });
         CompletionAwaiter<T> awaiter([box, wrapper, start = std::move(start)](std::function<void(T)> resume) {
-            const std::string identifier = start(std::move(resume));
+            const std::vector<std::string> identifiers = start(std::move(resume));
             bool cancelNow = false;
             {
                 std::lock_guard guard(box->lock);
                 cancelNow = box->isCancelled;
                 if (!cancelNow)
-                    box->identifier = identifier;
+                    box->identifiers = identifiers;
             }
             if (cancelNow)
-                wrapper->cancelOperation(identifier);
+                cancelOperations(wrapper, identifiers);
         });
         T result = co_await awaiter;
         registration.reset();
         co_return result;
+    }
+
+    // One bridge request: `start` returns its operation identifier.
+    template <class T>
+    QCoro::Task<T> runTimed(LibtorrentWrapper* wrapper, CancellationToken cancellation,
+        std::function<std::string(std::function<void(T)>)> start)
+    {
+        return runTimedOperations<T>(
+            wrapper, std::move(cancellation), [start = std::move(start)](std::function<void(T)> resume) {
+                return std::vector<std::string> { start(std::move(resume)) };
+            });
+    }
+
+    std::optional<QByteArray> toQt(const std::optional<LibtorrentWrapper::Bytes>& bytes)
+    {
+        if (!bytes)
+            return std::nullopt;
+        return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
     }
 
     std::optional<std::vector<std::int64_t>> toBridge(const std::optional<QList<qint64>>& list)
@@ -752,13 +776,8 @@ QCoro::Task<std::optional<QByteArray>> LibtorrentEngineClient::resumeData(
     // Named: GCC 12 destroys a temporary awaited task twice.
     auto call = runTimed<std::optional<QByteArray>>(wrapper, std::move(cancellation),
         [wrapper, id = raw(task), timeout](std::function<void(std::optional<QByteArray>)> resume) {
-            return wrapper->getResumeData(
-                id, timeout, [resume = std::move(resume)](std::optional<LibtorrentWrapper::Bytes> bytes) {
-                    if (!bytes)
-                        resume(std::nullopt);
-                    else
-                        resume(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
-                });
+            return wrapper->getResumeData(id, timeout,
+                [resume = std::move(resume)](std::optional<LibtorrentWrapper::Bytes> bytes) { resume(toQt(bytes)); });
         });
     auto data = co_await call;
     co_return data;
@@ -772,52 +791,23 @@ QCoro::Task<QList<std::optional<QByteArray>>> LibtorrentEngineClient::resumeData
         co_return Answers {};
     LibtorrentWrapper* wrapper = &wrapper_;
     const double timeout = timeouts_.resumeData;
-    auto box = std::make_shared<OperationTokenBox>();
-    auto identifiers = std::make_shared<std::vector<std::string>>();
-    const auto cancelAll = [wrapper, identifiers] {
-        for (const std::string& identifier : *identifiers)
-            wrapper->cancelOperation(identifier);
-    };
-    CancellationRegistration registration = cancellation.onCancel([box, cancelAll] {
-        bool started = false;
-        {
-            std::lock_guard guard(box->lock);
-            box->isCancelled = true;
-            started = box->identifier.has_value();
-        }
-        if (started)
-            cancelAll();
-    });
     std::vector<std::string> hashes;
     hashes.reserve(size_t(tasks.size()));
     for (const TorrentTaskID& task : tasks)
         hashes.push_back(raw(task));
     // Named: GCC 12 destroys a temporary awaited task twice.
-    CompletionAwaiter<Answers> awaiter([box, wrapper, identifiers, cancelAll, hashes = std::move(hashes), timeout](
-                                           std::function<void(Answers)> resume) {
-        *identifiers = wrapper->getResumeDataForTorrents(
-            hashes, timeout, [resume = std::move(resume)](std::vector<std::optional<LibtorrentWrapper::Bytes>> all) {
-                Answers answers;
-                answers.reserve(qsizetype(all.size()));
-                for (auto& bytes : all) {
-                    if (!bytes)
-                        answers.append(std::nullopt);
-                    else
-                        answers.append(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
-                }
-                resume(std::move(answers));
-            });
-        bool cancelNow = false;
-        {
-            std::lock_guard guard(box->lock);
-            cancelNow = box->isCancelled;
-            box->identifier = std::string(); // started: a later cancellation cancels every request
-        }
-        if (cancelNow)
-            cancelAll();
-    });
-    Answers answers = co_await awaiter;
-    registration.reset();
+    auto call = runTimedOperations<Answers>(wrapper, std::move(cancellation),
+        [wrapper, hashes = std::move(hashes), timeout](std::function<void(Answers)> resume) {
+            return wrapper->getResumeDataForTorrents(hashes, timeout,
+                [resume = std::move(resume)](std::vector<std::optional<LibtorrentWrapper::Bytes>> all) {
+                    Answers answers;
+                    answers.reserve(qsizetype(all.size()));
+                    for (const auto& bytes : all)
+                        answers.append(toQt(bytes));
+                    resume(std::move(answers));
+                });
+        });
+    auto answers = co_await call;
     co_return answers;
 }
 
