@@ -1,5 +1,7 @@
 #include "Features/Torrents/Playback/Parsers/MatroskaIndexWalk.h"
 
+#include "Features/Torrents/Playback/Parsers/RangeMerging.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -331,18 +333,10 @@ std::vector<TimeRange> normalizePlayableRanges(std::vector<TimeRange> ranges)
         return !std::isfinite(range.start) || range.start < 0 || !std::isfinite(range.end)
             || !(range.end > range.start);
     });
-    std::sort(ranges.begin(), ranges.end(),
-        [](const TimeRange& a, const TimeRange& b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
+    sortRanges(ranges);
     if (ranges.size() > largestPlayableRangeCount)
         ranges.resize(largestPlayableRangeCount);
-    std::vector<TimeRange> merged;
-    for (const TimeRange& range : ranges) {
-        if (!merged.empty() && merged.back().end >= range.start)
-            merged.back().end = std::max(merged.back().end, range.end);
-        else
-            merged.push_back(range);
-    }
-    return merged;
+    return mergedSortedRanges(ranges);
 }
 
 std::optional<std::uint64_t> addRelativeTimecode(std::uint64_t timestamp, std::int16_t relative)

@@ -1,5 +1,7 @@
 #include "Features/Torrents/Playback/Parsers/MatroskaVerifiedReader.h"
 
+#include "Features/Torrents/Playback/Parsers/RangeMerging.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -67,14 +69,8 @@ std::optional<VerifiedSnapshot> makeVerifiedSnapshot(std::span<const ByteRange> 
         if (start < end)
             kept.push_back({ start, end });
     }
-    std::sort(kept.begin(), kept.end());
     VerifiedSnapshot snapshot;
-    for (const ByteRange& range : kept) {
-        if (!snapshot.ranges.empty() && snapshot.ranges.back().end >= range.start)
-            snapshot.ranges.back().end = std::max(snapshot.ranges.back().end, range.end);
-        else
-            snapshot.ranges.push_back(range);
-    }
+    snapshot.ranges = sortedAndMergedRanges(std::move(kept));
     return snapshot;
 }
 

@@ -1,31 +1,12 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
 
+#include "Features/Torrents/Playback/Parsers/RangeMerging.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace vx {
-
-namespace {
-
-    // Sorted by start, then end; a range that starts at or before the end of
-    // the one kept before it extends that one, so touching ranges merge.
-    template <class Range> QList<Range> sortedAndMerged(QList<Range> ranges)
-    {
-        std::sort(ranges.begin(), ranges.end(),
-            [](const Range& a, const Range& b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
-        QList<Range> merged;
-        merged.reserve(ranges.size());
-        for (const Range& range : ranges) {
-            if (!merged.isEmpty() && range.start <= merged.last().end)
-                merged.last().end = std::max(merged.last().end, range.end);
-            else
-                merged.append(range);
-        }
-        return merged;
-    }
-
-} // namespace
 
 QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
     const QList<TorrentPlaybackBufferedRange>& ranges, std::optional<double> duration)
@@ -47,7 +28,7 @@ QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
         if (clamped.end > clamped.start)
             kept.append(clamped);
     }
-    return sortedAndMerged(std::move(kept));
+    return sortedAndMergedRanges(std::move(kept));
 }
 
 QList<TorrentPlaybackBufferedRange> estimatedPlayableRanges(
@@ -85,7 +66,7 @@ QList<TorrentStreamByteRange> normalizedByteRanges(const QList<TorrentStreamByte
         if (range.end > range.start)
             kept.append(range);
     }
-    return sortedAndMerged(std::move(kept));
+    return sortedAndMergedRanges(std::move(kept));
 }
 
 } // namespace vx
