@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Features/Torrents/Application/UseCases/TorrentPlaybackStopping.h"
 #include "Features/Torrents/Model/TorrentPlaybackStopReason.h"
 #include "Features/Torrents/Model/TorrentTaskID.h"
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSessionProvider.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 #include "Shared/Concurrency/Core/Cancellation.h"
 
@@ -71,7 +71,7 @@ struct TorrentPlaybackCoordinatorOptions {
 // preparation re-checks after every wait that it is still the current one
 // (its token is pending, no stop was recorded for it, its caller did not
 // cancel), so an outdated preparation never installs a session.
-class TorrentPlaybackCoordinator final : public QObject, public TorrentPlaybackStopping {
+class TorrentPlaybackCoordinator final : public QObject, public TorrentPlaybackSessionProvider {
     Q_OBJECT
 public:
     using DurationProbe = TorrentPlaybackDurationProbe;
@@ -91,7 +91,7 @@ public:
     // time-out. A transport stream whose duration cannot be read in three runs,
     // or whose probe times out, is prepared without an initial duration.
     QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
-        TorrentTaskID taskID, QString relativePath, CancellationToken cancellation = {});
+        TorrentTaskID taskID, QString relativePath, CancellationToken cancellation = {}) override;
 
     // Stops the pending preparation and the active session of the task (none:
     // of any task); true when it stopped either.

@@ -1,0 +1,432 @@
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
+
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackAnalytics.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Shared/Analytics/AnalyticsService.h"
+#include "Shared/Logging/LogManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vx {
+
+namespace {
+
+    bool isComplete(const TorrentPlaybackFile& file)
+    {
+        return file.size >= 1 && double(file.downloadedBytes) / double(file.size) >= 1;
+    }
+
+} // namespace
+
+QString toString(TorrentPlaybackFailureReason reason)
+{
+    switch (reason) {
+    case TorrentPlaybackFailureReason::UnsupportedFormat:
+        return QStringLiteral("unsupportedFormat");
+    case TorrentPlaybackFailureReason::Unavailable:
+        return QStringLiteral("unavailable");
+    case TorrentPlaybackFailureReason::FileMissing:
+        return QStringLiteral("fileMissing");
+    }
+    return QStringLiteral("unavailable");
+}
+
+TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
+{
+    stopTaskObservation();
+}
+
+// --- configuration and life cycle -----------------------------------------------------------
+
+void TorrentPlaybackWindowModel::configure(const TorrentTaskID& taskID, const TorrentPlaybackFile& file,
+    const TorrentPlaybackFiles& files, const TorrentTaskViewState& task, TorrentStore& store)
+{
+    if (auto stop = std::exchange(stopFileDetailsObservation_, {}))
+        stop();
+    resetFileMetadata();
+    taskID_ = taskID;
+    baseFiles_ = files;
+    setTask(task);
+    fileAvailabilityStore_ = &store;
+    refreshFiles(task);
+
+    const auto match = std::find_if(files_.cbegin(), files_.cend(),
+        [&](const TorrentPlaybackFile& entry) { return entry.relativePath == file.relativePath; });
+    currentFile_ = match != files_.cend() ? *match : file;
+    Q_EMIT currentFileChanged();
+
+    pendingMetadataFileIDs_.clear();
+    for (const TorrentPlaybackFile& entry : std::as_const(files_))
+        pendingMetadataFileIDs_.insert(entry.relativePath);
+    loadFileMetadataIfNeeded(taskID, store);
+
+    stopFileDetailsObservation_ = store.observeFileDetails(taskID, std::chrono::seconds(1));
+    QObject::disconnect(taskObservation_);
+    QPointer<TorrentStore> source(&store);
+    taskObservation_ = connect(&store, &TorrentStore::tasksChanged, this, [this, source] {
+        if (source)
+            handleTasks(source->tasks());
+    });
+}
+
+void TorrentPlaybackWindowModel::reset()
+{
+    tearDownPlayer();
+    setVolume(1.0);
+    resetFileMetadata();
+    stopTaskObservation();
+    taskID_.reset();
+    baseFiles_.clear();
+    setPhase(Phase::preparing());
+}
+
+void TorrentPlaybackWindowModel::stopTaskObservation()
+{
+    if (auto stop = std::exchange(stopFileDetailsObservation_, {}))
+        stop();
+    QObject::disconnect(taskObservation_);
+    taskObservation_ = {};
+}
+
+void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
+{
+    if (phase_.isFailed())
+        return;
+    LogManager::warning(
+        QStringLiteral("[Playback] Player entered failure state reason=") + toString(reason), LogCategory::Ui);
+    stopAvailabilityMonitoring();
+    setPhase(Phase::failed(reason));
+    if (failureHandler_)
+        failureHandler_();
+}
+
+void TorrentPlaybackWindowModel::beginPreparing(const TorrentPlaybackFile& file)
+{
+    tearDownPlayer();
+    const auto match = std::find_if(files_.cbegin(), files_.cend(),
+        [&](const TorrentPlaybackFile& entry) { return entry.relativePath == file.relativePath; });
+    currentFile_ = match != files_.cend() ? *match : file;
+    Q_EMIT currentFileChanged();
+    setPaused(false);
+    setPhase(Phase::preparing());
+}
+
+void TorrentPlaybackWindowModel::start(const std::shared_ptr<TorrentPlaybackSession>& session)
+{
+    tearDownPlayer();
+    if (!session)
+        return;
+    streamDescriptor_ = session->descriptor();
+    fileAvailabilitySessionID_ = session->id();
+    startAvailabilityMonitoring(session->descriptor(), session->id());
+}
+
+void TorrentPlaybackWindowModel::handleSessionStop(const QUuid& id)
+{
+    if (fileAvailabilitySessionID_ == id)
+        stopAvailabilityMonitoring();
+}
+
+bool TorrentPlaybackWindowModel::isEffectivelyPaused() const
+{
+    return isPlaybackPaused_;
+}
+
+void TorrentPlaybackWindowModel::togglePlayPause()
+{
+    if (phase_.kind != Phase::Kind::Buffering && phase_.kind != Phase::Kind::Ready)
+        return;
+    if (isPlaybackPaused_) {
+        const qint64 bufferPercent = analyticsBufferPercent(currentFile_);
+        AnalyticsService::shared().logPlayerPlayClicked(bufferPercent, task_ ? task_->downloadRate : 0);
+    }
+}
+
+// --- user operations --------------------------------------------------------------------------
+
+bool TorrentPlaybackWindowModel::canSeek() const
+{
+    // Seeking needs a player that can seek and a known duration.
+    return false;
+}
+
+void TorrentPlaybackWindowModel::seek(double target)
+{
+    if (!std::isfinite(target) || target < 0 || !canSeek())
+        return;
+    setPosition(std::min(target, playbackDuration_));
+}
+
+void TorrentPlaybackWindowModel::setVolume(double volume)
+{
+    const double value = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
+    if (value == playbackVolume_)
+        return;
+    playbackVolume_ = value;
+    Q_EMIT volumeChanged();
+}
+
+void TorrentPlaybackWindowModel::setFullScreen(bool isFullScreen)
+{
+    if (isFullScreen_ == isFullScreen)
+        return;
+    isFullScreen_ = isFullScreen;
+    Q_EMIT fullScreenChanged();
+}
+
+// --- players and monitors -------------------------------------------------------------------
+
+void TorrentPlaybackWindowModel::tearDownPlayer()
+{
+    stopAvailabilityMonitoring();
+    streamDescriptor_.reset();
+    setBufferedRanges({});
+    setPaused(false);
+    setPosition(0);
+    setDuration(0);
+}
+
+void TorrentPlaybackWindowModel::updateDuration(double duration)
+{
+    if (!(duration > 0) || !std::isfinite(duration))
+        return;
+    setDuration(duration);
+    setPosition(std::min(duration, playbackPosition_));
+    setBufferedRanges(normalizedPlaybackRanges(bufferedRanges_, duration));
+    setContainerPlayableRanges(normalizedPlaybackRanges(rawContainerPlayableRanges_, duration));
+    refreshApproximatePlayableRanges();
+    if (currentFile_ && fileDurations_.value(currentFile_->relativePath) != duration) {
+        fileDurations_.insert(currentFile_->relativePath, duration);
+        Q_EMIT fileMetadataChanged();
+    }
+}
+
+void TorrentPlaybackWindowModel::handleTasks(const TorrentTaskViewStates& tasks)
+{
+    if (!taskID_)
+        return;
+    const auto found = std::find_if(
+        tasks.cbegin(), tasks.cend(), [&](const TorrentTaskViewState& task) { return task.id == taskID_->rawValue; });
+    if (found == tasks.cend())
+        return;
+    const bool rebuildsFiles = !task_ || found->files != task_->files || found->savePath != task_->savePath;
+    setTask(*found);
+    if (rebuildsFiles)
+        refreshFiles(*found);
+}
+
+void TorrentPlaybackWindowModel::refreshFiles(const TorrentTaskViewState& task)
+{
+    QHash<QString, const TorrentImportFileEntry*> entriesByPath;
+    for (const TorrentImportFileEntry& entry : task.files) {
+        if (!entriesByPath.contains(entry.path))
+            entriesByPath.insert(entry.path, &entry);
+    }
+    TorrentPlaybackFiles files;
+    files.reserve(baseFiles_.size());
+    for (const TorrentPlaybackFile& base : std::as_const(baseFiles_)) {
+        const TorrentImportFileEntry* entry = entriesByPath.value(base.relativePath);
+        if (!entry) {
+            files.append(base);
+            continue;
+        }
+        TorrentPlaybackFile file = base;
+        file.size = entry->size;
+        file.downloadedBytes = entry->downloadedBytes;
+        // A file still downloading can always be streamed; one that was
+        // complete when the window opened only while it is on disk.
+        file.isLocallyAvailable
+            = !isComplete(base) || QFileInfo::exists(QDir::cleanPath(QDir(task.savePath).filePath(base.relativePath)));
+        files.append(file);
+    }
+    if (files != files_) {
+        files_ = std::move(files);
+        Q_EMIT filesChanged();
+    }
+    updateFileDownloadRates(task.downloadRate);
+    if (taskID_ && fileAvailabilityStore_)
+        loadFileMetadataIfNeeded(*taskID_, *fileAvailabilityStore_);
+}
+
+void TorrentPlaybackWindowModel::resetFileMetadata()
+{
+    metadataToken_ = QUuid::createUuid();
+    metadataLoaderRunning_ = false;
+    pendingMetadataFileIDs_.clear();
+    const bool hadMetadata = !fileDurations_.isEmpty() || !fileThumbnails_.isEmpty() || !fileDownloadRates_.isEmpty();
+    fileDurations_.clear();
+    fileThumbnails_.clear();
+    fileDownloadRates_.clear();
+    fileRateEstimator_ = {};
+    if (hadMetadata)
+        Q_EMIT fileMetadataChanged();
+}
+
+void TorrentPlaybackWindowModel::loadFileMetadataIfNeeded(const TorrentTaskID& taskID, TorrentStore& store)
+{
+    Q_UNUSED(store);
+    if (metadataLoaderRunning_)
+        return;
+    TorrentPlaybackFiles eligible;
+    for (const TorrentPlaybackFile& file : std::as_const(files_)) {
+        if (!pendingMetadataFileIDs_.contains(file.relativePath))
+            continue;
+        // A libVLC file is read for its duration and picture only once it is
+        // complete; the system player reads what it needs from a partial one.
+        if (vlcPlaybackExtensions().contains(playbackPathExtension(file.relativePath)) && !isComplete(file))
+            continue;
+        eligible.append(file);
+    }
+    if (eligible.isEmpty())
+        return;
+    for (const TorrentPlaybackFile& file : std::as_const(eligible))
+        pendingMetadataFileIDs_.remove(file.relativePath);
+    if (!metadataLoader_)
+        return;
+    metadataLoaderRunning_ = true;
+    metadataLoader_(QPointer<TorrentPlaybackWindowModel>(this), metadataToken_, eligible, taskID);
+}
+
+void TorrentPlaybackWindowModel::finishMetadataLoader(const QUuid& token)
+{
+    if (token == metadataToken_)
+        metadataLoaderRunning_ = false;
+}
+
+void TorrentPlaybackWindowModel::setFileDuration(const QUuid& token, const QString& relativePath, double duration)
+{
+    if (token != metadataToken_ || fileDurations_.value(relativePath, -1) == duration)
+        return;
+    fileDurations_.insert(relativePath, duration);
+    Q_EMIT fileMetadataChanged();
+}
+
+void TorrentPlaybackWindowModel::setFileThumbnail(const QUuid& token, const QString& relativePath, const QImage& image)
+{
+    if (token != metadataToken_)
+        return;
+    fileThumbnails_.insert(relativePath, image);
+    Q_EMIT fileMetadataChanged();
+}
+
+void TorrentPlaybackWindowModel::updateFileDownloadRates(qint64 taskDownloadRate)
+{
+    fileRateEstimator_.update(files_, taskDownloadRate);
+    if (fileRateEstimator_.rates() != fileDownloadRates_) {
+        fileDownloadRates_ = fileRateEstimator_.rates();
+        Q_EMIT fileMetadataChanged();
+    }
+}
+
+void TorrentPlaybackWindowModel::startAvailabilityMonitoring(
+    const TorrentStreamFileDescriptor& descriptor, const QUuid& sessionID)
+{
+    stopAvailabilityMonitoring();
+    streamDescriptor_ = descriptor;
+    fileAvailabilitySessionID_ = sessionID;
+}
+
+void TorrentPlaybackWindowModel::stopAvailabilityMonitoring()
+{
+    fileAvailabilitySessionID_.reset();
+    streamDescriptor_.reset();
+    verifiedByteRanges_.clear();
+    rawContainerPlayableRanges_.clear();
+    setFullyDownloaded(false);
+    setContainerPlayableRanges({});
+    setApproximatePlayableRanges({});
+}
+
+void TorrentPlaybackWindowModel::refreshApproximatePlayableRanges()
+{
+    const qint64 size = streamDescriptor_ ? streamDescriptor_->size : 0;
+    setApproximatePlayableRanges(estimatedPlayableRanges(verifiedByteRanges_, size, playbackDuration_));
+}
+
+// --- setters ----------------------------------------------------------------------------------
+
+void TorrentPlaybackWindowModel::setPhase(const Phase& phase)
+{
+    if (phase_ == phase)
+        return;
+    phase_ = phase;
+    Q_EMIT phaseChanged();
+}
+
+void TorrentPlaybackWindowModel::setPaused(bool paused)
+{
+    if (isPlaybackPaused_ == paused)
+        return;
+    isPlaybackPaused_ = paused;
+    Q_EMIT playbackChanged();
+}
+
+void TorrentPlaybackWindowModel::setPosition(double position)
+{
+    if (playbackPosition_ == position)
+        return;
+    playbackPosition_ = position;
+    Q_EMIT playbackChanged();
+}
+
+void TorrentPlaybackWindowModel::setDuration(double duration)
+{
+    if (playbackDuration_ == duration)
+        return;
+    playbackDuration_ = duration;
+    Q_EMIT playbackChanged();
+}
+
+void TorrentPlaybackWindowModel::setBufferedRanges(QList<TorrentPlaybackBufferedRange> ranges)
+{
+    if (bufferedRanges_ == ranges)
+        return;
+    bufferedRanges_ = std::move(ranges);
+    Q_EMIT rangesChanged();
+}
+
+void TorrentPlaybackWindowModel::setContainerPlayableRanges(QList<TorrentPlaybackBufferedRange> ranges)
+{
+    if (containerPlayableRanges_ == ranges)
+        return;
+    containerPlayableRanges_ = std::move(ranges);
+    Q_EMIT rangesChanged();
+}
+
+void TorrentPlaybackWindowModel::setApproximatePlayableRanges(QList<TorrentPlaybackBufferedRange> ranges)
+{
+    if (approximatePlayableRanges_ == ranges)
+        return;
+    approximatePlayableRanges_ = std::move(ranges);
+    Q_EMIT rangesChanged();
+}
+
+void TorrentPlaybackWindowModel::setFullyDownloaded(bool complete)
+{
+    if (isCurrentFileFullyDownloaded_ == complete)
+        return;
+    isCurrentFileFullyDownloaded_ = complete;
+    Q_EMIT rangesChanged();
+}
+
+void TorrentPlaybackWindowModel::setTask(const TorrentTaskViewState& task)
+{
+    if (task_ == task)
+        return;
+    task_ = task;
+    Q_EMIT taskChanged();
+}
+
+} // namespace vx

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "Features/Torrents/Model/TorrentStreamValues.h"
+#include "Features/Torrents/Model/TorrentTaskID.h"
+#include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Features/Torrents/Playback/TorrentPlaybackBufferedRange.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFile.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFileRateEstimator.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vx {
+
+class TorrentPlaybackSession;
+class TorrentStore;
+
+// The one observable state of the player window. The presenter creates it once
+// and reconfigures it for every request; the window's views read what it
+// publishes and call its user operations (seek, volume); the player paths, the
+// verified-range monitor and the metadata loader write its state.
+//
+// Whatever player is active, the views see one state: a phase, a paused flag,
+// a position, a duration, a volume and three kinds of time ranges. Every
+// setter notifies only when the value changed.
+//
+// Main thread only.
+class TorrentPlaybackWindowModel final : public QObject {
+    Q_OBJECT
+public:
+    // What the window shows.
+    struct Phase {
+        enum class Kind {
+            Preparing, // no player yet: a session is prepared, or the window is idle
+            Buffering, // a player exists and waits for data, its item or a seek
+            Ready, // the player plays, or is paused with data at the position
+            Failed, // the current file cannot be played on
+        };
+        Kind kind = Kind::Preparing;
+        TorrentPlaybackFailureReason reason = TorrentPlaybackFailureReason::Unavailable; // Failed only
+
+        static Phase preparing() { return {}; }
+        static Phase buffering() { return { Kind::Buffering }; }
+        static Phase ready() { return { Kind::Ready }; }
+        static Phase failed(TorrentPlaybackFailureReason reason) { return { Kind::Failed, reason }; }
+        bool isFailed() const { return kind == Kind::Failed; }
+        // Failed phases are equal only with the same reason.
+        friend bool operator==(const Phase& a, const Phase& b)
+        {
+            return a.kind == b.kind && (a.kind != Kind::Failed || a.reason == b.reason);
+        }
+    };
+
+    // Loads the duration and thumbnail of the given files while `token` is the
+    // model's metadata token; ends the loader when done (see
+    // finishMetadataLoader()). Empty: files get no metadata.
+    using MetadataLoader = std::function<QCoro::Task<>(
+        QPointer<TorrentPlaybackWindowModel> model, QUuid token, TorrentPlaybackFiles files, TorrentTaskID taskID)>;
+
+    explicit TorrentPlaybackWindowModel(QObject* parent = nullptr);
+    ~TorrentPlaybackWindowModel() override;
+
+    // --- published state --------------------------------------------------------------
+    const Phase& phase() const { return phase_; }
+    const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
+    const TorrentPlaybackFiles& files() const { return files_; }
+    const std::optional<TorrentTaskViewState>& task() const { return task_; }
+    bool isPlaybackPaused() const { return isPlaybackPaused_; }
+    double playbackVolume() const { return playbackVolume_; }
+    double playbackPosition() const { return playbackPosition_; }
+    double playbackDuration() const { return playbackDuration_; }
+    const QList<TorrentPlaybackBufferedRange>& bufferedRanges() const { return bufferedRanges_; }
+    const QList<TorrentPlaybackBufferedRange>& containerPlayableRanges() const { return containerPlayableRanges_; }
+    const QList<TorrentPlaybackBufferedRange>& approximatePlayableRanges() const { return approximatePlayableRanges_; }
+    bool isCurrentFileFullyDownloaded() const { return isCurrentFileFullyDownloaded_; }
+    bool isFullScreen() const { return isFullScreen_; }
+    const QHash<QString, double>& fileDurations() const { return fileDurations_; }
+    const QHash<QString, QImage>& fileThumbnails() const { return fileThumbnails_; }
+    const QHash<QString, qint64>& fileDownloadRates() const { return fileDownloadRates_; }
+
+    // --- configuration and life cycle -------------------------------------------------
+    // Binds the model to a task for one request of the presenter: ends the
+    // earlier file-details observation, clears the per-file metadata, derives
+    // the file list from `task`, picks the current file, starts the metadata
+    // loader, observes the task's file details every second and follows the
+    // store's task list.
+    void configure(const TorrentTaskID& taskID, const TorrentPlaybackFile& file, const TorrentPlaybackFiles& files,
+        const TorrentTaskViewState& task, TorrentStore& store);
+    // Returns the model to its idle state when the window closes.
+    void reset();
+    void setFailureHandler(std::function<void()> handler) { failureHandler_ = std::move(handler); }
+
+    // The first failure counts: stops the monitor and the player, enters
+    // Failed and calls the failure handler.
+    void fail(TorrentPlaybackFailureReason reason);
+    // A preparation starts for `file`.
+    void beginPreparing(const TorrentPlaybackFile& file);
+    // A prepared session starts playing.
+    void start(const std::shared_ptr<TorrentPlaybackSession>& session);
+    // The session `id` stopped.
+    void handleSessionStop(const QUuid& id);
+    bool isEffectivelyPaused() const;
+    void togglePlayPause();
+
+    // --- user operations --------------------------------------------------------------
+    bool canSeek() const;
+    void seek(double target);
+    void setVolume(double volume);
+    void setFullScreen(bool isFullScreen);
+
+    // --- players and monitors ---------------------------------------------------------
+    // Stops the monitor and whichever player exists; the phase stays.
+    void tearDownPlayer();
+    void updateDuration(double duration);
+    // Every publication of the store's task list.
+    void handleTasks(const TorrentTaskViewStates& tasks);
+    void refreshFiles(const TorrentTaskViewState& task);
+    void resetFileMetadata();
+    void loadFileMetadataIfNeeded(const TorrentTaskID& taskID, TorrentStore& store);
+    void updateFileDownloadRates(qint64 taskDownloadRate);
+
+    // The verified-range monitor of the session `sessionID`.
+    void startAvailabilityMonitoring(const TorrentStreamFileDescriptor& descriptor, const QUuid& sessionID);
+    void stopAvailabilityMonitoring();
+    const std::optional<QUuid>& fileAvailabilitySessionID() const { return fileAvailabilitySessionID_; }
+    const std::optional<TorrentStreamFileDescriptor>& streamDescriptor() const { return streamDescriptor_; }
+
+    // --- metadata loader ----------------------------------------------------------------
+    void setMetadataLoader(MetadataLoader loader) { metadataLoader_ = std::move(loader); }
+    const QUuid& metadataToken() const { return metadataToken_; }
+    bool isMetadataLoaderRunning() const { return metadataLoaderRunning_; }
+    const QSet<QString>& pendingMetadataFileIDs() const { return pendingMetadataFileIDs_; }
+    // The loader of `token` is done; forgets it when it is still the current one.
+    void finishMetadataLoader(const QUuid& token);
+    // Results of the loader of `token`; dropped when the token is stale.
+    void setFileDuration(const QUuid& token, const QString& relativePath, double duration);
+    void setFileThumbnail(const QUuid& token, const QString& relativePath, const QImage& thumbnail);
+
+    const std::optional<TorrentTaskID>& taskID() const { return taskID_; }
+
+Q_SIGNALS:
+    void phaseChanged();
+    // isPlaybackPaused, playbackPosition or playbackDuration.
+    void playbackChanged();
+    void volumeChanged();
+    void currentFileChanged();
+    void filesChanged();
+    void taskChanged();
+    // bufferedRanges, containerPlayableRanges, approximatePlayableRanges or
+    // isCurrentFileFullyDownloaded.
+    void rangesChanged();
+    void fullScreenChanged();
+    // fileDurations, fileThumbnails or fileDownloadRates.
+    void fileMetadataChanged();
+
+private:
+    void setPhase(const Phase& phase);
+    void setPaused(bool paused);
+    void setPosition(double position);
+    void setDuration(double duration);
+    void setBufferedRanges(QList<TorrentPlaybackBufferedRange> ranges);
+    void setContainerPlayableRanges(QList<TorrentPlaybackBufferedRange> ranges);
+    void setApproximatePlayableRanges(QList<TorrentPlaybackBufferedRange> ranges);
+    void setFullyDownloaded(bool complete);
+    void setTask(const TorrentTaskViewState& task);
+    void refreshApproximatePlayableRanges();
+    void stopTaskObservation();
+
+    Phase phase_;
+    std::optional<TorrentPlaybackFile> currentFile_;
+    TorrentPlaybackFiles files_;
+    std::optional<TorrentTaskViewState> task_;
+    bool isPlaybackPaused_ = false;
+    double playbackVolume_ = 1.0;
+    double playbackPosition_ = 0;
+    double playbackDuration_ = 0;
+    QList<TorrentPlaybackBufferedRange> bufferedRanges_;
+    QList<TorrentPlaybackBufferedRange> containerPlayableRanges_;
+    QList<TorrentPlaybackBufferedRange> approximatePlayableRanges_;
+    bool isCurrentFileFullyDownloaded_ = false;
+    bool isFullScreen_ = false;
+    QHash<QString, double> fileDurations_;
+    QHash<QString, QImage> fileThumbnails_;
+    QHash<QString, qint64> fileDownloadRates_;
+
+    std::function<void()> failureHandler_;
+    QMetaObject::Connection taskObservation_;
+    std::function<void()> stopFileDetailsObservation_;
+    std::optional<TorrentTaskID> taskID_;
+    TorrentPlaybackFiles baseFiles_;
+    MetadataLoader metadataLoader_;
+    bool metadataLoaderRunning_ = false; // at most one; it holds the model weakly
+    QUuid metadataToken_ = QUuid::createUuid();
+    TorrentPlaybackFileRateEstimator fileRateEstimator_;
+    QSet<QString> pendingMetadataFileIDs_;
+    std::optional<QUuid> fileAvailabilitySessionID_;
+    QPointer<TorrentStore> fileAvailabilityStore_;
+    std::optional<TorrentStreamFileDescriptor> streamDescriptor_;
+    QList<TorrentPlaybackBufferedRange> rawContainerPlayableRanges_;
+    QList<TorrentStreamByteRange> verifiedByteRanges_;
+};
+
+QString toString(TorrentPlaybackFailureReason reason);
+
+} // namespace vx

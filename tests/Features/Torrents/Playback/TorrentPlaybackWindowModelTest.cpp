@@ -1,0 +1,253 @@
+// The player window's model over a real store (published task lists), with
+// real files in a temporary save folder.
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
+
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Shared/Diagnostics/MemoryMonitor.h"
+#include "UseCaseFixture.h"
+#include "support/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vx::test {
+namespace {
+
+    TorrentImportFileEntry entry(const QString& path, qint64 size, qint64 downloaded)
+    {
+        TorrentImportFileEntry e;
+        e.path = path;
+        e.name = TorrentImportFileEntry::nameForPath(path);
+        e.size = size;
+        e.downloadedBytes = downloaded;
+        e.isSelected = true;
+        return e;
+    }
+
+    TorrentPlaybackFile file(const QString& path, qint64 size, qint64 downloaded, bool available = true)
+    {
+        return { path, TorrentImportFileEntry::nameForPath(path), size, downloaded, available };
+    }
+
+    class TorrentPlaybackWindowModelTest : public UseCaseFixture {
+    protected:
+        void SetUp() override { }
+
+        std::unique_ptr<TorrentStore> makeStore()
+        {
+            TorrentStore::Dependencies dependencies;
+            dependencies.memoryMonitor = &memoryMonitor;
+            dependencies.runsRefreshTimer = false;
+            dependencies.clock = [this] { return now(); };
+            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            return std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
+        }
+
+        TorrentTaskViewState task(TorrentImportFileEntries files) const
+        {
+            TorrentTaskViewState t;
+            t.id = QStringLiteral("t1");
+            t.name = QStringLiteral("Clips");
+            t.state = TorrentState::Downloading;
+            t.savePath = save;
+            t.files = std::move(files);
+            return t;
+        }
+
+        void writeFile(const QString& relativePath) const
+        {
+            const QString path = save + u'/' + relativePath;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("x");
+        }
+
+        QString save = savePath(QStringLiteral("player"));
+        MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
+            QStringLiteral("vendrel") };
+    };
+
+    TEST_F(TorrentPlaybackWindowModelTest, StartsIdleAndLimitsVolumeAndDuration)
+    {
+        TorrentPlaybackWindowModel model;
+        EXPECT_EQ(model.phase(), TorrentPlaybackWindowModel::Phase::preparing());
+        EXPECT_EQ(model.playbackVolume(), 1.0);
+        EXPECT_EQ(model.playbackPosition(), 0);
+        EXPECT_EQ(model.playbackDuration(), 0);
+        EXPECT_FALSE(model.currentFile());
+        EXPECT_TRUE(model.files().isEmpty());
+        EXPECT_FALSE(model.canSeek());
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QSignalSpy volumeChanges(&model, &TorrentPlaybackWindowModel::volumeChanged);
+        struct Case {
+            double asked;
+            double volume;
+        };
+        for (const Case c : { Case { 2, 1 }, Case { -1, 0 }, Case { nan, 1 }, Case { 0.25, 0.25 }, Case { inf, 1 } }) {
+            model.setVolume(c.asked);
+            EXPECT_EQ(model.playbackVolume(), c.volume) << c.asked;
+        }
+        // 2 gave the volume it had; then 0, 1, 0.25, 1.
+        EXPECT_EQ(volumeChanges.size(), 4);
+        model.setVolume(1);
+        EXPECT_EQ(volumeChanges.size(), 4);
+
+        // Without a player nothing seeks.
+        model.updateDuration(90);
+        model.seek(30);
+        EXPECT_EQ(model.playbackPosition(), 0);
+        for (const double bad : { 0.0, -5.0, nan, inf }) {
+            model.updateDuration(bad);
+            EXPECT_EQ(model.playbackDuration(), 90) << bad;
+        }
+    }
+
+    TEST_F(TorrentPlaybackWindowModelTest, FollowsItsTaskAndRebuildsFilesOnlyWhenTheyOrTheFolderChange)
+    {
+        writeFile(QStringLiteral("Clips/done.mp4"));
+        auto store = makeStore();
+        const TorrentImportFileEntries entries { entry("Clips/done.mp4", 1, 1), entry("Clips/part.mkv", 100, 40) };
+        const TorrentTaskViewState first = task(entries);
+        store->publishTasks({ first });
+
+        TorrentPlaybackWindowModel model;
+        const TorrentPlaybackFiles base { file("Clips/done.mp4", 1, 1), file("Clips/part.mkv", 100, 40),
+            file("Clips/gone.ts", 10, 0) };
+        model.configure(TorrentTaskID("t1"), file("Clips/part.mkv", 0, 0), base, first, *store);
+        ASSERT_EQ(model.files().size(), 3);
+        EXPECT_TRUE(model.files()[0].isLocallyAvailable);
+        EXPECT_EQ(model.currentFile()->size, 100) << "the current file is the list's entry";
+        EXPECT_EQ(model.files()[2], base[2]) << "an entry the task no longer lists stays as it was";
+
+        QSignalSpy fileChanges(&model, &TorrentPlaybackWindowModel::filesChanged);
+        QSignalSpy taskChanges(&model, &TorrentPlaybackWindowModel::taskChanged);
+        // Same files, same folder: the task is replaced, the list is not rebuilt.
+        TorrentTaskViewState faster = first;
+        faster.downloadRate = 5000;
+        store->publishTasks({ faster });
+        EXPECT_EQ(model.task()->downloadRate, 5000);
+        EXPECT_EQ(taskChanges.size(), 1);
+        EXPECT_EQ(fileChanges.size(), 0);
+
+        // The complete file deleted and the partial one grown: the next rebuild
+        // marks the first missing and keeps the second available, also once it
+        // is complete, since it was not complete when the window opened.
+        ASSERT_TRUE(QFile::remove(save + QStringLiteral("/Clips/done.mp4")));
+        TorrentTaskViewState grown = faster;
+        grown.files[1].downloadedBytes = 100;
+        store->publishTasks({ grown });
+        ASSERT_EQ(fileChanges.size(), 1);
+        EXPECT_FALSE(model.files()[0].isLocallyAvailable);
+        EXPECT_TRUE(model.files()[1].isLocallyAvailable);
+        EXPECT_EQ(model.files()[1].downloadedBytes, 100);
+
+        // Another task's update changes nothing; a moved folder rebuilds.
+        TorrentTaskViewState other = task({});
+        other.id = QStringLiteral("t2");
+        store->publishTasks({ other, grown });
+        EXPECT_EQ(fileChanges.size(), 1);
+        writeFile(QStringLiteral("moved/Clips/done.mp4"));
+        TorrentTaskViewState moved = grown;
+        moved.savePath = save + QStringLiteral("/moved");
+        store->publishTasks({ moved });
+        EXPECT_TRUE(model.files()[0].isLocallyAvailable);
+        // A task that disappeared leaves the last values.
+        store->publishTasks({});
+        EXPECT_EQ(model.task()->savePath, moved.savePath);
+    }
+
+    TEST_F(TorrentPlaybackWindowModelTest, FailsOnceResetsToIdleAndStopsFollowing)
+    {
+        auto store = makeStore();
+        const TorrentTaskViewState t = task({ entry("a.mp4", 10, 5) });
+        store->publishTasks({ t });
+        TorrentPlaybackWindowModel model;
+        int failures = 0;
+        model.setFailureHandler([&] { ++failures; });
+        model.configure(TorrentTaskID("t1"), file("a.mp4", 10, 5), { file("a.mp4", 10, 5) }, t, *store);
+        model.setVolume(0.5);
+
+        LogCapture logs;
+        model.fail(TorrentPlaybackFailureReason::FileMissing);
+        model.fail(TorrentPlaybackFailureReason::Unavailable);
+        EXPECT_EQ(model.phase(), TorrentPlaybackWindowModel::Phase::failed(TorrentPlaybackFailureReason::FileMissing));
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(logs.lines().filter("Player entered failure state").size(), 1);
+        EXPECT_TRUE(logs.lines().filter("reason=fileMissing").size() == 1);
+
+        model.beginPreparing(file("a.mp4", 0, 0));
+        EXPECT_EQ(model.phase(), TorrentPlaybackWindowModel::Phase::preparing());
+        EXPECT_EQ(model.currentFile()->size, 10);
+
+        model.reset();
+        EXPECT_EQ(model.phase(), TorrentPlaybackWindowModel::Phase::preparing());
+        EXPECT_EQ(model.playbackVolume(), 1.0);
+        EXPECT_FALSE(model.taskID());
+        TorrentPlaybackFiles filesBefore = model.files();
+        TorrentTaskViewState changed = t;
+        changed.files[0].downloadedBytes = 10;
+        store->publishTasks({ changed });
+        EXPECT_EQ(model.files(), filesBefore) << "a reset model no longer follows the store";
+    }
+
+    TEST_F(TorrentPlaybackWindowModelTest, MetadataLoaderRunsOnceAtATimeAndWaitsForCompleteLibVLCFiles)
+    {
+        auto store = makeStore();
+        const TorrentTaskViewState t = task({ entry("a.mp4", 10, 2), entry("b.mkv", 10, 4), entry("c.mkv", 10, 10) });
+        store->publishTasks({ t });
+        TorrentPlaybackWindowModel model;
+        struct Run {
+            QUuid token;
+            QStringList paths;
+        };
+        QList<Run> runs;
+        model.setMetadataLoader([&](QPointer<TorrentPlaybackWindowModel>, QUuid token, TorrentPlaybackFiles files,
+                                    TorrentTaskID) -> QCoro::Task<> {
+            Run run { token, {} };
+            for (const TorrentPlaybackFile& f : files)
+                run.paths.append(f.relativePath);
+            runs.append(run);
+            co_return;
+        });
+        const TorrentPlaybackFiles base { file("a.mp4", 10, 2), file("b.mkv", 10, 4), file("c.mkv", 10, 10) };
+        model.configure(TorrentTaskID("t1"), base[0], base, t, *store);
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0].paths, QStringList({ "a.mp4", "c.mkv" })) << "the partial mkv waits";
+        EXPECT_EQ(model.pendingMetadataFileIDs(), QSet<QString>({ "b.mkv" }));
+
+        // It completes while the loader still runs: it waits for the next refresh.
+        TorrentTaskViewState complete = t;
+        complete.files[1].downloadedBytes = 10;
+        store->publishTasks({ complete });
+        EXPECT_EQ(runs.size(), 1);
+
+        // An outdated loader's results are dropped; the current one's are kept.
+        model.setFileDuration(QUuid::createUuid(), "a.mp4", 12);
+        model.setFileDuration(runs[0].token, "c.mkv", 42);
+        EXPECT_EQ(model.fileDurations(), (QHash<QString, double> { { "c.mkv", 42 } }));
+
+        model.finishMetadataLoader(runs[0].token);
+        TorrentTaskViewState faster = complete;
+        faster.savePath = save + QStringLiteral("/elsewhere");
+        store->publishTasks({ faster });
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[1].paths, QStringList({ "b.mkv" }));
+
+        // The duration of the current file is recorded under its path.
+        model.updateDuration(90);
+        EXPECT_EQ(model.fileDurations().value("a.mp4"), 90);
+        // A new configuration forgets every per-file value.
+        model.configure(TorrentTaskID("t1"), base[1], base, faster, *store);
+        EXPECT_TRUE(model.fileDurations().isEmpty());
+    }
+
+} // namespace
+} // namespace vx::test
