@@ -3,10 +3,13 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "UseCaseFixture.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -247,6 +250,283 @@ namespace {
         // A new configuration forgets every per-file value.
         model.configure(TorrentTaskID("t1"), base[1], base, faster, *store);
         EXPECT_TRUE(model.fileDurations().isEmpty());
+    }
+
+    // The system player as the model sees it, driven by the test.
+    class ScriptedPlayer final : public TorrentPlaybackSystemPlayer {
+    public:
+        using Status = TorrentPlaybackSystemPlayer::TimeControlStatus;
+        QStringList calls;
+        ItemStatus status = ItemStatus::Unknown;
+        bool bufferEmpty = false;
+        double itemDuration = std::numeric_limits<double>::quiet_NaN();
+        double time = 0;
+        Status control = Status::Paused;
+        QList<std::function<void(bool)>> seeks;
+        bool itemPresent = true;
+
+        bool hasItem() const override { return itemPresent; }
+        ItemStatus itemStatus() const override { return status; }
+        bool isPlaybackBufferEmpty() const override { return bufferEmpty; }
+        double duration() const override { return itemDuration; }
+        QList<TorrentPlaybackBufferedRange> loadedTimeRanges() const override { return {}; }
+        TimeControlStatus timeControlStatus() const override { return control; }
+        double currentTime() const override { return time; }
+        void play() override
+        {
+            calls.append("play");
+            if (control == Status::Paused)
+                report(Status::WaitingToPlay);
+        }
+        void pause() override
+        {
+            calls.append("pause");
+            if (control != Status::Paused)
+                report(Status::Paused);
+        }
+        void setVolume(float volume) override { calls.append(QStringLiteral("volume %1").arg(volume)); }
+        void seek(double seconds, std::function<void(bool)> completion) override
+        {
+            calls.append(QStringLiteral("seek %1").arg(seconds));
+            seeks.append(std::move(completion));
+        }
+        void cancelPendingSeeks() override { calls.append("cancel seeks"); }
+        void replaceCurrentItemWithNone() override
+        {
+            calls.append("no item");
+            itemPresent = false;
+        }
+
+        void report(Status next)
+        {
+            control = next;
+            Q_EMIT timeControlStatusChanged();
+        }
+        void becomeReady(double seconds)
+        {
+            status = ItemStatus::ReadyToPlay;
+            itemDuration = seconds;
+            Q_EMIT itemStatusChanged();
+            Q_EMIT durationChanged();
+        }
+        // Runs the completion of seek `index` and lets its queued report arrive.
+        void completeSeek(qsizetype index, bool finished)
+        {
+            seeks.at(index)(finished);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    // The loader of a system-player source; what it recorded is set by the test.
+    class RecordedFailureLoader final : public TorrentPlaybackResourceLoader {
+    public:
+        std::optional<TorrentPlaybackFailureReason> reason;
+        QCoro::Task<QUrl> makeSource() override { co_return QUrl(QStringLiteral("http://127.0.0.1:1/a.mp4")); }
+        std::optional<TorrentPlaybackFailureReason> recordedFailureReason() const override { return reason; }
+        QCoro::Task<> stop() override { co_return; }
+    };
+
+    class SystemPlayerPath : public ::testing::Test {
+    protected:
+        using Phase = TorrentPlaybackWindowModel::Phase;
+        using Status = ScriptedPlayer::Status;
+
+        SystemPlayerPath()
+        {
+            model.setSystemPlayerFactory([this](const QUrl&) {
+                auto made = std::make_unique<ScriptedPlayer>();
+                players.append(made.get());
+                return made;
+            });
+        }
+        // A playing 120 s item.
+        ScriptedPlayer& playing()
+        {
+            model.startSystemPlayback(QUrl("http://127.0.0.1:1/a.mp4"), loader);
+            ScriptedPlayer& player = *players.last();
+            player.becomeReady(120);
+            player.report(Status::Playing);
+            player.calls.clear();
+            return player;
+        }
+
+        TorrentPlaybackWindowModel model;
+        std::shared_ptr<RecordedFailureLoader> loader = std::make_shared<RecordedFailureLoader>();
+        QList<QPointer<ScriptedPlayer>> players;
+    };
+
+    TEST_F(SystemPlayerPath, StartsBufferingPlaysAndFollowsBufferAndEnd)
+    {
+        model.setVolume(0.5);
+        model.startSystemPlayback(QUrl("http://127.0.0.1:1/a.mp4"), loader);
+        ScriptedPlayer& player = *players.last();
+        EXPECT_EQ(player.calls, QStringList({ "volume 0.5", "play" }));
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        player.becomeReady(120);
+        EXPECT_EQ(model.playbackDuration(), 120);
+        EXPECT_EQ(model.phase(), Phase::buffering()) << "waiting to play";
+        player.report(Status::Playing);
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_FALSE(model.isPlaybackPaused());
+        EXPECT_TRUE(model.canSeek());
+
+        Q_EMIT player.timeReported(30);
+        EXPECT_EQ(model.playbackPosition(), 30);
+        Q_EMIT player.timeReported(-1);
+        EXPECT_EQ(model.playbackPosition(), 0);
+        Q_EMIT player.timeReported(500);
+        EXPECT_EQ(model.playbackPosition(), 120);
+
+        // The buffer runs empty while ready, then the player plays again.
+        player.bufferEmpty = true;
+        Q_EMIT player.playbackBufferEmptyChanged();
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        player.bufferEmpty = false;
+        player.report(Status::WaitingToPlay);
+        player.report(Status::Playing);
+        EXPECT_EQ(model.phase(), Phase::ready());
+
+        // The end: ready, paused at the duration; the toggle restarts from 0.
+        player.time = 120;
+        player.report(Status::Paused);
+        Q_EMIT player.didPlayToEnd();
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_TRUE(model.isPlaybackPaused());
+        EXPECT_EQ(model.playbackPosition(), 120);
+        EXPECT_TRUE(model.isSystemPlayerAtEnd());
+        player.calls.clear();
+        model.togglePlayPause();
+        EXPECT_EQ(player.calls.last(), "seek 0");
+        ASSERT_TRUE(model.pendingSystemSeek());
+        EXPECT_TRUE(model.pendingSystemSeek()->shouldResumePlayback);
+    }
+
+    TEST_F(SystemPlayerPath, SeeksHoldTheTargetUntilThePlayerPlaysOrStaysPaused)
+    {
+        ScriptedPlayer& player = playing();
+        // While playing: the target at once, buffering, paused and an exact seek.
+        model.seek(30);
+        EXPECT_EQ(model.playbackPosition(), 30);
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        EXPECT_EQ(player.calls, QStringList({ "pause", "cancel seeks", "seek 30" }));
+        EXPECT_FALSE(model.isPlaybackPaused()) << "shown as resuming";
+        Q_EMIT player.timeReported(3);
+        EXPECT_EQ(model.playbackPosition(), 30) << "the old time is not shown while seeking";
+
+        // A second seek before the first completes: only it counts.
+        model.seek(500);
+        EXPECT_EQ(model.playbackPosition(), 120) << "limited to the duration";
+        player.completeSeek(0, true); // the first one's completion: a stale identifier
+        EXPECT_TRUE(model.pendingSystemSeek());
+        EXPECT_FALSE(model.pendingSystemSeek()->didFinishSeeking);
+        player.completeSeek(1, true);
+        EXPECT_EQ(player.calls.last(), "play");
+        EXPECT_EQ(model.phase(), Phase::buffering()) << "the player does not play yet";
+        player.report(Status::Playing);
+        EXPECT_FALSE(model.pendingSystemSeek());
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_EQ(model.playbackPosition(), 120);
+
+        // While paused: finished at once on completion, still paused.
+        player.report(Status::Paused);
+        model.seek(10);
+        player.completeSeek(2, true);
+        EXPECT_FALSE(model.pendingSystemSeek());
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_TRUE(model.isPlaybackPaused());
+        EXPECT_EQ(model.playbackPosition(), 10);
+
+        // The end while a seek is pending is ignored; a seek not finished leaves it pending.
+        model.seek(20);
+        Q_EMIT player.didPlayToEnd();
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        player.completeSeek(3, false);
+        EXPECT_TRUE(model.pendingSystemSeek());
+    }
+
+    TEST_F(SystemPlayerPath, ToggleDuringASeekChangesOnlyWhetherItResumes)
+    {
+        ScriptedPlayer& player = playing();
+        // Pausing during a seek that was to resume.
+        model.seek(30);
+        model.togglePlayPause();
+        EXPECT_TRUE(model.isPlaybackPaused());
+        EXPECT_TRUE(model.isEffectivelyPaused());
+        player.completeSeek(0, true);
+        EXPECT_FALSE(model.pendingSystemSeek());
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_TRUE(model.isPlaybackPaused());
+
+        // Resuming during a seek that was to stay paused: playback starts at completion.
+        model.seek(40);
+        player.calls.clear();
+        model.togglePlayPause();
+        EXPECT_FALSE(model.isPlaybackPaused());
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        EXPECT_FALSE(player.calls.contains("play")) << "not before the seek finished";
+        player.completeSeek(1, true);
+        EXPECT_TRUE(player.calls.contains("play"));
+        player.report(Status::Playing);
+        EXPECT_EQ(model.phase(), Phase::ready());
+        EXPECT_EQ(model.playbackPosition(), 40);
+    }
+
+    TEST_F(SystemPlayerPath, FailuresTakeTheLoadersReasonAndLaterReportsLeaveThem)
+    {
+        struct Case {
+            std::optional<TorrentPlaybackFailureReason> recorded;
+            TorrentPlaybackFailureReason shown;
+        };
+        for (const Case c :
+            { Case { TorrentPlaybackFailureReason::FileMissing, TorrentPlaybackFailureReason::FileMissing },
+                Case { std::nullopt, TorrentPlaybackFailureReason::UnsupportedFormat } }) {
+            model.tearDownPlayer();
+            model.beginPreparing(file("a.mp4", 10, 5));
+            ScriptedPlayer& player = playing();
+            loader->reason = c.recorded;
+            player.status = TorrentPlaybackSystemPlayer::ItemStatus::Failed;
+            Q_EMIT player.itemStatusChanged();
+            EXPECT_EQ(model.phase(), Phase::failed(c.shown));
+            EXPECT_EQ(player.calls.last(), "pause") << "kept, paused";
+            EXPECT_EQ(model.player(), &player);
+            // Later reports do not leave the failure.
+            player.status = TorrentPlaybackSystemPlayer::ItemStatus::ReadyToPlay;
+            Q_EMIT player.itemStatusChanged();
+            player.bufferEmpty = true;
+            Q_EMIT player.playbackBufferEmptyChanged();
+            player.report(Status::Playing);
+            Q_EMIT player.didPlayToEnd();
+            EXPECT_EQ(model.phase(), Phase::failed(c.shown));
+        }
+    }
+
+    TEST_F(SystemPlayerPath, AReplacedPlayerIsTornDownAndItsReportsIgnored)
+    {
+        ScriptedPlayer& first = playing();
+        QPointer<ScriptedPlayer> old(&first);
+        EXPECT_FALSE(model.isSystemPlayerAtEnd());
+        first.time = 119.6;
+        EXPECT_TRUE(model.isSystemPlayerAtEnd()) << "within half a second of the end";
+        model.seek(50);
+        model.beginPreparing(file("b.mp4", 10, 5));
+        EXPECT_EQ(first.calls.mid(first.calls.size() - 3), QStringList({ "cancel seeks", "pause", "no item" }));
+        EXPECT_FALSE(model.player());
+        EXPECT_FALSE(model.pendingSystemSeek());
+        EXPECT_EQ(model.playbackPosition(), 0);
+        EXPECT_EQ(model.playbackDuration(), 0);
+
+        ScriptedPlayer& second = playing();
+        Q_EMIT second.timeReported(7);
+        if (old) {
+            Q_EMIT old->timeReported(99);
+            old->seeks.first()(true);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.playbackPosition(), 7);
+        EXPECT_FALSE(model.pendingSystemSeek());
+        // An item whose duration is not known yet is never at its end.
+        second.itemDuration = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_FALSE(model.isSystemPlayerAtEnd());
     }
 
 } // namespace

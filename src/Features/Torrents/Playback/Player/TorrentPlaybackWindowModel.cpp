@@ -4,6 +4,7 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackAnalytics.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 
@@ -107,6 +108,9 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
     LogManager::warning(
         QStringLiteral("[Playback] Player entered failure state reason=") + toString(reason), LogCategory::Ui);
     stopAvailabilityMonitoring();
+    // The system player stays, paused, with its observations.
+    if (player_)
+        player_->pause();
     setPhase(Phase::failed(reason));
     if (failureHandler_)
         failureHandler_();
@@ -131,6 +135,27 @@ void TorrentPlaybackWindowModel::start(const std::shared_ptr<TorrentPlaybackSess
     streamDescriptor_ = session->descriptor();
     fileAvailabilitySessionID_ = session->id();
     startAvailabilityMonitoring(session->descriptor(), session->id());
+    const TorrentPlaybackSource& source = session->source();
+    if (source.engineKind() == TorrentPlaybackEngineKind::Native && source.resourceLoader)
+        startSystemSource(this, source.resourceLoader, playerGeneration_);
+}
+
+QCoro::Task<> TorrentPlaybackWindowModel::startSystemSource(
+    QPointer<TorrentPlaybackWindowModel> self, std::shared_ptr<TorrentPlaybackResourceLoader> loader, QUuid generation)
+{
+    QUrl url;
+    try {
+        url = co_await loader->makeSource();
+    } catch (const TorrentPlaybackCancelled&) {
+        co_return;
+    } catch (...) {
+        if (self && self->playerGeneration_ == generation)
+            self->fail(loader->recordedFailureReason().value_or(playbackFailureReason(std::current_exception())));
+        co_return;
+    }
+    // A teardown (another file, a stop, the window closing) came first.
+    if (self && self->playerGeneration_ == generation && self->isActive())
+        self->startSystemPlayback(url, std::move(loader));
 }
 
 void TorrentPlaybackWindowModel::handleSessionStop(const QUuid& id)
@@ -141,6 +166,10 @@ void TorrentPlaybackWindowModel::handleSessionStop(const QUuid& id)
 
 bool TorrentPlaybackWindowModel::isEffectivelyPaused() const
 {
+    if (pendingSystemSeek_)
+        return !pendingSystemSeek_->shouldResumePlayback;
+    if (player_)
+        return player_->timeControlStatus() == TorrentPlaybackSystemPlayer::TimeControlStatus::Paused;
     return isPlaybackPaused_;
 }
 
@@ -152,6 +181,16 @@ void TorrentPlaybackWindowModel::togglePlayPause()
         const qint64 bufferPercent = analyticsBufferPercent(currentFile_);
         AnalyticsService::shared().logPlayerPlayClicked(bufferPercent, task_ ? task_->downloadRate : 0);
     }
+    if (player_) {
+        if (pendingSystemSeek_)
+            togglePendingSystemSeek();
+        else if (player_->timeControlStatus() != TorrentPlaybackSystemPlayer::TimeControlStatus::Paused)
+            player_->pause();
+        else if (isSystemPlayerAtEnd())
+            seekSystemPlayer(0, true);
+        else
+            player_->play();
+    }
 }
 
 // --- user operations --------------------------------------------------------------------------
@@ -159,14 +198,22 @@ void TorrentPlaybackWindowModel::togglePlayPause()
 bool TorrentPlaybackWindowModel::canSeek() const
 {
     // Seeking needs a player that can seek and a known duration.
-    return false;
+    return playbackDuration_ > 0 && player_ != nullptr;
 }
 
 void TorrentPlaybackWindowModel::seek(double target)
 {
     if (!std::isfinite(target) || target < 0 || !canSeek())
         return;
-    setPosition(std::min(target, playbackDuration_));
+    target = std::min(target, playbackDuration_);
+    if (player_) {
+        const bool resume = pendingSystemSeek_
+            ? pendingSystemSeek_->shouldResumePlayback
+            : player_->timeControlStatus() != TorrentPlaybackSystemPlayer::TimeControlStatus::Paused;
+        seekSystemPlayer(target, resume);
+        return;
+    }
+    setPosition(target);
 }
 
 void TorrentPlaybackWindowModel::setVolume(double volume)
@@ -175,6 +222,8 @@ void TorrentPlaybackWindowModel::setVolume(double volume)
     if (value == playbackVolume_)
         return;
     playbackVolume_ = value;
+    if (player_)
+        player_->setVolume(float(value));
     Q_EMIT volumeChanged();
 }
 
@@ -191,8 +240,21 @@ void TorrentPlaybackWindowModel::setFullScreen(bool isFullScreen)
 void TorrentPlaybackWindowModel::tearDownPlayer()
 {
     stopAvailabilityMonitoring();
+    playerGeneration_ = QUuid::createUuid();
+    for (const QMetaObject::Connection& observation : std::as_const(playerObservations_))
+        QObject::disconnect(observation);
+    playerObservations_.clear();
     streamDescriptor_.reset();
     setBufferedRanges({});
+    pendingSystemSeek_.reset();
+    if (player_) {
+        player_->cancelPendingSeeks();
+        player_->pause();
+        player_->replaceCurrentItemWithNone();
+        player_.reset();
+    }
+    resourceLoader_.reset();
+    avPlayerDidReachEnd_ = false;
     setPaused(false);
     setPosition(0);
     setDuration(0);
@@ -353,6 +415,232 @@ void TorrentPlaybackWindowModel::refreshApproximatePlayableRanges()
 {
     const qint64 size = streamDescriptor_ ? streamDescriptor_->size : 0;
     setApproximatePlayableRanges(estimatedPlayableRanges(verifiedByteRanges_, size, playbackDuration_));
+}
+
+// --- system player --------------------------------------------------------------------------
+
+bool TorrentPlaybackWindowModel::isActive() const
+{
+    return phase_.kind != Phase::Kind::Failed;
+}
+
+void TorrentPlaybackWindowModel::startSystemPlayback(
+    const QUrl& url, std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader)
+{
+    using Player = TorrentPlaybackSystemPlayer;
+    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url).release());
+    if (!player_)
+        return;
+    resourceLoader_ = std::move(resourceLoader);
+    player_->setVolume(float(playbackVolume_));
+    avPlayerDidReachEnd_ = false;
+    setPhase(Phase::buffering());
+
+    Player* player = player_.get();
+    playerObservations_ = {
+        connect(player, &Player::itemStatusChanged, this, &TorrentPlaybackWindowModel::handleSystemItemStatus),
+        connect(
+            player, &Player::playbackBufferEmptyChanged, this, &TorrentPlaybackWindowModel::handleSystemBufferEmpty),
+        connect(player, &Player::durationChanged, this,
+            [this] {
+                if (player_)
+                    updateDuration(player_->duration());
+            }),
+        connect(player, &Player::loadedTimeRangesChanged, this,
+            [this] {
+                if (player_)
+                    setBufferedRanges(normalizedPlaybackRanges(player_->loadedTimeRanges(), playbackDuration_));
+            }),
+        connect(player, &Player::timeControlStatusChanged, this,
+            &TorrentPlaybackWindowModel::handleSystemTimeControlStatus),
+        connect(player, &Player::didPlayToEnd, this, &TorrentPlaybackWindowModel::handleSystemPlayToEnd),
+        connect(player, &Player::timeReported, this, &TorrentPlaybackWindowModel::updateSystemPlaybackPosition),
+    };
+    // The observations start with the current values.
+    handleSystemItemStatus();
+    if (player_ == nullptr || player != player_.get())
+        return;
+    handleSystemBufferEmpty();
+    updateDuration(player->duration());
+    setBufferedRanges(normalizedPlaybackRanges(player->loadedTimeRanges(), playbackDuration_));
+    handleSystemTimeControlStatus();
+    player->play();
+}
+
+std::optional<TorrentPlaybackFailureReason> TorrentPlaybackWindowModel::loaderFailure() const
+{
+    return resourceLoader_ ? resourceLoader_->recordedFailureReason() : std::nullopt;
+}
+
+void TorrentPlaybackWindowModel::handleSystemItemStatus()
+{
+    if (!player_)
+        return;
+    if (player_->itemStatus() == TorrentPlaybackSystemPlayer::ItemStatus::Failed) {
+        fail(loaderFailure().value_or(TorrentPlaybackFailureReason::UnsupportedFormat));
+        return;
+    }
+    updateSystemPlayerPhase();
+}
+
+void TorrentPlaybackWindowModel::updateSystemPlayerPhase()
+{
+    if (!player_ || !isActive())
+        return;
+    if (player_->itemStatus() == TorrentPlaybackSystemPlayer::ItemStatus::Failed) {
+        fail(loaderFailure().value_or(TorrentPlaybackFailureReason::UnsupportedFormat));
+        return;
+    }
+    if (pendingSystemSeek_) {
+        setPhase(Phase::buffering());
+        return;
+    }
+    const bool ready = player_->itemStatus() == TorrentPlaybackSystemPlayer::ItemStatus::ReadyToPlay
+        && player_->timeControlStatus() != TorrentPlaybackSystemPlayer::TimeControlStatus::WaitingToPlay;
+    setPhase(ready ? Phase::ready() : Phase::buffering());
+}
+
+void TorrentPlaybackWindowModel::handleSystemBufferEmpty()
+{
+    if (player_ && player_->isPlaybackBufferEmpty() && isActive())
+        setPhase(Phase::buffering());
+}
+
+void TorrentPlaybackWindowModel::handleSystemTimeControlStatus()
+{
+    if (!player_)
+        return;
+    const auto status = player_->timeControlStatus();
+    if (!pendingSystemSeek_) {
+        setPaused(status == TorrentPlaybackSystemPlayer::TimeControlStatus::Paused);
+        if (status != TorrentPlaybackSystemPlayer::TimeControlStatus::Paused)
+            avPlayerDidReachEnd_ = false;
+        updateSystemPlayerPhase();
+        return;
+    }
+    if (finishPendingSystemSeekIfReady()) {
+        updateSystemPlayerPhase();
+        return;
+    }
+    setPaused(!pendingSystemSeek_->shouldResumePlayback);
+    setPhase(Phase::buffering());
+}
+
+void TorrentPlaybackWindowModel::handleSystemPlayToEnd()
+{
+    if (!player_ || !isActive() || pendingSystemSeek_)
+        return;
+    avPlayerDidReachEnd_ = true;
+    setPaused(true);
+    if (playbackDuration_ > 0)
+        setPosition(playbackDuration_);
+    setPhase(Phase::ready());
+}
+
+void TorrentPlaybackWindowModel::updateSystemPlaybackPosition(double seconds)
+{
+    if (!player_)
+        return;
+    if (pendingSystemSeek_) {
+        setPosition(clampedSeekTarget(pendingSystemSeek_->target));
+        return;
+    }
+    double position = std::isfinite(seconds) && seconds >= 0 ? seconds : 0;
+    if (playbackDuration_ > 0)
+        position = std::min(position, playbackDuration_);
+    setPosition(position);
+}
+
+double TorrentPlaybackWindowModel::clampedSeekTarget(double target) const
+{
+    double position = std::isfinite(target) && target > 0 ? target : 0;
+    if (std::isfinite(playbackDuration_) && playbackDuration_ > 0)
+        position = std::min(position, playbackDuration_);
+    return position;
+}
+
+void TorrentPlaybackWindowModel::seekSystemPlayer(double target, bool resumePlayback)
+{
+    if (!player_)
+        return;
+    const QUuid id = QUuid::createUuid();
+    pendingSystemSeek_ = PendingSystemSeek { id, target, resumePlayback, false };
+    avPlayerDidReachEnd_ = false;
+    setPosition(clampedSeekTarget(target));
+    setPaused(!resumePlayback);
+    setPhase(Phase::buffering());
+    player_->pause();
+    player_->cancelPendingSeeks();
+    QPointer<TorrentPlaybackWindowModel> self(this);
+    QPointer<TorrentPlaybackSystemPlayer> player(player_.get());
+    player_->seek(target, [self, player, id](bool finished) {
+        // Run on a later turn of the main thread, like every report.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, player, id, finished] {
+                if (self && player && self->player_.get() == player.data())
+                    self->completeSystemSeek(id, finished);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TorrentPlaybackWindowModel::completeSystemSeek(const QUuid& id, bool finished)
+{
+    if (!finished || !player_ || !pendingSystemSeek_ || pendingSystemSeek_->id != id)
+        return;
+    pendingSystemSeek_->didFinishSeeking = true;
+    setPosition(clampedSeekTarget(pendingSystemSeek_->target));
+    if (pendingSystemSeek_->shouldResumePlayback) {
+        setPaused(false);
+        setPhase(Phase::buffering());
+        player_->play();
+    }
+    finishPendingSystemSeekIfReady();
+}
+
+bool TorrentPlaybackWindowModel::finishPendingSystemSeekIfReady()
+{
+    if (!player_ || !pendingSystemSeek_ || !pendingSystemSeek_->didFinishSeeking)
+        return false;
+    if (pendingSystemSeek_->shouldResumePlayback
+        && player_->timeControlStatus() != TorrentPlaybackSystemPlayer::TimeControlStatus::Playing)
+        return false;
+    const PendingSystemSeek seek = *std::exchange(pendingSystemSeek_, std::nullopt);
+    setPosition(clampedSeekTarget(seek.target));
+    setPaused(!seek.shouldResumePlayback);
+    setPhase(Phase::ready());
+    return true;
+}
+
+void TorrentPlaybackWindowModel::togglePendingSystemSeek()
+{
+    if (!player_ || !pendingSystemSeek_)
+        return;
+    const bool wasResuming = pendingSystemSeek_->shouldResumePlayback;
+    pendingSystemSeek_->shouldResumePlayback = !wasResuming;
+    setPaused(wasResuming);
+    if (wasResuming) {
+        player_->pause();
+        finishPendingSystemSeekIfReady();
+        return;
+    }
+    setPhase(Phase::buffering());
+    if (pendingSystemSeek_->didFinishSeeking) {
+        player_->play();
+        finishPendingSystemSeekIfReady();
+    }
+}
+
+bool TorrentPlaybackWindowModel::isSystemPlayerAtEnd() const
+{
+    if (!player_ || !player_->hasItem())
+        return false;
+    const double duration = player_->duration();
+    const double now = player_->currentTime();
+    if (!std::isfinite(duration) || duration <= 0 || !std::isfinite(now))
+        return false;
+    return avPlayerDidReachEnd_ || now >= duration - 0.5;
 }
 
 // --- setters ----------------------------------------------------------------------------------

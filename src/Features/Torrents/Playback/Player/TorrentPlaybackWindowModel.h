@@ -3,6 +3,7 @@
 #include "Features/Torrents/Model/TorrentStreamValues.h"
 #include "Features/Torrents/Model/TorrentTaskID.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackBufferedRange.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
@@ -24,6 +25,7 @@
 
 namespace vx {
 
+class TorrentPlaybackResourceLoader;
 class TorrentPlaybackSession;
 class TorrentStore;
 
@@ -69,11 +71,22 @@ public:
     using MetadataLoader = std::function<QCoro::Task<>(
         QPointer<TorrentPlaybackWindowModel> model, QUuid token, TorrentPlaybackFiles files, TorrentTaskID taskID)>;
 
+    // A seek of the system player from its start until it is finished.
+    struct PendingSystemSeek {
+        QUuid id; // a completion carrying another one is stale
+        double target = 0;
+        bool shouldResumePlayback = false; // the play/pause toggle flips it meanwhile
+        bool didFinishSeeking = false;
+        friend bool operator==(const PendingSystemSeek&, const PendingSystemSeek&) = default;
+    };
+
     explicit TorrentPlaybackWindowModel(QObject* parent = nullptr);
     ~TorrentPlaybackWindowModel() override;
 
     // --- published state --------------------------------------------------------------
     const Phase& phase() const { return phase_; }
+    // The system player while a system-player source plays.
+    TorrentPlaybackSystemPlayer* player() const { return player_.get(); }
     const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
     const TorrentPlaybackFiles& files() const { return files_; }
     const std::optional<TorrentTaskViewState>& task() const { return task_; }
@@ -137,6 +150,18 @@ public:
     const std::optional<QUuid>& fileAvailabilitySessionID() const { return fileAvailabilitySessionID_; }
     const std::optional<TorrentStreamFileDescriptor>& streamDescriptor() const { return streamDescriptor_; }
 
+    // --- system player ----------------------------------------------------------------------
+    // Makes the system player of an item; the Qt one when empty.
+    void setSystemPlayerFactory(TorrentPlaybackSystemPlayerFactory factory)
+    {
+        systemPlayerFactory_ = std::move(factory);
+    }
+    void startSystemPlayback(const QUrl& url, std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader);
+    void seekSystemPlayer(double target, bool resumePlayback);
+    void togglePendingSystemSeek();
+    bool isSystemPlayerAtEnd() const;
+    const std::optional<PendingSystemSeek>& pendingSystemSeek() const { return pendingSystemSeek_; }
+
     // --- metadata loader ----------------------------------------------------------------
     void setMetadataLoader(MetadataLoader loader) { metadataLoader_ = std::move(loader); }
     const QUuid& metadataToken() const { return metadataToken_; }
@@ -177,6 +202,23 @@ private:
     void setTask(const TorrentTaskViewState& task);
     void refreshApproximatePlayableRanges();
     void stopTaskObservation();
+    static QCoro::Task<> startSystemSource(QPointer<TorrentPlaybackWindowModel> self,
+        std::shared_ptr<TorrentPlaybackResourceLoader> loader, QUuid generation);
+    void handleSystemItemStatus();
+    void updateSystemPlayerPhase();
+    void handleSystemBufferEmpty();
+    void handleSystemTimeControlStatus();
+    void handleSystemPlayToEnd();
+    void updateSystemPlaybackPosition(double seconds);
+    void completeSystemSeek(const QUuid& id, bool finished);
+    bool finishPendingSystemSeekIfReady();
+    double clampedSeekTarget(double target) const;
+    std::optional<TorrentPlaybackFailureReason> loaderFailure() const;
+    bool isActive() const;
+
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
 
     Phase phase_;
     std::optional<TorrentPlaybackFile> currentFile_;
@@ -196,6 +238,13 @@ private:
     QHash<QString, qint64> fileDownloadRates_;
 
     std::function<void()> failureHandler_;
+    std::unique_ptr<TorrentPlaybackSystemPlayer, DeleteLater> player_;
+    std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader_;
+    QList<QMetaObject::Connection> playerObservations_;
+    bool avPlayerDidReachEnd_ = false;
+    std::optional<PendingSystemSeek> pendingSystemSeek_;
+    TorrentPlaybackSystemPlayerFactory systemPlayerFactory_;
+    QUuid playerGeneration_; // the player being started; replaced by every teardown
     QMetaObject::Connection taskObservation_;
     std::function<void()> stopFileDetailsObservation_;
     std::optional<TorrentTaskID> taskID_;
