@@ -272,7 +272,7 @@ QCoro::Task<SecurityScanExpected<QString>> RemoteTorrentSecurityScanner::token(
     RemoteSecurityScanAuthorization authorization, bool forceRefresh, CancellationToken cancellation)
 {
     if (!forceRefresh && cachedToken_ && cachedToken_->authorization == authorization)
-        co_return cachedToken_->value;
+        co_return QString(cachedToken_->value); // a copy: QCoro moves from what it is handed
     cachedToken_.reset();
     if (cancellation.isCancelled())
         co_return SecurityScanFailure::cancelled();

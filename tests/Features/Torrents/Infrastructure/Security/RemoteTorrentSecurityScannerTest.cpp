@@ -126,6 +126,12 @@ namespace {
             (QJsonObject { { QStringLiteral("torrentInfoHashes"), QJsonArray { kHash } } }));
         EXPECT_EQ(service.scanRequests()[1].header("x-sl-token"), "token-1");
         EXPECT_TRUE(scanner.inProgressInfoHashes().isEmpty());
+
+        // Handing out the cached token leaves it cached: a third scan sends it too.
+        ASSERT_TRUE(run(scanner, QStringLiteral("89abcdef0123456789abcdef0123456789abcdef")).hasValue());
+        EXPECT_EQ(service.tokenRequests().size(), 1);
+        ASSERT_EQ(service.scanRequests().size(), 3);
+        EXPECT_EQ(service.scanRequests()[2].header("x-sl-token"), "token-1");
     }
 
     TEST_F(RemoteTorrentSecurityScannerTest, anotherCredentialFetchesAndCachesItsOwnToken)
