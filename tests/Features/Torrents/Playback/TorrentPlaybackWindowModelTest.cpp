@@ -3,9 +3,12 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSession.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "UseCaseFixture.h"
+#include "UseCaseRecorders.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -527,6 +531,294 @@ namespace {
         // An item whose duration is not known yet is never at its end.
         second.itemDuration = std::numeric_limits<double>::quiet_NaN();
         EXPECT_FALSE(model.isSystemPlayerAtEnd());
+    }
+
+    // The libVLC player as the model sees it, driven by the test.
+    class ScriptedController final : public VLCPlaybackControlling {
+    public:
+        explicit ScriptedController(Configuration made)
+            : configuration(std::move(made))
+            , sourceComplete(configuration.isSourceComplete)
+        {
+        }
+        Configuration configuration;
+        QStringList calls;
+        double at = 0;
+        double length = 0;
+        bool seekable = false;
+        bool paused = false;
+        bool buffering = true;
+        bool stopped = false;
+        bool sourceComplete;
+
+        double position() const override { return at; }
+        double duration() const override { return length; }
+        bool canSeek() const override { return seekable; }
+        bool isPaused() const override { return paused; }
+        bool isBuffering() const override { return buffering; }
+        bool isStopped() const override { return stopped; }
+        bool isSourceComplete() const override { return sourceComplete; }
+        void setSourceComplete(bool complete) override { sourceComplete = complete; }
+        void setFallbackDuration(double seconds) override { calls.append(QStringLiteral("fallback %1").arg(seconds)); }
+        void refreshDuration() override
+        {
+            calls.append("refresh duration");
+            length = 75;
+            Q_EMIT durationChanged();
+        }
+        void togglePlayback() override { calls.append("toggle"); }
+        void seek(double seconds) override { calls.append(QStringLiteral("seek %1").arg(seconds)); }
+        void setVolume(double volume) override { calls.append(QStringLiteral("volume %1").arg(volume)); }
+        void stop() override
+        {
+            calls.append("stop");
+            stopped = true;
+        }
+        void setBuffering(bool value)
+        {
+            buffering = value;
+            Q_EMIT bufferingChanged();
+        }
+    };
+
+    class LibVLCPath : public TorrentPlaybackWindowModelTest {
+    protected:
+        using Phase = TorrentPlaybackWindowModel::Phase;
+
+        std::shared_ptr<TorrentPlaybackSession> session(const QString& path, std::optional<double> duration = {})
+        {
+            TorrentPlaybackSession::Parts parts;
+            parts.taskID = TorrentTaskID("t1");
+            parts.descriptor = { 0, path, save + u'/' + path, 1000 };
+            parts.source.mediaURL = QUrl("http://127.0.0.1:1/" + path);
+            parts.source.streamServer = std::make_shared<IdleServer>();
+            parts.initialDuration = duration;
+            return std::make_shared<TorrentPlaybackSession>(std::move(parts));
+        }
+        void configure(TorrentStore& store, const QString& path)
+        {
+            const TorrentTaskViewState t = task({ entry(path, 1000, 400) });
+            store.publishTasks({ t });
+            model.configure(TorrentTaskID("t1"), file(path, 1000, 400), { file(path, 1000, 400) }, t, store);
+            model.setVLCControllerFactory([this](VLCPlaybackControlling::Configuration made) {
+                auto controller = std::make_shared<ScriptedController>(std::move(made));
+                controllers.append(controller);
+                return controller;
+            });
+        }
+
+        struct IdleServer final : TorrentPlaybackRangeServer {
+            QCoro::Task<QUrl> start() override { co_return QUrl(); }
+            QCoro::Task<> stop() override { co_return; }
+        };
+
+        TorrentPlaybackWindowModel model;
+        QList<std::shared_ptr<ScriptedController>> controllers;
+    };
+
+    TEST_F(LibVLCPath, MirrorsTheControllerAndForwardsTheUsersActions)
+    {
+        auto store = makeStore();
+        configure(*store, "clip.mkv");
+        model.setVolume(0.35);
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        model.start(session("clip.mkv", 12.5));
+        ASSERT_EQ(controllers.size(), 1);
+        ScriptedController& controller = *controllers.last();
+        EXPECT_EQ(controller.configuration.volume, 0.35);
+        EXPECT_EQ(controller.configuration.fallbackDuration, 12.5);
+        EXPECT_EQ(model.vlcController(), &controller);
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        EXPECT_FALSE(model.isPlaybackPaused());
+        EXPECT_FALSE(model.canSeek()) << "no duration yet";
+
+        controller.readyHandler();
+        EXPECT_EQ(model.phase(), Phase::ready());
+        controller.setBuffering(true);
+        EXPECT_EQ(model.phase(), Phase::buffering());
+        controller.setBuffering(false);
+        EXPECT_EQ(model.phase(), Phase::ready());
+
+        controller.length = 60;
+        Q_EMIT controller.durationChanged();
+        controller.at = -3;
+        Q_EMIT controller.positionChanged();
+        EXPECT_EQ(model.playbackPosition(), 0);
+        controller.at = 75;
+        Q_EMIT controller.positionChanged();
+        EXPECT_EQ(model.playbackPosition(), 75) << "shown as reported, past the duration";
+        EXPECT_FALSE(model.canSeek()) << "the controller cannot seek yet";
+        controller.seekable = true;
+        model.seek(30);
+        model.setVolume(0.5);
+        model.togglePlayPause();
+        controller.paused = true;
+        Q_EMIT controller.pausedChanged();
+        EXPECT_TRUE(model.isPlaybackPaused());
+        EXPECT_TRUE(model.isEffectivelyPaused());
+        EXPECT_EQ(controller.calls, QStringList({ "seek 30", "volume 0.5", "toggle" }));
+        EXPECT_EQ(model.playbackPosition(), 30);
+
+        // A failure stops and forgets the controller; its later events leave the failure.
+        controller.failureHandler(TorrentPlaybackFailureReason::UnsupportedFormat);
+        EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
+        EXPECT_TRUE(controller.stopped);
+        EXPECT_FALSE(model.vlcController());
+        controller.setBuffering(false);
+        controller.readyHandler();
+        EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
+    }
+
+    TEST_F(LibVLCPath, ADurationKnownForTheFileShowsAtOnce)
+    {
+        auto store = makeStore();
+        configure(*store, "clip.mkv");
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        model.updateDuration(75); // found by an earlier playback of the file
+        model.start(session("clip.mkv"));
+        ScriptedController& controller = *controllers.last();
+        EXPECT_EQ(controller.calls, QStringList({ "fallback 75", "refresh duration" }));
+        EXPECT_EQ(model.playbackDuration(), 75);
+        // Another file: the controller is stopped when the model tears it down.
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        EXPECT_TRUE(controller.stopped);
+        EXPECT_FALSE(model.vlcController());
+    }
+
+    // The container index as the test scripts it.
+    class ScriptedAnalyzer final : public TorrentPlaybackMatroskaIndexAnalyzer {
+    public:
+        ScriptedAnalyzer()
+            : TorrentPlaybackMatroskaIndexAnalyzer(QString(), 1000)
+        {
+        }
+        QList<TorrentPlaybackMatroskaIndexAnalysis> answers; // the last one repeats
+        int runs = 0;
+        QCoro::Task<TorrentPlaybackMatroskaIndexAnalysis> analyze(
+            QList<TorrentStreamByteRange>, CancellationToken) override
+        {
+            const TorrentPlaybackMatroskaIndexAnalysis answer
+                = answers.at(std::min<qsizetype>(runs, answers.size() - 1));
+            ++runs;
+            co_return answer;
+        }
+    };
+
+    class AvailabilityMonitor : public LibVLCPath {
+    protected:
+        using Status = TorrentPlaybackMatroskaIndexStatus;
+        using Bytes = QList<TorrentStreamByteRange>;
+
+        int polls() const { return countingEngine.count(QStringLiteral("downloadedStreamingRanges")); }
+        // Waits for `more` further passes of the monitor.
+        bool passes(int more)
+        {
+            const int target = polls() + more;
+            return waitUntil([&] { return polls() >= target; }, std::chrono::seconds(20));
+        }
+        std::shared_ptr<TorrentPlaybackSession> indexedSession(
+            std::shared_ptr<ScriptedAnalyzer> analyzer, QList<bool> prefetchAnswers = {})
+        {
+            TorrentPlaybackSession::Parts parts;
+            parts.taskID = TorrentTaskID("t1");
+            parts.descriptor = { 0, "clip.mkv", save + "/clip.mkv", 1000 };
+            parts.containerIndexAnalyzer = std::move(analyzer);
+            if (!prefetchAnswers.isEmpty()) {
+                parts.prefetchContainerIndexRanges = [this, prefetchAnswers](Bytes needed) -> QCoro::Task<bool> {
+                    prefetched.append(needed);
+                    co_return prefetchAnswers.at(
+                        std::min<qsizetype>(prefetched.size() - 1, prefetchAnswers.size() - 1));
+                };
+            }
+            return std::make_shared<TorrentPlaybackSession>(std::move(parts));
+        }
+        QList<Bytes> prefetched;
+    };
+
+    TEST_F(AvailabilityMonitor, PublishesVerifiedRangesAndEndsOnceTheFileIsComplete)
+    {
+        auto store = makeStore();
+        configure(*store, "clip.mkv");
+        model.setAvailabilityPollInterval(std::chrono::milliseconds(10));
+        auto analyzer = std::make_shared<ScriptedAnalyzer>();
+        analyzer->answers = { { Status::analyzed, { { 0, 20 } }, {} } };
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 250 }, { 900, 1200 } };
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        model.start(indexedSession(analyzer));
+        ASSERT_TRUE(passes(3));
+        // No duration yet: nothing shown, but the index's ranges are kept.
+        EXPECT_TRUE(model.approximatePlayableRanges().isEmpty());
+        EXPECT_TRUE(model.containerPlayableRanges().isEmpty());
+        EXPECT_EQ(analyzer->runs, 1) << "unchanged ranges are analysed once";
+        model.updateDuration(100);
+        using R = TorrentPlaybackBufferedRange;
+        EXPECT_EQ(model.approximatePlayableRanges(), (QList<R> { { 0, 25 }, { 90, 100 } }));
+        EXPECT_EQ(model.containerPlayableRanges(), (QList<R> { { 0, 20 } }));
+
+        // Two runs that together cover the file are not one range yet.
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 500 }, { 500, 1000 } };
+        ASSERT_TRUE(passes(2));
+        EXPECT_FALSE(model.isCurrentFileFullyDownloaded());
+        EXPECT_EQ(analyzer->runs, 2);
+
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 1000 } };
+        ASSERT_TRUE(waitUntil([&] { return model.isCurrentFileFullyDownloaded(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(model.approximatePlayableRanges().isEmpty());
+        EXPECT_TRUE(model.containerPlayableRanges().isEmpty());
+        EXPECT_FALSE(model.isAvailabilityMonitorRunning());
+        const int after = polls();
+        QTest::qWait(60);
+        EXPECT_EQ(polls(), after) << "nothing runs once the file is complete";
+        EXPECT_EQ(analyzer->runs, 2);
+
+        // A libVLC player hears of it when the file completes while it plays.
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 500 } };
+        model.start(session("clip.mkv"));
+        ASSERT_TRUE(passes(1));
+        EXPECT_FALSE(controllers.last()->sourceComplete);
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 1000 } };
+        ASSERT_TRUE(waitUntil([&] { return controllers.last()->sourceComplete; }, std::chrono::seconds(20)));
+
+        // Stopping the session resets what was shown.
+        model.handleSessionStop(*model.fileAvailabilitySessionID());
+        EXPECT_FALSE(model.isCurrentFileFullyDownloaded());
+        EXPECT_FALSE(model.streamDescriptor());
+    }
+
+    TEST_F(AvailabilityMonitor, RepeatsFailedAnalysesTwiceAndAFailedPrefetchOnce)
+    {
+        auto store = makeStore();
+        configure(*store, "clip.mkv");
+        model.setAvailabilityPollInterval(std::chrono::milliseconds(10));
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 100 } };
+
+        // Temporarily unreadable three times in a row: then no repeat on the same ranges.
+        auto unreadable = std::make_shared<ScriptedAnalyzer>();
+        unreadable->answers = { { Status::unavailable, {}, {} } };
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        model.start(indexedSession(unreadable));
+        ASSERT_TRUE(passes(6));
+        EXPECT_EQ(unreadable->runs, 3);
+
+        // Index bytes needed, the first prefetch fails: analysed and fetched
+        // once more, then the same ranges are not fetched again.
+        auto needing = std::make_shared<ScriptedAnalyzer>();
+        needing->answers = { { Status::needsIndexBytes, {}, { { 900, 1000 } } } };
+        model.start(indexedSession(needing, { false, true }));
+        ASSERT_TRUE(passes(6));
+        EXPECT_EQ(prefetched, (QList<Bytes> { { { 900, 1000 } }, { { 900, 1000 } } }));
+        EXPECT_EQ(needing->runs, 2);
+        // New ranges: a new analysis, and new needed ranges start again.
+        needing->answers = { { Status::needsIndexBytes, {}, { { 800, 900 } } } };
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 200 } };
+        ASSERT_TRUE(passes(4));
+        EXPECT_EQ(prefetched.size(), 3);
+        EXPECT_EQ(prefetched.last(), (Bytes { { 800, 900 } }));
+
+        // Another session takes over: the old loop leaves the model alone.
+        const QUuid first = *model.fileAvailabilitySessionID();
+        model.start(session("clip.mkv"));
+        EXPECT_NE(model.fileAvailabilitySessionID(), first);
     }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
+#include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackAnalytics.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
+#include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSource.h"
 #include "Shared/Analytics/AnalyticsService.h"
+#include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Logging/LogManager.h"
 
 #include <QDir>
@@ -111,6 +115,7 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
     // The system player stays, paused, with its observations.
     if (player_)
         player_->pause();
+    stopVLCController();
     setPhase(Phase::failed(reason));
     if (failureHandler_)
         failureHandler_();
@@ -134,9 +139,12 @@ void TorrentPlaybackWindowModel::start(const std::shared_ptr<TorrentPlaybackSess
         return;
     streamDescriptor_ = session->descriptor();
     fileAvailabilitySessionID_ = session->id();
-    startAvailabilityMonitoring(session->descriptor(), session->id());
+    startAvailabilityMonitoring(session->descriptor(), session->id(), session->containerIndexAnalyzer(),
+        session->prefetchContainerIndexRanges());
     const TorrentPlaybackSource& source = session->source();
-    if (source.engineKind() == TorrentPlaybackEngineKind::Native && source.resourceLoader)
+    if (source.engineKind() == TorrentPlaybackEngineKind::Vlc)
+        startVLCPlayback(source.mediaURL, source.streamServer, session);
+    else if (source.resourceLoader)
         startSystemSource(this, source.resourceLoader, playerGeneration_);
 }
 
@@ -170,6 +178,8 @@ bool TorrentPlaybackWindowModel::isEffectivelyPaused() const
         return !pendingSystemSeek_->shouldResumePlayback;
     if (player_)
         return player_->timeControlStatus() == TorrentPlaybackSystemPlayer::TimeControlStatus::Paused;
+    if (vlcController_)
+        return vlcController_->isPaused();
     return isPlaybackPaused_;
 }
 
@@ -190,6 +200,8 @@ void TorrentPlaybackWindowModel::togglePlayPause()
             seekSystemPlayer(0, true);
         else
             player_->play();
+    } else if (vlcController_) {
+        vlcController_->togglePlayback();
     }
 }
 
@@ -198,7 +210,9 @@ void TorrentPlaybackWindowModel::togglePlayPause()
 bool TorrentPlaybackWindowModel::canSeek() const
 {
     // Seeking needs a player that can seek and a known duration.
-    return playbackDuration_ > 0 && player_ != nullptr;
+    if (!(playbackDuration_ > 0))
+        return false;
+    return vlcController_ ? vlcController_->canSeek() : player_ != nullptr;
 }
 
 void TorrentPlaybackWindowModel::seek(double target)
@@ -214,6 +228,8 @@ void TorrentPlaybackWindowModel::seek(double target)
         return;
     }
     setPosition(target);
+    if (vlcController_)
+        vlcController_->seek(target);
 }
 
 void TorrentPlaybackWindowModel::setVolume(double volume)
@@ -224,6 +240,8 @@ void TorrentPlaybackWindowModel::setVolume(double volume)
     playbackVolume_ = value;
     if (player_)
         player_->setVolume(float(value));
+    if (vlcController_)
+        vlcController_->setVolume(value);
     Q_EMIT volumeChanged();
 }
 
@@ -254,6 +272,7 @@ void TorrentPlaybackWindowModel::tearDownPlayer()
         player_.reset();
     }
     resourceLoader_.reset();
+    stopVLCController();
     avPlayerDidReachEnd_ = false;
     setPaused(false);
     setPosition(0);
@@ -392,29 +411,227 @@ void TorrentPlaybackWindowModel::updateFileDownloadRates(qint64 taskDownloadRate
     }
 }
 
-void TorrentPlaybackWindowModel::startAvailabilityMonitoring(
-    const TorrentStreamFileDescriptor& descriptor, const QUuid& sessionID)
+void TorrentPlaybackWindowModel::startAvailabilityMonitoring(const TorrentStreamFileDescriptor& descriptor,
+    const QUuid& sessionID, std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer> containerIndexAnalyzer,
+    TorrentPlaybackRangePrefetch prefetchContainerIndexRanges)
 {
-    stopAvailabilityMonitoring();
-    streamDescriptor_ = descriptor;
-    fileAvailabilitySessionID_ = sessionID;
+    if (auto running = std::exchange(monitorCancellation_, std::nullopt))
+        running->cancel();
+    setFullyDownloaded(false);
+    applyContainerPlayableRanges({});
+    if (!verifiedByteRanges_.isEmpty()) {
+        verifiedByteRanges_.clear();
+        refreshApproximatePlayableRanges();
+    }
+    if (!taskID_ || !fileAvailabilityStore_)
+        return;
+    monitorCancellation_.emplace();
+    runAvailabilityMonitor(this, fileAvailabilityStore_,
+        MonitorInputs { sessionID, descriptor, *taskID_, std::move(containerIndexAnalyzer),
+            std::move(prefetchContainerIndexRanges) },
+        monitorCancellation_->token());
 }
 
 void TorrentPlaybackWindowModel::stopAvailabilityMonitoring()
 {
     fileAvailabilitySessionID_.reset();
+    if (auto running = std::exchange(monitorCancellation_, std::nullopt))
+        running->cancel();
     streamDescriptor_.reset();
-    verifiedByteRanges_.clear();
-    rawContainerPlayableRanges_.clear();
     setFullyDownloaded(false);
-    setContainerPlayableRanges({});
-    setApproximatePlayableRanges({});
+    applyContainerPlayableRanges({});
+    if (!verifiedByteRanges_.isEmpty()) {
+        verifiedByteRanges_.clear();
+        refreshApproximatePlayableRanges();
+    }
+}
+
+bool TorrentPlaybackWindowModel::isMonitoring(const MonitorInputs& inputs, const CancellationToken& cancellation) const
+{
+    return !cancellation.isCancelled() && fileAvailabilitySessionID_ == inputs.sessionID
+        && streamDescriptor_ == inputs.descriptor;
+}
+
+QCoro::Task<> TorrentPlaybackWindowModel::runAvailabilityMonitor(QPointer<TorrentPlaybackWindowModel> self,
+    QPointer<TorrentStore> store, MonitorInputs inputs, CancellationToken cancellation)
+{
+    using Status = TorrentPlaybackMatroskaIndexStatus;
+    std::optional<QList<TorrentStreamByteRange>> lastAnalyzedRanges;
+    QList<TorrentStreamByteRange> lastRequestedIndexRanges;
+    int indexPrefetchAttempts = 0;
+    int pendingReanalysisCount = 0;
+    const auto guard = [&] { return self && store && self->isMonitoring(inputs, cancellation); };
+
+    while (guard()) {
+        const QList<TorrentStreamByteRange> ranges
+            = co_await store->useCases().engine().downloadedStreamingRanges(inputs.taskID, inputs.descriptor.fileIndex);
+        if (!guard())
+            co_return;
+        // The engine reports runs of adjacent verified pieces as one range.
+        const bool complete = inputs.descriptor.size > 0 && ranges.size() == 1 && ranges.first().start <= 0
+            && ranges.first().end >= inputs.descriptor.size;
+        self->setFullyDownloaded(complete);
+        if (self->vlcController_)
+            self->vlcController_->setSourceComplete(self->vlcController_->isSourceComplete() || complete);
+        if (complete) {
+            self->applyContainerPlayableRanges({});
+            if (!self->verifiedByteRanges_.isEmpty()) {
+                self->verifiedByteRanges_.clear();
+                self->refreshApproximatePlayableRanges();
+            }
+            if (self->monitorCancellation_ && !self->monitorCancellation_->isCancelled()
+                && self->fileAvailabilitySessionID_ == inputs.sessionID)
+                self->monitorCancellation_.reset();
+            co_return;
+        }
+        if (self->verifiedByteRanges_ != ranges) {
+            self->verifiedByteRanges_ = ranges;
+            self->refreshApproximatePlayableRanges();
+        }
+
+        const bool analyses
+            = inputs.analyzer && !(lastAnalyzedRanges && *lastAnalyzedRanges == ranges && pendingReanalysisCount <= 0);
+        if (inputs.analyzer && !analyses)
+            pendingReanalysisCount = 0;
+        if (analyses) {
+            const TorrentPlaybackMatroskaIndexAnalysis analysis
+                = co_await inputs.analyzer->analyze(ranges, cancellation);
+            if (!guard())
+                co_return;
+            self->applyContainerPlayableRanges(analysis.playableRanges);
+            switch (analysis.status) {
+            case Status::analyzed:
+            case Status::unsupported:
+                lastAnalyzedRanges = ranges;
+                pendingReanalysisCount = 0;
+                break;
+            case Status::unavailable:
+                if (pendingReanalysisCount + 1 > 2) {
+                    lastAnalyzedRanges = ranges;
+                    pendingReanalysisCount = 0;
+                } else {
+                    ++pendingReanalysisCount;
+                }
+                break;
+            case Status::needsIndexBytes: {
+                const QList<TorrentStreamByteRange>& needed = analysis.neededRanges;
+                pendingReanalysisCount = 0;
+                if (needed == lastRequestedIndexRanges && indexPrefetchAttempts > 1) {
+                    lastAnalyzedRanges = ranges;
+                    indexPrefetchAttempts = 2;
+                    break;
+                }
+                if (needed != lastRequestedIndexRanges) {
+                    lastRequestedIndexRanges = needed;
+                    indexPrefetchAttempts = 0;
+                }
+                if (!inputs.prefetch) {
+                    lastAnalyzedRanges = ranges;
+                    break;
+                }
+                const bool fetched = co_await inputs.prefetch(needed);
+                if (!fetched && indexPrefetchAttempts <= 0) {
+                    lastAnalyzedRanges.reset();
+                    indexPrefetchAttempts = 1;
+                } else {
+                    lastAnalyzedRanges = ranges;
+                    indexPrefetchAttempts = 2;
+                }
+                break;
+            }
+            }
+        }
+        if (!self)
+            co_return;
+        if (!co_await sleepFor(self->pollInterval_, cancellation))
+            co_return;
+    }
+}
+
+void TorrentPlaybackWindowModel::applyContainerPlayableRanges(const QList<TorrentPlaybackBufferedRange>& ranges)
+{
+    rawContainerPlayableRanges_ = normalizedPlaybackRanges(ranges, std::nullopt);
+    setContainerPlayableRanges(std::isfinite(playbackDuration_) && playbackDuration_ > 0
+            ? normalizedPlaybackRanges(rawContainerPlayableRanges_, playbackDuration_)
+            : QList<TorrentPlaybackBufferedRange> {});
 }
 
 void TorrentPlaybackWindowModel::refreshApproximatePlayableRanges()
 {
-    const qint64 size = streamDescriptor_ ? streamDescriptor_->size : 0;
-    setApproximatePlayableRanges(estimatedPlayableRanges(verifiedByteRanges_, size, playbackDuration_));
+    setApproximatePlayableRanges(streamDescriptor_
+            ? estimatedPlayableRanges(verifiedByteRanges_, streamDescriptor_->size, playbackDuration_)
+            : QList<TorrentPlaybackBufferedRange> {});
+}
+
+// --- libVLC player ---------------------------------------------------------------------------
+
+void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
+    std::shared_ptr<TorrentPlaybackRangeServer> streamServer, const std::shared_ptr<TorrentPlaybackSession>& session)
+{
+    if (!vlcControllerFactory_)
+        return;
+    std::weak_ptr<TorrentPlaybackSession> weakSession = session;
+    VLCPlaybackControlling::Configuration configuration {
+        .mediaURL = mediaURL,
+        .streamServer = std::move(streamServer),
+        .volume = playbackVolume_,
+        .isSourceComplete = isCurrentFileFullyDownloaded_,
+        .fallbackDuration = session && session->initialDuration() ? *session->initialDuration() : 0,
+        .loadFallbackDuration = [weakSession]() -> QCoro::Task<std::optional<double>> {
+            if (const auto held = weakSession.lock())
+                co_return co_await held->loadFallbackDuration();
+            co_return std::nullopt;
+        },
+    };
+    std::shared_ptr<VLCPlaybackControlling> controller = vlcControllerFactory_(std::move(configuration));
+    if (!controller)
+        return;
+    // A duration found earlier for this file shows at once.
+    if (currentFile_) {
+        const double cached = fileDurations_.value(currentFile_->relativePath, 0);
+        if (std::isfinite(cached) && cached > 0 && !controller->isStopped()) {
+            controller->setFallbackDuration(cached);
+            controller->refreshDuration();
+        }
+    }
+    QPointer<TorrentPlaybackWindowModel> self(this);
+    controller->readyHandler = [self] {
+        if (self && self->isActive())
+            self->setPhase(Phase::ready());
+    };
+    controller->failureHandler = [self](TorrentPlaybackFailureReason reason) {
+        if (self)
+            self->fail(reason);
+    };
+    VLCPlaybackControlling* raw = controller.get();
+    const auto showPaused = [this, raw] { setPaused(raw->isPaused()); };
+    const auto showPosition = [this, raw] {
+        const double position = raw->position();
+        setPosition(std::isfinite(position) && position >= 0 ? position : 0);
+    };
+    const auto showDuration = [this, raw] { updateDuration(raw->duration()); };
+    const auto showBuffering = [this, raw] {
+        if (phase_.kind == Phase::Kind::Buffering || phase_.kind == Phase::Kind::Ready)
+            setPhase(raw->isBuffering() ? Phase::buffering() : Phase::ready());
+    };
+    playerObservations_ = {
+        connect(raw, &VLCPlaybackControlling::pausedChanged, this, showPaused),
+        connect(raw, &VLCPlaybackControlling::positionChanged, this, showPosition),
+        connect(raw, &VLCPlaybackControlling::durationChanged, this, showDuration),
+        connect(raw, &VLCPlaybackControlling::bufferingChanged, this, showBuffering),
+    };
+    showPaused();
+    showPosition();
+    showDuration();
+    showBuffering();
+    vlcController_ = std::move(controller);
+    setPhase(Phase::buffering());
+}
+
+void TorrentPlaybackWindowModel::stopVLCController()
+{
+    if (const std::shared_ptr<VLCPlaybackControlling> controller = std::exchange(vlcController_, nullptr))
+        controller->stop();
 }
 
 // --- system player --------------------------------------------------------------------------

@@ -4,10 +4,13 @@
 #include "Features/Torrents/Model/TorrentTaskID.h"
 #include "Features/Torrents/Model/TorrentTaskViewState.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
+#include "Features/Torrents/Playback/Player/VLCPlaybackControlling.h"
 #include "Features/Torrents/Playback/TorrentPlaybackBufferedRange.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFileRateEstimator.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Shared/Concurrency/Core/Cancellation.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -25,8 +28,8 @@
 
 namespace vx {
 
+class TorrentPlaybackMatroskaIndexAnalyzer;
 class TorrentPlaybackResourceLoader;
-class TorrentPlaybackSession;
 class TorrentStore;
 
 // The one observable state of the player window. The presenter creates it once
@@ -87,6 +90,8 @@ public:
     const Phase& phase() const { return phase_; }
     // The system player while a system-player source plays.
     TorrentPlaybackSystemPlayer* player() const { return player_.get(); }
+    // The libVLC player while a libVLC source plays.
+    VLCPlaybackControlling* vlcController() const { return vlcController_.get(); }
     const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
     const TorrentPlaybackFiles& files() const { return files_; }
     const std::optional<TorrentTaskViewState>& task() const { return task_; }
@@ -144,9 +149,20 @@ public:
     void loadFileMetadataIfNeeded(const TorrentTaskID& taskID, TorrentStore& store);
     void updateFileDownloadRates(qint64 taskDownloadRate);
 
-    // The verified-range monitor of the session `sessionID`.
-    void startAvailabilityMonitoring(const TorrentStreamFileDescriptor& descriptor, const QUuid& sessionID);
+    // The verified-range monitor of the session `sessionID`: polls the verified
+    // bytes of the file every half second, publishes whether it is complete
+    // and its playable time ranges, and runs the container index analysis
+    // with its prefetch when there is an analyzer. Ends by itself once the
+    // file is complete or another session took over.
+    void startAvailabilityMonitoring(const TorrentStreamFileDescriptor& descriptor, const QUuid& sessionID,
+        std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer> containerIndexAnalyzer = {},
+        TorrentPlaybackRangePrefetch prefetchContainerIndexRanges = {});
     void stopAvailabilityMonitoring();
+    bool isAvailabilityMonitorRunning() const { return monitorCancellation_.has_value(); }
+    void applyContainerPlayableRanges(const QList<TorrentPlaybackBufferedRange>& ranges);
+    void refreshApproximatePlayableRanges();
+    // The pause between two passes of the monitor.
+    void setAvailabilityPollInterval(std::chrono::milliseconds interval) { pollInterval_ = interval; }
     const std::optional<QUuid>& fileAvailabilitySessionID() const { return fileAvailabilitySessionID_; }
     const std::optional<TorrentStreamFileDescriptor>& streamDescriptor() const { return streamDescriptor_; }
 
@@ -161,6 +177,12 @@ public:
     void togglePendingSystemSeek();
     bool isSystemPlayerAtEnd() const;
     const std::optional<PendingSystemSeek>& pendingSystemSeek() const { return pendingSystemSeek_; }
+
+    // --- libVLC player -----------------------------------------------------------------------
+    // Makes the libVLC player of a session; without one libVLC sources do not play.
+    void setVLCControllerFactory(VLCPlaybackControllerFactory factory) { vlcControllerFactory_ = std::move(factory); }
+    void startVLCPlayback(const QUrl& mediaURL, std::shared_ptr<TorrentPlaybackRangeServer> streamServer,
+        const std::shared_ptr<TorrentPlaybackSession>& session);
 
     // --- metadata loader ----------------------------------------------------------------
     void setMetadataLoader(MetadataLoader loader) { metadataLoader_ = std::move(loader); }
@@ -200,8 +222,18 @@ private:
     void setApproximatePlayableRanges(QList<TorrentPlaybackBufferedRange> ranges);
     void setFullyDownloaded(bool complete);
     void setTask(const TorrentTaskViewState& task);
-    void refreshApproximatePlayableRanges();
     void stopTaskObservation();
+    void stopVLCController();
+    struct MonitorInputs {
+        QUuid sessionID;
+        TorrentStreamFileDescriptor descriptor;
+        TorrentTaskID taskID;
+        std::shared_ptr<TorrentPlaybackMatroskaIndexAnalyzer> analyzer;
+        TorrentPlaybackRangePrefetch prefetch;
+    };
+    static QCoro::Task<> runAvailabilityMonitor(QPointer<TorrentPlaybackWindowModel> self, QPointer<TorrentStore> store,
+        MonitorInputs inputs, CancellationToken cancellation);
+    bool isMonitoring(const MonitorInputs& inputs, const CancellationToken& cancellation) const;
     static QCoro::Task<> startSystemSource(QPointer<TorrentPlaybackWindowModel> self,
         std::shared_ptr<TorrentPlaybackResourceLoader> loader, QUuid generation);
     void handleSystemItemStatus();
@@ -245,6 +277,10 @@ private:
     std::optional<PendingSystemSeek> pendingSystemSeek_;
     TorrentPlaybackSystemPlayerFactory systemPlayerFactory_;
     QUuid playerGeneration_; // the player being started; replaced by every teardown
+    std::shared_ptr<VLCPlaybackControlling> vlcController_;
+    VLCPlaybackControllerFactory vlcControllerFactory_;
+    std::optional<CancellationSource> monitorCancellation_;
+    std::chrono::milliseconds pollInterval_ { 500 };
     QMetaObject::Connection taskObservation_;
     std::function<void()> stopFileDetailsObservation_;
     std::optional<TorrentTaskID> taskID_;

@@ -473,7 +473,11 @@ QCoro::Task<QList<TorrentStreamByteRange>> CountingEngineClient::downloadedStrea
     TorrentTaskID task, qint64 fileIndex)
 {
     const_cast<CountingEngineClient*>(this)->note(QStringLiteral("downloadedStreamingRanges"));
-    return inner_.downloadedStreamingRanges(task, fileIndex);
+    if (scriptedStreamingRanges) {
+        QList<TorrentStreamByteRange> answer = *scriptedStreamingRanges; // a copy: co_return moves from it
+        co_return answer;
+    }
+    co_return co_await inner_.downloadedStreamingRanges(task, fileIndex);
 }
 
 QCoro::Task<> CountingEngineClient::clearStreamingPriorities(TorrentTaskID task)

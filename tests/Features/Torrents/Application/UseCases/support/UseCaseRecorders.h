@@ -121,6 +121,8 @@ public:
     }
     // How many calls of the operation wait at its hold now.
     int waiting(const QString& operation) const { return waiting_.value(operation); }
+    // Set: what downloadedStreamingRanges answers instead of the engine.
+    std::optional<QList<TorrentStreamByteRange>> scriptedStreamingRanges;
 
     QCoro::Task<bool> startSession() override;
     QCoro::Task<> stopSession() override;
