@@ -672,6 +672,10 @@
         <translation>Datei nicht gefunden</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Datei fehlt.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Die heruntergeladene Datei „%@“ existiert nicht mehr. Sie wurde möglicherweise gelöscht oder verschoben.</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>Archivo no encontrado</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Falta el archivo.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>El archivo descargado «%@» ya no existe. Puede que se haya eliminado o movido.</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>Hindi Nakita ang File</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Nawawala ang file.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Wala na ang na-download na file na "%@". Maaaring nabura o nailipat ito.</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>Fichier introuvable</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Fichier manquant.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Le fichier téléchargé « %@ » n’existe plus. Il a peut-être été supprimé ou déplacé.</translation>
     </message>

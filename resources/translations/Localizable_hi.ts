@@ -672,6 +672,10 @@
         <translation>फ़ाइल नहीं मिली</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>फ़ाइल मौजूद नहीं है।</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>डाउनलोड की गई फ़ाइल "%@" अब मौजूद नहीं है। हो सकता है उसे हटा दिया गया हो या कहीं और ले जाया गया हो।</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>File non trovato</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>File mancante.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Il file scaricato «%@» non esiste più. Potrebbe essere stato eliminato o spostato.</translation>
     </message>

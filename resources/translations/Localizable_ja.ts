@@ -672,6 +672,10 @@
         <translation>ファイルが見つかりません</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>ファイルがありません。</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>ダウンロードしたファイル「%@」はもう存在しません。削除または移動された可能性があります。</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>파일을 찾을 수 없음</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>파일이 없습니다.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>다운로드한 파일 '%@'이(가) 더 이상 존재하지 않습니다. 삭제되었거나 이동되었을 수 있습니다.</translation>
     </message>

@@ -672,6 +672,10 @@
         <translation>Bestand niet gevonden</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Bestand ontbreekt.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Het gedownloade bestand ‘%@’ bestaat niet meer. Het is mogelijk verwijderd of verplaatst.</translation>
     </message>

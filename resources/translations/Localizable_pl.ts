@@ -672,6 +672,10 @@
         <translation>Nie znaleziono pliku</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Brak pliku.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Pobrany plik „%@” już nie istnieje. Mógł zostać usunięty lub przeniesiony.</translation>
     </message>

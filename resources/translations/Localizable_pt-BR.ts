@@ -672,6 +672,10 @@
         <translation>Arquivo não encontrado</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Arquivo ausente.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>O arquivo baixado “%@” não existe mais. Ele pode ter sido apagado ou movido.</translation>
     </message>

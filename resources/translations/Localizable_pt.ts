@@ -672,6 +672,10 @@
         <translation>Ficheiro não encontrado</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Ficheiro em falta.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>O ficheiro transferido “%@” já não existe. Pode ter sido eliminado ou movido.</translation>
     </message>

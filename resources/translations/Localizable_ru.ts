@@ -672,6 +672,10 @@
         <translation>Файл не найден</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Файл отсутствует.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>Загруженного файла «%@» больше нет. Возможно, он был удалён или перемещён.</translation>
     </message>

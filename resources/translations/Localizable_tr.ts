@@ -672,6 +672,10 @@
         <translation>Dosya bulunamadı</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>Dosya eksik.</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>İndirilen “%@” dosyası artık yok. Silinmiş veya taşınmış olabilir.</translation>
     </message>

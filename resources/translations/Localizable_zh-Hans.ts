@@ -672,6 +672,10 @@
         <translation>找不到文件</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>文件缺失。</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>已下载的文件“%@”已不存在,可能已被删除或移动。</translation>
     </message>

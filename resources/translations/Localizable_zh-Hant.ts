@@ -672,6 +672,10 @@
         <translation>找不到檔案</translation>
     </message>
     <message>
+        <source>File missing.</source>
+        <translation>檔案遺失。</translation>
+    </message>
+    <message>
         <source>The downloaded file "%@" no longer exists. It may have been deleted or moved.</source>
         <translation>已下載的檔案「%@」已不存在,可能已被刪除或移動。</translation>
     </message>
