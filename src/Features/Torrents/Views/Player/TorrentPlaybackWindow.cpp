@@ -239,12 +239,17 @@ void TorrentPlaybackWindow::closeEvent(QCloseEvent* event)
     event->accept();
     finishTransition();
     if (isFullScreen()) {
-        // Shown again, the window comes back as a normal window.
+        // Shown again, the window comes back as a normal window, at its size
+        // before full screen: an X11 window manager may take the request to
+        // leave full screen only after the window is gone, and keep the screen's size.
         shownFullScreen_ = false;
+        const QRect normal = normalGeometry();
         Qt::WindowStates states = windowState() & ~Qt::WindowFullScreen;
         if (maximizedBeforeFullScreen_)
             states |= Qt::WindowMaximized;
         setWindowState(states);
+        if (!maximizedBeforeFullScreen_ && normal.isValid())
+            setGeometry(normal);
     }
     emit willClose();
 }

@@ -407,6 +407,7 @@ namespace {
         EXPECT_EQ(window->fullScreenTransition(), FullScreenTransition::Idle);
         QTest::qWait(50);
         EXPECT_FALSE(window->isInFullScreen());
+        EXPECT_EQ(window->size(), QSize(900, 676));
         EXPECT_EQ(spies->willEnter.count(), 1);
 
         QTest::keyClick(window.get(), Qt::Key_Escape);
