@@ -48,7 +48,7 @@ namespace {
         EXPECT_FALSE(ui.window.isInFullScreen());
         EXPECT_EQ(ui.didEnter.count(), 0);
 
-        // Escape closes the normal window again; a new toggle starts a new try.
+        // A new toggle starts a new try; Escape closes the normal window.
         ui.window.toggleFullScreen();
         EXPECT_EQ(ui.willEnter.count(), 2);
         ASSERT_TRUE(ui.failEnter.wait(waitMs));
