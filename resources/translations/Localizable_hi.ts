@@ -4,6 +4,10 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>%@ Player</source>
+        <translation>%@ प्लेयर</translation>
+    </message>
+    <message>
         <source>Checking trackers and the swarm for live availability.</source>
         <translation>उपलब्धता के लिए ट्रैकर और स्वार्म की जाँच हो रही है।</translation>
     </message>

@@ -4,6 +4,10 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>%@ Player</source>
+        <translation>%@ 플레이어</translation>
+    </message>
+    <message>
         <source>Checking trackers and the swarm for live availability.</source>
         <translation>트래커와 스웜에서 현재 사용 가능 여부를 확인하는 중입니다.</translation>
     </message>

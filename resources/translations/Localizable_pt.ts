@@ -4,6 +4,10 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>%@ Player</source>
+        <translation>Leitor do %@</translation>
+    </message>
+    <message>
         <source>Checking trackers and the swarm for live availability.</source>
         <translation>A verificar os trackers e o enxame para ver a disponibilidade.</translation>
     </message>

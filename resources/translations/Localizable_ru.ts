@@ -4,6 +4,10 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>%@ Player</source>
+        <translation>Проигрыватель %@</translation>
+    </message>
+    <message>
         <source>Checking trackers and the swarm for live availability.</source>
         <translation>Проверка трекеров и роя на доступность.</translation>
     </message>

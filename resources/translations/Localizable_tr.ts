@@ -4,6 +4,10 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>%@ Player</source>
+        <translation>%@ Oynatıcı</translation>
+    </message>
+    <message>
         <source>Checking trackers and the swarm for live availability.</source>
         <translation>Kullanılabilirlik için izleyiciler ve sürü denetleniyor.</translation>
     </message>

@@ -10,16 +10,17 @@
 #include "App/UserDesktopEntry.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Import/ExternalImportCoordinator.h"
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
 #include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
-#include "Features/Torrents/Import/ExternalImportCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
 #include "Features/Torrents/Views/Import/ImportAlertMessageBoxPresenter.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/AppEnvironment.h"
@@ -170,8 +171,8 @@ namespace {
     {
         if (!ExternalImportCoordinator::hasShared()) {
             AddTorrentConfirmationWindowPresenter& panels = AddTorrentConfirmationWindowPresenter::shared();
-            static ImportAlertMessageBoxPresenter alerts({ &panels,
-                [] { return AppCommandCenter::shared().mainWindow(); } });
+            static ImportAlertMessageBoxPresenter alerts(
+                { &panels, [] { return AppCommandCenter::shared().mainWindow(); } });
             ExternalImportCoordinator::Dependencies dependencies;
             dependencies.alerts = &alerts;
             dependencies.showMainWindow = [] { AppCommandCenter::shared().showMainWindow(); };
@@ -239,6 +240,10 @@ VendrelApp::VendrelApp(Options options)
     playbackCoordinator_ = std::make_shared<TorrentPlaybackCoordinator>(
         LibtorrentEngineClient::shared(), std::make_shared<ServingTorrentPlaybackSourceFactory>());
     TorrentStore::setSharedPlayback(playbackCoordinator_);
+    TorrentPlaybackWindowPresenter::Dependencies player;
+    player.playback = playbackCoordinator_;
+    playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
+    TorrentPlaybackWindowPresenter::setShared(playbackPresenter_.get());
 
     // 14-16: the task database, opened only when this build may.
     PersistenceController::setFailureAlertPresenter(&showDatabaseFailureAlert);
@@ -314,9 +319,9 @@ VendrelApp::VendrelApp(Options options)
     scene.databaseFailureMessage = databaseStartupFailureMessage_;
     scene.mainContent = options_.mainContent;
     if (!scene.mainContent && dependencies_) {
-        scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
-            environment.dataRootPath.value_or(QString()), environment.disablesExternalServices,
-            environment.disablesTorrentSession });
+        scene.mainContent = makeMainWindowContent(
+            { dependencies_->torrentStore, downloadPath, environment.dataRootPath.value_or(QString()),
+                environment.disablesExternalServices, environment.disablesTorrentSession });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));

@@ -24,6 +24,7 @@ class KeyboardActivityMonitor;
 class PersistenceController;
 class TerminationSignals;
 class TorrentPlaybackCoordinator;
+class TorrentPlaybackWindowPresenter;
 class TorrentStore;
 
 // The two shared services the scenes are built on; absent when the database
@@ -93,6 +94,8 @@ private:
     std::optional<AppDependencies> dependencies_;
     std::optional<QString> databaseStartupFailureMessage_;
     std::shared_ptr<TorrentPlaybackCoordinator> playbackCoordinator_;
+    // The player window's presenter over the coordinator, for the whole run.
+    std::unique_ptr<TorrentPlaybackWindowPresenter> playbackPresenter_;
     std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
     std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;
