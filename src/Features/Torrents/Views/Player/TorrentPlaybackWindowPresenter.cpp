@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QSet>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <cmath>
 
@@ -64,22 +66,49 @@ namespace {
             AnalyticsEvent::PlayerStatusShown, AnalyticsParameters { { QStringLiteral("status_type"), status } });
     }
 
-    // The video of the system player on black, until the window has its full view.
-    QWidget* makePlainSurface(TorrentPlaybackWindowModel& model)
-    {
-        auto* surface = new QVideoWidget();
-        surface->setObjectName(QStringLiteral("playerSurface"));
-        surface->setAutoFillBackground(true);
-        QPalette palette = surface->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        surface->setPalette(palette);
-        QObject::connect(&model, &TorrentPlaybackWindowModel::phaseChanged, surface, [surface, &model] {
-            if (model.player() && model.player()->mediaPlayer()
-                && model.player()->mediaPlayer()->videoOutput() != surface)
-                model.player()->mediaPlayer()->setVideoOutput(surface);
-        });
-        return surface;
-    }
+    // The video of the system player on black, until the window has its full
+    // view: frames from a video sink, drawn to fit. A sink works on every
+    // platform plugin, where a native video widget needs a GPU surface.
+    class PlainVideoSurface final : public QWidget {
+    public:
+        explicit PlainVideoSurface(TorrentPlaybackWindowModel& model)
+        {
+            setObjectName(QStringLiteral("playerSurface"));
+            setAutoFillBackground(true);
+            QPalette palette = this->palette();
+            palette.setColor(QPalette::Window, Qt::black);
+            setPalette(palette);
+            connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+                frame_ = frame.toImage();
+                update();
+            });
+            connect(&model, &TorrentPlaybackWindowModel::phaseChanged, this, [this, &model] {
+                QMediaPlayer* player = model.player() ? model.player()->mediaPlayer() : nullptr;
+                if (player && player->videoSink() != &sink_)
+                    player->setVideoSink(&sink_);
+                if (!player && !frame_.isNull()) {
+                    frame_ = {};
+                    update();
+                }
+            });
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            if (frame_.isNull())
+                return;
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSize fitted = frame_.size().scaled(size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+            painter.drawImage(target, frame_);
+        }
+
+    private:
+        QVideoSink sink_;
+        QImage frame_;
+    };
 
     void bringForward(QWidget& window)
     {
@@ -283,7 +312,7 @@ TorrentPlaybackWindow& TorrentPlaybackWindowPresenter::makeWindow()
     auto* window = new TorrentPlaybackWindow();
     window->setWindowTitle(playerWindowTitle());
     QWidget* root = dependencies_.makeRootView ? dependencies_.makeRootView(model_) : nullptr;
-    window->setContentWidget(root ? root : makePlainSurface(model_));
+    window->setContentWidget(root ? root : new PlainVideoSurface(model_));
 
     QPointer<TorrentPlaybackWindowPresenter> self(this);
     window->onTogglePlayback = [self] {
