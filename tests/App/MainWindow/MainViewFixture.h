@@ -6,6 +6,7 @@
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Analytics/UsageAnalyticsClient.h"
 #include "support/LogCapture.h"
+#include "support/RecordedAnalytics.h"
 #include "support/RecordingBreadcrumbs.h"
 
 #include "UseCaseFixture.h"
@@ -34,31 +35,6 @@ public:
     void closeStartPicker() override { }
     void showGroupPicker(const QRect&, AddTorrentConfirmationWindowModel*) override { }
     void closeGroupPicker() override { }
-};
-
-class RecordedAnalytics final : public UsageAnalyticsClient {
-public:
-    struct Event {
-        QString name;
-        AnalyticsParameters parameters;
-    };
-    std::vector<Event> events;
-
-    void logEvent(const QString& name, const AnalyticsParameters& parameters) override
-    {
-        events.push_back({ name, parameters });
-    }
-    void fetchSessionID(QObject*, SessionIDCompletion) override { }
-
-    std::vector<Event> named(const QString& name) const
-    {
-        std::vector<Event> out;
-        for (const Event& event : events) {
-            if (event.name == name)
-                out.push_back(event);
-        }
-        return out;
-    }
 };
 
 inline TorrentTaskViewState makeTask(const QString& id, const QString& name, TorrentState state)
@@ -96,15 +72,8 @@ protected:
         dependencies.runsRefreshTimer = false;
         store = std::make_unique<TorrentStore>(makeContainer(), std::move(dependencies));
 
-        AnalyticsServiceEnvironment environment;
-        environment.client = analyticsClient;
-        environment.bundle = InfoBundle(QVariantMap { { "CFBundleIdentifier", "com.vendrel.client-macOS" },
-            { "CFBundleShortVersionString", "1.0" }, { "CFBundleVersion", "1" } });
-        environment.now = [this] { return now(); };
-        environment.calendarTimeZone = QTimeZone::utc();
-        analyticsService = std::make_unique<AnalyticsService>(
-            std::make_shared<UserDefaults>(sandbox.path(QStringLiteral("Preferences/analytics.ini"))), true,
-            std::move(environment));
+        analyticsService = makeRecordedAnalyticsService(
+            analyticsClient, sandbox.path(QStringLiteral("Preferences/analytics.ini")), [this] { return now(); });
     }
 
     void TearDown() override

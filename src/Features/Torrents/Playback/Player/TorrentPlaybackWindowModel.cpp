@@ -189,7 +189,8 @@ void TorrentPlaybackWindowModel::togglePlayPause()
         return;
     if (isPlaybackPaused_) {
         const qint64 bufferPercent = analyticsBufferPercent(currentFile_);
-        AnalyticsService::shared().logPlayerPlayClicked(bufferPercent, task_ ? task_->downloadRate : 0);
+        (analytics_ ? *analytics_ : AnalyticsService::shared())
+            .logPlayerPlayClicked(bufferPercent, task_ ? task_->downloadRate : 0);
     }
     if (player_) {
         if (pendingSystemSeek_)

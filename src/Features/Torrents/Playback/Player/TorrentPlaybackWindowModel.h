@@ -28,6 +28,7 @@
 
 namespace vx {
 
+class AnalyticsService;
 class TorrentPlaybackMatroskaIndexAnalyzer;
 class TorrentPlaybackResourceLoader;
 class TorrentStore;
@@ -119,6 +120,8 @@ public:
     // Returns the model to its idle state when the window closes.
     void reset();
     void setFailureHandler(std::function<void()> handler) { failureHandler_ = std::move(handler); }
+    // Where "player_play_clicked" goes; none: the shared service.
+    void setAnalytics(AnalyticsService* analytics) { analytics_ = analytics; }
 
     // The first failure counts: stops the monitor and the player, enters
     // Failed and calls the failure handler.
@@ -270,6 +273,7 @@ private:
     QHash<QString, qint64> fileDownloadRates_;
 
     std::function<void()> failureHandler_;
+    AnalyticsService* analytics_ = nullptr;
     std::unique_ptr<TorrentPlaybackSystemPlayer, DeleteLater> player_;
     std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader_;
     QList<QMetaObject::Connection> playerObservations_;

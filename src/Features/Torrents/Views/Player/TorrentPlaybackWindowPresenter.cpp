@@ -36,36 +36,6 @@ namespace {
         return presenter;
     }
 
-    // "player_status_shown" for the phases the user is told about.
-    void reportStatusShown(const TorrentPlaybackWindowModel::Phase& phase)
-    {
-        using Kind = TorrentPlaybackWindowModel::Phase::Kind;
-        QString status;
-        switch (phase.kind) {
-        case Kind::Buffering:
-            status = QStringLiteral("buffering");
-            break;
-        case Kind::Failed:
-            switch (phase.reason) {
-            case TorrentPlaybackFailureReason::UnsupportedFormat:
-                status = QStringLiteral("unsupported_format");
-                break;
-            case TorrentPlaybackFailureReason::Unavailable:
-                status = QStringLiteral("file_unavailable");
-                break;
-            case TorrentPlaybackFailureReason::FileMissing:
-                status = QStringLiteral("file_missing");
-                break;
-            }
-            break;
-        case Kind::Preparing:
-        case Kind::Ready:
-            return;
-        }
-        AnalyticsService::shared().logEvent(
-            AnalyticsEvent::PlayerStatusShown, AnalyticsParameters { { QStringLiteral("status_type"), status } });
-    }
-
     // The video of the system player on black, until the window has its full
     // view: frames from a video sink, drawn to fit. A sink works on every
     // platform plugin, where a native video widget needs a GPU surface.
@@ -143,6 +113,7 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
     alerts_ = std::make_unique<TorrentPlaybackSafetyAlerts>(std::move(alerts));
 
     model_.setFailureHandler([this] { handleModelFailure(); });
+    model_.setAnalytics(dependencies_.analytics);
     connect(
         &model_, &TorrentPlaybackWindowModel::phaseChanged, this, &TorrentPlaybackWindowPresenter::updateListActivity);
     connect(&model_, &TorrentPlaybackWindowModel::playbackChanged, this,
@@ -204,6 +175,40 @@ TorrentPlaybackFiles TorrentPlaybackWindowPresenter::requestFiles(
     return kept;
 }
 
+AnalyticsService& TorrentPlaybackWindowPresenter::analytics() const
+{
+    return dependencies_.analytics ? *dependencies_.analytics : AnalyticsService::shared();
+}
+
+void TorrentPlaybackWindowPresenter::reportStatusShown(const TorrentPlaybackWindowModel::Phase& phase)
+{
+    using Kind = TorrentPlaybackWindowModel::Phase::Kind;
+    QString status;
+    switch (phase.kind) {
+    case Kind::Buffering:
+        status = QStringLiteral("buffering");
+        break;
+    case Kind::Failed:
+        switch (phase.reason) {
+        case TorrentPlaybackFailureReason::UnsupportedFormat:
+            status = QStringLiteral("unsupported_format");
+            break;
+        case TorrentPlaybackFailureReason::Unavailable:
+            status = QStringLiteral("file_unavailable");
+            break;
+        case TorrentPlaybackFailureReason::FileMissing:
+            status = QStringLiteral("file_missing");
+            break;
+        }
+        break;
+    case Kind::Preparing:
+    case Kind::Ready:
+        return;
+    }
+    analytics().logEvent(
+        AnalyticsEvent::PlayerStatusShown, AnalyticsParameters { { QStringLiteral("status_type"), status } });
+}
+
 // --- requests -----------------------------------------------------------------------------
 
 void TorrentPlaybackWindowPresenter::present(const TorrentPlaybackFile& file, const TorrentPlaybackFiles& files,
@@ -221,7 +226,7 @@ void TorrentPlaybackWindowPresenter::present(const TorrentPlaybackFile& file, co
         return;
     }
 
-    AnalyticsService::shared().logPlayerOpened(
+    analytics().logPlayerOpened(
         toString(task.state), file.analyticsPlayableState(), analyticsFileType(file.relativePath));
 
     currentRequest_ = request;

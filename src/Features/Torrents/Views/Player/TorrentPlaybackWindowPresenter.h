@@ -21,6 +21,7 @@
 
 namespace vx {
 
+class AnalyticsService;
 class TorrentPlaybackSession;
 class TorrentPlaybackSessionProvider;
 class TorrentStore;
@@ -40,6 +41,8 @@ class TorrentPlaybackWindowPresenter final : public TorrentPlaybackPresenting {
 public:
     struct Dependencies {
         std::shared_ptr<TorrentPlaybackSessionProvider> playback;
+        // Where the player's usage events go; none: the shared service.
+        AnalyticsService* analytics = nullptr;
         // The safety alerts' risk lookup and seams (the window parts are filled
         // in by the presenter); empty fields take the shared services.
         TorrentPlaybackSafetyAlerts::Environment alerts;
@@ -107,6 +110,9 @@ private:
     void setListActivity(std::optional<TorrentPlaybackListActivity> activity);
     void stopListActivity();
     bool isHighRisk(const TorrentTaskID& taskID) const;
+    AnalyticsService& analytics() const;
+    // "player_status_shown" for the phases the user is told about.
+    void reportStatusShown(const TorrentPlaybackWindowModel::Phase& phase);
     SharedTask<void> stopSessions(TorrentPlaybackStopReason reason, std::optional<SharedTask<void>> after);
     void closeWindow();
 

@@ -11,6 +11,9 @@
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "UseCaseFixture.h"
+#include "support/QtPrinters.h"
+#include "support/RecordedAnalytics.h"
+#include "support/ScriptedSystemPlayer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,6 +46,7 @@ namespace {
         std::shared_ptr<TorrentPlaybackSession> active;
         int released = 0;
         bool failsUnavailable = false;
+        bool feedsTheSystemPlayer = false; // sessions carry a resource loader
 
         QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
             TorrentTaskID taskID, QString relativePath, CancellationToken cancellation) override
@@ -58,6 +62,8 @@ namespace {
             TorrentPlaybackSession::Parts parts;
             parts.taskID = taskID;
             parts.descriptor = { 0, relativePath, QStringLiteral("/nowhere/") + relativePath, 100 };
+            if (feedsTheSystemPlayer)
+                parts.source.resourceLoader = std::make_shared<RecordedFailureLoader>();
             auto session = std::make_shared<TorrentPlaybackSession>(std::move(parts));
             active = session;
             co_return session;
@@ -312,6 +318,81 @@ namespace {
         EXPECT_EQ(sessions->calls, QStringList({ "stop requested" }));
     }
 
+    TEST_F(TorrentPlaybackWindowPresenterTest, ReportsOpensResumesAndStatusesAndMarksTheRowThatPlays)
+    {
+        auto store = makeStore();
+        const auto recorded = std::make_shared<RecordedAnalytics>();
+        const auto analytics = makeRecordedAnalyticsService(
+            recorded, sandbox.path(QStringLiteral("Preferences/analytics.ini")), [this] { return now(); });
+        TorrentPlaybackWindowPresenter::Dependencies dependencies;
+        dependencies.playback = sessions;
+        dependencies.analytics = analytics.get();
+        dependencies.alerts.riskLevel = [](const QString&) { return std::optional<TorrentSecurityRiskLevel>(); };
+        TorrentPlaybackWindowPresenter presenter(std::move(dependencies));
+        QList<QPointer<ScriptedPlayer>> players;
+        presenter.model().setSystemPlayerFactory([&](const QUrl&) {
+            auto made = std::make_unique<ScriptedPlayer>();
+            players.append(made.get());
+            return made;
+        });
+        sessions->feedsTheSystemPlayer = true;
+        QList<std::optional<TorrentPlaybackListActivity>> activities;
+        QObject::connect(&presenter, &TorrentPlaybackPresenting::listActivityChanged,
+            [&] { activities.append(presenter.listActivity()); });
+
+        TorrentTaskViewState t1 = task("t1");
+        t1.downloadRate = 102400;
+        store->publishTasks({ t1 });
+        const TorrentPlaybackFile clip { "Clips/clip.MP4", "clip.MP4", 1000, 25, true };
+        presenter.present(clip, { clip }, t1, *store);
+        const auto opened = recorded->named("player_opened");
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].parameters.value("task_state"), "Downloading");
+        EXPECT_EQ(opened[0].parameters.value("playable_state"), "streaming");
+        EXPECT_EQ(opened[0].parameters.value("file_type"), "mp4");
+
+        sessions->release();
+        ASSERT_TRUE(settled([&] { return !players.isEmpty(); }));
+        ScriptedPlayer& player = *players.last();
+        EXPECT_EQ(recorded->named("player_status_shown").size(), 1u) << "buffering";
+        using A = TorrentPlaybackListActivity;
+        EXPECT_EQ(presenter.listActivity(), (A { A::Kind::Playing, TorrentTaskID("t1"), 0 })) << "buffering plays";
+        player.becomeReady(120);
+        player.report(ScriptedPlayer::Status::Playing);
+        Q_EMIT player.timeReported(30);
+        player.report(ScriptedPlayer::Status::Paused);
+        EXPECT_EQ(presenter.listActivity(), (A { A::Kind::Paused, TorrentTaskID("t1"), 0.25 }));
+
+        // Resuming reports the buffer and the rate band; pausing reports nothing.
+        presenter.togglePlayback(TorrentTaskID("other"));
+        EXPECT_TRUE(recorded->named("player_play_clicked").empty()) << "another task's toggle does nothing";
+        presenter.togglePlayback(TorrentTaskID("t1"));
+        const auto clicked = recorded->named("player_play_clicked");
+        ASSERT_EQ(clicked.size(), 1u);
+        EXPECT_EQ(clicked[0].parameters.value("buffer_percent").toInt(), 2);
+        EXPECT_EQ(clicked[0].parameters.value("download_speed_bucket"), "100kbps_1mbps");
+        player.report(ScriptedPlayer::Status::Playing);
+        presenter.togglePlayback(TorrentTaskID("t1"));
+        EXPECT_EQ(recorded->named("player_play_clicked").size(), 1u);
+
+        // Every stall into buffering is told; a failure too, and the row is let go.
+        player.report(ScriptedPlayer::Status::Playing);
+        player.bufferEmpty = true;
+        Q_EMIT player.playbackBufferEmptyChanged();
+        player.status = TorrentPlaybackSystemPlayer::ItemStatus::Failed;
+        Q_EMIT player.itemStatusChanged();
+        QStringList statuses;
+        for (const auto& event : recorded->named("player_status_shown"))
+            statuses.append(event.parameters.value("status_type").toString());
+        // At the start, while the resumed player waits to play, at the stall, and the failure.
+        EXPECT_EQ(statuses, QStringList({ "buffering", "buffering", "buffering", "unsupported_format" }));
+        EXPECT_FALSE(presenter.listActivity());
+        EXPECT_FALSE(activities.isEmpty());
+        for (qsizetype i = 1; i < activities.size(); ++i)
+            EXPECT_NE(activities[i], activities[i - 1]) << "an unchanged value is not published again";
+        presenter.window()->close();
+        runToEnd(presenter.waitForSessionStops());
+    }
+
 } // namespace
 } // namespace vx::test
-
