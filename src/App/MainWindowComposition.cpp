@@ -8,7 +8,6 @@
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
-#include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowController.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
@@ -87,8 +86,7 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
                 EditDownloadWindowPresenter::shared().present(id, &taskStore, std::move(done));
             });
         view->listView()->setRowEnvironment(rows);
-        if (TorrentPlaybackWindowPresenter::hasShared())
-            view->listView()->setPlaybackPresenter(&TorrentPlaybackWindowPresenter::shared());
+        view->listView()->setPlaybackPresenter(composition.playback);
         view->listView()->setSecurityScanServices(
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(

@@ -7,6 +7,8 @@
 
 namespace vx {
 
+class TorrentPlaybackPresenting;
+
 class DesktopMotionPreference;
 class TorrentStore;
 
@@ -21,6 +23,8 @@ struct MainWindowComposition {
     // owner; none: one on the session bus made with the window, started unless
     // external services are off.
     DesktopMotionPreference* motionPreference = nullptr;
+    // The player the rows hand their files to; none: no play control.
+    TorrentPlaybackPresenting* playback = nullptr;
 };
 
 // The main window's content: the task view over the shared store, fed by the

@@ -243,7 +243,6 @@ VendrelApp::VendrelApp(Options options)
     TorrentPlaybackWindowPresenter::Dependencies player;
     player.playback = playbackCoordinator_;
     playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
-    TorrentPlaybackWindowPresenter::setShared(playbackPresenter_.get());
 
     // 14-16: the task database, opened only when this build may.
     PersistenceController::setFailureAlertPresenter(&showDatabaseFailureAlert);
@@ -319,9 +318,9 @@ VendrelApp::VendrelApp(Options options)
     scene.databaseFailureMessage = databaseStartupFailureMessage_;
     scene.mainContent = options_.mainContent;
     if (!scene.mainContent && dependencies_) {
-        scene.mainContent = makeMainWindowContent(
-            { dependencies_->torrentStore, downloadPath, environment.dataRootPath.value_or(QString()),
-                environment.disablesExternalServices, environment.disablesTorrentSession });
+        scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
+            environment.dataRootPath.value_or(QString()), environment.disablesExternalServices,
+            environment.disablesTorrentSession, nullptr, playbackPresenter_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));

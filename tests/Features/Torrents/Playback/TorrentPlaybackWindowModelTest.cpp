@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -431,6 +432,40 @@ namespace {
         }
     }
 
+    TEST_F(SystemPlayerPath, AFailureDropsThePendingSeekSoNothingRevivesIt)
+    {
+        ScriptedPlayer& player = playing();
+        model.seek(30);
+        model.fail(TorrentPlaybackFailureReason::Unavailable);
+        EXPECT_FALSE(model.pendingSystemSeek());
+        player.completeSeek(0, true);
+        player.report(Status::Playing);
+        model.seek(50);
+        model.togglePlayPause();
+        EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::Unavailable));
+        EXPECT_EQ(player.seeks.size(), 1) << "no seek is issued on a failed model";
+    }
+
+    TEST(SystemPlayerSeekSettled, OnlyALoadedBufferedOrEndedPipelineEndsASeek)
+    {
+        struct Case {
+            QMediaPlayer::MediaStatus status;
+            bool settled;
+        };
+        const Case cases[] = {
+            { QMediaPlayer::NoMedia, false },
+            { QMediaPlayer::LoadingMedia, false },
+            { QMediaPlayer::LoadedMedia, true },
+            { QMediaPlayer::StalledMedia, false },
+            { QMediaPlayer::BufferingMedia, false },
+            { QMediaPlayer::BufferedMedia, true },
+            { QMediaPlayer::EndOfMedia, true },
+            { QMediaPlayer::InvalidMedia, false },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(isSeekSettled(c.status), c.settled) << c.status;
+    }
+
     TEST_F(SystemPlayerPath, AReplacedPlayerIsTornDownAndItsReportsIgnored)
     {
         ScriptedPlayer& first = playing();
@@ -682,13 +717,14 @@ namespace {
         EXPECT_EQ(model.approximatePlayableRanges(), (QList<R> { { 0, 25 }, { 90, 100 } }));
         EXPECT_EQ(model.containerPlayableRanges(), (QList<R> { { 0, 20 } }));
 
-        // Two runs that together cover the file are not one range yet.
-        countingEngine.scriptedStreamingRanges = Bytes { { 0, 500 }, { 500, 1000 } };
+        // One byte short of the whole file: not complete.
+        countingEngine.scriptedStreamingRanges = Bytes { { 0, 500 }, { 501, 1000 } };
         ASSERT_TRUE(passes(2));
         EXPECT_FALSE(model.isCurrentFileFullyDownloaded());
         EXPECT_EQ(analyzer->runs, 2);
 
-        countingEngine.scriptedStreamingRanges = Bytes { { 0, 1000 } };
+        // Two runs that together cover the file are the whole file.
+        countingEngine.scriptedStreamingRanges = Bytes { { 500, 1000 }, { 0, 500 } };
         ASSERT_TRUE(waitUntil([&] { return model.isCurrentFileFullyDownloaded(); }, std::chrono::seconds(20)));
         EXPECT_TRUE(model.approximatePlayableRanges().isEmpty());
         EXPECT_TRUE(model.containerPlayableRanges().isEmpty());

@@ -58,4 +58,15 @@ QList<TorrentPlaybackBufferedRange> estimatedPlayableRanges(
     return normalizedPlaybackRanges(ranges, duration);
 }
 
+QList<TorrentStreamByteRange> normalizedByteRanges(const QList<TorrentStreamByteRange>& ranges)
+{
+    QList<TorrentStreamByteRange> kept;
+    kept.reserve(ranges.size());
+    for (const TorrentStreamByteRange& range : ranges) {
+        if (range.end > range.start)
+            kept.append(range);
+    }
+    return sortedAndMergedRanges(std::move(kept));
+}
+
 } // namespace vx

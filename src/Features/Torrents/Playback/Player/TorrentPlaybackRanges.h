@@ -25,4 +25,10 @@ QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
 QList<TorrentPlaybackBufferedRange> estimatedPlayableRanges(
     const QList<TorrentStreamByteRange>& verifiedRanges, qint64 fileSize, double duration);
 
+// Byte ranges sorted by start, then end, empty ones (end at or before start)
+// dropped and overlapping or touching ones merged: [0, 10) and [10, 20) become
+// [0, 20). The engine may report a verified file in several adjacent pieces;
+// whether a file is complete is decided on this form.
+QList<TorrentStreamByteRange> normalizedByteRanges(const QList<TorrentStreamByteRange>& ranges);
+
 } // namespace vx

@@ -1,10 +1,12 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMediaTimeRange>
-#include <QPointer>
 #include <QTimer>
+#include <QVideoSink>
 
 #include <cmath>
 #include <limits>
@@ -21,8 +23,13 @@ namespace {
     public:
         explicit QtSystemPlayer(const QUrl& url)
         {
-            player_.setAudioOutput(&audio_);
+            // Without a sound device GStreamer's audio sink fails the whole item.
+            if (!QMediaDevices::audioOutputs().isEmpty()) {
+                audio_ = std::make_unique<QAudioOutput>();
+                player_.setAudioOutput(audio_.get());
+            }
             connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+                settlePendingSeek();
                 Q_EMIT itemStatusChanged();
                 Q_EMIT playbackBufferEmptyChanged();
                 Q_EMIT timeControlStatusChanged();
@@ -32,6 +39,7 @@ namespace {
             connect(&player_, &QMediaPlayer::errorOccurred, this, [this] { Q_EMIT itemStatusChanged(); });
             connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this] { Q_EMIT timeControlStatusChanged(); });
             connect(&player_, &QMediaPlayer::durationChanged, this, [this] { Q_EMIT durationChanged(); });
+            connect(&player_, &QMediaPlayer::positionChanged, this, [this] { settlePendingSeek(); });
             connect(&player_, &QMediaPlayer::bufferProgressChanged, this, [this] { Q_EMIT loadedTimeRangesChanged(); });
             ticks_.setInterval(250);
             connect(&ticks_, &QTimer::timeout, this, [this] {
@@ -84,16 +92,18 @@ namespace {
             return ranges;
         }
 
+        // Waiting to play: asked to play while the media still loads or stalls.
         TimeControlStatus timeControlStatus() const override
         {
             if (!hasItem_ || player_.playbackState() != QMediaPlayer::PlayingState)
                 return TimeControlStatus::Paused;
             switch (player_.mediaStatus()) {
-            case QMediaPlayer::BufferingMedia:
-            case QMediaPlayer::BufferedMedia:
-                return TimeControlStatus::Playing;
-            default:
+            case QMediaPlayer::LoadingMedia:
+            case QMediaPlayer::StalledMedia:
+            case QMediaPlayer::NoMedia:
                 return TimeControlStatus::WaitingToPlay;
+            default:
+                return TimeControlStatus::Playing;
             }
         }
 
@@ -109,44 +119,72 @@ namespace {
             if (hasItem_)
                 player_.pause();
         }
-        void setVolume(float volume) override { audio_.setVolume(volume); }
+        void setVolume(float volume) override
+        {
+            if (audio_)
+                audio_->setVolume(volume);
+        }
+        void setVideoSink(QVideoSink* sink) override { player_.setVideoSink(sink); }
 
         void seek(double seconds, std::function<void(bool)> completion) override
         {
-            const quint64 generation = ++seekGeneration_;
+            endPendingSeek(false);
+            pendingSeek_ = std::move(completion);
             player_.setPosition(qint64(std::llround(std::max(0.0, seconds) * 1000)));
-            // The back end seeks at once (a flushing seek) and has no completion of
-            // its own: the seek counts as done on the next turn unless a newer one
-            // or a cancellation came first.
-            QPointer<QtSystemPlayer> self(this);
-            QTimer::singleShot(0, this, [self, generation, completion = std::move(completion)] {
-                completion(self && self->hasItem_ && self->seekGeneration_ == generation);
-            });
         }
-        void cancelPendingSeeks() override { ++seekGeneration_; }
+        void cancelPendingSeeks() override { endPendingSeek(false); }
 
         void replaceCurrentItemWithNone() override
         {
             // No setSource({}): stopping a pipeline that never filled blocks the
             // caller for a second on this Qt; the player is dropped instead.
             hasItem_ = false;
-            ++seekGeneration_;
+            endPendingSeek(false);
             ticks_.stop();
-            audio_.setMuted(true);
+            if (audio_)
+                audio_->setMuted(true);
+            player_.setVideoSink(nullptr);
             player_.pause();
         }
 
         QMediaPlayer* mediaPlayer() const override { return const_cast<QMediaPlayer*>(&player_); }
 
     private:
-        QAudioOutput audio_;
+        // The seek ends at the first report after it that shows the pipeline
+        // settled; completions run on a later turn, never inside the report.
+        void settlePendingSeek()
+        {
+            if (pendingSeek_ && isSeekSettled(player_.mediaStatus()))
+                endPendingSeek(true);
+        }
+        void endPendingSeek(bool finished)
+        {
+            if (!pendingSeek_)
+                return;
+            QTimer::singleShot(
+                0, this, [completion = std::exchange(pendingSeek_, {}), finished] { completion(finished); });
+        }
+
+        std::unique_ptr<QAudioOutput> audio_;
         QMediaPlayer player_;
         QTimer ticks_;
         bool hasItem_ = false;
-        quint64 seekGeneration_ = 0;
+        std::function<void(bool)> pendingSeek_;
     };
 
 } // namespace
+
+bool isSeekSettled(int mediaStatus)
+{
+    switch (static_cast<QMediaPlayer::MediaStatus>(mediaStatus)) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QMediaPlayer;
+class QVideoSink;
 
 namespace vx {
 
@@ -48,6 +49,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void setVolume(float volume) = 0;
+    // Where the frames go; the model owns the sink and the view paints it.
+    virtual void setVideoSink(QVideoSink* sink) = 0;
     // Seeks exactly to `seconds`; `completion` runs once, later, with true when
     // the seek finished and false when a newer seek or a cancellation ended it.
     virtual void seek(double seconds, std::function<void(bool finished)> completion) = 0;
@@ -72,7 +75,12 @@ Q_SIGNALS:
 // Makes the player of one item.
 using TorrentPlaybackSystemPlayerFactory = std::function<std::unique_ptr<TorrentPlaybackSystemPlayer>(const QUrl&)>;
 
-// QMediaPlayer (GStreamer) with its own audio output.
+// QMediaPlayer (GStreamer), with an audio output when the system lists one.
 std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url);
+
+// Whether a report of the player, the first after a seek, shows its pipeline
+// settled there: the media is loaded, buffered or at its end. Qt has no seek
+// completion of its own.
+bool isSeekSettled(int mediaStatus);
 
 } // namespace vx

@@ -46,6 +46,8 @@ QString toString(TorrentPlaybackFailureReason reason)
 TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
     : QObject(parent)
 {
+    fileDetailsRearm_.setInterval(std::chrono::minutes(1));
+    connect(&fileDetailsRearm_, &QTimer::timeout, this, &TorrentPlaybackWindowModel::rearmFileDetailsObservation);
 }
 
 TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
@@ -78,6 +80,7 @@ void TorrentPlaybackWindowModel::configure(const TorrentTaskID& taskID, const To
     loadFileMetadataIfNeeded(taskID, store);
 
     stopFileDetailsObservation_ = store.observeFileDetails(taskID, std::chrono::seconds(1));
+    fileDetailsRearm_.start();
     QObject::disconnect(taskObservation_);
     QPointer<TorrentStore> source(&store);
     taskObservation_ = connect(&store, &TorrentStore::tasksChanged, this, [this, source] {
@@ -97,8 +100,19 @@ void TorrentPlaybackWindowModel::reset()
     setPhase(Phase::preparing());
 }
 
+void TorrentPlaybackWindowModel::rearmFileDetailsObservation()
+{
+    if (!taskID_ || !fileAvailabilityStore_)
+        return;
+    if (auto stop = std::exchange(stopFileDetailsObservation_, {}))
+        stop();
+    stopFileDetailsObservation_ = fileAvailabilityStore_->observeFileDetails(*taskID_, std::chrono::seconds(1));
+    fileDetailsRearm_.start();
+}
+
 void TorrentPlaybackWindowModel::stopTaskObservation()
 {
+    fileDetailsRearm_.stop();
     if (auto stop = std::exchange(stopFileDetailsObservation_, {}))
         stop();
     QObject::disconnect(taskObservation_);
@@ -112,7 +126,9 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
     LogManager::warning(
         QStringLiteral("[Playback] Player entered failure state reason=") + toString(reason), LogCategory::Ui);
     stopAvailabilityMonitoring();
-    // The system player stays, paused, with its observations.
+    // The system player stays, paused, with its observations; a seek still
+    // pending is dropped, so its completion cannot revive the model.
+    pendingSystemSeek_.reset();
     if (player_)
         player_->pause();
     stopVLCController();
@@ -137,6 +153,7 @@ void TorrentPlaybackWindowModel::start(const std::shared_ptr<TorrentPlaybackSess
     tearDownPlayer();
     if (!session)
         return;
+    rearmFileDetailsObservation();
     streamDescriptor_ = session->descriptor();
     fileAvailabilitySessionID_ = session->id();
     startAvailabilityMonitoring(session->descriptor(), session->id(), session->containerIndexAnalyzer(),
@@ -468,9 +485,11 @@ QCoro::Task<> TorrentPlaybackWindowModel::runAvailabilityMonitor(QPointer<Torren
             = co_await store->useCases().engine().downloadedStreamingRanges(inputs.taskID, inputs.descriptor.fileIndex);
         if (!guard())
             co_return;
-        // The engine reports runs of adjacent verified pieces as one range.
-        const bool complete = inputs.descriptor.size > 0 && ranges.size() == 1 && ranges.first().start <= 0
-            && ranges.first().end >= inputs.descriptor.size;
+        // Judged on the merged form: adjacent verified runs that cover the
+        // file are one whole file, or the monitor would poll it forever.
+        const QList<TorrentStreamByteRange> merged = normalizedByteRanges(ranges);
+        const bool complete = inputs.descriptor.size > 0 && merged.size() == 1 && merged.first().start <= 0
+            && merged.first().end >= inputs.descriptor.size;
         self->setFullyDownloaded(complete);
         if (self->vlcController_)
             self->vlcController_->setSourceComplete(self->vlcController_->isSourceComplete() || complete);
@@ -651,6 +670,7 @@ void TorrentPlaybackWindowModel::startSystemPlayback(
         return;
     resourceLoader_ = std::move(resourceLoader);
     player_->setVolume(float(playbackVolume_));
+    player_->setVideoSink(&videoSink_);
     avPlayerDidReachEnd_ = false;
     setPhase(Phase::buffering());
 
@@ -779,7 +799,7 @@ double TorrentPlaybackWindowModel::clampedSeekTarget(double target) const
 
 void TorrentPlaybackWindowModel::seekSystemPlayer(double target, bool resumePlayback)
 {
-    if (!player_)
+    if (!player_ || !isActive())
         return;
     const QUuid id = QUuid::createUuid();
     pendingSystemSeek_ = PendingSystemSeek { id, target, resumePlayback, false };
@@ -805,7 +825,7 @@ void TorrentPlaybackWindowModel::seekSystemPlayer(double target, bool resumePlay
 
 void TorrentPlaybackWindowModel::completeSystemSeek(const QUuid& id, bool finished)
 {
-    if (!finished || !player_ || !pendingSystemSeek_ || pendingSystemSeek_->id != id)
+    if (!finished || !player_ || !pendingSystemSeek_ || pendingSystemSeek_->id != id || !isActive())
         return;
     pendingSystemSeek_->didFinishSeeking = true;
     setPosition(clampedSeekTarget(pendingSystemSeek_->target));
@@ -819,7 +839,7 @@ void TorrentPlaybackWindowModel::completeSystemSeek(const QUuid& id, bool finish
 
 bool TorrentPlaybackWindowModel::finishPendingSystemSeekIfReady()
 {
-    if (!player_ || !pendingSystemSeek_ || !pendingSystemSeek_->didFinishSeeking)
+    if (!player_ || !pendingSystemSeek_ || !pendingSystemSeek_->didFinishSeeking || !isActive())
         return false;
     if (pendingSystemSeek_->shouldResumePlayback
         && player_->timeControlStatus() != TorrentPlaybackSystemPlayer::TimeControlStatus::Playing)
@@ -833,7 +853,7 @@ bool TorrentPlaybackWindowModel::finishPendingSystemSeekIfReady()
 
 void TorrentPlaybackWindowModel::togglePendingSystemSeek()
 {
-    if (!player_ || !pendingSystemSeek_)
+    if (!player_ || !pendingSystemSeek_ || !isActive())
         return;
     const bool wasResuming = pendingSystemSeek_->shouldResumePlayback;
     pendingSystemSeek_->shouldResumePlayback = !wasResuming;

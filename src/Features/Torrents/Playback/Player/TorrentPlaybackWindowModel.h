@@ -20,7 +20,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
+#include <QVideoSink>
 
 #include <functional>
 #include <memory>
@@ -91,6 +93,8 @@ public:
     const Phase& phase() const { return phase_; }
     // The system player while a system-player source plays.
     TorrentPlaybackSystemPlayer* player() const { return player_.get(); }
+    // The system player's frames; the window's video surface paints them.
+    QVideoSink& videoSink() { return videoSink_; }
     // The libVLC player while a libVLC source plays.
     VLCPlaybackControlling* vlcController() const { return vlcController_.get(); }
     const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
@@ -226,6 +230,9 @@ private:
     void setFullyDownloaded(bool complete);
     void setTask(const TorrentTaskViewState& task);
     void stopTaskObservation();
+    // The store keeps one file-details observation per task, and another
+    // window's stop ends it: asked for again every minute and at every start.
+    void rearmFileDetailsObservation();
     void stopVLCController();
     struct MonitorInputs {
         QUuid sessionID;
@@ -273,6 +280,7 @@ private:
     QHash<QString, qint64> fileDownloadRates_;
 
     std::function<void()> failureHandler_;
+    QVideoSink videoSink_;
     AnalyticsService* analytics_ = nullptr;
     std::unique_ptr<TorrentPlaybackSystemPlayer, DeleteLater> player_;
     std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader_;
@@ -287,6 +295,7 @@ private:
     std::chrono::milliseconds pollInterval_ { 500 };
     QMetaObject::Connection taskObservation_;
     std::function<void()> stopFileDetailsObservation_;
+    QTimer fileDetailsRearm_;
     std::optional<TorrentTaskID> taskID_;
     TorrentPlaybackFiles baseFiles_;
     MetadataLoader metadataLoader_;

@@ -34,7 +34,7 @@ public:
     static constexpr int contentHeight = 676;
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 537;
-    static constexpr std::chrono::milliseconds defaultTransitionTimeout { 3000 };
+    static constexpr std::chrono::milliseconds defaultTransitionTimeout { 1000 };
 
     explicit TorrentPlaybackWindow(QWidget* parent = nullptr);
     ~TorrentPlaybackWindow() override;

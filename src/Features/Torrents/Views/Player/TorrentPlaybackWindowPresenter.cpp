@@ -14,7 +14,6 @@
 #include "Shared/UI/Windows/AppWindowHosting.h"
 
 #include <QApplication>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QSet>
 #include <QVideoFrame>
@@ -30,15 +29,9 @@ namespace {
     constexpr int kSingleFileContentHeight = 676;
     constexpr int kFileListContentHeight = 813;
 
-    TorrentPlaybackWindowPresenter*& sharedPresenter()
-    {
-        static TorrentPlaybackWindowPresenter* presenter = nullptr;
-        return presenter;
-    }
-
     // The video of the system player on black, until the window has its full
-    // view: frames from a video sink, drawn to fit. A sink works on every
-    // platform plugin, where a native video widget needs a GPU surface.
+    // view: the model's frames, drawn to fit. A sink works on every platform
+    // plugin, where a native video widget needs a GPU surface.
     class PlainVideoSurface final : public QWidget {
     public:
         explicit PlainVideoSurface(TorrentPlaybackWindowModel& model)
@@ -48,15 +41,13 @@ namespace {
             QPalette palette = this->palette();
             palette.setColor(QPalette::Window, Qt::black);
             setPalette(palette);
-            connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            connect(&model.videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
                 frame_ = frame.toImage();
                 update();
             });
+            // A new file starts on black.
             connect(&model, &TorrentPlaybackWindowModel::phaseChanged, this, [this, &model] {
-                QMediaPlayer* player = model.player() ? model.player()->mediaPlayer() : nullptr;
-                if (player && player->videoSink() != &sink_)
-                    player->setVideoSink(&sink_);
-                if (!player && !frame_.isNull()) {
+                if (!model.player() && !frame_.isNull()) {
                     frame_ = {};
                     update();
                 }
@@ -76,7 +67,6 @@ namespace {
         }
 
     private:
-        QVideoSink sink_;
         QImage frame_;
     };
 
@@ -130,28 +120,10 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
 
 TorrentPlaybackWindowPresenter::~TorrentPlaybackWindowPresenter()
 {
-    if (sharedPresenter() == this)
-        sharedPresenter() = nullptr;
     if (preparationCancellation_)
         preparationCancellation_->cancel();
     model_.setFailureHandler({});
     delete window_.data();
-}
-
-void TorrentPlaybackWindowPresenter::setShared(TorrentPlaybackWindowPresenter* presenter)
-{
-    sharedPresenter() = presenter;
-}
-
-bool TorrentPlaybackWindowPresenter::hasShared()
-{
-    return sharedPresenter() != nullptr;
-}
-
-TorrentPlaybackWindowPresenter& TorrentPlaybackWindowPresenter::shared()
-{
-    Q_ASSERT(sharedPresenter());
-    return *sharedPresenter();
 }
 
 QString TorrentPlaybackWindowPresenter::playerWindowTitle()
@@ -362,6 +334,9 @@ void TorrentPlaybackWindowPresenter::startPreparation(const PlaybackRequest& req
     const QUuid token = QUuid::createUuid();
     if (!request.file.isLocallyAvailable) {
         requestToken_ = token;
+        // From a fresh start, so a failure already shown does not swallow
+        // this one and its alert.
+        model_.beginPreparing(request.file);
         model_.fail(TorrentPlaybackFailureReason::FileMissing);
         return;
     }

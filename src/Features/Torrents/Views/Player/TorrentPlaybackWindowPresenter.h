@@ -63,12 +63,6 @@ public:
     explicit TorrentPlaybackWindowPresenter(Dependencies dependencies, QObject* parent = nullptr);
     ~TorrentPlaybackWindowPresenter() override;
 
-    // The process's presenter: the application makes one over its playback
-    // coordinator, keeps it for the run and names it here (none: no player).
-    static void setShared(TorrentPlaybackWindowPresenter* presenter);
-    static bool hasShared();
-    static TorrentPlaybackWindowPresenter& shared();
-
     // --- TorrentPlaybackPresenting ----------------------------------------------------------
     std::optional<TorrentPlaybackListActivity> listActivity() const override { return listActivity_; }
     void present(const TorrentPlaybackFile& file, const TorrentPlaybackFiles& files, const TorrentTaskViewState& task,

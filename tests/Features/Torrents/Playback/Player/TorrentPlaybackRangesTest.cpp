@@ -139,6 +139,50 @@ namespace test {
             expectRanges(ranges, { { 3600, 5400 } });
         }
 
+        TEST(NormalizedByteRangesTest, SortsDropsEmptyAndMergesTouching)
+        {
+            struct Case {
+                const char* name;
+                Bytes ranges;
+                Bytes expected;
+            };
+            const Case cases[] = {
+                { "empty_list", {}, {} },
+                { "adjacent", { { 0, 10 }, { 10, 20 } }, { { 0, 20 } } },
+                { "adjacent_unsorted", { { 10, 20 }, { 0, 10 } }, { { 0, 20 } } },
+                { "overlapping", { { 0, 15 }, { 5, 25 } }, { { 0, 25 } } },
+                { "contained", { { 0, 15 }, { 5, 10 } }, { { 0, 15 } } },
+                { "duplicate", { { 0, 10 }, { 0, 10 } }, { { 0, 10 } } },
+                { "equal_starts", { { 4, 9 }, { 4, 6 } }, { { 4, 9 } } },
+                { "gap_kept", { { 11, 20 }, { 0, 10 } }, { { 0, 10 }, { 11, 20 } } },
+                { "empty_dropped", { { 5, 5 }, { 0, 3 } }, { { 0, 3 } } },
+                { "reversed_dropped", { { 9, 3 } }, {} },
+                { "empty_between_gaps_dropped", { { 0, 10 }, { 12, 12 }, { 14, 20 } }, { { 0, 10 }, { 14, 20 } } },
+                { "chain", { { 30, 40 }, { 10, 20 }, { 0, 10 }, { 20, 30 } }, { { 0, 40 } } },
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                EXPECT_EQ(normalizedByteRanges(c.ranges), c.expected);
+            }
+        }
+
+        TEST(NormalizedByteRangesTest, AFileVerifiedInAdjacentPiecesIsOneWholeRange)
+        {
+            // The engine may list a verified file as several adjacent runs
+            // rather than one [0, size); completeness looks for exactly one
+            // range covering the file, so it has to see the normalised form.
+            constexpr qint64 size = 10000;
+            const Bytes reported { { 8192, size }, { 0, 4096 }, { 4096, 8192 } };
+            ASSERT_NE(reported.size(), 1);
+            const Bytes normalised = normalizedByteRanges(reported);
+            ASSERT_EQ(normalised.size(), 1);
+            EXPECT_LE(normalised.first().start, 0);
+            EXPECT_GE(normalised.first().end, size);
+
+            // One missing byte keeps it incomplete.
+            EXPECT_EQ(normalizedByteRanges({ { 8192, size }, { 0, 4096 }, { 4097, 8192 } }).size(), 2);
+        }
+
     } // namespace
 } // namespace test
 } // namespace vx

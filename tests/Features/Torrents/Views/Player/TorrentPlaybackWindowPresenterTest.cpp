@@ -273,6 +273,12 @@ namespace {
         // The missing-file alert is a sheet on the player window.
         ASSERT_TRUE(settled([&] { return presenter->window()->findChild<QDialog*>() != nullptr; }));
         presenter->window()->findChild<QDialog*>()->reject();
+        // Asked for again while that failure shows: failed afresh, told again.
+        QTest::qWait(10);
+        presenter->present(file("gone.mp4", false), { file("gone.mp4", false) }, t1, *store);
+        EXPECT_EQ(failures, 2);
+        ASSERT_TRUE(settled([&] { return presenter->window()->findChild<QDialog*>() != nullptr; }));
+        presenter->window()->findChild<QDialog*>()->reject();
         presenter->window()->close();
         runToEnd(presenter->waitForSessionStops());
 

@@ -36,7 +36,7 @@ namespace {
     TEST(PlayerWindowUnanswered, enteringFailsAfterTheTimeoutAndTheWindowStaysNormal)
     {
         UnansweredWindow ui;
-        EXPECT_EQ(TorrentPlaybackWindow().transitionTimeout(), 3000ms);
+        EXPECT_EQ(TorrentPlaybackWindow().transitionTimeout(), 1000ms);
         ui.window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
 
