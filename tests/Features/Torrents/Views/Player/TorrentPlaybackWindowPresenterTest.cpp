@@ -47,6 +47,7 @@ namespace {
         int released = 0;
         bool failsUnavailable = false;
         bool feedsTheSystemPlayer = false; // sessions carry a resource loader
+        std::optional<TorrentPlaybackStopReason> stopsBeforeHandingOver; // the session stops before it is returned
 
         QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
             TorrentTaskID taskID, QString relativePath, CancellationToken cancellation) override
@@ -65,6 +66,8 @@ namespace {
             if (feedsTheSystemPlayer)
                 parts.source.resourceLoader = std::make_shared<RecordedFailureLoader>();
             auto session = std::make_shared<TorrentPlaybackSession>(std::move(parts));
+            if (stopsBeforeHandingOver)
+                co_await session->stop(*stopsBeforeHandingOver);
             active = session;
             co_return session;
         }
@@ -398,6 +401,46 @@ namespace {
             EXPECT_NE(activities[i], activities[i - 1]) << "an unchanged value is not published again";
         presenter.window()->close();
         runToEnd(presenter.waitForSessionStops());
+    }
+
+    TEST_F(TorrentPlaybackWindowPresenterTest, ASessionStoppedBeforeItsHandlerIsHandledAtOnce)
+    {
+        auto store = makeStore();
+        auto presenter = makePresenter();
+        const TorrentTaskViewState t1 = task("t1");
+        store->publishTasks({ t1 });
+        sessions->stopsBeforeHandingOver = TorrentPlaybackStopReason::TaskRemoved;
+        presenter->present(file("a.mp4"), { file("a.mp4") }, t1, *store);
+        sessions->release();
+        ASSERT_TRUE(settled([&] { return !presenter->window()->isVisible(); }));
+        EXPECT_FALSE(presenter->currentRequest());
+        EXPECT_FALSE(presenter->model().fileAvailabilitySessionID()) << "never started";
+        runToEnd(presenter->waitForSessionStops());
+    }
+
+    TEST_F(TorrentPlaybackWindowPresenterTest, AScanTurningHighRiskDuringPreparationStopsAndClosesOnDismissal)
+    {
+        auto store = makeStore();
+        auto presenter = makePresenter();
+        const TorrentTaskViewState t1 = task("t1");
+        store->publishTasks({ t1 });
+        presenter->present(file("a.mp4"), { file("a.mp4") }, t1, *store);
+        ASSERT_TRUE(settled([&] { return sessions->calls.size() == 2; }));
+        risks.insert("t1", TorrentSecurityRiskLevel::HighRisk);
+        sessions->release();
+        // One alert, as a sheet on the player window that shows the task.
+        ASSERT_TRUE(settled([&] { return presenter->window()->findChild<QMessageBox*>() != nullptr; }));
+        EXPECT_EQ(presenter->window()->findChildren<QMessageBox*>().size(), 1);
+        EXPECT_EQ(presenter->window()->findChild<QMessageBox*>()->text(), "Security Scan Result");
+        EXPECT_FALSE(presenter->model().fileAvailabilitySessionID()) << "the prepared session is not played";
+        EXPECT_FALSE(presenter->listActivity());
+        runToEnd(presenter->waitForSessionStops());
+        EXPECT_EQ(sessions->calls.last(), "stop requested");
+        EXPECT_TRUE(presenter->window()->isVisible());
+        presenter->window()->findChild<QMessageBox*>()->accept();
+        ASSERT_TRUE(settled([&] { return !presenter->window()->isVisible(); })) << "dismissal closes the window";
+        EXPECT_TRUE(modalAlerts.isEmpty());
+        runToEnd(presenter->waitForSessionStops());
     }
 
 } // namespace
