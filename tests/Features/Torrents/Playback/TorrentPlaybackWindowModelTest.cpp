@@ -631,6 +631,16 @@ namespace {
         EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
     }
 
+    TEST_F(LibVLCPath, WithoutAControllerTheFileFailsAsUnsupported)
+    {
+        auto store = makeStore();
+        configure(*store, "clip.mkv");
+        model.setVLCControllerFactory({});
+        model.beginPreparing(file("clip.mkv", 1000, 400));
+        model.start(session("clip.mkv"));
+        EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
+    }
+
     TEST_F(LibVLCPath, ADurationKnownForTheFileShowsAtOnce)
     {
         auto store = makeStore();

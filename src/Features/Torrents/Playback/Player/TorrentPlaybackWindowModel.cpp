@@ -588,8 +588,11 @@ void TorrentPlaybackWindowModel::refreshApproximatePlayableRanges()
 void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
     std::shared_ptr<TorrentPlaybackRangeServer> streamServer, const std::shared_ptr<TorrentPlaybackSession>& session)
 {
-    if (!vlcControllerFactory_)
+    // A build without the libVLC player says so rather than wait for ever.
+    if (!vlcControllerFactory_) {
+        fail(TorrentPlaybackFailureReason::UnsupportedFormat);
         return;
+    }
     std::weak_ptr<TorrentPlaybackSession> weakSession = session;
     VLCPlaybackControlling::Configuration configuration {
         .mediaURL = mediaURL,
@@ -604,8 +607,10 @@ void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
         },
     };
     std::shared_ptr<VLCPlaybackControlling> controller = vlcControllerFactory_(std::move(configuration));
-    if (!controller)
+    if (!controller) {
+        fail(TorrentPlaybackFailureReason::UnsupportedFormat);
         return;
+    }
     // A duration found earlier for this file shows at once.
     if (currentFile_) {
         const double cached = fileDurations_.value(currentFile_->relativePath, 0);

@@ -186,7 +186,8 @@ public:
     const std::optional<PendingSystemSeek>& pendingSystemSeek() const { return pendingSystemSeek_; }
 
     // --- libVLC player -----------------------------------------------------------------------
-    // Makes the libVLC player of a session; without one libVLC sources do not play.
+    // Makes the libVLC player of a session; without one (or when it makes
+    // none) a libVLC source fails as an unsupported format.
     void setVLCControllerFactory(VLCPlaybackControllerFactory factory) { vlcControllerFactory_ = std::move(factory); }
     void startVLCPlayback(const QUrl& mediaURL, std::shared_ptr<TorrentPlaybackRangeServer> streamServer,
         const std::shared_ptr<TorrentPlaybackSession>& session);
