@@ -201,19 +201,36 @@ namespace store {
         const bool done = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QSqlError error = query.lastError();
         query.finish();
-        (void)exec(db, operation,
-            QStringLiteral("PRAGMA busy_timeout=%1").arg(StoreConnection::busyTimeoutMilliseconds));
+        (void)exec(
+            db, operation, QStringLiteral("PRAGMA busy_timeout=%1").arg(StoreConnection::busyTimeoutMilliseconds));
         if (!done)
             return errorFrom(operation, error);
         return {};
     }
 
-    StoreResult<void> checkpointLog(QSqlDatabase& db)
+    StoreResult<qint64> checkpointLog(QSqlDatabase& db)
     {
+        const QString operation = QStringLiteral("checkpoint log");
         QSqlQuery query(db);
+        query.setForwardOnly(true);
+        // One row: busy, frames in the log, frames copied.
         if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
-            return errorFrom(QStringLiteral("checkpoint log"), query.lastError());
-        return {};
+            return errorFrom(operation, query.lastError());
+        if (!query.next())
+            return errorFrom(operation, query.lastError());
+        return query.value(1).toLongLong();
+    }
+
+    StoreResult<ChangeStamp> changeStamp(QSqlDatabase& db)
+    {
+        const QString operation = QStringLiteral("read change stamp");
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version")))
+            return errorFrom(operation, query.lastError());
+        if (!query.next())
+            return errorFrom(operation, query.lastError());
+        return ChangeStamp { query.value(0).toLongLong(), query.value(1).toLongLong() };
     }
 
     QString placeholders(qsizetype count)

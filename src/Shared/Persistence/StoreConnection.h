@@ -68,16 +68,33 @@ namespace store {
 
     // Copies what the write-ahead log holds into the database file as far as
     // readers allow, without waiting for anyone. Slow after large writes: run it
-    // off the main thread.
-    StoreResult<void> checkpointLog(QSqlDatabase& db);
+    // off the main thread. Returns the number of frames the log holds (0: it
+    // is empty, nothing to copy or truncate).
+    StoreResult<qint64> checkpointLog(QSqlDatabase& db);
 
     // Empties the write-ahead log file once checkpointLog has copied it. The
     // next writer would otherwise cut the file down inside its own commit,
     // which takes hundreds of milliseconds after a large batch; this does it
     // here, in a background turn, so that cost never falls on the main thread's
     // writes. Gives up at once (log left as it is) while a reader keeps an
-    // older snapshot or another writer holds the lock.
+    // older snapshot or another writer holds the lock. Every other connection
+    // counts it as a change of the store (PRAGMA data_version), even when the
+    // log was empty already: call it only when checkpointLog found frames.
     StoreResult<void> truncateLog(QSqlDatabase& db);
+
+    // What tells a connection whether the store may have changed since it last
+    // looked: two equal stamps of one connection mean that no connection
+    // committed anything in between. `dataVersion` (PRAGMA data_version)
+    // changes when another connection commits, or empties the log;
+    // `ownChanges` (total_changes()) counts the rows this connection inserted,
+    // updated or deleted. Both only ever grow. Read outside any transaction of
+    // the connection: an open one keeps the data version it began with.
+    struct ChangeStamp {
+        qint64 dataVersion = 0;
+        qint64 ownChanges = 0;
+        friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
+    };
+    StoreResult<ChangeStamp> changeStamp(QSqlDatabase& db);
 
     // "?,?,?" with `count` placeholders, for IN lists.
     QString placeholders(qsizetype count);

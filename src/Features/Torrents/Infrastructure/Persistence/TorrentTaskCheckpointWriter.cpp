@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include <vector>
@@ -77,7 +78,54 @@ namespace {
         TorrentTaskEntityMapping::setResumeData(checkpoint.resumeData, totals, entity);
     }
 
+    // Nonzero, so Qt hashes with its fast (AES) path where the processor has
+    // one; drawn per process, so no stored bytes are made to collide.
+    size_t resumeDataHashSeed()
+    {
+        static const size_t seed = size_t(QRandomGenerator::system()->generate64()) | 1;
+        return seed;
+    }
+
 } // namespace
+
+// --- the rows known to equal a checkpoint ---------------------------------------------------
+
+TorrentTaskCheckpointWriter::KnownRows::Digest TorrentTaskCheckpointWriter::KnownRows::digestOf(
+    const TorrentTaskCheckpoint& checkpoint)
+{
+    Digest digest { checkpoint, std::nullopt, 0 };
+    digest.values.resumeData.reset();
+    if (const auto& data = checkpoint.resumeData) {
+        digest.resumeDataSize = data->size();
+        digest.resumeDataHash = qHashBits(data->constData(), size_t(data->size()), resumeDataHashSeed());
+    }
+    return digest;
+}
+
+void TorrentTaskCheckpointWriter::KnownRows::revalidate(QSqlDatabase& db)
+{
+    const auto stamp = store::changeStamp(db);
+    const std::optional<qint64> version = stamp ? std::optional<qint64>(stamp->dataVersion) : std::nullopt;
+    if (!version || version != dataVersion_)
+        digests_.clear();
+    dataVersion_ = version;
+}
+
+bool TorrentTaskCheckpointWriter::KnownRows::knows(const QString& infoHash, const Digest& digest) const
+{
+    if (!dataVersion_)
+        return false;
+    const auto known = digests_.constFind(infoHash);
+    return known != digests_.cend() && *known == digest;
+}
+
+void TorrentTaskCheckpointWriter::KnownRows::clear()
+{
+    digests_.clear();
+    dataVersion_.reset();
+}
+
+// --- the writer -----------------------------------------------------------------------------
 
 TorrentTaskCheckpointWriter::TorrentTaskCheckpointWriter(const PersistenceController& persistence)
     : location_(persistence.storeLocation())
@@ -119,23 +167,28 @@ QFuture<TorrentTaskCheckpointWriteOutcome> TorrentTaskCheckpointWriter::write(QL
                     connection_ = std::move(*opened);
                 else
                     outcome.error = opened.error();
+                knownRows_.clear();
             }
             if (connection_)
-                outcome = writeCheckpoints(connection_->database(), checkpoints);
+                outcome = writeCheckpoints(connection_->database(), checkpoints, &knownRows_);
             promise->addResult(std::move(outcome));
             promise->finish();
             // The caller goes on while the log (this batch and the main thread's
             // writes since the last one) is copied into the database and the
-            // log file emptied here.
-            if (connection_ && store::checkpointLog(connection_->database()))
-                (void)store::truncateLog(connection_->database());
+            // log file emptied here. An empty log is left alone: emptying it
+            // again would tell every other connection that the store changed.
+            if (connection_) {
+                const auto frames = store::checkpointLog(connection_->database());
+                if (frames && *frames != 0)
+                    (void)store::truncateLog(connection_->database());
+            }
         },
         Qt::QueuedConnection);
     return future;
 }
 
 TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
-    QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints)
+    QSqlDatabase& db, const QList<TorrentTaskCheckpoint>& checkpoints, KnownRows* known)
 {
     TorrentTaskCheckpointWriteOutcome outcome;
 
@@ -150,11 +203,27 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
     }
 
     // One short transaction per slice: the main thread's own writes wait for
-    // the write lock at most one slice long, never for the whole batch.
-    for (qsizetype start = 0; start < infoHashes.size(); start += rowsPerTransaction) {
-        if (auto written = writeSlice(db, checkpoints, latestIndex, infoHashes.mid(start, rowsPerTransaction), outcome);
-            !written) {
+    // the write lock at most one slice long, never for the whole batch. A
+    // slice is made of the next rows not known to equal their checkpoint; what
+    // is known is checked against the data version before each slice, so a
+    // commit of another connection during the batch makes the rest of it read
+    // every row again.
+    qsizetype next = 0;
+    while (next < infoHashes.size()) {
+        if (known)
+            known->revalidate(db);
+        QStringList slice;
+        while (next < infoHashes.size() && slice.size() < rowsPerTransaction) {
+            const QString& infoHash = infoHashes[next++];
+            if (!known || !known->knows(infoHash, KnownRows::digestOf(checkpoints[latestIndex.value(infoHash)])))
+                slice << infoHash;
+        }
+        if (slice.isEmpty())
+            break;
+        if (auto written = writeSlice(db, checkpoints, latestIndex, slice, outcome, known); !written) {
             outcome.error = written.error();
+            if (known)
+                known->clear();
             return outcome;
         }
     }
@@ -163,7 +232,7 @@ TorrentTaskCheckpointWriteOutcome TorrentTaskCheckpointWriter::writeCheckpoints(
 
 StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
     const QList<TorrentTaskCheckpoint>& checkpoints, const QHash<QString, qsizetype>& latestIndex,
-    const QStringList& slice, TorrentTaskCheckpointWriteOutcome& outcome)
+    const QStringList& slice, TorrentTaskCheckpointWriteOutcome& outcome, KnownRows* known)
 {
     const QString operation = QStringLiteral("save checkpoints");
     // Yields to the main thread's writes between slices.
@@ -207,8 +276,10 @@ StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
     if (!sameResumeData.prepare(QStringLiteral("SELECT resumeData = ? FROM TorrentTaskEntity WHERE rowid = ?")))
         return store::errorFrom(operation, sameResumeData.lastError());
 
-    // Counted into the outcome only once the slice is committed.
+    // Counted into the outcome, and known, only once the slice is committed.
     QStringList updated;
+    QStringList equalAfterCommit;
+    QStringList skippedInfoHashes;
     int skipped = 0;
     for (FetchedRow& row : rows) {
         if (!row.entity.infoHash)
@@ -223,6 +294,7 @@ StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
         const double storedAddedDate = row.entity.addedDate.value_or(StoredDate::distantPastValue);
         if (storedAddedDate != StoredDate::fromDateTime(checkpoint.addedDate)) {
             ++skipped;
+            skippedInfoHashes << *row.entity.infoHash;
             continue;
         }
 
@@ -242,6 +314,8 @@ StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
 
         TorrentTaskEntity after = before;
         apply(checkpoint, after);
+        // Applying it again, to the row as it is after this, changes nothing.
+        equalAfterCommit << *row.entity.infoHash;
         if (after.changedAttributes(before).isEmpty())
             continue;
         if (auto done = after.update(db, before, &statements); !done)
@@ -254,6 +328,15 @@ StoreResult<void> TorrentTaskCheckpointWriter::writeSlice(QSqlDatabase& db,
         return committed.error();
     outcome.updatedInfoHashes << updated;
     outcome.skippedIncarnations += skipped;
+    if (known) {
+        // A row skipped as another incarnation, or not found, is read again next time.
+        for (const QString& infoHash : slice)
+            known->digests_.remove(infoHash);
+        for (const QString& infoHash : std::as_const(equalAfterCommit)) {
+            if (!skippedInfoHashes.contains(infoHash)) // another row of the same task
+                known->digests_.insert(infoHash, KnownRows::digestOf(checkpoints[latestIndex.value(infoHash)]));
+        }
+    }
     return {};
 }
 

@@ -289,6 +289,161 @@ TEST_F(CheckpointTest, AFailureRollsItsSliceBackAndStopsTheBatch)
     EXPECT_EQ(stored(infoHash(count - 1)).totalDownloaded, 7);
 }
 
+// The writer on a connection of its own, as on its thread, remembering the
+// rows it knows to equal their checkpoint; the main thread's connection
+// (persistence->database()) is the other one that writes rows.
+class KnownRowsTest : public CheckpointTest {
+protected:
+    void SetUp() override { writer = value(persistence->openConnection()); }
+    TorrentTaskCheckpointWriteOutcome write(const QList<TorrentTaskCheckpoint>& batch)
+    {
+        return TorrentTaskCheckpointWriter::writeCheckpoints(writer->database(), batch, &known);
+    }
+    // `count` stored tasks, with checkpoints that differ from their rows.
+    QList<TorrentTaskCheckpoint> storeTasks(int count)
+    {
+        QList<TorrentTaskCheckpoint> batch;
+        for (int n = 0; n < count; ++n) {
+            const TorrentTaskRecord record = fullRecord(infoHash(n), 1'000'000 + n);
+            ok(repository->upsert(record, TorrentTaskControlState { record.id }));
+            TorrentTaskCheckpoint checkpoint = checkpointOf(record);
+            checkpoint.totalDownloaded = 100 + n;
+            checkpoint.resumeData = QByteArray(4096, char('a' + n % 26));
+            batch << checkpoint;
+        }
+        return batch;
+    }
+    static QStringList hashes(int from, int to)
+    {
+        QStringList list;
+        for (int n = from; n < to; ++n)
+            list << infoHash(n);
+        return list;
+    }
+
+    std::unique_ptr<StoreConnection> writer;
+    TorrentTaskCheckpointWriter::KnownRows known;
+};
+
+TEST_F(KnownRowsTest, KnownRowsAreNeitherReadNorWrittenUntilAnotherConnectionCommits)
+{
+    constexpr int count = 25; // three slices
+    const QList<TorrentTaskCheckpoint> batch = storeTasks(count);
+    // One more task, removed and added again since its checkpoint was captured.
+    const TorrentTaskRecord readded = fullRecord(infoHash(count), 2'000'000);
+    ok(repository->upsert(readded, TorrentTaskControlState { readded.id }));
+    TorrentTaskCheckpoint earlierLife = checkpointOf(readded);
+    earlierLife.addedDate = readded.addedDate.addMSecs(-1);
+    earlierLife.totalDownloaded = 1;
+
+    const auto first = write(batch + QList { earlierLife });
+    EXPECT_FALSE(first.error.has_value());
+    EXPECT_EQ(first.updatedInfoHashes, hashes(0, count));
+    EXPECT_EQ(first.skippedIncarnations, 1);
+    EXPECT_EQ(first.fetchCount, 3);
+    EXPECT_EQ(known.size(), count);
+
+    // The writer's own commits leave what it knows in place; a row of another
+    // incarnation is never known, so it is read and skipped every time.
+    const auto again = write(batch + QList { earlierLife });
+    EXPECT_TRUE(again.updatedInfoHashes.isEmpty());
+    EXPECT_EQ(again.skippedIncarnations, 1);
+    EXPECT_EQ(again.fetchCount, 1);
+    const auto atRest = write(batch);
+    EXPECT_FALSE(atRest.error.has_value());
+    EXPECT_TRUE(atRest.updatedInfoHashes.isEmpty());
+    EXPECT_EQ(atRest.fetchCount, 0);
+    EXPECT_EQ(stored(readded.id.rawValue).totalDownloaded, readded.totalDownloaded);
+
+    // The main thread writes one row: the same batch reads every row again and
+    // puts that row's checkpoint back.
+    {
+        QSqlQuery query(persistence->database());
+        ASSERT_TRUE(
+            query.prepare(QStringLiteral("UPDATE TorrentTaskEntity SET totalDownloaded = 1 WHERE infoHash = ?")));
+        query.addBindValue(infoHash(17));
+        ASSERT_TRUE(query.exec());
+    }
+    const auto afterMainThread = write(batch);
+    EXPECT_EQ(afterMainThread.updatedInfoHashes, QStringList { infoHash(17) });
+    EXPECT_EQ(afterMainThread.fetchCount, 3);
+    EXPECT_EQ(stored(infoHash(17)).totalDownloaded, 117);
+    EXPECT_EQ(write(batch).fetchCount, 0);
+
+    // A checkpoint that differs in any one value is read again (and written
+    // where the rules take the value), however its resume data compares.
+    struct Case {
+        const char* name;
+        std::function<void(TorrentTaskCheckpoint&)> change;
+        bool writes;
+    };
+    const Case cases[] = {
+        { "downloaded", [](TorrentTaskCheckpoint& c) { c.totalDownloaded += 1; }, true },
+        { "uploaded, lower than stored", [](TorrentTaskCheckpoint& c) { c.totalUploaded -= 1; }, false },
+        { "size", [](TorrentTaskCheckpoint& c) { c.totalSize += 1; }, true },
+        { "completion date", [](TorrentTaskCheckpoint& c) { c.completedDate = c.completedDate->addSecs(1); }, true },
+        { "seeding date", [](TorrentTaskCheckpoint& c) { c.seedingDate.reset(); }, true },
+        { "name, where the stored one stays", [](TorrentTaskCheckpoint& c) { c.name += u'!'; }, false },
+        { "resume data of the same size", [](TorrentTaskCheckpoint& c) { (*c.resumeData)[2048] = '#'; }, true },
+        { "resume data of another size", [](TorrentTaskCheckpoint& c) { c.resumeData->append('#'); }, true },
+        { "captured while seeding", [](TorrentTaskCheckpoint& c) { c.capturedWhileSeeding = true; }, true },
+        { "no resume data", [](TorrentTaskCheckpoint& c) { c.resumeData.reset(); }, false },
+    };
+    QList<TorrentTaskCheckpoint> current = batch;
+    for (const Case& c : cases) {
+        TorrentTaskCheckpoint& changed = current[4];
+        c.change(changed);
+        const auto outcome = write(current);
+        EXPECT_EQ(outcome.fetchCount, 1) << c.name;
+        EXPECT_EQ(outcome.updatedInfoHashes, c.writes ? QStringList { infoHash(4) } : QStringList {}) << c.name;
+        EXPECT_EQ(write(current).fetchCount, 0) << c.name;
+    }
+    const TorrentTaskRecord last = stored(infoHash(4));
+    EXPECT_EQ(last.totalDownloaded, current[4].totalDownloaded);
+    EXPECT_EQ(last.totalSize, current[4].totalSize);
+    QByteArray resumeData = batch[4].resumeData.value();
+    resumeData[2048] = '#';
+    EXPECT_EQ(last.resumeData, resumeData + '#');
+}
+
+// Rows of a slice that failed were not committed: none of them becomes known,
+// so the next batch still writes them.
+TEST_F(KnownRowsTest, AFailedSliceLeavesNoRowKnown)
+{
+    constexpr int slice = TorrentTaskCheckpointWriter::rowsPerTransaction;
+    constexpr int count = slice * 2;
+    const int failing = slice + slice / 2; // rows before it in its slice are written first
+    const QList<TorrentTaskCheckpoint> batch = storeTasks(count);
+    EXPECT_EQ(write(batch).updatedInfoHashes.size(), count);
+
+    // Made on the writer's own connection, the trigger leaves its data version
+    // (and so what it knows) as it was.
+    auto onWriter = [&](const QString& sql) {
+        QSqlQuery query(writer->database());
+        ASSERT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+    };
+    onWriter(QStringLiteral("CREATE TRIGGER injected_failure BEFORE UPDATE ON TorrentTaskEntity WHEN NEW.infoHash = '")
+        + infoHash(failing) + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    EXPECT_EQ(write(batch).fetchCount, 0);
+
+    QList<TorrentTaskCheckpoint> changed = batch;
+    for (TorrentTaskCheckpoint& checkpoint : changed)
+        checkpoint.totalDownloaded += 1'000;
+    const auto failed = write(changed);
+    EXPECT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.updatedInfoHashes, hashes(0, slice));
+    for (int n = slice; n < count; ++n)
+        EXPECT_EQ(stored(infoHash(n)).totalDownloaded, batch[n].totalDownloaded) << n;
+
+    onWriter(QStringLiteral("DROP TRIGGER injected_failure"));
+    const auto retried = write(changed);
+    EXPECT_FALSE(retried.error.has_value());
+    EXPECT_EQ(retried.updatedInfoHashes, hashes(slice, count));
+    for (int n = 0; n < count; ++n)
+        EXPECT_EQ(stored(infoHash(n)).totalDownloaded, changed[n].totalDownloaded) << n;
+    EXPECT_EQ(write(changed).fetchCount, 0);
+}
+
 // The main thread keeps saving control states (and re-adds one task) while a
 // batch of 1,000 checkpoints is written on the writer thread: both land, and
 // only the re-added task's checkpoint is skipped.
