@@ -114,7 +114,21 @@ QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskReposi
 QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>>
 CoreDataTorrentTaskRepository::loadAllWithoutResumeDataInBackground()
 {
-    return loadAllInBackground(withoutResumeData());
+    // Read before the rows are: whatever is committed after it, by any
+    // connection, makes the next stamp differ.
+    auto stamp = store::changeStamp(persistence_.database());
+    if (stamp && lastBackgroundRead_ && lastBackgroundRead_->stamp == *stamp) {
+        // A copy (it shares the rows): QCoro's promise moves from what co_return names.
+        StoreResult<QList<TorrentTaskStoredTask>> again(lastBackgroundRead_->tasks);
+        co_return again;
+    }
+    lastBackgroundRead_.reset();
+    ++backgroundReadsWithoutResumeData_;
+    auto loading = loadAllInBackground(withoutResumeData());
+    StoreResult<QList<TorrentTaskStoredTask>> loaded = co_await loading;
+    if (loaded && stamp)
+        lastBackgroundRead_ = StampedRead { *stamp, *loaded };
+    co_return loaded;
 }
 
 QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> CoreDataTorrentTaskRepository::loadAllInBackground(

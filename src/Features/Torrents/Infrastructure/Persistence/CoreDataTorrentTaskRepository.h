@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -22,6 +23,14 @@ class TorrentTaskCheckpointWriter;
 // saveCheckpoints hands its batch to a writer thread with its own connection
 // and awaits it; the main connection keeps no rows between calls, so the next
 // read after it returns sees the checkpointed values.
+//
+// loadAllWithoutResumeDataInBackground (the status refresh's read, every ten
+// seconds) hands out its last result again while the store has not changed
+// since: the main connection's change stamp (another connection's commit, or
+// a row changed on the main connection) is read before each read of the rows
+// and must equal the one read before the last. Every query on the main
+// connection is finished before the call returns, so the stamp is never read
+// inside a transaction that keeps an older data version.
 class CoreDataTorrentTaskRepository final : public TorrentTaskRepository {
 public:
     // The production composition root passes nothing.
@@ -56,6 +65,10 @@ public:
 
     static constexpr int sliceSize = 400; // info hashes per IN list
 
+    // How often loadAllWithoutResumeDataInBackground read the rows from the
+    // store; the other calls handed out the last result again.
+    quint64 backgroundReadsWithoutResumeData() const { return backgroundReadsWithoutResumeData_; }
+
 private:
     StoreResult<QList<TorrentTaskStoredTask>> loadAll(const TorrentTaskEntity::Attributes& attributes);
     QCoro::Task<StoreResult<QList<TorrentTaskStoredTask>>> loadAllInBackground(
@@ -74,6 +87,14 @@ private:
 
     PersistenceController& persistence_;
     std::unique_ptr<TorrentTaskCheckpointWriter> checkpointWriter_;
+    // The last background read without resume data and the main connection's
+    // change stamp read just before it.
+    struct StampedRead {
+        store::ChangeStamp stamp;
+        QList<TorrentTaskStoredTask> tasks;
+    };
+    std::optional<StampedRead> lastBackgroundRead_;
+    quint64 backgroundReadsWithoutResumeData_ = 0;
 };
 
 } // namespace vx

@@ -1,7 +1,7 @@
 #include "RepositoryTestSupport.h"
 
-#include "StorageTestSupport.h"
 #include "Shared/Persistence/StoredSeconds.h"
+#include "StorageTestSupport.h"
 #include "support/OutOfRangeSeconds.h"
 
 #include <QSqlQuery>
@@ -416,4 +416,91 @@ TEST_F(RepositoryTest, AFailedGuidSaveReturnsNoRecord)
                                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
     EXPECT_FALSE(repository->loadRecord(hash).ok());
     EXPECT_EQ(guidOf(*persistence, hash), QStringLiteral("<null>"));
+}
+
+// The status refresh's read in the background hands out its last result while
+// nothing changed the store since, and reads again after any connection
+// committed a change; what it hands out always equals a read of the store.
+TEST_F(RepositoryTest, TheBackgroundReadIsRepeatedOnlyOnceTheStoreChanged)
+{
+    for (int n = 0; n < 4; ++n)
+        ok(repository->upsert(fullRecord(infoHash(n), 1'000'000 + n), fullControl(infoHash(n))));
+    const auto read = [&] {
+        std::optional<StoreResult<QList<TorrentTaskStoredTask>>> loaded;
+        QCoro::waitFor(
+            [&]() -> QCoro::Task<> { loaded.emplace(co_await repository->loadAllWithoutResumeDataInBackground()); }());
+        return value(std::move(*loaded));
+    };
+    EXPECT_EQ(read(), value(repository->loadAllWithoutResumeData()));
+    EXPECT_EQ(repository->backgroundReadsWithoutResumeData(), 1u);
+
+    TorrentTaskCheckpoint checkpoint;
+    {
+        const TorrentTaskRecord record = fullRecord(infoHash(1), 1'000'001);
+        checkpoint.id = record.id;
+        checkpoint.name = record.name;
+        checkpoint.completedDate = record.completedDate;
+        checkpoint.seedingDate = record.seedingDate;
+        checkpoint.totalUploaded = record.totalUploaded;
+        checkpoint.totalSize = record.totalSize;
+        checkpoint.resumeData = QByteArray(4096, 'r');
+        checkpoint.addedDate = record.addedDate;
+    }
+    const auto saveCheckpoint = [&](qint64 downloaded) {
+        checkpoint.totalDownloaded = downloaded;
+        ok(QCoro::waitFor(repository->saveCheckpoints({ checkpoint })));
+    };
+    RawConnection other(path); // as another process, or a thread of this one, would write
+
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        bool readsAgain;
+    };
+    const Case cases[] = {
+        { "nothing", [] {}, false },
+        { "a read on the main connection", [&] { (void)value(repository->loadAll()); }, false },
+        // The writer copies and empties the log after a batch, once its
+        // caller has the result: the second batch waits for that.
+        { "a checkpoint batch that changes a row",
+            [&] {
+                saveCheckpoint(11);
+                saveCheckpoint(11);
+            },
+            true },
+        { "the same checkpoint batch again", [&] { saveCheckpoint(11); }, false },
+        { "another connection updates a row",
+            [&] {
+                other.exec(QStringLiteral("UPDATE TorrentTaskEntity SET name = 'Renamed' WHERE infoHash = ?"),
+                    { infoHash(2) });
+            },
+            true },
+        { "another connection deletes a row",
+            [&] { other.exec(QStringLiteral("DELETE FROM TorrentTaskEntity WHERE infoHash = ?"), { infoHash(3) }); },
+            true },
+        { "a checkpoint batch after another connection's change",
+            [&] {
+                other.exec(QStringLiteral("UPDATE TorrentTaskEntity SET totalDownloaded = 5 WHERE infoHash = ?"),
+                    { infoHash(1) });
+                saveCheckpoint(11); // puts its value back
+                saveCheckpoint(11);
+            },
+            true },
+        { "the main connection saves a control state",
+            [&] { ok(repository->saveControlState(TorrentTaskControlState { TorrentTaskID(infoHash(0)) })); }, true },
+        { "the main connection adds a task",
+            [&] { ok(repository->upsert(fullRecord(infoHash(4), 1'000'004), fullControl(infoHash(4)))); }, true },
+        { "nothing, once more", [] {}, false },
+    };
+    for (const Case& c : cases) {
+        const quint64 before = repository->backgroundReadsWithoutResumeData();
+        c.between();
+        EXPECT_EQ(read(), value(repository->loadAllWithoutResumeData())) << c.name;
+        EXPECT_EQ(repository->backgroundReadsWithoutResumeData() - before, c.readsAgain ? 1u : 0u) << c.name;
+    }
+    const auto last = value(repository->loadAllWithoutResumeData());
+    ASSERT_EQ(last.size(), 4);
+    EXPECT_EQ(last[1].record.totalDownloaded, 11);
+    EXPECT_EQ(last[2].record.name, QStringLiteral("Renamed"));
+    EXPECT_EQ(last[0].control, TorrentTaskControlState { TorrentTaskID(infoHash(0)) });
 }
