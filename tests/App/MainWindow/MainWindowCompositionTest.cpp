@@ -2,6 +2,10 @@
 
 #include "MainViewFixture.h"
 
+#include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSessionProvider.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindow.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
 #include "Features/Torrents/Views/TaskList/TorrentListModel.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "Features/Torrents/Views/TaskList/TorrentRowDelegate.h"
@@ -16,7 +20,9 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 namespace vx::test {
@@ -71,6 +77,232 @@ namespace {
             return content;
         }
     };
+
+    // Sessions prepared at once; a stop, whoever asks for it (the presenter
+    // or the store's playback port), ends the active one with its reason.
+    class ScriptedSessions final : public TorrentPlaybackSessionProvider {
+    public:
+        QStringList calls;
+        std::shared_ptr<TorrentPlaybackSession> active;
+
+        QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
+            TorrentTaskID taskID, QString relativePath, CancellationToken) override
+        {
+            calls.append(QStringLiteral("prepare ") + relativePath);
+            TorrentPlaybackSession::Parts parts;
+            parts.taskID = taskID;
+            parts.descriptor = { 0, relativePath, QStringLiteral("/nowhere/") + relativePath, 100 };
+            auto session = std::make_shared<TorrentPlaybackSession>(std::move(parts));
+            active = session;
+            co_return session;
+        }
+        QCoro::Task<bool> stop(std::optional<TorrentTaskID>, TorrentPlaybackStopReason reason) override
+        {
+            calls.append(QStringLiteral("stop ") + toString(reason));
+            const auto session = std::exchange(active, nullptr);
+            if (session)
+                co_await session->stop(reason);
+            co_return session != nullptr;
+        }
+    };
+
+    QStringList paths(const TorrentPlaybackFiles& files)
+    {
+        QStringList result;
+        for (const TorrentPlaybackFile& file : files)
+            result.append(file.relativePath);
+        return result;
+    }
+
+    // The main window composed with the application's player presenter.
+    class MainWindowPlaybackTest : public MainWindowCompositionTest {
+    protected:
+        void TearDown() override
+        {
+            // The list holds the presenter, and the presenter's model the store.
+            window.reset();
+            presenter.reset();
+            MainWindowCompositionTest::TearDown();
+        }
+
+        TorrentPlaybackWindowPresenter& makePresenter()
+        {
+            TorrentPlaybackWindowPresenter::Dependencies dependencies;
+            dependencies.playback = sessions;
+            dependencies.analytics = analyticsService.get();
+            dependencies.alerts.riskLevel = [](const QString&) { return std::optional<TorrentSecurityRiskLevel>(); };
+            dependencies.alerts.runModal = [](QMessageBox& box) { box.reject(); };
+            presenter = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(dependencies));
+            return *presenter;
+        }
+        const TorrentTaskViewState& shown(TorrentListView& list, const QString& id)
+        {
+            return list.tasks()[list.listModel().rowOf(id)];
+        }
+        // Clicks the row's play control once the list has laid it out.
+        void clickPlayControl(TorrentListView& list, const QString& id)
+        {
+            QRectF control;
+            ASSERT_TRUE(waitUntil([&] {
+                const TorrentTaskViewState& task = shown(list, id);
+                control = list.rowDelegate().layout(list.cardRect(id), task, list.paintState(task)).playControl();
+                return !control.isEmpty();
+            })) << "the row laid out no play control";
+            const QPoint point = list.viewport()->mapTo(window.get(), control.center().toPoint());
+            QTest::mouseMove(window->windowHandle(), point);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+        }
+
+        std::shared_ptr<ScriptedSessions> sessions = std::make_shared<ScriptedSessions>();
+        std::unique_ptr<TorrentPlaybackWindowPresenter> presenter;
+    };
+
+    // The play control exists only through the composition's presenter: the
+    // same rows offer their files with it and show no control without it.
+    TEST_F(MainWindowPlaybackTest, TheRowsOfferThePlayControlOnlyWithThePlayer)
+    {
+        // One video still downloading (always streamable), one that is not
+        // a video, and a complete video missing from its folder.
+        TorrentTaskViewState video = makeTask(hashOf('v'), QStringLiteral("Video"), TorrentState::Downloading);
+        video.savePath = sandbox.makeDir(QStringLiteral("Downloads/video"));
+        video.files = { TorrentImportFileEntry { .path = QStringLiteral("Video/clip.mp4"),
+                            .name = QStringLiteral("clip.mp4"),
+                            .size = 1000,
+                            .downloadedBytes = 400,
+                            .isSelected = true },
+            TorrentImportFileEntry { .path = QStringLiteral("Video/gone.mkv"),
+                .name = QStringLiteral("gone.mkv"),
+                .size = 1000,
+                .downloadedBytes = 1000,
+                .isSelected = true } };
+        TorrentTaskViewState text = makeTask(hashOf('t'), QStringLiteral("Text"), TorrentState::Downloading);
+        text.files = { TorrentImportFileEntry { .path = QStringLiteral("notes.txt"),
+            .name = QStringLiteral("notes.txt"),
+            .size = 10,
+            .isSelected = true } };
+        publish({ video, text });
+
+        {
+            MainView* content = showComposed(quietComposition());
+            ASSERT_NE(content, nullptr);
+            TorrentListView* list = content->listView();
+            ASSERT_GE(list->listModel().rowOf(video.id), 0);
+            EXPECT_EQ(list->playbackPresenter(), nullptr);
+            QTest::qWait(200); // a disk check would have answered by now
+            EXPECT_FALSE(list->paintState(shown(*list, video.id)).playNow) << "a play control without a player";
+            EXPECT_TRUE(list->offeredPlaybackFiles(video.id).isEmpty());
+        }
+
+        MainWindowComposition composition = quietComposition();
+        composition.playback = &makePresenter();
+        MainView* content = showComposed(composition);
+        ASSERT_NE(content, nullptr);
+        TorrentListView* list = content->listView();
+        EXPECT_EQ(list->playbackPresenter(), presenter.get());
+        ASSERT_TRUE(waitUntil([&] { return !list->offeredPlaybackFiles(video.id).isEmpty(); }))
+            << "the composed list offered no file";
+        EXPECT_EQ(paths(list->offeredPlaybackFiles(video.id)), QStringList({ "Video/clip.mp4" }));
+        const auto playNow = list->paintState(shown(*list, video.id)).playNow;
+        ASSERT_TRUE(playNow);
+        EXPECT_EQ(playNow->kind, TorrentPlayNowAvailability::Kind::Files);
+        EXPECT_FALSE(list->paintState(shown(*list, text.id)).playNow);
+
+        // The control reaches the application's player window.
+        clickPlayControl(*list, video.id);
+        ASSERT_TRUE(waitUntil([&] { return presenter->window() && presenter->window()->isVisible(); }))
+            << "the play control opened no player window";
+        EXPECT_EQ(presenter->model().taskID(), TorrentTaskID(video.id));
+        ASSERT_TRUE(waitUntil([&] { return sessions->calls.contains(QStringLiteral("prepare Video/clip.mp4")); }))
+            << sessions->calls.join(", ").toStdString();
+        presenter->window()->close();
+    }
+
+    // The composed window over a store whose engine session runs and whose
+    // playback port is the presenter's session provider.
+    class MainWindowRunningStorePlaybackTest : public MainWindowPlaybackTest {
+    protected:
+        void SetUp() override
+        {
+            // The store starts the engine session itself.
+            TorrentStore::Dependencies dependencies;
+            dependencies.clock = [this] { return now(); };
+            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            dependencies.runsRefreshTimer = false;
+            store = std::make_unique<TorrentStore>(makeContainer(sessions), std::move(dependencies));
+            analyticsService = makeRecordedAnalyticsService(
+                analyticsClient, sandbox.path(QStringLiteral("Preferences/analytics.ini")), [this] { return now(); });
+        }
+        void TearDown() override
+        {
+            window.reset();
+            presenter.reset();
+            if (store)
+                runToEnd(store->waitForIdle());
+            MainWindowPlaybackTest::TearDown();
+        }
+
+        // A finished task stored with its payload in place.
+        TorrentTaskID storeCompletedTask(const std::string& name, const std::string& file)
+        {
+            const MadeTorrent torrent
+                = makeTorrent({ .name = name, .files = { { file, 120'000 } }, .layout = TorrentLayout::v1 });
+            const QString save = savePath(QString::fromStdString(name));
+            copyPayload(torrent, save);
+            const TorrentTaskID id(QString::fromStdString(torrent.nativeId));
+            TorrentTaskRecord record = recordFor(id, QString::fromStdString(name), save);
+            record.source = TorrentTaskSource::torrentFile(QString::fromStdString(torrent.torrentFile.string()));
+            record.completedDate = now().addSecs(-30);
+            record.totalSize = 120'000;
+            record.totalDownloaded = 120'000;
+            TorrentTaskControlState control;
+            control.id = id;
+            EXPECT_TRUE(repository.upsert(record, control).ok());
+            return id;
+        }
+    };
+
+    // A task playing in the player window stops when an edit of its download
+    // is applied, and the store's stop closes the window.
+    TEST_F(MainWindowRunningStorePlaybackTest, ApplyingAnEditOfThePlayingTaskClosesThePlayerWindow)
+    {
+        const TorrentTaskID id = storeCompletedTask("played", "clip.mp4");
+        store->initializeSession();
+        runToEnd(store->waitForIdle());
+        ASSERT_TRUE(store->isSessionRunning());
+        ASSERT_TRUE(waitForEngine(id, [](const TorrentEngineStatus& s) { return s.isFinished && !s.isChecking; }));
+        ASSERT_FALSE(runToEnd(store->loadFileDetails(id, true)).isEmpty());
+        runToEnd(store->waitForIdle());
+
+        MainWindowComposition composition = quietComposition();
+        composition.playback = &makePresenter();
+        MainView* content = showComposed(composition);
+        ASSERT_NE(content, nullptr);
+        TorrentListView* list = content->listView();
+        ASSERT_TRUE(waitUntil([&] { return !list->offeredPlaybackFiles(id.rawValue).isEmpty(); }))
+            << "the finished video on disk was not offered";
+        EXPECT_EQ(paths(list->offeredPlaybackFiles(id.rawValue)), QStringList({ "played/clip.mp4" }));
+
+        clickPlayControl(*list, id.rawValue);
+        ASSERT_TRUE(waitUntil([&] {
+            return presenter->window() && presenter->window()->isVisible()
+                && presenter->model().fileAvailabilitySessionID().has_value();
+        })) << sessions->calls.join(", ").toStdString();
+        ASSERT_TRUE(sessions->active) << sessions->calls.join(", ").toStdString();
+        EXPECT_EQ(presenter->model().fileAvailabilitySessionID(), sessions->active->id());
+
+        // Another folder: the store stops the task's playback before the files move.
+        TorrentEditDownloadDraft draft = *store->editDownloadDraft(id);
+        draft.savePath = savePath(QStringLiteral("moved"));
+        std::optional<TorrentEditDownloadApplyResult> result;
+        runToEnd(store->applyEditDownload(draft, [&](TorrentEditDownloadApplyResult r) { result = r; }));
+        EXPECT_EQ(result, TorrentEditDownloadApplyResult::Updated);
+        EXPECT_TRUE(sessions->calls.contains(QStringLiteral("stop taskUpdated")))
+            << sessions->calls.join(", ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !presenter->window()->isVisible(); }))
+            << "the player window stayed open after the edit";
+        EXPECT_FALSE(sessions->active);
+        EXPECT_EQ(presenter->model().phase(), TorrentPlaybackWindowModel::Phase::preparing());
+    }
 
     TEST_F(MainWindowCompositionTest, TheWindowFollowsTheDesktopsReduceMotionChoice)
     {
