@@ -28,7 +28,15 @@ QList<TorrentPlaybackBufferedRange> normalizedPlaybackRanges(
         if (clamped.end > clamped.start)
             kept.append(clamped);
     }
-    return sortedAndMergedRanges(std::move(kept));
+    // Merging keeps the largest end of the ranges that start together, so
+    // ordering by start alone merges to the same list; a player's list mostly
+    // comes ordered already and is not sorted again.
+    const auto byStart = [](const TorrentPlaybackBufferedRange& a, const TorrentPlaybackBufferedRange& b) {
+        return a.start < b.start;
+    };
+    if (!std::is_sorted(kept.cbegin(), kept.cend(), byStart))
+        std::sort(kept.begin(), kept.end(), byStart);
+    return mergedSortedRanges(kept);
 }
 
 QList<TorrentPlaybackBufferedRange> estimatedPlayableRanges(

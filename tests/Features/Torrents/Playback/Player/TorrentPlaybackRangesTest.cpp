@@ -61,6 +61,11 @@ namespace test {
                 { "gap_kept", { { 0, 1 }, { 1.5, 2 } }, 10, { { 0, 1 }, { 1.5, 2 } } },
                 { "unsorted", { { 6, 8 }, { 1, 3 }, { 0, 2 } }, 10, { { 0, 3 }, { 6, 8 } } },
                 { "equal_starts", { { 2, 5 }, { 2, 3 }, { 5, 7 } }, 10, { { 2, 7 } } },
+                // Ordered by start with the longer of two equal starts first:
+                // the following range still joins the longer one.
+                { "ordered_equal_starts_longer_first", { { 0, 1 }, { 2, 6 }, { 2, 3 }, { 6, 8 } }, 10,
+                    { { 0, 1 }, { 2, 8 } } },
+                { "ordered_equal_starts_shorter_first", { { 2, 3 }, { 2, 5 }, { 5, 7 } }, 10, { { 2, 7 } } },
                 { "unsorted_touching_chain", { { 4, 6 }, { 0, 2 }, { 2, 4 } }, 10, { { 0, 6 } } },
                 { "nan_end", { { 1, nan }, { 2, 3 } }, 10, { { 2, 3 } } },
                 { "nan_start", { { nan, 3 } }, 10, {} },
