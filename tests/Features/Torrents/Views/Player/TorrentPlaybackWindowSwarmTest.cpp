@@ -1,0 +1,576 @@
+// The player window over the whole chain: a loopback seeder seeds ffmpeg
+// clips, the real engine client downloads them behind a real store, the real
+// playback coordinator serves them (ServingTorrentPlaybackSourceFactory) and
+// the presenter's model plays them in QMediaPlayer (GStreamer, under Xvfb).
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
+
+#include "Features/Torrents/Application/Store/TorrentStore.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
+#include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
+#include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSession.h"
+#include "Features/Torrents/Playback/TorrentPlaybackSource.h"
+#include "Shared/Diagnostics/MemoryMonitor.h"
+#include "UseCaseFixture.h"
+#include "support/ForwardingEngineClient.h"
+#include "support/QtPrinters.h"
+#include "support/RecordedAnalytics.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+namespace vx::test {
+namespace {
+
+    using namespace std::chrono_literals;
+    namespace fs = std::filesystem;
+    using Kind = TorrentPlaybackWindowModel::Phase::Kind;
+
+    constexpr int kPiece = 64 * 1024;
+    constexpr double kClipSeconds = 12;
+
+    // Hands the store's use cases the engine's answers and remembers the last
+    // verified ranges it gave for the file, as the monitor saw them.
+    class AnswerRecordingEngine final : public ForwardingEngineClient {
+    public:
+        using ForwardingEngineClient::ForwardingEngineClient;
+
+        std::optional<QList<TorrentStreamByteRange>> lastRanges;
+
+        QCoro::Task<QList<TorrentStreamByteRange>> downloadedStreamingRanges(
+            TorrentTaskID task, qint64 fileIndex) override
+        {
+            auto call = inner_.downloadedStreamingRanges(std::move(task), fileIndex);
+            QList<TorrentStreamByteRange> ranges = co_await call;
+            lastRanges = ranges;
+            co_return ranges;
+        }
+    };
+
+    enum class Layout { IndexAtTheEnd, IndexInFront };
+
+    std::string layoutName(Layout layout)
+    {
+        return layout == Layout::IndexAtTheEnd ? "IndexAtTheEnd" : "IndexInFront";
+    }
+
+    QByteArray readAll(const fs::path& path)
+    {
+        QFile file(QString::fromStdString(path.string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QByteArray hashOf(const fs::path& path)
+    {
+        return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex();
+    }
+
+    // The status_type the presenter reports for a failure.
+    QString statusType(TorrentPlaybackFailureReason reason)
+    {
+        switch (reason) {
+        case TorrentPlaybackFailureReason::UnsupportedFormat:
+            return QStringLiteral("unsupported_format");
+        case TorrentPlaybackFailureReason::Unavailable:
+            return QStringLiteral("file_unavailable");
+        case TorrentPlaybackFailureReason::FileMissing:
+            return QStringLiteral("file_missing");
+        }
+        return {};
+    }
+
+    std::string describe(const QList<TorrentPlaybackBufferedRange>& ranges)
+    {
+        std::string text;
+        for (const TorrentPlaybackBufferedRange& range : ranges)
+            text += "[" + std::to_string(range.start) + ", " + std::to_string(range.end) + ") ";
+        return text.empty() ? "none" : text;
+    }
+
+    class TorrentPlaybackWindowSwarmTest : public UseCaseFixture {
+    protected:
+        void SetUp() override
+        {
+            UseCaseFixture::SetUp();
+            ASSERT_EQ(qEnvironmentVariable("QT_MEDIA_BACKEND"), QStringLiteral("gstreamer"));
+        }
+
+        void TearDown() override
+        {
+            if (presenter) {
+                if (presenter->window())
+                    presenter->window()->close();
+                runToEnd(presenter->waitForSessionStops());
+            }
+            runToEnd(coordinator->stop(std::nullopt, TorrentPlaybackStopReason::Requested));
+            presenter.reset();
+            store.reset();
+            UseCaseFixture::TearDown();
+        }
+
+        // --- payloads ----------------------------------------------------------------------
+
+        // 12 s of ffmpeg's test picture with a tone, H.264 and AAC in mp4;
+        // without faststart ffmpeg writes the index after the media data.
+        static void makeClip(const fs::path& path, Layout layout)
+        {
+            const QString length = QString::number(kClipSeconds);
+            QStringList arguments { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc=size=640x360:rate=25:duration=" + length, "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=48000:duration=" + length, "-map", "0:v", "-map", "1:a", "-c:v",
+                "libx264", "-g", "25", "-b:v", "1500k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k" };
+            if (layout == Layout::IndexInFront)
+                arguments << "-movflags"
+                          << "+faststart";
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"), arguments << QString::fromStdString(path.string()));
+            ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+            ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+            const QByteArray bytes = readAll(path);
+            ASSERT_EQ(bytes.indexOf("moov") > bytes.indexOf("mdat"), layout == Layout::IndexAtTheEnd);
+        }
+
+        // A v1 torrent of 64 KiB pieces over the files of `folder` (named
+        // like the torrent), announced to the loopback tracker and seeded.
+        MadeTorrent seedFolder(const fs::path& folder)
+        {
+            MadeTorrent torrent = makeTorrentOverFiles(work, folder,
+                { .name = folder.filename().string(),
+                    .layout = TorrentLayout::v1,
+                    .trackers = { tracker.announceURL() },
+                    .pieceSize = kPiece });
+            seeder.seed(torrent);
+            EXPECT_TRUE(pollUntil([&] { return tracker.peerCount(torrent.v1Hex) > 0; }))
+                << "the seeder never announced";
+            return torrent;
+        }
+
+        // The torrent added to the engine into a fresh save folder and
+        // started; the store publishes its task.
+        void addLeecher(const MadeTorrent& torrent)
+        {
+            save = savePath(QString::fromStdString(torrent.name));
+            taskID = addToEngine(torrent, save);
+            ASSERT_FALSE(taskID.rawValue.isEmpty());
+            runToEnd(engine.resumeTorrent(taskID));
+            taskState.id = taskID.rawValue;
+            taskState.name = QString::fromStdString(torrent.name);
+            taskState.state = TorrentState::Downloading;
+            taskState.savePath = save;
+            store->publishTasks({ taskState });
+        }
+
+        fs::path leecherPath(const QString& relativePath) const
+        {
+            return fs::path(save.toStdString()) / relativePath.toStdString();
+        }
+
+        // --- the chain ---------------------------------------------------------------------
+
+        // The store's use cases reach the engine through the answer recorder
+        // and the counting client; the coordinator through a counter of its own.
+        void makeChain()
+        {
+            auto borrow = [](auto& object) {
+                using T = std::remove_reference_t<decltype(object)>;
+                return std::shared_ptr<T>(&object, [](T*) {});
+            };
+            TorrentUseCaseContainer::Services services {
+                .engine = borrow(answers),
+                .repository = borrow(countingRepository),
+                .preferences = borrow(preferences),
+                .fileManager = borrow(*countingFileManager),
+                .notifications = borrow(notifications),
+                .analytics = borrow(analytics),
+                .taskLogStore = borrow(taskLogStore),
+                .statisticsStore = borrow(statisticsStore),
+                .playback = coordinator,
+            };
+            auto useCases = std::make_unique<TorrentUseCaseContainer>(std::move(services),
+                TorrentUseCaseContainer::Environment {
+                    [this, alive = containersAlive_] { return now(); }, [this] { return mountParents(); } });
+            TorrentStore::Dependencies dependencies;
+            dependencies.memoryMonitor = &memoryMonitor;
+            dependencies.runsRefreshTimer = false;
+            dependencies.clock = [this] { return now(); };
+            dependencies.delayScheduler = [](QObject*, std::chrono::milliseconds, std::function<void()>) {};
+            store = std::make_unique<TorrentStore>(std::move(useCases), std::move(dependencies));
+
+            TorrentPlaybackWindowPresenter::Dependencies parts;
+            parts.playback = coordinator;
+            parts.analytics = recordedService.get();
+            parts.alerts.riskLevel = [](const QString&) { return std::optional<TorrentSecurityRiskLevel>(); };
+            parts.alerts.runModal = [this](QMessageBox& box) {
+                modalAlerts.append(box.text());
+                box.reject();
+            };
+            presenter = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(parts));
+            TorrentPlaybackWindowModel& model = presenter->model();
+            QObject::connect(&model, &TorrentPlaybackWindowModel::phaseChanged, &model, [this] {
+                TorrentPlaybackWindowModel& model = presenter->model();
+                phases.append(model.phase().kind);
+                // The session the model plays, kept past its stop.
+                if (coordinator->activeSession())
+                    lastSession = coordinator->activeSession();
+            });
+            QObject::connect(&model.videoSink(), &QVideoSink::videoFrameChanged, &model.videoSink(),
+                [this](const QVideoFrame& frame) {
+                    if (!frame.isValid())
+                        return;
+                    ++frames;
+                    lastFrame = frame;
+                });
+        }
+
+        void present(const QString& relativePath)
+        {
+            const TorrentPlaybackFile file { relativePath, relativePath.section(u'/', -1), 0, 0, true };
+            presenter->present(file, { file }, taskState, *store);
+        }
+
+        TorrentPlaybackWindowModel& model() { return presenter->model(); }
+
+        bool settled(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+        {
+            return waitUntil(done, timeout);
+        }
+        // Ready, no seek pending.
+        bool readyAndSettled() { return model().phase().kind == Kind::Ready && !model().pendingSystemSeek(); }
+
+        std::string state()
+        {
+            TorrentPlaybackWindowModel& m = model();
+            std::string text = "phase " + std::to_string(int(m.phase().kind)) + ", "
+                + (m.isPlaybackPaused() ? "paused" : "playing") + " at " + std::to_string(m.playbackPosition()) + " of "
+                + std::to_string(m.playbackDuration()) + " s";
+            if (m.phase().isFailed())
+                text += " (" + toString(m.phase().reason).toStdString() + ")";
+            if (TorrentPlaybackSystemPlayer* player = m.player()) {
+                text += ", item status " + std::to_string(int(player->itemStatus())) + ", time control "
+                    + std::to_string(int(player->timeControlStatus()));
+                if (QMediaPlayer* media = player->mediaPlayer())
+                    text += ", QMediaPlayer status " + std::to_string(int(media->mediaStatus())) + " state "
+                        + std::to_string(int(media->playbackState())) + " error '" + media->errorString().toStdString()
+                        + "'";
+            }
+            return text;
+        }
+
+        qint64 failureStatusCount(const QString& type) const
+        {
+            const auto shown = recorded->named(QStringLiteral("player_status_shown"));
+            return std::count_if(shown.begin(), shown.end(), [&](const RecordedAnalytics::Event& event) {
+                return event.parameters.value(QStringLiteral("status_type")).toString() == type;
+            });
+        }
+
+        CountingEngineClient coordinatorEngine { engineClient };
+        AnswerRecordingEngine answers { countingEngine };
+        std::shared_ptr<TorrentPlaybackCoordinator> coordinator = std::make_shared<TorrentPlaybackCoordinator>(
+            coordinatorEngine, std::make_shared<ServingTorrentPlaybackSourceFactory>());
+        std::shared_ptr<RecordedAnalytics> recorded = std::make_shared<RecordedAnalytics>();
+        std::unique_ptr<AnalyticsService> recordedService = makeRecordedAnalyticsService(
+            recorded, sandbox.path(QStringLiteral("Preferences/analytics.ini")), [this] { return now(); });
+        MemoryMonitor memoryMonitor { {}, nullptr, [] { return std::optional<ProcessMemorySnapshot>(); },
+            QStringLiteral("vendrel") };
+        std::unique_ptr<TorrentStore> store;
+        std::unique_ptr<TorrentPlaybackWindowPresenter> presenter;
+
+        QString save;
+        TorrentTaskID taskID;
+        TorrentTaskViewState taskState;
+        QStringList modalAlerts;
+        QList<Kind> phases;
+        std::shared_ptr<TorrentPlaybackSession> lastSession;
+        int frames = 0;
+        QVideoFrame lastFrame;
+    };
+
+    // --- playing, seeking, the end and closing ----------------------------------------------
+
+    class PlayerOverTheSwarm : public TorrentPlaybackWindowSwarmTest, public ::testing::WithParamInterface<Layout> { };
+
+    TEST_P(PlayerOverTheSwarm, PlaysSeeksReachesTheEndAndStopsTheSessionOnClose)
+    {
+        const Layout layout = GetParam();
+        const fs::path folder = work / "given" / "clips";
+        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(makeClip(folder / "movie.mp4", layout));
+        const MadeTorrent torrent = seedFolder(folder);
+        makeChain();
+        ASSERT_NO_FATAL_FAILURE(addLeecher(torrent));
+        const QString path = QStringLiteral("clips/movie.mp4");
+
+        present(path);
+        EXPECT_EQ(model().phase().kind, Kind::Preparing);
+        ASSERT_TRUE(settled([&] { return model().phase().kind == Kind::Ready && frames > 0; }, 90s)) << state();
+        // Preparing, then buffering while the player loads, then ready.
+        const qsizetype buffering = phases.indexOf(Kind::Buffering);
+        ASSERT_GE(buffering, 0) << "never buffering";
+        EXPECT_EQ(phases.indexOf(Kind::Ready), phases.indexOf(Kind::Ready, buffering));
+        EXPECT_FALSE(phases.mid(0, buffering).contains(Kind::Failed));
+        ASSERT_TRUE(lastSession);
+        EXPECT_EQ(coordinator->activeSession(), lastSession);
+        EXPECT_EQ(lastSession->descriptor().relativePath, path);
+        EXPECT_EQ(model().fileAvailabilitySessionID(), lastSession->id());
+
+        ASSERT_TRUE(settled([&] { return model().playbackPosition() >= 1; })) << state();
+        EXPECT_FALSE(model().isPlaybackPaused());
+        EXPECT_NEAR(model().playbackDuration(), kClipSeconds, 0.5);
+        ASSERT_TRUE(presenter->listActivity());
+        EXPECT_EQ(presenter->listActivity()->kind, TorrentPlaybackListActivity::Kind::Playing);
+        EXPECT_EQ(presenter->listActivity()->taskID, taskID);
+
+        // The picture the window paints: ffmpeg's test pattern, 640 by 360.
+        const QImage image = lastFrame.toImage();
+        EXPECT_EQ(image.size(), QSize(640, 360));
+        const QString frameFolder = qEnvironmentVariable("VX_PLAYBACK_FRAME_DIR", sandbox.root());
+        EXPECT_TRUE(image.save(
+            frameFolder + QStringLiteral("/player-window-%1.png").arg(QString::fromStdString(layoutName(layout)))));
+
+        // A seek while playing lands near its target and plays on.
+        model().seek(6);
+        ASSERT_TRUE(settled([&] { return readyAndSettled() && std::abs(model().playbackPosition() - 6) <= 1; }))
+            << state();
+        const double landed = model().playbackPosition();
+        EXPECT_TRUE(settled([&] { return model().playbackPosition() >= landed + 1; })) << state();
+        EXPECT_FALSE(model().isPlaybackPaused());
+        EXPECT_EQ(model().phase().kind, Kind::Ready);
+
+        // Paused: the row shows how far the file played.
+        presenter->togglePlayback();
+        ASSERT_TRUE(settled([&] { return model().isPlaybackPaused() && readyAndSettled(); })) << state();
+        ASSERT_TRUE(presenter->listActivity());
+        EXPECT_EQ(presenter->listActivity()->kind, TorrentPlaybackListActivity::Kind::Paused);
+        EXPECT_NEAR(presenter->listActivity()->progress, model().playbackPosition() / model().playbackDuration(), 0.01);
+
+        // A seek while paused lands there and stays paused.
+        model().seek(2);
+        model().seek(6);
+        ASSERT_TRUE(settled([&] { return readyAndSettled() && std::abs(model().playbackPosition() - 6) <= 1; }))
+            << state();
+        spinEventLoop(1500ms);
+        EXPECT_TRUE(model().isPlaybackPaused());
+        EXPECT_EQ(model().phase().kind, Kind::Ready);
+        EXPECT_NEAR(model().playbackPosition(), 6, 1) << state();
+        ASSERT_TRUE(presenter->listActivity());
+        EXPECT_EQ(presenter->listActivity()->kind, TorrentPlaybackListActivity::Kind::Paused);
+        EXPECT_NEAR(presenter->listActivity()->progress, model().playbackPosition() / model().playbackDuration(), 0.01);
+
+        // Played to its end: paused at the duration, ready.
+        model().seek(model().playbackDuration() - 2);
+        presenter->togglePlayback();
+        ASSERT_TRUE(settled([&] { return model().isSystemPlayerAtEnd(); })) << state();
+        ASSERT_TRUE(settled([&] { return model().isPlaybackPaused() && readyAndSettled(); })) << state();
+        EXPECT_NEAR(model().playbackPosition(), model().playbackDuration(), 0.5) << state();
+        ASSERT_TRUE(presenter->listActivity());
+        EXPECT_EQ(presenter->listActivity()->kind, TorrentPlaybackListActivity::Kind::Paused);
+        EXPECT_NEAR(presenter->listActivity()->progress, 1, 0.05);
+
+        // The toggle there starts over from the beginning.
+        presenter->togglePlayback();
+        ASSERT_TRUE(settled([&] { return !model().isPlaybackPaused() && model().playbackPosition() < 3; })) << state();
+        ASSERT_TRUE(settled([&] { return readyAndSettled() && model().playbackPosition() >= 1; })) << state();
+        EXPECT_FALSE(model().isPlaybackPaused());
+        EXPECT_LT(model().playbackPosition(), 6) << state();
+
+        // Closing the window ends the session as asked for.
+        const std::shared_ptr<TorrentPlaybackSession> session = coordinator->activeSession();
+        ASSERT_TRUE(session);
+        presenter->window()->close();
+        EXPECT_EQ(presenter->listActivity(), std::nullopt);
+        runToEnd(presenter->waitForSessionStops());
+        ASSERT_TRUE(settled([&] { return coordinator->activeSession() == nullptr; }));
+        EXPECT_EQ(session->stopReason(), TorrentPlaybackStopReason::Requested);
+        EXPECT_EQ(presenter->listActivity(), std::nullopt);
+        EXPECT_FALSE(model().player());
+        EXPECT_TRUE(modalAlerts.isEmpty()) << modalAlerts.join(u'\n').toStdString();
+        EXPECT_EQ(failureStatusCount(QStringLiteral("unsupported_format"))
+                + failureStatusCount(QStringLiteral("file_unavailable")),
+            0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Layouts, PlayerOverTheSwarm,
+        ::testing::Values(Layout::IndexAtTheEnd, Layout::IndexInFront),
+        [](const ::testing::TestParamInfo<Layout>& info) { return layoutName(info.param); });
+
+    // --- the verified-range monitor on a slow download ---------------------------------------
+
+    TEST_F(TorrentPlaybackWindowSwarmTest, PlayableRangesFollowTheVerifiedPiecesUntilTheFileIsComplete)
+    {
+        const fs::path folder = work / "given" / "slow";
+        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(makeClip(folder / "movie.mp4", Layout::IndexInFront));
+        const qint64 size = qint64(fs::file_size(folder / "movie.mp4"));
+        // About ten seconds for the whole file.
+        seeder.setUploadRateLimit(200 * 1024);
+        const MadeTorrent torrent = seedFolder(folder);
+        makeChain();
+        model().setAvailabilityPollInterval(100ms);
+        ASSERT_NO_FATAL_FAILURE(addLeecher(torrent));
+
+        // Every turn of the loop: while the file is incomplete the ranges
+        // shown are the verified runs the engine last reported, mapped onto
+        // the duration in proportion.
+        int partialSamples = 0;
+        int mismatches = 0;
+        std::string firstMismatch;
+        QList<TorrentStreamByteRange> lastSeen;
+        const auto check = [&] {
+            TorrentPlaybackWindowModel& m = model();
+            if (m.isCurrentFileFullyDownloaded() || !answers.lastRanges || !m.streamDescriptor())
+                return;
+            const QList<TorrentStreamByteRange>& ranges = *answers.lastRanges;
+            const auto expected = estimatedPlayableRanges(ranges, size, m.playbackDuration());
+            if (m.approximatePlayableRanges() != expected && ++mismatches == 1)
+                firstMismatch = describe(m.approximatePlayableRanges()) + " for " + describe(expected);
+            // The engine reports whole pieces, the last one ending with the file.
+            for (const TorrentStreamByteRange& range : ranges) {
+                EXPECT_EQ(range.start % kPiece, 0);
+                EXPECT_TRUE(range.end % kPiece == 0 || range.end == size) << range.end;
+            }
+            if (m.playbackDuration() > 0 && !expected.isEmpty() && ranges != lastSeen) {
+                const auto merged = normalizedByteRanges(ranges);
+                if (!(merged.size() == 1 && merged.first().start == 0 && merged.first().end == size))
+                    ++partialSamples;
+            }
+            lastSeen = ranges;
+        };
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, check);
+        sampler.start(20);
+
+        present(QStringLiteral("slow/movie.mp4"));
+        ASSERT_TRUE(settled([&] { return model().isCurrentFileFullyDownloaded(); }, 120s)) << state();
+        sampler.stop();
+        EXPECT_EQ(mismatches, 0) << firstMismatch;
+        EXPECT_GE(partialSamples, 3) << "the download was never seen in part";
+
+        // Complete: the ranges clear and the monitor ends with that pass.
+        EXPECT_TRUE(model().approximatePlayableRanges().isEmpty()) << describe(model().approximatePlayableRanges());
+        EXPECT_TRUE(model().containerPlayableRanges().isEmpty());
+        EXPECT_FALSE(model().isAvailabilityMonitorRunning());
+        const int calls = countingEngine.count(QStringLiteral("downloadedStreamingRanges"));
+        EXPECT_GE(calls, partialSamples);
+        spinEventLoop(2s);
+        EXPECT_EQ(countingEngine.count(QStringLiteral("downloadedStreamingRanges")), calls);
+        EXPECT_TRUE(model().isCurrentFileFullyDownloaded());
+        EXPECT_NE(model().phase().kind, Kind::Failed) << state();
+        EXPECT_TRUE(filesEqual(folder / "movie.mp4", leecherPath(QStringLiteral("slow/movie.mp4"))));
+    }
+
+    // --- files the player cannot play ----------------------------------------------------------
+
+    TEST_F(TorrentPlaybackWindowSwarmTest, FilesThePlayerCannotPlayFailOnceAndStayUntouched)
+    {
+        const fs::path folder = work / "given" / "bad";
+        fs::create_directories(folder);
+        const fs::path scratch = work / "scratch";
+        fs::create_directories(scratch);
+        {
+            QByteArray noise(512 * 1024, '\0');
+            std::mt19937 random(7);
+            for (char& byte : noise)
+                byte = char(random() & 0xff);
+            QFile file(QString::fromStdString((folder / "noise.mp4").string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(noise), noise.size());
+        }
+        {
+            ASSERT_NO_FATAL_FAILURE(makeClip(scratch / "whole.mp4", Layout::IndexAtTheEnd));
+            const QByteArray whole = readAll(scratch / "whole.mp4");
+            QFile file(QString::fromStdString((folder / "truncated.mp4").string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray front = whole.left(whole.size() * 6 / 10);
+            ASSERT_EQ(file.write(front), front.size());
+        }
+        {
+            QFile file(QString::fromStdString((folder / "notes.xyz").string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(100 * 1024, 'x'));
+        }
+        const MadeTorrent torrent = seedFolder(folder);
+        makeChain();
+        ASSERT_NO_FATAL_FAILURE(addLeecher(torrent));
+
+        const QStringList names { "noise.mp4", "truncated.mp4", "notes.xyz" };
+        ASSERT_TRUE(settled(
+            [&] {
+                return std::all_of(names.begin(), names.end(), [&](const QString& name) {
+                    return filesEqual(folder / name.toStdString(), leecherPath("bad/" + name));
+                });
+            },
+            90s))
+            << "the download never completed";
+        QHash<QString, QByteArray> before;
+        for (const QString& name : names)
+            before.insert(name, hashOf(leecherPath("bad/" + name)));
+
+        // The media files: a session serves them and the player gives up.
+        for (const QString& name : { QStringLiteral("noise.mp4"), QStringLiteral("truncated.mp4") }) {
+            SCOPED_TRACE(name.toStdString());
+            lastSession.reset();
+            const qint64 shownBefore = qint64(recorded->named(QStringLiteral("player_status_shown")).size());
+            present("bad/" + name);
+            ASSERT_TRUE(settled([&] { return model().phase().isFailed(); })) << state();
+            ASSERT_TRUE(lastSession) << "no session was served";
+            const std::shared_ptr<TorrentPlaybackResourceLoader> loader = lastSession->source().resourceLoader;
+            ASSERT_TRUE(loader);
+            const TorrentPlaybackFailureReason expected
+                = loader->recordedFailureReason().value_or(TorrentPlaybackFailureReason::UnsupportedFormat);
+            EXPECT_EQ(model().phase(), TorrentPlaybackWindowModel::Phase::failed(expected)) << state();
+            EXPECT_EQ(presenter->listActivity(), std::nullopt);
+            ASSERT_TRUE(settled([&] { return coordinator->activeSession() == nullptr; }));
+            EXPECT_EQ(lastSession->stopReason(), TorrentPlaybackStopReason::PlaybackFailed);
+            spinEventLoop(500ms);
+            EXPECT_TRUE(model().phase().isFailed());
+
+            // Told once, with the failure's type; the rest is "buffering".
+            const auto shown = recorded->named(QStringLiteral("player_status_shown"));
+            QStringList types;
+            for (auto event = shown.begin() + shownBefore; event != shown.end(); ++event)
+                types.append(event->parameters.value(QStringLiteral("status_type")).toString());
+            EXPECT_EQ(types.count(statusType(expected)), 1) << types.join(u',').toStdString();
+            EXPECT_EQ(types.count(statusType(expected)) + types.count(QStringLiteral("buffering")), types.size())
+                << types.join(u',').toStdString();
+            presenter->window()->close();
+            runToEnd(presenter->waitForSessionStops());
+        }
+
+        // No player takes the file: it fails before any session is prepared.
+        const int lookups = coordinatorEngine.count(QStringLiteral("streamFileDescriptor"));
+        const qint64 unsupportedBefore = failureStatusCount(QStringLiteral("unsupported_format"));
+        lastSession.reset();
+        present(QStringLiteral("bad/notes.xyz"));
+        ASSERT_TRUE(settled([&] { return model().phase().isFailed(); })) << state();
+        EXPECT_EQ(model().phase(),
+            TorrentPlaybackWindowModel::Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
+        EXPECT_EQ(failureStatusCount(QStringLiteral("unsupported_format")), unsupportedBefore + 1);
+        spinEventLoop(500ms);
+        EXPECT_FALSE(lastSession);
+        EXPECT_EQ(coordinator->activeSession(), nullptr);
+        EXPECT_FALSE(coordinator->hasPendingPreparation());
+        EXPECT_EQ(coordinatorEngine.count(QStringLiteral("streamFileDescriptor")), lookups);
+        EXPECT_FALSE(model().player());
+        presenter->window()->close();
+        runToEnd(presenter->waitForSessionStops());
+
+        for (const QString& name : names)
+            EXPECT_EQ(hashOf(leecherPath("bad/" + name)), before.value(name)) << name.toStdString();
+        EXPECT_TRUE(modalAlerts.isEmpty()) << modalAlerts.join(u'\n').toStdString();
+    }
+
+} // namespace
+} // namespace vx::test
