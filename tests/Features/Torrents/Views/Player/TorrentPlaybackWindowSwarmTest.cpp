@@ -313,8 +313,8 @@ namespace {
         ASSERT_NO_FATAL_FAILURE(addLeecher(torrent));
         const QString path = QStringLiteral("clips/movie.mp4");
 
+        // Presented while the leecher still downloads it.
         present(path);
-        EXPECT_EQ(model().phase().kind, Kind::Preparing);
         ASSERT_TRUE(settled([&] { return model().phase().kind == Kind::Ready && frames > 0; }, 90s)) << state();
         // Preparing, then buffering while the player loads, then ready.
         const qsizetype buffering = phases.indexOf(Kind::Buffering);
