@@ -265,7 +265,7 @@ namespace {
 
         SystemPlayerPath()
         {
-            model.setSystemPlayerFactory([this](const QUrl&) {
+            model.setSystemPlayerFactory([this](const QUrl&, QVideoSink*) {
                 auto made = std::make_unique<ScriptedPlayer>();
                 players.append(made.get());
                 return made;

@@ -21,8 +21,9 @@ namespace {
     // item status, a buffer flag and whether the player plays, waits or is paused.
     class QtSystemPlayer final : public TorrentPlaybackSystemPlayer {
     public:
-        explicit QtSystemPlayer(const QUrl& url)
+        QtSystemPlayer(const QUrl& url, QVideoSink* sink)
         {
+            player_.setVideoSink(sink);
             // Without a sound device GStreamer's audio sink fails the whole item.
             if (!QMediaDevices::audioOutputs().isEmpty()) {
                 audio_ = std::make_unique<QAudioOutput>();
@@ -124,7 +125,6 @@ namespace {
             if (audio_)
                 audio_->setVolume(volume);
         }
-        void setVideoSink(QVideoSink* sink) override { player_.setVideoSink(sink); }
 
         void seek(double seconds, std::function<void(bool)> completion) override
         {
@@ -186,9 +186,9 @@ bool isSeekSettled(int mediaStatus)
     }
 }
 
-std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url)
+std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, QVideoSink* sink)
 {
-    return std::make_unique<QtSystemPlayer>(url);
+    return std::make_unique<QtSystemPlayer>(url, sink);
 }
 
 } // namespace vx

@@ -49,8 +49,6 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void setVolume(float volume) = 0;
-    // Where the frames go; the model owns the sink and the view paints it.
-    virtual void setVideoSink(QVideoSink* sink) = 0;
     // Seeks exactly to `seconds`; `completion` runs once, later, with true when
     // the seek finished and false when a newer seek or a cancellation ended it.
     virtual void seek(double seconds, std::function<void(bool finished)> completion) = 0;
@@ -72,11 +70,15 @@ Q_SIGNALS:
     void timeReported(double seconds);
 };
 
-// Makes the player of one item.
-using TorrentPlaybackSystemPlayerFactory = std::function<std::unique_ptr<TorrentPlaybackSystemPlayer>(const QUrl&)>;
+// Makes the player of one item, its frames going to `sink` from the start.
+using TorrentPlaybackSystemPlayerFactory
+    = std::function<std::unique_ptr<TorrentPlaybackSystemPlayer>(const QUrl&, QVideoSink* sink)>;
 
 // QMediaPlayer (GStreamer), with an audio output when the system lists one.
-std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url);
+// Its outputs are in place before it opens the URL: GStreamer relinks a
+// pipeline that gets its video sink while it prerolls, and gave the item up
+// with "Internal data stream error" after the first frame.
+std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, QVideoSink* sink);
 
 // Whether a report of the player, the first after a seek, shows its pipeline
 // settled there: the media is loaded, buffered or at its end. Qt has no seek

@@ -670,12 +670,11 @@ void TorrentPlaybackWindowModel::startSystemPlayback(
     const QUrl& url, std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader)
 {
     using Player = TorrentPlaybackSystemPlayer;
-    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url).release());
+    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url, &videoSink_).release());
     if (!player_)
         return;
     resourceLoader_ = std::move(resourceLoader);
     player_->setVolume(float(playbackVolume_));
-    player_->setVideoSink(&videoSink_);
     avPlayerDidReachEnd_ = false;
     setPhase(Phase::buffering());
 

@@ -48,8 +48,7 @@ public:
             report(Status::Paused);
     }
     void setVolume(float volume) override { calls.append(QStringLiteral("volume %1").arg(volume)); }
-    void setVideoSink(QVideoSink* sink) override { videoSink = sink; }
-    QVideoSink* videoSink = nullptr;
+
     void seek(double seconds, std::function<void(bool)> completion) override
     {
         calls.append(QStringLiteral("seek %1").arg(seconds));

@@ -316,22 +316,9 @@ namespace {
 
         // Presented while the leecher still downloads it.
         present(path);
-        // QMediaPlayer on a loaded machine at times gives the item up before it
-        // plays (see the disabled instantiation below): the window's retry
-        // starts it afresh, once.
-        int retries = 0;
-        const auto playing = [&] {
-            if (model().phase().isFailed() && retries == 0) {
-                ++retries;
-                phases.clear();
-                frames = 0;
-                presenter->retry();
-            }
-            return model().phase().kind == Kind::Ready && frames > 0 && model().playbackPosition() >= 1;
-        };
+        const auto playing
+            = [&] { return model().phase().kind == Kind::Ready && frames > 0 && model().playbackPosition() >= 1; };
         ASSERT_TRUE(settled(playing, 120s)) << state();
-        if (retries > 0)
-            std::fprintf(stderr, "the player was retried once after it failed to start\n");
         // Preparing, then buffering while the player loads, then ready.
         const qsizetype buffering = phases.indexOf(Kind::Buffering);
         ASSERT_GE(buffering, 0) << "never buffering";
@@ -414,19 +401,12 @@ namespace {
         EXPECT_TRUE(modalAlerts.isEmpty()) << modalAlerts.join(u'\n').toStdString();
         EXPECT_EQ(failureStatusCount(QStringLiteral("unsupported_format"))
                 + failureStatusCount(QStringLiteral("file_unavailable")),
-            retries);
+            0);
     }
 
     const auto kLayoutName = [](const ::testing::TestParamInfo<Layout>& info) { return layoutName(info.param); };
-    INSTANTIATE_TEST_SUITE_P(Layouts, PlayerOverTheSwarm, ::testing::Values(Layout::IndexInFront), kLayoutName);
-    // With the index at the end QMediaPlayer (GStreamer 1.22) reaches a first
-    // frame, then gives the item up, also on the retry, with "Internal data stream error"
-    // (InvalidMedia; queue2 and multiqueue stop with a flow error, the loader
-    // records no failure) whenever the file is served at full speed: always
-    // once it is complete, and on a loaded machine while it downloads. Run
-    // with --gtest_also_run_disabled_tests until that is mended.
     INSTANTIATE_TEST_SUITE_P(
-        DISABLED_LayoutsAtFullSpeed, PlayerOverTheSwarm, ::testing::Values(Layout::IndexAtTheEnd), kLayoutName);
+        Layouts, PlayerOverTheSwarm, ::testing::Values(Layout::IndexInFront, Layout::IndexAtTheEnd), kLayoutName);
 
     // --- the verified-range monitor on a slow download ---------------------------------------
 
@@ -474,10 +454,9 @@ namespace {
         QObject::connect(&sampler, &QTimer::timeout, check);
         sampler.start(20);
 
-        // The model follows a session of the file without a player: under a
-        // capped seeder QMediaPlayer on GStreamer 1.22 gives up the item with
-        // "Internal data stream error" while it buffers, and a failed model
-        // ends its monitor. The duration is the clip's, as the player reports it.
+        // The model follows a session of the file without a player, so the
+        // monitor is seen alone; the duration is the clip's, as the player
+        // reports it.
         const TorrentPlaybackFile file { QStringLiteral("slow/movie.mp4"), QStringLiteral("movie.mp4"), size, 0, true };
         model().configure(taskID, file, { file }, taskState, *store);
         const auto descriptor = runToEnd(engine.streamFileDescriptor(taskID, file.relativePath));
