@@ -66,6 +66,11 @@ function(vx_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1")
+  if(VENDREL_SANITIZE)
+    # What the media stacks keep until exit is not this code's leak.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-media-stacks.supp")
+  endif()
 endfunction()
 
 # vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)

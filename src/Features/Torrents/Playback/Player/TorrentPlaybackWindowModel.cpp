@@ -52,6 +52,9 @@ TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
 
 TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
 {
+    // The monitor's loop ends at its next turn instead of sleeping on.
+    if (monitorCancellation_)
+        monitorCancellation_->cancel();
     stopTaskObservation();
 }
 
