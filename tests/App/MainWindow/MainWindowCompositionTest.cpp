@@ -17,6 +17,7 @@
 #include "Shared/UI/Toasts/ToastPresenter.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDataRoot.h"
+#include "support/ScriptedSessions.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -78,34 +79,6 @@ namespace {
         }
     };
 
-    // Sessions prepared at once; a stop, whoever asks for it (the presenter
-    // or the store's playback port), ends the active one with its reason.
-    class ScriptedSessions final : public TorrentPlaybackSessionProvider {
-    public:
-        QStringList calls;
-        std::shared_ptr<TorrentPlaybackSession> active;
-
-        QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
-            TorrentTaskID taskID, QString relativePath, CancellationToken) override
-        {
-            calls.append(QStringLiteral("prepare ") + relativePath);
-            TorrentPlaybackSession::Parts parts;
-            parts.taskID = taskID;
-            parts.descriptor = { 0, relativePath, QStringLiteral("/nowhere/") + relativePath, 100 };
-            auto session = std::make_shared<TorrentPlaybackSession>(std::move(parts));
-            active = session;
-            co_return session;
-        }
-        QCoro::Task<bool> stop(std::optional<TorrentTaskID>, TorrentPlaybackStopReason reason) override
-        {
-            calls.append(QStringLiteral("stop ") + toString(reason));
-            const auto session = std::exchange(active, nullptr);
-            if (session)
-                co_await session->stop(reason);
-            co_return session != nullptr;
-        }
-    };
-
     QStringList paths(const TorrentPlaybackFiles& files)
     {
         QStringList result;
@@ -153,7 +126,12 @@ namespace {
             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
         }
 
-        std::shared_ptr<ScriptedSessions> sessions = std::make_shared<ScriptedSessions>();
+        // Sessions prepared at once.
+        std::shared_ptr<GatedSessions> sessions = [] {
+            auto made = std::make_shared<GatedSessions>();
+            made->gated = false;
+            return made;
+        }();
         std::unique_ptr<TorrentPlaybackWindowPresenter> presenter;
     };
 

@@ -13,6 +13,7 @@
 #include "UseCaseFixture.h"
 #include "support/QtPrinters.h"
 #include "support/RecordedAnalytics.h"
+#include "support/ScriptedSessions.h"
 #include "support/ScriptedSystemPlayer.h"
 
 #include <QApplication>
@@ -38,52 +39,6 @@ namespace {
             result.append(f.relativePath);
         return result;
     }
-
-    // Prepares a session per request once the test releases it; records every call.
-    class GatedSessions final : public TorrentPlaybackSessionProvider {
-    public:
-        QStringList calls;
-        std::shared_ptr<TorrentPlaybackSession> active;
-        int released = 0;
-        bool failsUnavailable = false;
-        bool feedsTheSystemPlayer = false; // sessions carry a resource loader
-        std::optional<TorrentPlaybackStopReason> stopsBeforeHandingOver; // the session stops before it is returned
-
-        QCoro::Task<std::shared_ptr<TorrentPlaybackSession>> prepare(
-            TorrentTaskID taskID, QString relativePath, CancellationToken cancellation) override
-        {
-            calls.append(QStringLiteral("prepare ") + relativePath);
-            const int ticket = ++asked_;
-            while (released < ticket && !cancellation.isCancelled())
-                co_await sleepFor(std::chrono::milliseconds(5), cancellation);
-            if (cancellation.isCancelled())
-                throw TorrentPlaybackCancelled();
-            if (failsUnavailable)
-                throw TorrentPlaybackException(TorrentPlaybackError::StreamFileUnavailable);
-            TorrentPlaybackSession::Parts parts;
-            parts.taskID = taskID;
-            parts.descriptor = { 0, relativePath, QStringLiteral("/nowhere/") + relativePath, 100 };
-            if (feedsTheSystemPlayer)
-                parts.source.resourceLoader = std::make_shared<RecordedFailureLoader>();
-            auto session = std::make_shared<TorrentPlaybackSession>(std::move(parts));
-            if (stopsBeforeHandingOver)
-                co_await session->stop(*stopsBeforeHandingOver);
-            active = session;
-            co_return session;
-        }
-        QCoro::Task<bool> stop(std::optional<TorrentTaskID>, TorrentPlaybackStopReason reason) override
-        {
-            calls.append(QStringLiteral("stop ") + toString(reason));
-            const auto session = std::exchange(active, nullptr);
-            if (session)
-                co_await session->stop(reason);
-            co_return session != nullptr;
-        }
-        void release() { ++released; }
-
-    private:
-        int asked_ = 0;
-    };
 
     class TorrentPlaybackWindowPresenterTest : public UseCaseFixture {
     protected:

@@ -184,24 +184,7 @@ namespace {
         // and the counting client; the coordinator through a counter of its own.
         void makeChain()
         {
-            auto borrow = [](auto& object) {
-                using T = std::remove_reference_t<decltype(object)>;
-                return std::shared_ptr<T>(&object, [](T*) {});
-            };
-            TorrentUseCaseContainer::Services services {
-                .engine = borrow(answers),
-                .repository = borrow(countingRepository),
-                .preferences = borrow(preferences),
-                .fileManager = borrow(*countingFileManager),
-                .notifications = borrow(notifications),
-                .analytics = borrow(analytics),
-                .taskLogStore = borrow(taskLogStore),
-                .statisticsStore = borrow(statisticsStore),
-                .playback = coordinator,
-            };
-            auto useCases = std::make_unique<TorrentUseCaseContainer>(std::move(services),
-                TorrentUseCaseContainer::Environment {
-                    [this, alive = containersAlive_] { return now(); }, [this] { return mountParents(); } });
+            auto useCases = makeContainer(coordinator, &answers);
             TorrentStore::Dependencies dependencies;
             dependencies.memoryMonitor = &memoryMonitor;
             dependencies.runsRefreshTimer = false;

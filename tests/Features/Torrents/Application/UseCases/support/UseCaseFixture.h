@@ -10,8 +10,8 @@
 
 #include "UseCaseRecorders.h"
 
-#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
 #include "EngineBridge/LibtorrentWrapper.h"
+#include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
 #include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
 #include "Features/Torrents/Infrastructure/Files/LocalTorrentFileManager.h"
 #include "Features/Torrents/Infrastructure/Files/TorrentAvailableSpaceCache.h"
@@ -105,14 +105,17 @@ protected:
 
     // A container over the fixture's services, as the store builds one; a
     // second one stands for the next run of the application.
-    std::unique_ptr<TorrentUseCaseContainer> makeContainer(std::shared_ptr<TorrentPlaybackStopping> playback = nullptr)
+    // `engine` (none: the counting one) answers the use cases in place of the
+    // counting engine client.
+    std::unique_ptr<TorrentUseCaseContainer> makeContainer(
+        std::shared_ptr<TorrentPlaybackStopping> playback = nullptr, TorrentEngineClient* engine = nullptr)
     {
         auto borrow = [](auto& object) {
             using T = std::remove_reference_t<decltype(object)>;
             return std::shared_ptr<T>(&object, [](T*) {});
         };
         TorrentUseCaseContainer::Services services {
-            .engine = borrow(countingEngine),
+            .engine = engine ? borrow(*engine) : borrow(static_cast<TorrentEngineClient&>(countingEngine)),
             .repository = borrow(countingRepository),
             .preferences = borrow(preferences),
             .fileManager = borrow(*countingFileManager),
@@ -182,7 +185,8 @@ protected:
     // Added paused through the engine client; the caller resumes it.
     TorrentTaskID addToEngine(const MadeTorrent& torrent, const QString& save)
     {
-        const auto added = runToEnd(engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save));
+        const auto added
+            = runToEnd(engine.addTorrentFromFile(QString::fromStdString(torrent.torrentFile.string()), save));
         EXPECT_TRUE(added.has_value()) << "the engine refused " << torrent.name;
         return added ? added->id : TorrentTaskID();
     }
@@ -190,7 +194,8 @@ protected:
     static void copyPayload(const MadeTorrent& torrent, const QString& save)
     {
         namespace fs = std::filesystem;
-        fs::copy(torrent.payloadRoot, save.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(torrent.payloadRoot, save.toStdString(),
+            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
     // The stored record of a task as the add use case writes it.
@@ -206,8 +211,8 @@ protected:
         record.addedDate = now().addSecs(-60);
         return record;
     }
-    TorrentTaskRecord store(const TorrentTaskID& id, const QString& name, const QString& save,
-        TorrentTaskControlState control = {})
+    TorrentTaskRecord store(
+        const TorrentTaskID& id, const QString& name, const QString& save, TorrentTaskControlState control = {})
     {
         TorrentTaskRecord record = recordFor(id, name, save);
         control.id = id;
@@ -215,10 +220,7 @@ protected:
         return record;
     }
 
-    std::optional<TorrentEngineStatus> engineStatus(const TorrentTaskID& id)
-    {
-        return runToEnd(engine.status(id));
-    }
+    std::optional<TorrentEngineStatus> engineStatus(const TorrentTaskID& id) { return runToEnd(engine.status(id)); }
     // Polls the engine (spinning the event loop) until `done` holds for the task.
     bool waitForEngine(const TorrentTaskID& id, const std::function<bool(const TorrentEngineStatus&)>& done,
         std::chrono::milliseconds timeout = std::chrono::seconds(60))
