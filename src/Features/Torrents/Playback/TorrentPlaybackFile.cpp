@@ -55,7 +55,7 @@ QString TorrentPlaybackFile::analyticsPlayableState() const
 {
     if (!playbackEngineKind(relativePath))
         return QStringLiteral("unsupported");
-    if (size > 0 && double(downloadedBytes) / double(size) >= 1)
+    if (isComplete())
         return QStringLiteral("downloaded");
     if (downloadedBytes > 0)
         return QStringLiteral("streaming");

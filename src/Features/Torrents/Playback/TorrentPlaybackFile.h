@@ -45,6 +45,9 @@ struct TorrentPlaybackFile {
 
     friend bool operator==(const TorrentPlaybackFile&, const TorrentPlaybackFile&) = default;
 
+    // Every byte downloaded; a size of 0 or less is never complete.
+    bool isComplete() const { return size > 0 && double(downloadedBytes) / double(size) >= 1; }
+
     // The analytics value of "playable_state", from the path, size and
     // downloaded bytes only: "unsupported" when no player takes the path,
     // "downloaded" when size > 0 and downloaded / size >= 1, "streaming" when

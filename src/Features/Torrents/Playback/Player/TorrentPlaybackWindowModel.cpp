@@ -21,15 +21,6 @@
 
 namespace vx {
 
-namespace {
-
-    bool isComplete(const TorrentPlaybackFile& file)
-    {
-        return file.size >= 1 && double(file.downloadedBytes) / double(file.size) >= 1;
-    }
-
-} // namespace
-
 QString toString(TorrentPlaybackFailureReason reason)
 {
     switch (reason) {
@@ -72,18 +63,14 @@ void TorrentPlaybackWindowModel::configure(const TorrentTaskID& taskID, const To
     fileAvailabilityStore_ = &store;
     refreshFiles(task);
 
-    const auto match = std::find_if(files_.cbegin(), files_.cend(),
-        [&](const TorrentPlaybackFile& entry) { return entry.relativePath == file.relativePath; });
-    currentFile_ = match != files_.cend() ? *match : file;
-    Q_EMIT currentFileChanged();
+    setCurrentFile(file);
 
     pendingMetadataFileIDs_.clear();
     for (const TorrentPlaybackFile& entry : std::as_const(files_))
         pendingMetadataFileIDs_.insert(entry.relativePath);
     loadFileMetadataIfNeeded(taskID, store);
 
-    stopFileDetailsObservation_ = store.observeFileDetails(taskID, std::chrono::seconds(1));
-    fileDetailsRearm_.start();
+    rearmFileDetailsObservation();
     QObject::disconnect(taskObservation_);
     QPointer<TorrentStore> source(&store);
     taskObservation_ = connect(&store, &TorrentStore::tasksChanged, this, [this, source] {
@@ -143,10 +130,7 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
 void TorrentPlaybackWindowModel::beginPreparing(const TorrentPlaybackFile& file)
 {
     tearDownPlayer();
-    const auto match = std::find_if(files_.cbegin(), files_.cend(),
-        [&](const TorrentPlaybackFile& entry) { return entry.relativePath == file.relativePath; });
-    currentFile_ = match != files_.cend() ? *match : file;
-    Q_EMIT currentFileChanged();
+    setCurrentFile(file);
     setPaused(false);
     setPhase(Phase::preparing());
 }
@@ -283,7 +267,6 @@ void TorrentPlaybackWindowModel::tearDownPlayer()
     for (const QMetaObject::Connection& observation : std::as_const(playerObservations_))
         QObject::disconnect(observation);
     playerObservations_.clear();
-    streamDescriptor_.reset();
     setBufferedRanges({});
     pendingSystemSeek_.reset();
     if (player_) {
@@ -350,7 +333,7 @@ void TorrentPlaybackWindowModel::refreshFiles(const TorrentTaskViewState& task)
         // A file still downloading can always be streamed; one that was
         // complete when the window opened only while it is on disk.
         file.isLocallyAvailable
-            = !isComplete(base) || QFileInfo::exists(QDir::cleanPath(QDir(task.savePath).filePath(base.relativePath)));
+            = !base.isComplete() || QFileInfo::exists(QDir::cleanPath(QDir(task.savePath).filePath(base.relativePath)));
         files.append(file);
     }
     if (files != files_) {
@@ -387,7 +370,7 @@ void TorrentPlaybackWindowModel::loadFileMetadataIfNeeded(const TorrentTaskID& t
             continue;
         // A libVLC file is read for its duration and picture only once it is
         // complete; the system player reads what it needs from a partial one.
-        if (vlcPlaybackExtensions().contains(playbackPathExtension(file.relativePath)) && !isComplete(file))
+        if (vlcPlaybackExtensions().contains(playbackPathExtension(file.relativePath)) && !file.isComplete())
             continue;
         eligible.append(file);
     }
@@ -439,11 +422,7 @@ void TorrentPlaybackWindowModel::startAvailabilityMonitoring(const TorrentStream
     if (auto running = std::exchange(monitorCancellation_, std::nullopt))
         running->cancel();
     setFullyDownloaded(false);
-    applyContainerPlayableRanges({});
-    if (!verifiedByteRanges_.isEmpty()) {
-        verifiedByteRanges_.clear();
-        refreshApproximatePlayableRanges();
-    }
+    clearPlayableRanges();
     if (!taskID_ || !fileAvailabilityStore_)
         return;
     monitorCancellation_.emplace();
@@ -460,6 +439,11 @@ void TorrentPlaybackWindowModel::stopAvailabilityMonitoring()
         running->cancel();
     streamDescriptor_.reset();
     setFullyDownloaded(false);
+    clearPlayableRanges();
+}
+
+void TorrentPlaybackWindowModel::clearPlayableRanges()
+{
     applyContainerPlayableRanges({});
     if (!verifiedByteRanges_.isEmpty()) {
         verifiedByteRanges_.clear();
@@ -497,11 +481,7 @@ QCoro::Task<> TorrentPlaybackWindowModel::runAvailabilityMonitor(QPointer<Torren
         if (self->vlcController_)
             self->vlcController_->setSourceComplete(self->vlcController_->isSourceComplete() || complete);
         if (complete) {
-            self->applyContainerPlayableRanges({});
-            if (!self->verifiedByteRanges_.isEmpty()) {
-                self->verifiedByteRanges_.clear();
-                self->refreshApproximatePlayableRanges();
-            }
+            self->clearPlayableRanges();
             if (self->monitorCancellation_ && !self->monitorCancellation_->isCancelled()
                 && self->fileAvailabilitySessionID_ == inputs.sessionID)
                 self->monitorCancellation_.reset();
@@ -889,6 +869,15 @@ bool TorrentPlaybackWindowModel::isSystemPlayerAtEnd() const
 }
 
 // --- setters ----------------------------------------------------------------------------------
+
+void TorrentPlaybackWindowModel::setCurrentFile(const TorrentPlaybackFile& file)
+{
+    // The list's entry, with its live sizes, when the list has the file.
+    const auto match = std::find_if(files_.cbegin(), files_.cend(),
+        [&](const TorrentPlaybackFile& entry) { return entry.relativePath == file.relativePath; });
+    currentFile_ = match != files_.cend() ? *match : file;
+    Q_EMIT currentFileChanged();
+}
 
 void TorrentPlaybackWindowModel::setPhase(const Phase& phase)
 {

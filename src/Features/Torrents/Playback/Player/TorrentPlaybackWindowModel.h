@@ -222,6 +222,9 @@ Q_SIGNALS:
 
 private:
     void setPhase(const Phase& phase);
+    void setCurrentFile(const TorrentPlaybackFile& file);
+    // No container or approximate ranges, no verified bytes.
+    void clearPlayableRanges();
     void setPaused(bool paused);
     void setPosition(double position);
     void setDuration(double duration);

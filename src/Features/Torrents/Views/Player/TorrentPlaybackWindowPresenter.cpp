@@ -83,12 +83,13 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
     : TorrentPlaybackPresenting(parent)
     , dependencies_(std::move(dependencies))
 {
-    TorrentPlaybackSafetyAlerts::Environment alerts = dependencies_.alerts;
-    if (!alerts.riskLevel) {
-        alerts.riskLevel = [](const QString& infoHash) {
+    // The alerts and the preparation's checkpoints ask the same lookup.
+    if (!dependencies_.alerts.riskLevel) {
+        dependencies_.alerts.riskLevel = [](const QString& infoHash) {
             return TorrentSecurityScanResultStore::shared().levelForInfoHash(infoHash);
         };
     }
+    TorrentPlaybackSafetyAlerts::Environment alerts = dependencies_.alerts;
     QPointer<TorrentPlaybackWindowPresenter> self(this);
     alerts.currentRequestTaskID = [self]() -> std::optional<TorrentTaskID> {
         if (!self || !self->currentRequest_)
@@ -108,14 +109,8 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
         &model_, &TorrentPlaybackWindowModel::phaseChanged, this, &TorrentPlaybackWindowPresenter::updateListActivity);
     connect(&model_, &TorrentPlaybackWindowModel::playbackChanged, this,
         &TorrentPlaybackWindowPresenter::updateListActivity);
-    // Each change of phase, told once.
-    lastReportedPhase_ = model_.phase();
-    connect(&model_, &TorrentPlaybackWindowModel::phaseChanged, this, [this] {
-        if (lastReportedPhase_ == model_.phase())
-            return;
-        lastReportedPhase_ = model_.phase();
-        reportStatusShown(model_.phase());
-    });
+    // The model signals a phase only when it changed: each change is told once.
+    connect(&model_, &TorrentPlaybackWindowModel::phaseChanged, this, [this] { reportStatusShown(model_.phase()); });
 }
 
 TorrentPlaybackWindowPresenter::~TorrentPlaybackWindowPresenter()
@@ -320,11 +315,7 @@ void TorrentPlaybackWindowPresenter::closeWindow()
 
 bool TorrentPlaybackWindowPresenter::isHighRisk(const TorrentTaskID& taskID) const
 {
-    const auto& riskLevel = dependencies_.alerts.riskLevel;
-    const std::optional<TorrentSecurityRiskLevel> level = riskLevel
-        ? riskLevel(taskID.rawValue)
-        : TorrentSecurityScanResultStore::shared().levelForInfoHash(taskID.rawValue);
-    return level == TorrentSecurityRiskLevel::HighRisk;
+    return dependencies_.alerts.riskLevel(taskID.rawValue) == TorrentSecurityRiskLevel::HighRisk;
 }
 
 void TorrentPlaybackWindowPresenter::startPreparation(const PlaybackRequest& request, TorrentStore& store)

@@ -121,7 +121,6 @@ private:
     std::optional<PlaybackRequest> currentRequest_;
     bool publishesListActivity_ = false;
     std::optional<TorrentPlaybackListActivity> listActivity_;
-    std::optional<TorrentPlaybackWindowModel::Phase> lastReportedPhase_;
 };
 
 } // namespace vx
