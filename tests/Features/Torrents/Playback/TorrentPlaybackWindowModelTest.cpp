@@ -536,6 +536,8 @@ namespace {
             calls.append("stop");
             stopped = true;
         }
+        bool hasMediaPlayer() const override { return false; }
+        void attachPlayer(VLCVideoOutput*) override { calls.append("attach"); }
         void setBuffering(bool value)
         {
             buffering = value;

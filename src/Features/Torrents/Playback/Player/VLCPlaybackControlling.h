@@ -13,6 +13,7 @@
 namespace vx {
 
 class TorrentPlaybackRangeServer;
+class VLCVideoOutput;
 
 // The libVLC player of one session as the player window's model drives it:
 // it publishes a position, a duration, whether it can seek, is paused or is
@@ -54,6 +55,12 @@ public:
     virtual void seek(double seconds) = 0;
     virtual void setVolume(double volume) = 0;
     virtual void stop() = 0;
+
+    // The video view's share: whether the native player exists, and making it
+    // (once; not after stop()) with its pictures going to `output`. Attaching
+    // shows the waiting indicator and starts playback.
+    virtual bool hasMediaPlayer() const = 0;
+    virtual void attachPlayer(VLCVideoOutput* output) = 0;
 
     std::function<void()> readyHandler;
     std::function<void(TorrentPlaybackFailureReason)> failureHandler;
