@@ -28,6 +28,7 @@
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Persistence/PersistenceController.h"
+#include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
 #include "Shared/Platform/Files/DownloadPathManager.h"
 #include "Shared/Platform/Input/KeyboardActivityMonitor.h"
@@ -240,8 +241,12 @@ VendrelApp::VendrelApp(Options options)
     playbackCoordinator_ = std::make_shared<TorrentPlaybackCoordinator>(
         LibtorrentEngineClient::shared(), std::make_shared<ServingTorrentPlaybackSourceFactory>());
     TorrentStore::setSharedPlayback(playbackCoordinator_);
+    motionPreference_ = std::make_unique<DesktopMotionPreference>(QDBusConnection::sessionBus());
+    if (!environment.disablesExternalServices)
+        motionPreference_->start();
     TorrentPlaybackWindowPresenter::Dependencies player;
     player.playback = playbackCoordinator_;
+    player.motionPreference = motionPreference_.get();
     playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
 
     // 14-16: the task database, opened only when this build may.
@@ -320,7 +325,7 @@ VendrelApp::VendrelApp(Options options)
     if (!scene.mainContent && dependencies_) {
         scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
             environment.dataRootPath.value_or(QString()), environment.disablesExternalServices,
-            environment.disablesTorrentSession, nullptr, playbackPresenter_.get() });
+            environment.disablesTorrentSession, motionPreference_.get(), playbackPresenter_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));

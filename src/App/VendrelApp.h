@@ -24,6 +24,7 @@ class KeyboardActivityMonitor;
 class PersistenceController;
 class TerminationSignals;
 class TorrentPlaybackCoordinator;
+class DesktopMotionPreference;
 class TorrentPlaybackWindowPresenter;
 class TorrentStore;
 
@@ -95,6 +96,8 @@ private:
     std::optional<QString> databaseStartupFailureMessage_;
     std::shared_ptr<TorrentPlaybackCoordinator> playbackCoordinator_;
     // The player window's presenter over the coordinator, for the whole run.
+    // The desktop's Reduce Motion choice, for the player's chrome and the main window.
+    std::unique_ptr<DesktopMotionPreference> motionPreference_;
     std::unique_ptr<TorrentPlaybackWindowPresenter> playbackPresenter_;
     std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;

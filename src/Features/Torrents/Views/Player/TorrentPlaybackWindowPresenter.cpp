@@ -8,16 +8,14 @@
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSessionProvider.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackWindow.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowRootView.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QSet>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <cmath>
 
@@ -28,47 +26,6 @@ namespace {
     constexpr int kContentWidth = 900;
     constexpr int kSingleFileContentHeight = 676;
     constexpr int kFileListContentHeight = 813;
-
-    // The video of the system player on black, until the window has its full
-    // view: the model's frames, drawn to fit. A sink works on every platform
-    // plugin, where a native video widget needs a GPU surface.
-    class PlainVideoSurface final : public QWidget {
-    public:
-        explicit PlainVideoSurface(TorrentPlaybackWindowModel& model)
-        {
-            setObjectName(QStringLiteral("playerSurface"));
-            setAutoFillBackground(true);
-            QPalette palette = this->palette();
-            palette.setColor(QPalette::Window, Qt::black);
-            setPalette(palette);
-            connect(&model.videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-                frame_ = frame.toImage();
-                update();
-            });
-            // A new file starts on black.
-            connect(&model, &TorrentPlaybackWindowModel::phaseChanged, this, [this, &model] {
-                if (!model.player() && !frame_.isNull()) {
-                    frame_ = {};
-                    update();
-                }
-            });
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            if (frame_.isNull())
-                return;
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QSize fitted = frame_.size().scaled(size(), Qt::KeepAspectRatio);
-            const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-            painter.drawImage(target, frame_);
-        }
-
-    private:
-        QImage frame_;
-    };
 
     void bringForward(QWidget& window)
     {
@@ -124,6 +81,12 @@ TorrentPlaybackWindowPresenter::~TorrentPlaybackWindowPresenter()
 QString TorrentPlaybackWindowPresenter::playerWindowTitle()
 {
     return localizedFormat(QStringLiteral("%@ Player"), { AppBrand::displayName() });
+}
+
+void TorrentPlaybackWindowPresenter::applyCenteredTitle(QWidget* window)
+{
+    if (window)
+        window->setWindowTitle(playerWindowTitle());
 }
 
 TorrentPlaybackFiles TorrentPlaybackWindowPresenter::requestFiles(
@@ -202,7 +165,7 @@ void TorrentPlaybackWindowPresenter::present(const TorrentPlaybackFile& file, co
 
     TorrentPlaybackWindow& window = makeWindow();
     const QSize content(kContentWidth, request.files.size() >= 2 ? kFileListContentHeight : kSingleFileContentHeight);
-    window.setWindowTitle(playerWindowTitle());
+    applyCenteredTitle(&window);
     window.resize(content);
     AppWindowHosting::center(&window, nullptr, content);
     bringForward(window);
@@ -282,11 +245,27 @@ TorrentPlaybackWindow& TorrentPlaybackWindowPresenter::makeWindow()
     if (window_)
         return *window_;
     auto* window = new TorrentPlaybackWindow();
-    window->setWindowTitle(playerWindowTitle());
-    QWidget* root = dependencies_.makeRootView ? dependencies_.makeRootView(model_) : nullptr;
-    window->setContentWidget(root ? root : new PlainVideoSurface(model_));
-
+    applyCenteredTitle(window);
     QPointer<TorrentPlaybackWindowPresenter> self(this);
+    QWidget* root = dependencies_.makeRootView ? dependencies_.makeRootView(model_) : nullptr;
+    if (!root) {
+        const auto act = [self](void (TorrentPlaybackWindowPresenter::*action)()) {
+            return [self, action] {
+                if (self)
+                    (self.data()->*action)();
+            };
+        };
+        root = new TorrentPlaybackWindowRootView(model_,
+            { act(&TorrentPlaybackWindowPresenter::togglePlayback), act(&TorrentPlaybackWindowPresenter::retry),
+                [self](const TorrentPlaybackFile& file) {
+                    if (self)
+                        self->selectFile(file);
+                },
+                act(&TorrentPlaybackWindowPresenter::toggleFullScreen) },
+            dependencies_.motionPreference);
+    }
+    window->setContentWidget(root);
+
     window->onTogglePlayback = [self] {
         if (self)
             self->togglePlayback();

@@ -22,6 +22,7 @@
 namespace vx {
 
 class AnalyticsService;
+class DesktopMotionPreference;
 class TorrentPlaybackSession;
 class TorrentPlaybackSessionProvider;
 class TorrentStore;
@@ -46,8 +47,10 @@ public:
         // The safety alerts' risk lookup and seams (the window parts are filled
         // in by the presenter); empty fields take the shared services.
         TorrentPlaybackSafetyAlerts::Environment alerts;
-        // What the window shows; empty: a plain surface.
+        // What the window shows; empty: the player's root view.
         std::function<QWidget*(TorrentPlaybackWindowModel&)> makeRootView;
+        // The desktop's Reduce Motion choice for the chrome's fade; none: fade.
+        DesktopMotionPreference* motionPreference = nullptr;
     };
 
     // What a presentation plays: the file, the files offered beside it, and
@@ -85,6 +88,9 @@ public:
 
     // "<brand> Player" in the chosen language.
     static QString playerWindowTitle();
+    // Titles the player window; the window manager draws it centred in its
+    // title bar. Called at every presentation and language change.
+    static void applyCenteredTitle(QWidget* window);
     // The first occurrence of each relative path, and the requested file last
     // when the list lacks it.
     static TorrentPlaybackFiles requestFiles(const TorrentPlaybackFiles& files, const TorrentPlaybackFile& file);

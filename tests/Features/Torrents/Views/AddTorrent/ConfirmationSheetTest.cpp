@@ -3,6 +3,7 @@
 #include "Features/Torrents/Views/AddTorrent/AddTorrentFileList.h"
 #include "Shared/Platform/PlatformTestSupport.h"
 #include "Shared/UI/AppLanguageSwitching.h"
+#include "support/TestSandbox.h"
 
 #include <QAbstractButton>
 #include <QListView>
@@ -44,7 +45,8 @@ namespace {
     TorrentImportDraft readyDraft()
     {
         TorrentImportDraft draft = TorrentImportDraft::makeEmpty(QStringLiteral("/data/Downloads"));
-        draft.source = TorrentImportSource::magnet(QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"));
+        draft.source = TorrentImportSource::magnet(
+            QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"));
         draft.displayName = QStringLiteral("Album");
         return draft;
     }
@@ -176,8 +178,9 @@ namespace {
         TorrentImportFileEntries expected = files;
         expected[position].isSelected = false;
         EXPECT_EQ(*model->draft().files, expected);
-        EXPECT_FALSE(section->listModel()->data(section->listModel()->index(row), AddTorrentFileListModel::SelectedRole)
-                .toBool());
+        EXPECT_FALSE(section->listModel()
+                         ->data(section->listModel()->index(row), AddTorrentFileListModel::SelectedRole)
+                         .toBool());
         EXPECT_EQ(section->headerCheckBox()->accessibleName(), "symbol_minus_square_fill");
         EXPECT_EQ(section->listView()->height(), AddTorrentFileSection::listHeight);
     }
@@ -237,7 +240,8 @@ namespace {
                     d.seeds = 0;
                     d.healthText = "Good";
                 },
-                false, false, { "3 Files", "1.5 MB", "3.0 GB Available", "Peers: 12", "Seeds: 0", "Torrent Health: Good" } },
+                false, false,
+                { "3 Files", "1.5 MB", "3.0 GB Available", "Peers: 12", "Seeds: 0", "Torrent Health: Good" } },
             { "count from the entries, pads left out",
                 [](TorrentImportDraft& d) {
                     d.files = TorrentImportFileEntries { file("a", 1024), file(".pad/1", 10, true, true) };
@@ -261,7 +265,8 @@ namespace {
             SCOPED_TRACE(c.name);
             TorrentImportDraft draft = readyDraft();
             c.edit(draft);
-            const auto texts = AddTorrentConfirmationSheet::statistics(draft, c.resolvingFiles, c.resolvingSwarm, english);
+            const auto texts
+                = AddTorrentConfirmationSheet::statistics(draft, c.resolvingFiles, c.resolvingSwarm, english);
             EXPECT_EQ(texts.files, c.expected.files);
             EXPECT_EQ(texts.size, c.expected.size);
             EXPECT_EQ(texts.freeSpace, c.expected.freeSpace);
@@ -358,8 +363,8 @@ namespace {
                     d.scheduledStartDate = now.addSecs(1);
                 },
                 false, false, true },
-            { "past date ignored when starting now", [&](TorrentImportDraft& d) { d.scheduledStartDate = now.addDays(-1); },
-                false, false, true },
+            { "past date ignored when starting now",
+                [&](TorrentImportDraft& d) { d.scheduledStartDate = now.addDays(-1); }, false, false, true },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -464,7 +469,7 @@ namespace {
     TEST_F(SheetTest, StartFieldOpensOnlyOnceLaidOutAndClosesWhileOpen)
     {
         make(readyDraft());
-        QTRY_VERIFY(!sheet->startFieldScreenRect().isEmpty());
+        ASSERT_TRUE(test::waitUntil([&] { return !sheet->startFieldScreenRect().isEmpty(); }));
         const QRect global(sheet->startField()->mapToGlobal(QPoint(0, 0)), sheet->startField()->size());
         EXPECT_EQ(sheet->startFieldScreenRect(), global);
         QTest::mouseClick(sheet->startField(), Qt::LeftButton);

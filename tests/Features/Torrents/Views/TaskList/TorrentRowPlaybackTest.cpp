@@ -66,10 +66,9 @@ namespace {
         const Case cases[] = {
             { "no file list yet", {}, {}, false, std::nullopt, {}, false },
             { "a document only", { entry("notes.txt", 10, 10) }, {}, false, std::nullopt, {}, false },
-            { "complete mp4 on disk", { entry("a.mp4", 10, 10) }, { "a.mp4" }, false, Kind::Files, { "a.mp4" },
+            { "complete mp4 on disk", { entry("a.mp4", 10, 10) }, { "a.mp4" }, false, Kind::Files, { "a.mp4" }, false },
+            { "complete mp4 not found on disk", { entry("a.mp4", 10, 10) }, {}, false, Kind::NoSelectedPlayableFile, {},
                 false },
-            { "complete mp4 not found on disk", { entry("a.mp4", 10, 10) }, {}, false, Kind::NoSelectedPlayableFile,
-                {}, false },
             { "mp4 still downloading streams without the disk", { entry("a.mp4", 10, 3) }, {}, false, Kind::Files,
                 { "a.mp4" }, false },
             { "capital extension", { entry("A.MP4", 10, 3) }, {}, false, Kind::Files, { "A.MP4" }, false },
@@ -119,8 +118,8 @@ namespace {
                 ColorResource::Primary400, triangle },
             { "paused past the end", A { A::Kind::Paused, TorrentTaskID("t1"), 1.7 }, State::Paused, 1, "Play video",
                 ColorResource::Primary400, triangle },
-            { "paused before the start", A { A::Kind::Paused, TorrentTaskID("t1"), -2 }, State::Paused, 0,
-                "Play video", ColorResource::Primary400, triangle },
+            { "paused before the start", A { A::Kind::Paused, TorrentTaskID("t1"), -2 }, State::Paused, 0, "Play video",
+                ColorResource::Primary400, triangle },
             { "paused, progress not a number", A { A::Kind::Paused, TorrentTaskID("t1"), nan }, State::Paused, 0,
                 "Play video", ColorResource::Primary400, triangle },
         };
@@ -138,8 +137,8 @@ namespace {
             EXPECT_EQ(face.arc.has_value(), c.state == State::Paused) << c.label;
         }
         // Nothing selected to play: the same face, disabled, whatever plays.
-        const TorrentPlayControlFace disabled = TorrentRowPlayback::face(
-            { Kind::NoSelectedPlayableFile, {} }, { State::Playing, 0 });
+        const TorrentPlayControlFace disabled
+            = TorrentRowPlayback::face({ Kind::NoSelectedPlayableFile, {} }, { State::Playing, 0 });
         EXPECT_FALSE(disabled.enabled);
         EXPECT_EQ(disabled.opacity, 0.5);
         EXPECT_EQ(disabled.toolTip, "File not selected");
@@ -190,8 +189,8 @@ namespace {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QProcess ffmpeg;
             ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"),
-                { "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10",
-                    "-c:v", "mpeg4", path });
+                { "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=duration=1:size=64x48:rate=10", "-c:v", "mpeg4", path });
             EXPECT_TRUE(ffmpeg.waitForFinished(60000));
             EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
             return QFileInfo(path).size();
@@ -250,12 +249,14 @@ namespace {
         RecordingPresenter presenter;
         list->setPlaybackPresenter(&presenter);
         // Complete files are offered once the disk check has found them.
-        QTRY_COMPARE(paths(list->offeredPlaybackFiles("v1")), QStringList({ "Clips/clip.mp4", "Clips/clip.mkv" }));
+        ASSERT_TRUE(waitUntil([&] {
+            return paths(list->offeredPlaybackFiles("v1")) == QStringList({ "Clips/clip.mp4", "Clips/clip.mkv" });
+        })) << qPrintable(QDebug::toString(paths(list->offeredPlaybackFiles("v1"))));
         ASSERT_TRUE(list->rowPlaybackWork("v1"));
         EXPECT_TRUE(list->rowPlaybackWork("v1")->isLooping());
         // The control's line is taller than the name; the list lays the row out
         // again on its next pass, which a loaded machine may not have run yet.
-        QTRY_VERIFY(list->cardRect("v1").height() > heightWithout);
+        ASSERT_TRUE(waitUntil([&] { return list->cardRect("v1").height() > heightWithout; }));
         EXPECT_EQ(toolTip(*list, "v1"), "Play Now");
         {
             std::unique_ptr<QMenu> menu(list->makeContextMenu("v1"));
@@ -267,22 +268,24 @@ namespace {
             EXPECT_EQ(entries[1]->text(), "clip.mkv");
             // The menu's entry takes the same way, disk check included.
             entries[1]->trigger();
-            QTRY_COMPARE(presenter.calls, QStringList({ "present v1 Clips/clip.mkv" }));
+            ASSERT_TRUE(waitUntil([&] { return presenter.calls == QStringList({ "present v1 Clips/clip.mkv" }); }))
+                << qPrintable(QDebug::toString(presenter.calls));
         }
 
         // The control plays the first file and hands over the whole list.
         click(*list, layout(*list, "v1").playControl());
-        QTRY_COMPARE(presenter.calls.size(), 2);
+        ASSERT_TRUE(waitUntil([&] { return presenter.calls.size() == 2; }))
+            << qPrintable(QDebug::toString(presenter.calls.size()));
         EXPECT_EQ(presenter.calls[1], "present v1 Clips/clip.mp4");
         EXPECT_EQ(paths(presenter.offeredLists[1]), QStringList({ "Clips/clip.mp4", "Clips/clip.mkv" }));
 
         // While the player shows this task, the control toggles it.
-        presenter.setActivity(TorrentPlaybackListActivity { TorrentPlaybackListActivity::Kind::Playing,
-            TorrentTaskID("v1"), 0 });
+        presenter.setActivity(
+            TorrentPlaybackListActivity { TorrentPlaybackListActivity::Kind::Playing, TorrentTaskID("v1"), 0 });
         EXPECT_EQ(toolTip(*list, "v1"), "Pause video");
         click(*list, layout(*list, "v1").playControl());
-        presenter.setActivity(TorrentPlaybackListActivity { TorrentPlaybackListActivity::Kind::Paused,
-            TorrentTaskID("v1"), 0.3 });
+        presenter.setActivity(
+            TorrentPlaybackListActivity { TorrentPlaybackListActivity::Kind::Paused, TorrentTaskID("v1"), 0.3 });
         EXPECT_EQ(toolTip(*list, "v1"), "Play video");
         click(*list, layout(*list, "v1").playControl());
         EXPECT_EQ(presenter.calls.mid(2), QStringList({ "toggle v1", "toggle v1" }));
@@ -290,7 +293,9 @@ namespace {
 
         // A deleted file leaves the offer with the next check.
         ASSERT_TRUE(QFile::remove(save + "/Clips/clip.mp4"));
-        QTRY_COMPARE_WITH_TIMEOUT(paths(list->offeredPlaybackFiles("v1")), QStringList({ "Clips/clip.mkv" }), 2000);
+        ASSERT_TRUE(waitUntil([&] {
+            return paths(list->offeredPlaybackFiles("v1")) == QStringList({ "Clips/clip.mkv" });
+        })) << qPrintable(QDebug::toString(paths(list->offeredPlaybackFiles("v1"))));
         {
             std::unique_ptr<QMenu> menu(list->makeContextMenu("v1"));
             QAction* play = find(menu.get(), "Play Now");
@@ -304,7 +309,7 @@ namespace {
         presenter.calls.clear();
         controller->startPlayback({ "Clips/clip.mp4", "clip.mp4", mp4Size, mp4Size, true });
         controller->startPlayback({ "Clips/clip.mkv", "clip.mkv", mkvSize, mkvSize, true });
-        QTRY_VERIFY(!presenter.calls.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !presenter.calls.isEmpty(); }));
         EXPECT_EQ(presenter.calls, QStringList({ "present v1 Clips/clip.mkv" }));
     }
 
@@ -323,7 +328,7 @@ namespace {
         auto list = makeList(*store, tasks);
         RecordingPresenter presenter;
         list->setPlaybackPresenter(&presenter);
-        QTRY_VERIFY(list->rowPlaybackWork("f0"));
+        ASSERT_TRUE(waitUntil([&] { return list->rowPlaybackWork("f0"); }));
         EXPECT_FALSE(list->rowPlaybackWork("f39"));
         EXPECT_TRUE(list->rowPlaybackWork("f0")->isLooping());
         // Nothing complete to look for: no periodic work.
@@ -347,7 +352,8 @@ namespace {
         const QRectF control = layout(*list, "v3").playControl();
         const qreal nameWidth = layout(*list, "v3").name().width();
         click(*list, control);
-        QTRY_COMPARE(presenter.calls, QStringList({ "present v3 movie.mp4" }));
+        ASSERT_TRUE(waitUntil([&] { return presenter.calls == QStringList({ "present v3 movie.mp4" }); }))
+            << qPrintable(QDebug::toString(presenter.calls));
         TorrentMultiSelectionState two;
         two.selectedIDs = { "v3", "n2" };
         list->setSelection(two);
@@ -423,9 +429,7 @@ namespace {
             release();
             ASSERT_TRUE(waitUntil([&] { return !availability.hasPendingRead(); })) << c.label;
             QCoreApplication::processEvents();
-            EXPECT_EQ(presenter.calls,
-                c.played ? QStringList({ "present m1 clip.mp4" }) : QStringList())
-                << c.label;
+            EXPECT_EQ(presenter.calls, c.played ? QStringList({ "present m1 clip.mp4" }) : QStringList()) << c.label;
         }
     }
 

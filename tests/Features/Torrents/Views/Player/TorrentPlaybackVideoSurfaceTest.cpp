@@ -1,0 +1,279 @@
+// The player's video surface offscreen: its chrome (shown on movement, hidden
+// when the pointer rests, pinned over the controls), the status card of each
+// phase and the "Try Again" view, over a real window model.
+
+#include "Features/Torrents/Views/Player/TorrentPlaybackVideoSurface.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackChrome.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+    using namespace std::chrono_literals;
+    using Overlay = TorrentPlaybackVideoSurface::Overlay;
+    using Phase = TorrentPlaybackWindowModel::Phase;
+    using State = TorrentPlaybackChromeVisibilityState;
+    using test::waitUntil;
+
+    // The libVLC player as the surface sees it: it exists and waits.
+    class IdleController final : public VLCPlaybackControlling {
+    public:
+        double position() const override { return 0; }
+        double duration() const override { return 0; }
+        bool canSeek() const override { return false; }
+        bool isPaused() const override { return false; }
+        bool isBuffering() const override { return true; }
+        bool isStopped() const override { return stopped; }
+        bool isSourceComplete() const override { return false; }
+        void setSourceComplete(bool) override { }
+        void setFallbackDuration(double) override { }
+        void refreshDuration() override { }
+        void togglePlayback() override { }
+        void seek(double) override { }
+        void setVolume(double) override { }
+        void stop() override { stopped = true; }
+        bool hasMediaPlayer() const override { return false; }
+        void attachPlayer(VLCVideoOutput*) override { }
+        bool stopped = false;
+    };
+
+    TEST(PlayerChrome, FollowsThePointerAndHidesWhenItRests)
+    {
+        // Each row: the events in order, then the state and whether a hide is pending.
+        struct Case {
+            const char* name;
+            std::function<void(TorrentPlaybackChrome&)> events;
+            State state;
+            bool hidePending;
+        };
+        const Case cases[] = {
+            { "starts shown, no countdown before the first showing", [](auto&) {}, { true, false }, false },
+            { "movement shows and counts down", [](auto& c) { c.pointerMoved(); }, { true, false }, true },
+            { "leaving the video hides at once",
+                [](auto& c) {
+                    c.pointerMoved();
+                    c.pointerLeftSurface();
+                },
+                { false, false }, false },
+            { "the controls pin the chrome",
+                [](auto& c) {
+                    c.pointerMoved();
+                    c.pointerEnteredControls();
+                },
+                { true, true }, false },
+            { "off the controls the countdown starts again",
+                [](auto& c) {
+                    c.pointerMoved();
+                    c.pointerEnteredControls();
+                    c.pointerLeftControls();
+                },
+                { true, false }, true },
+            { "hidden controls do not pin",
+                [](auto& c) {
+                    c.pointerLeftSurface();
+                    c.pointerEnteredControls();
+                },
+                { false, false }, false },
+            { "movement over hidden controls brings them back, unpinned",
+                [](auto& c) {
+                    c.pointerLeftSurface();
+                    c.pointerEnteredControls();
+                    c.pointerMoved();
+                },
+                { true, false }, true },
+            { "full screen shows and counts down",
+                [](auto& c) {
+                    c.pointerLeftSurface();
+                    c.fullScreenChanged();
+                },
+                { true, false }, true },
+            { "removal cancels the countdown",
+                [](auto& c) {
+                    c.pointerMoved();
+                    c.surfaceRemoved();
+                },
+                { true, false }, false },
+        };
+        for (const Case& row : cases) {
+            TorrentPlaybackChrome chrome;
+            row.events(chrome);
+            EXPECT_EQ(chrome.state(), row.state) << row.name;
+            EXPECT_EQ(chrome.isHidePending(), row.hidePending) << row.name;
+        }
+    }
+
+    TEST(PlayerChrome, HidesAfterTheDelayUnlessPinned)
+    {
+        TorrentPlaybackChrome chrome;
+        chrome.setHideDelay(60ms);
+        QSignalSpy visibility(&chrome, &TorrentPlaybackChrome::visibilityChanged);
+        chrome.pointerMoved();
+        ASSERT_TRUE(waitUntil([&] { return !chrome.state().isChromeVisible; }));
+        ASSERT_EQ(visibility.count(), 1);
+        EXPECT_FALSE(visibility.first().first().toBool());
+
+        // Movement keeps restarting the countdown.
+        chrome.pointerMoved();
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(30);
+            chrome.pointerMoved();
+            EXPECT_TRUE(chrome.state().isChromeVisible);
+        }
+        // Resting on the controls outlives the delay.
+        chrome.pointerEnteredControls();
+        QTest::qWait(200);
+        EXPECT_EQ(chrome.state(), (State { true, true }));
+        // A countdown that expires while pinned changes nothing either.
+        chrome.scheduleHide();
+        QTest::qWait(200);
+        EXPECT_EQ(chrome.state(), (State { true, true }));
+        chrome.pointerLeftControls();
+        ASSERT_TRUE(waitUntil([&] { return chrome.state() == State { false, false }; }));
+    }
+
+    class PlayerSurface : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            surface = std::make_unique<TorrentPlaybackVideoSurface>(model,
+                TorrentPlaybackVideoSurface::Actions {
+                    [this] { ++toggles; }, [this] { ++retries; }, [this] { ++fullScreenToggles; } });
+            surface->resize(900, 540);
+            surface->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));
+        }
+        void TearDown() override { surface.reset(); }
+
+        // Buffering: a libVLC player that exists and waits.
+        void startWaitingPlayer()
+        {
+            model.setVLCControllerFactory(
+                [](VLCPlaybackControlling::Configuration) { return std::make_shared<IdleController>(); });
+            model.startVLCPlayback(QUrl(QStringLiteral("http://127.0.0.1:1/media.mkv")), {}, {});
+        }
+
+        template <typename T> T* child(const char* name) const
+        {
+            return surface->findChild<T*>(QString::fromLatin1(name));
+        }
+        bool shows(const char* name) const
+        {
+            const auto* widget = child<QWidget>(name);
+            return widget && widget->isVisible();
+        }
+
+        TorrentPlaybackWindowModel model;
+        std::unique_ptr<TorrentPlaybackVideoSurface> surface;
+        int toggles = 0;
+        int retries = 0;
+        int fullScreenToggles = 0;
+    };
+
+    TEST_F(PlayerSurface, ShowsOneStatusCardByPhase)
+    {
+        struct Case {
+            Phase phase;
+            Overlay overlay;
+        };
+        for (const Case& row : { Case { Phase::preparing(), Overlay::Preparing },
+                 Case { Phase::buffering(), Overlay::Buffering }, Case { Phase::ready(), Overlay::None },
+                 Case { Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat), Overlay::UnsupportedFormat },
+                 Case { Phase::failed(TorrentPlaybackFailureReason::Unavailable), Overlay::Unavailable },
+                 Case { Phase::failed(TorrentPlaybackFailureReason::FileMissing), Overlay::None } })
+            EXPECT_EQ(TorrentPlaybackVideoSurface::overlayFor(row.phase), row.overlay);
+
+        // Idle, the model prepares: the card with its text, taking the pointer.
+        EXPECT_EQ(surface->overlay(), Overlay::Preparing);
+        EXPECT_TRUE(shows("playerLoadingCard"));
+        EXPECT_TRUE(shows("playerLoadingText"));
+        EXPECT_EQ(child<QLabel>("playerLoadingText")->text(), QStringLiteral("Preparing video…"));
+        EXPECT_FALSE(child<QWidget>("playerLoadingCard")->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_FALSE(surface->showsControlBand()) << "no player yet";
+
+        startWaitingPlayer();
+        EXPECT_EQ(surface->overlay(), Overlay::Buffering);
+        EXPECT_TRUE(shows("playerLoadingCard"));
+        EXPECT_FALSE(shows("playerLoadingText")) << "only the spinner while buffering";
+        EXPECT_EQ(child<QWidget>("playerLoadingCard")->accessibleName(), QStringLiteral("Buffering…"));
+        EXPECT_TRUE(child<QWidget>("playerLoadingCard")->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(surface->showsControlBand());
+        EXPECT_TRUE(shows("playerControlsArea"));
+
+        // An unsupported format keeps the controls, and the card lets the pointer through.
+        model.fail(TorrentPlaybackFailureReason::UnsupportedFormat);
+        EXPECT_EQ(surface->overlay(), Overlay::UnsupportedFormat);
+        EXPECT_FALSE(shows("playerLoadingCard"));
+        EXPECT_TRUE(shows("playerUnsupportedCard"));
+        EXPECT_TRUE(child<QWidget>("playerUnsupportedCard")->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(child<QLabel>("playerUnsupportedText")->text(), QStringLiteral("Unsupported format."));
+        EXPECT_TRUE(surface->showsControlBand());
+    }
+
+    TEST_F(PlayerSurface, TryAgainRetriesByClickAndByReturn)
+    {
+        model.fail(TorrentPlaybackFailureReason::Unavailable);
+        EXPECT_EQ(surface->overlay(), Overlay::Unavailable);
+        EXPECT_TRUE(shows("playerUnavailableView"));
+        EXPECT_FALSE(surface->showsControlBand()) << "only the title band for this failure";
+        EXPECT_EQ(child<QLabel>("playerUnavailableText")->text(), QStringLiteral("Couldn’t play this video."));
+        auto* tryAgain = child<QPushButton>("playerTryAgainButton");
+        ASSERT_TRUE(tryAgain && tryAgain->isVisible());
+        EXPECT_EQ(tryAgain->text(), QStringLiteral("Try Again"));
+        QTest::mouseClick(tryAgain, Qt::LeftButton);
+        EXPECT_EQ(retries, 1);
+
+        surface->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return surface->isActiveWindow(); }));
+        QTest::keyClick(surface.get(), Qt::Key_Return);
+        EXPECT_EQ(retries, 2);
+        EXPECT_EQ(toggles, 0);
+        EXPECT_EQ(fullScreenToggles, 0);
+
+        // A missing file: nothing over the black surface; the presenter's alert tells.
+        model.reset();
+        model.fail(TorrentPlaybackFailureReason::FileMissing);
+        EXPECT_EQ(surface->overlay(), Overlay::None);
+        EXPECT_FALSE(shows("playerUnavailableView"));
+        EXPECT_FALSE(shows("playerLoadingCard"));
+        EXPECT_FALSE(surface->showsControlBand());
+    }
+
+    TEST_F(PlayerSurface, PointerMovementDrivesTheChrome)
+    {
+        TorrentPlaybackChrome& chrome = surface->chrome();
+        chrome.setHideDelay(80ms);
+        chrome.pointerMoved();
+        ASSERT_TRUE(waitUntil([&] { return !chrome.state().isChromeVisible && surface->chromeOpacity() == 0.0; }));
+        EXPECT_TRUE(child<QWidget>("playerControlsArea")->testAttribute(Qt::WA_TransparentForMouseEvents))
+            << "hidden controls let the pointer through";
+
+        // Movement over the video brings it back and fades it in.
+        chrome.setHideDelay(60s);
+        QTest::mouseMove(surface.get(), QPoint(300, 200));
+        EXPECT_TRUE(chrome.state().isChromeVisible);
+        EXPECT_TRUE(chrome.isHidePending());
+        ASSERT_TRUE(waitUntil([&] { return surface->chromeOpacity() == 1.0; }));
+        EXPECT_FALSE(child<QWidget>("playerControlsArea")->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // Leaving the video hides it at once; full screen shows it again.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(surface.get(), &leave);
+        EXPECT_FALSE(chrome.state().isChromeVisible);
+        EXPECT_FALSE(chrome.isHidePending());
+        model.setFullScreen(true);
+        EXPECT_TRUE(chrome.state().isChromeVisible);
+        EXPECT_TRUE(chrome.isHidePending());
+    }
+
+} // namespace
+} // namespace vx
