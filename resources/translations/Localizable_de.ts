@@ -1043,5 +1043,45 @@ Viel Spaß!</translation>
         <source>Progress</source>
         <translation>Fortschritt</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Video wird vorbereitet …</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Puffern …</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Warten auf Daten. Setze die Aufgabe fort, um weiterzumachen.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Format nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Dieses Video konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Videolautstärke</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Vollbild ein/aus</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Wiedergabeposition</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Abspielbare Dateien</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Progress</source>
         <translation>Progreso</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Preparando el vídeo…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Esperando datos. Reanuda la tarea para continuar.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Formato no compatible.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>No se ha podido reproducir este vídeo.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volumen del vídeo</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Activar/desactivar pantalla completa</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Posición de reproducción</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Archivos reproducibles</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Enjoy!</translation>
         <source>Progress</source>
         <translation>Progreso</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Inihahanda ang video…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Nagbu-buffer…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Naghihintay ng data. Ituloy ang gawain para magpatuloy.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Hindi suportadong format.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Hindi ma-play ang video na ito.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Subukang Muli</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volume ng video</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>I-toggle ang Full Screen</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Posisyon ng playback</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Mga file na mape-play</translation>
+    </message>
 </context>
 </TS>

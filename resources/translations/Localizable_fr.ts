@@ -1043,5 +1043,45 @@ Bonne découverte !</translation>
         <source>Progress</source>
         <translation>Progression</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Préparation de la vidéo…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Mise en mémoire tampon…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>En attente de données. Reprenez la tâche pour continuer.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Format non pris en charge.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Impossible de lire cette vidéo.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volume de la vidéo</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Activer/désactiver le plein écran</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Position de lecture</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Fichiers lisibles</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>प्रगति</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>वीडियो तैयार हो रहा है…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>बफ़र हो रहा है…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>डेटा की प्रतीक्षा है। जारी रखने के लिए कार्य फिर से शुरू करें।</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>असमर्थित फ़ॉर्मैट।</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>यह वीडियो नहीं चल सका।</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>फिर से कोशिश करें</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>वीडियो का वॉल्यूम</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>फ़ुल स्क्रीन चालू/बंद करें</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>प्लेबैक स्थिति</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>चलाने योग्य फ़ाइलें</translation>
+    </message>
 </context>
 </TS>

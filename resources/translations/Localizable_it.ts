@@ -1043,5 +1043,45 @@ Buon divertimento!</translation>
         <source>Progress</source>
         <translation>Avanzamento</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Preparazione del video…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Buffering…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>In attesa di dati. Riprendi l’attività per continuare.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Formato non supportato.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Impossibile riprodurre questo video.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Riprova</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volume del video</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Attiva/disattiva schermo intero</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Posizione di riproduzione</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>File riproducibili</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>進行状況</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>ビデオを準備中…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>バッファリング中…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>データを待っています。続けるにはタスクを再開してください。</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>サポートされていない形式です。</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>このビデオを再生できませんでした。</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>ビデオの音量</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>フルスクリーンの切り替え</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>再生位置</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>再生可能なファイル</translation>
+    </message>
 </context>
 </TS>

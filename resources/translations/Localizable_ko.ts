@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>진행률</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>비디오 준비 중…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>버퍼링 중…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>데이터를 기다리는 중입니다. 계속하려면 작업을 재개하세요.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>지원되지 않는 형식입니다.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>이 비디오를 재생할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>다시 시도</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>비디오 음량</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>전체 화면 전환</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>재생 위치</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>재생 가능한 파일</translation>
+    </message>
 </context>
 </TS>

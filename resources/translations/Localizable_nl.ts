@@ -1043,5 +1043,45 @@ Veel plezier!</translation>
         <source>Progress</source>
         <translation>Voortgang</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Video voorbereiden…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Bufferen…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Wachten op gegevens. Hervat de taak om verder te gaan.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Niet-ondersteunde indeling.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Kan deze video niet afspelen.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Probeer opnieuw</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Videovolume</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Schermvullend aan/uit</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Afspeelpositie</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Afspeelbare bestanden</translation>
+    </message>
 </context>
 </TS>

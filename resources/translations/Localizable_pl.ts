@@ -1043,5 +1043,45 @@ Miłej zabawy!</translation>
         <source>Progress</source>
         <translation>Postęp</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Przygotowywanie wideo…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Buforowanie…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Oczekiwanie na dane. Wznów zadanie, aby kontynuować.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Nieobsługiwany format.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Nie można odtworzyć tego wideo.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Spróbuj ponownie</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Głośność wideo</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Przełącz pełny ekran</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Pozycja odtwarzania</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Pliki do odtworzenia</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Aproveite!</translation>
         <source>Progress</source>
         <translation>Progresso</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Preparando o vídeo…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Carregando…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Aguardando dados. Retome a tarefa para continuar.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Formato não compatível.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Não foi possível reproduzir este vídeo.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Tentar Novamente</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volume do vídeo</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Alternar Tela Cheia</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Posição de reprodução</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Arquivos reproduzíveis</translation>
+    </message>
 </context>
 </TS>

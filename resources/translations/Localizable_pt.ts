@@ -1043,5 +1043,45 @@ Diverte-te!</translation>
         <source>Progress</source>
         <translation>Progresso</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>A preparar o vídeo…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>A carregar…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>A aguardar dados. Retome a tarefa para continuar.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Formato não suportado.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Não foi possível reproduzir este vídeo.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Tentar novamente</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Volume do vídeo</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Alternar ecrã completo</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Posição de reprodução</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Ficheiros reproduzíveis</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>Прогресс</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Подготовка видео…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Буферизация…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Ожидание данных. Возобновите задачу, чтобы продолжить.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Неподдерживаемый формат.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Не удалось воспроизвести это видео.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Повторить</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Громкость видео</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Полноэкранный режим</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Позиция воспроизведения</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Воспроизводимые файлы</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Progress</source>
         <translation>İlerleme</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>Video hazırlanıyor…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>Arabelleğe alınıyor…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>Veri bekleniyor. Devam etmek için görevi sürdürün.</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>Desteklenmeyen biçim.</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>Bu video oynatılamadı.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Tekrar Dene</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>Video ses düzeyi</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Tam Ekranı Aç/Kapat</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>Oynatma konumu</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>Oynatılabilir dosyalar</translation>
+    </message>
 </context>
 </TS>

@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>进度</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>正在准备视频…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>正在缓冲…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>正在等待数据。继续任务即可继续播放。</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>不支持的格式。</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>无法播放此视频。</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>视频音量</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>切换全屏</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>播放位置</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>可播放的文件</translation>
+    </message>
 </context>
 </TS>

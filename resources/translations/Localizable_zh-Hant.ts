@@ -1043,5 +1043,45 @@ Enjoy!</source>
         <source>Progress</source>
         <translation>進度</translation>
     </message>
+    <message>
+        <source>Preparing video…</source>
+        <translation>正在準備影片…</translation>
+    </message>
+    <message>
+        <source>Buffering…</source>
+        <translation>正在緩衝…</translation>
+    </message>
+    <message>
+        <source>Waiting for data. Resume the task to continue.</source>
+        <translation>正在等待資料。繼續任務即可繼續播放。</translation>
+    </message>
+    <message>
+        <source>Unsupported format.</source>
+        <translation>不支援的格式。</translation>
+    </message>
+    <message>
+        <source>Couldn’t play this video.</source>
+        <translation>無法播放此影片。</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>再試一次</translation>
+    </message>
+    <message>
+        <source>Video volume</source>
+        <translation>影片音量</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>切換全螢幕</translation>
+    </message>
+    <message>
+        <source>Playback position</source>
+        <translation>播放位置</translation>
+    </message>
+    <message>
+        <source>Playable files</source>
+        <translation>可播放的檔案</translation>
+    </message>
 </context>
 </TS>
