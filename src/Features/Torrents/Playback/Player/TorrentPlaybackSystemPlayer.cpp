@@ -1,5 +1,7 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
 
+#include "Shared/Logging/LogManager.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -37,7 +39,14 @@ namespace {
                 if (status == QMediaPlayer::EndOfMedia)
                     Q_EMIT didPlayToEnd();
             });
-            connect(&player_, &QMediaPlayer::errorOccurred, this, [this] { Q_EMIT itemStatusChanged(); });
+            connect(
+                &player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+                    if (error != QMediaPlayer::NoError)
+                        LogManager::warning(
+                            QStringLiteral("[Playback] System player error=%1 message=%2").arg(int(error)).arg(text),
+                            LogCategory::Torrent);
+                    Q_EMIT itemStatusChanged();
+                });
             connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this] { Q_EMIT timeControlStatusChanged(); });
             connect(&player_, &QMediaPlayer::durationChanged, this, [this] { Q_EMIT durationChanged(); });
             connect(&player_, &QMediaPlayer::positionChanged, this, [this] { settlePendingSeek(); });
