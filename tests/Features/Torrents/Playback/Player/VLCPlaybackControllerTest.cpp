@@ -1226,6 +1226,52 @@ TEST(VLCTeardownWatchdogTest, AWatchThatEndsBeforeItsThresholdNeverReports)
     EXPECT_EQ(overruns, 1);
 }
 
+// --- The range server as the controller reaches it -------------------------------------------
+
+// A range server that is not the loopback HTTP one; counts its stops.
+class CountingRangeServer final : public TorrentPlaybackRangeServer {
+public:
+    int stops = 0;
+    QCoro::Task<QUrl> start() override { co_return QUrl(); }
+    QCoro::Task<> stop() override
+    {
+        ++stops;
+        co_return;
+    }
+};
+
+TEST(VLCStreamServerAccessTest, TheLoopbackServerGivesItsGenerationsAndOthersStayQuiet)
+{
+    TorrentStreamFileDescriptor descriptor;
+    descriptor.relativePath = QStringLiteral("clip.mkv");
+    descriptor.size = 1000;
+    const auto real = std::make_shared<TorrentPlaybackHTTPServer>(nullptr, descriptor);
+    const auto access = VLCStreamServerAccess::forServer(real);
+    const auto first = access->beginNewRangeGeneration();
+    EXPECT_EQ(access->rangeActivitySnapshot(first).activity(), Activity::Idle);
+    const auto second = access->beginNewRangeGeneration();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(access->rangeActivitySnapshot(first).activity(), Activity::Stale);
+    EXPECT_EQ(access->rangeActivitySnapshot(second).activity(), Activity::Idle);
+    EXPECT_EQ(access->failureReason(), std::nullopt);
+    int calls = 0;
+    access->setFailureHandler([&](Reason) { ++calls; });
+    access->setFailureHandler(nullptr);
+    EXPECT_EQ(calls, 0);
+
+    const auto other = std::make_shared<CountingRangeServer>();
+    for (const auto& quiet : { VLCStreamServerAccess::forServer(other), VLCStreamServerAccess::forServer(nullptr) }) {
+        EXPECT_EQ(quiet->beginNewRangeGeneration().rawValue, 0u);
+        EXPECT_EQ(quiet->beginNewRangeGeneration().rawValue, 0u);
+        EXPECT_EQ(quiet->rangeActivitySnapshot({ 0 }).activity(), Activity::Idle);
+        EXPECT_EQ(quiet->failureReason(), std::nullopt);
+        quiet->setFailureHandler([](Reason) {});
+        auto stopping = quiet->stop();
+        QCoro::waitFor(stopping);
+    }
+    EXPECT_EQ(other->stops, 1);
+}
+
 // --- File probe and factory -------------------------------------------------------------------
 
 TEST(VLCDurationProbe, BadTimeOutsGiveNoneWithoutTouchingTheLibrary)
