@@ -157,9 +157,8 @@ public:
     {
         VLCPlaybackControllerOptions options;
         options.clock = [this] { return clock.at; };
-        // The test runs every tick and pass itself.
-        options.progressWatchdogInterval = 1h;
-        options.recoveryLoopPeriod = 1h;
+        options.progressWatchdogInterval = timerPeriod;
+        options.recoveryLoopPeriod = timerPeriod;
         options.teardownThreshold = teardownThreshold;
         options.streamServer = server;
         controller = std::make_shared<VLCPlaybackController>(made ? *made : configuration(), library, options);
@@ -195,6 +194,8 @@ public:
     }
 
     TestClock clock;
+    // The test runs every tick and pass itself unless it shortens this.
+    std::chrono::milliseconds timerPeriod = 1h;
     std::chrono::milliseconds teardownThreshold { 10000 };
     std::shared_ptr<ScriptedVLCLibrary> library = std::make_shared<ScriptedVLCLibrary>();
     std::shared_ptr<ScriptedStreamServer> server = std::make_shared<ScriptedStreamServer>();
@@ -508,6 +509,28 @@ TEST_F(VLCPlaybackControllerTest, EveryAcceptedPlayingStateCallsTheReadyHandler)
     EXPECT_EQ(readyCalls, 2);
     EXPECT_EQ(player.calls, QStringList({ "volume 50", "pause" }));
     EXPECT_TRUE(controller->isPaused());
+}
+
+TEST_F(VLCPlaybackControllerTest, TheWatchdogAndTheRecoveryLoopRunOnTheirTimers)
+{
+    timerPeriod = 20ms;
+    ScriptedVLCPlayer& player = attached();
+    playAt(player, 100);
+    clock.advance(2s);
+    EXPECT_TRUE(waitUntil([&] { return controller->isBuffering(); }));
+
+    player.report(State::Stopped);
+    ASSERT_TRUE(controller->isPlaybackRecoveryRunning());
+    // The loop's first pass marks the stall; 2 s later it resumes.
+    EXPECT_TRUE(waitUntil([&] { return controller->stallRecoveryState().has_value(); }));
+    clock.advance(2s);
+    EXPECT_TRUE(waitUntil([&] { return log.contains("stall resume attempt=1 "); }));
+
+    // Playing without a seek pending: nothing to recover, the loop ends.
+    player.report(State::Playing, 100500);
+    player.currentState = State::Playing;
+    controller->startPlaybackRecoveryIfNeeded();
+    EXPECT_TRUE(waitUntil([&] { return !controller->isPlaybackRecoveryRunning(); }));
 }
 
 TEST_F(VLCPlaybackControllerTest, PauseAndResumeDriveThePlayerAndTheIndicator)
