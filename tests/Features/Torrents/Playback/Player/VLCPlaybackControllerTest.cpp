@@ -842,6 +842,26 @@ TEST_F(VLCPlaybackControllerTest, ATargetOneHundredthOfASecondAwayStartsANewCloc
     EXPECT_EQ(controller->pendingSeekSeconds(), 100.01);
 }
 
+TEST_F(VLCPlaybackControllerTest, ResumingWithASeekPendingRestartsItsClockOnTheSameGeneration)
+{
+    ScriptedVLCPlayer& player = attached(3600);
+    playAt(player, 40);
+    controller->seek(100);
+    controller->togglePlayback();
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    EXPECT_FALSE(controller->isBuffering());
+
+    clock.advance(200s);
+    player.currentState = State::Paused;
+    player.clearCalls();
+    controller->togglePlayback();
+    EXPECT_EQ(controller->pendingSeekRecoveryState(), (VLCPendingSeekRecoveryState { clock.at, clock.at, { 1 }, 0 }));
+    EXPECT_EQ(player.calls, QStringList({ "time 100000", "play" }));
+    EXPECT_TRUE(controller->isBuffering());
+    EXPECT_TRUE(controller->isPlaybackRecoveryRunning());
+    EXPECT_EQ(server->generation, 1u);
+}
+
 TEST(VLCPendingSeekDecision, WaitsByTheServersActivityThenRetriesOnceWithin310Seconds)
 {
     // Times are from the start of the current attempt; the target was asked
