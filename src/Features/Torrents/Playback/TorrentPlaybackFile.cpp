@@ -76,15 +76,50 @@ QList<TorrentPlaybackFile> TorrentPlaybackFile::playableFiles(
     return files;
 }
 
+namespace {
+
+    // 2^63: beyond it the whole seconds no longer fit a signed 64-bit count.
+    constexpr double wholeSecondsLimit = 9223372036854775808.0;
+
+    // The whole seconds of a time that has some, none for what is no time.
+    std::optional<qint64> wholeSeconds(double seconds)
+    {
+        if (!std::isfinite(seconds) || seconds < 0 || seconds >= wholeSecondsLimit)
+            return std::nullopt;
+        return qint64(std::floor(seconds));
+    }
+
+    QString twoDigits(qint64 value)
+    {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    }
+
+    QString hoursMinutesSeconds(qint64 total)
+    {
+        return twoDigits(total / 3600) + QLatin1Char(':') + twoDigits(total % 3600 / 60) + QLatin1Char(':')
+            + twoDigits(total % 60);
+    }
+
+} // namespace
+
 QString playbackDurationText(std::optional<double> seconds)
 {
-    // 2^63: beyond it the whole seconds no longer fit a signed 64-bit count.
-    constexpr double limit = 9223372036854775808.0;
-    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds >= limit)
+    if (!seconds || *seconds <= 0 || !wholeSeconds(*seconds))
         return QStringLiteral("--:--:--");
-    const qint64 total = qint64(std::floor(*seconds));
-    const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    return two(total / 3600) + QLatin1Char(':') + two(total % 3600 / 60) + QLatin1Char(':') + two(total % 60);
+    return hoursMinutesSeconds(*wholeSeconds(*seconds));
+}
+
+QString playbackPositionText(double seconds)
+{
+    return hoursMinutesSeconds(wholeSeconds(seconds).value_or(0));
+}
+
+QString playbackHoverTimeText(double seconds)
+{
+    const qint64 total = wholeSeconds(seconds).value_or(0);
+    if (total >= 3600)
+        return hoursMinutesSeconds(total);
+    return twoDigits(total / 60) + QLatin1Char(':') + twoDigits(total % 60);
 }
 
 } // namespace vx

@@ -67,4 +67,12 @@ using TorrentPlaybackFiles = QList<TorrentPlaybackFile>;
 // "--:--:--" for no value, a value not finite, 0 or less, or 2^63 s or more.
 QString playbackDurationText(std::optional<double> seconds);
 
+// The player's elapsed time: "hh:mm:ss" of the whole seconds (rounded down),
+// hours not limited to two digits; "00:00:00" for a negative value, one not
+// finite, or 2^63 s or more. Digits are ASCII whatever the language.
+QString playbackPositionText(double seconds);
+// The time over the progress bar: "mm:ss" below one hour, else as
+// playbackPositionText(); "00:00" where that gives "00:00:00" for no time.
+QString playbackHoverTimeText(double seconds);
+
 } // namespace vx
