@@ -1,6 +1,7 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackVideoSurface.h"
 
 #include "Features/Torrents/Views/Player/TorrentAVPlayerView.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackControls.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
@@ -179,6 +180,7 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     , titleBand_(new ChromeBand(ChromeBand::Edge::Top, this))
     , controlBand_(new ChromeBand(ChromeBand::Edge::Bottom, this))
     , controlsArea_(new QWidget(this))
+    , controls_(new TorrentPlaybackControls(controlsArea_))
     , loadingCard_(new Card(12, Qt::transparent, this))
     , unsupportedCard_(new Card(24, QColor(0, 0, 0, 128), this))
     , unavailableView_(new QWidget(this))
@@ -192,6 +194,19 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     controlsArea_->setAttribute(Qt::WA_NoSystemBackground);
     auto* controlsLayout = new QVBoxLayout(controlsArea_);
     controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->addWidget(controls_);
+    controls_->setActions({
+        [this] {
+            if (actions_.togglePlayback)
+                actions_.togglePlayback();
+        },
+        [this](double volume) { model_.setVolume(volume); },
+        [this](double seconds) { model_.seek(seconds); },
+        [this] {
+            if (actions_.toggleFullScreen)
+                actions_.toggleFullScreen();
+        },
+    });
     controlsArea_->installEventFilter(this);
     controlsArea_->setGraphicsEffect(new QGraphicsOpacityEffect(controlsArea_));
 
@@ -332,7 +347,20 @@ void TorrentPlaybackVideoSurface::refresh()
     layoutChildren();
 }
 
-void TorrentPlaybackVideoSurface::refreshControls() { }
+void TorrentPlaybackVideoSurface::refreshControls()
+{
+    const Phase& phase = model_.phase();
+    controls_->setPosition(model_.playbackPosition());
+    controls_->setDuration(model_.playbackDuration());
+    controls_->setBufferedRanges(model_.bufferedRanges());
+    controls_->setContainerPlayableRanges(model_.containerPlayableRanges());
+    controls_->setApproximatePlayableRanges(model_.approximatePlayableRanges());
+    controls_->setFileFullyDownloaded(model_.isCurrentFileFullyDownloaded());
+    controls_->setVolume(model_.playbackVolume());
+    controls_->setPaused(phase.isFailed() || model_.isPlaybackPaused());
+    controls_->setAllowsPlaybackInteraction(!phase.isFailed());
+    controls_->setAllowsSeeking(model_.canSeek());
+}
 
 void TorrentPlaybackVideoSurface::retranslate()
 {

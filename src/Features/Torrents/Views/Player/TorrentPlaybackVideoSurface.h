@@ -13,6 +13,7 @@ class QVariantAnimation;
 namespace vx {
 
 class DesktopMotionPreference;
+class TorrentPlaybackControls;
 class TorrentAVPlayerView;
 
 // The video area of the player window: black, the playing player's picture,
@@ -56,8 +57,7 @@ public:
     QString bufferingText() const;
     // 0 (hidden) ... 1 (shown); follows the chrome's fade.
     qreal chromeOpacity() const { return chromeOpacity_; }
-    // Where the controls sit in the control band.
-    QWidget* controlsArea() const { return controlsArea_; }
+    TorrentPlaybackControls* controls() const { return controls_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +91,7 @@ private:
     QWidget* titleBand_;
     QWidget* controlBand_;
     QWidget* controlsArea_;
+    TorrentPlaybackControls* controls_;
     QWidget* loadingCard_;
     QWidget* unsupportedCard_;
     QWidget* unavailableView_;

@@ -5,7 +5,10 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackVideoSurface.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackChrome.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackControls.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackVolumePopover.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -208,6 +211,16 @@ namespace {
         EXPECT_TRUE(child<QWidget>("playerLoadingCard")->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_TRUE(surface->showsControlBand());
         EXPECT_TRUE(shows("playerControlsArea"));
+        TorrentPlaybackControls& controls = *surface->controls();
+        EXPECT_TRUE(controls.allowsPlaybackInteraction());
+        EXPECT_FALSE(controls.allowsSeeking()) << "the player cannot seek yet";
+        EXPECT_FALSE(controls.isPaused());
+        // The volume popover's slider reaches the model, which keeps it.
+        controls.volumeButton()->click();
+        ASSERT_TRUE(controls.volumePopover());
+        model.setVolume(0.25);
+        EXPECT_DOUBLE_EQ(controls.volume(), 0.25);
+        controls.volumePopover()->hide();
 
         // An unsupported format keeps the controls, and the card lets the pointer through.
         model.fail(TorrentPlaybackFailureReason::UnsupportedFormat);
@@ -217,6 +230,13 @@ namespace {
         EXPECT_TRUE(child<QWidget>("playerUnsupportedCard")->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_EQ(child<QLabel>("playerUnsupportedText")->text(), QStringLiteral("Unsupported format."));
         EXPECT_TRUE(surface->showsControlBand());
+        // Failed: the play glyph, nothing to play or seek; full screen still works.
+        EXPECT_TRUE(controls.isPaused());
+        EXPECT_FALSE(controls.allowsPlaybackInteraction());
+        EXPECT_FALSE(controls.playPauseButton()->isEnabled());
+        controls.fullScreenButton()->click();
+        EXPECT_EQ(fullScreenToggles, 1);
+        EXPECT_EQ(toggles, 0);
     }
 
     TEST_F(PlayerSurface, TryAgainRetriesByClickAndByReturn)
