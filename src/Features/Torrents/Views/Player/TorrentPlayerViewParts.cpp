@@ -42,8 +42,8 @@ namespace TorrentPlayerViewParts {
         const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
         const qreal width = rect.width() * clamped;
         if (width > 0) {
-            // The filled capsule keeps its round ends even when it is shorter
-            // than it is high: it is cut out of the full-height track shape.
+            // A fill shorter than the bar is high is the track's rounded end
+            // cut at its width, not a squeezed capsule.
             QPainterPath track;
             track.addRoundedRect(rect, radius, radius);
             const QRectF filledRect(rect.topLeft(), QSizeF(width, rect.height()));
@@ -69,6 +69,8 @@ TorrentPlayerTextLabel::TorrentPlayerTextLabel(int pixelSize, QFont::Weight weig
     , elide_(elide)
 {
     setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text colour.
+    setForegroundRole(QPalette::WindowText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setWordWrap(false);
     setFont(TorrentPlayerViewParts::font(pixelSize, weight));
@@ -131,8 +133,14 @@ void TorrentPlayerTextLabel::changeEvent(QEvent* event)
 
 void TorrentPlayerTextLabel::applyColor()
 {
+    // The same colour in every group: a row that takes no clicks keeps its
+    // colours rather than the palette's disabled grey.
     const QColor color = color_ ? color_() : QColor();
-    if (!color.isValid() || palette().color(QPalette::WindowText) == color)
+    const QPalette& current = palette();
+    if (!color.isValid()
+        || (current.color(QPalette::Active, QPalette::WindowText) == color
+            && current.color(QPalette::Inactive, QPalette::WindowText) == color
+            && current.color(QPalette::Disabled, QPalette::WindowText) == color))
         return;
     QPalette ink = palette();
     ink.setColor(QPalette::WindowText, color);

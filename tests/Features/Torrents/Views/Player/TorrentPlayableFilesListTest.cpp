@@ -50,6 +50,23 @@ namespace {
         return widget->grab().toImage().pixelColor(at * widget->devicePixelRatioF());
     }
 
+    // The colour of a line of text: the pixel farthest from the background.
+    QColor ink(QWidget* text)
+    {
+        const QImage image = text->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        auto distance = [&](const QColor& c) {
+            return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                + std::abs(c.blue() - background.blue());
+        };
+        QColor farthest = background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (distance(image.pixelColor(x, y)) > distance(farthest))
+                    farthest = image.pixelColor(x, y);
+        return farthest;
+    }
+
     // Screenshots go to the test's temporary folder for a look by eye.
     QString screenshotPath(const QString& name)
     {
@@ -577,6 +594,9 @@ namespace {
         EXPECT_EQ(missing->toolTip(), "File missing: gone.mp4");
         EXPECT_EQ(missing->accessibleName(), "File missing: gone.mp4");
         EXPECT_FALSE(missing->isEnabled());
+        // It keeps its colours: no disabled grey, and no button text colour.
+        EXPECT_TRUE(near(ink(part<QWidget>(missing, "fileName")), TorrentPlayerViewParts::primaryText()()));
+        EXPECT_TRUE(near(ink(part<QWidget>(missing, "fileSize")), assetColor(ColorResource::Gray60)));
 
         // Current and ready (as far as the model goes) it still takes no click.
         model.beginPreparing(baseFiles()[2]);
