@@ -714,9 +714,28 @@ namespace {
         summary->setTask(summaryTask());
         summary->setFixedHeight(136);
         layout->addWidget(summary);
-        page.resize(900, 136);
+        // A scheduled task with nothing coming in and a progress past the end.
+        auto* scheduled = new TorrentPlaybackTaskSummary;
+        TorrentTaskViewState later = summaryTask();
+        later.scheduledStartDate = QDateTime::currentDateTime().addDays(1);
+        later.downloadRate = 0;
+        later.progress = 1.5f;
+        scheduled->setTask(later);
+        scheduled->setFixedHeight(136);
+        layout->addWidget(scheduled);
+        // A lone row with a rate, under the pointer.
+        auto* rated = new TorrentPlayableFileRow;
+        const TorrentPlaybackFile clip = file("Clips/rated.mkv", 4 << 20, 3 << 20);
+        rated->setContent(
+            clip, playableFileRowState(clip, std::nullopt, Phase::ready(), false, 42.0, qint64(3 << 20) / 2), {});
+        rated->setHovered(true);
+        layout->addWidget(rated);
+        page.resize(900, 136 * 2 + 54);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const QPoint inside = row(1)->rect().center();
+        QEnterEvent enter(inside, row(1)->mapTo(list.get(), inside), row(1)->mapToGlobal(inside));
+        QApplication::sendEvent(row(1), &enter);
 
         for (const bool dark : { false, true }) {
             AppearanceManager::apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
