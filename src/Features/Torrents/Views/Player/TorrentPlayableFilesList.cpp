@@ -354,7 +354,6 @@ void TorrentPlayableFileRow::setContent(
     thumbnail_->setImage(thumbnail);
     if (file == file_ && state == state_)
         return;
-    const bool playingChanged = state.isPlaying != state_.isPlaying;
     file_ = file;
     state_ = state;
     name_->setText(file.displayName);
@@ -364,8 +363,7 @@ void TorrentPlayableFileRow::setContent(
     rateLabel_->setVisible(state.rateText.has_value());
     bar_->set(state.downloadFraction, state.isCurrent);
     thumbnail_->setGlyph(state.glyph);
-    if (playingChanged || playingIndicator_->isVisible() != state.isPlaying)
-        playingIndicator_->setVisible(state.isPlaying);
+    playingIndicator_->setVisible(state.isPlaying);
     setEnabled(state.isEnabled);
     setToolTip(state.label);
     setAccessibleName(state.label);

@@ -53,7 +53,9 @@ TorrentPlayableFileRowState playableFileRowState(const TorrentPlaybackFile& file
 
 // One file of the list: a flat button 54 high of the thumbnail with its state
 // chip, the name over the size with the playing indicator, the duration and
-// the rate with the download bar. "Gray-10" behind it while hovered.
+// the rate with the download bar. Its parts take no mouse events, so the whole
+// row takes the clicks. It reports the pointer entering and leaving it; its
+// owner marks it hovered ("Gray-10" behind it).
 class TorrentPlayableFileRow : public QAbstractButton {
     Q_OBJECT
 public:
