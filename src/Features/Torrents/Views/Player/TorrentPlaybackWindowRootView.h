@@ -12,6 +12,8 @@ class QScrollArea;
 namespace vx {
 
 class DesktopMotionPreference;
+class TorrentPlayableFilesList;
+class TorrentPlaybackTaskSummary;
 class TorrentPlaybackWindowModel;
 
 // The player window's content: the video surface on top and, under it, the
@@ -39,6 +41,8 @@ public:
     // What shows under the video.
     enum class LowerPart { None, Summary, FileList };
     LowerPart lowerPart() const { return lowerPart_; }
+    TorrentPlaybackTaskSummary* summary() const { return summary_; }
+    TorrentPlayableFilesList* filesList() const { return filesList_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,8 +54,10 @@ private:
     TorrentPlaybackWindowModel& model_;
     Actions actions_;
     TorrentPlaybackVideoSurface* surface_;
-    QWidget* summaryArea_;
+    TorrentPlaybackTaskSummary* summary_;
     QScrollArea* fileListArea_;
+    TorrentPlaybackTaskSummary* listSummary_;
+    TorrentPlayableFilesList* filesList_;
     LowerPart lowerPart_ = LowerPart::None;
 };
 
