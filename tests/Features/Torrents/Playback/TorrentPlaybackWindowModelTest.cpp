@@ -218,8 +218,8 @@ namespace {
             QStringList paths;
         };
         QList<Run> runs;
-        model.setMetadataLoader([&](QPointer<TorrentPlaybackWindowModel>, QUuid token, TorrentPlaybackFiles files,
-                                    TorrentTaskID) -> QCoro::Task<> {
+        model.setMetadataLoader([&](QPointer<TorrentPlaybackWindowModel>, QPointer<TorrentStore>, QUuid token,
+                                    TorrentPlaybackFiles files, TorrentTaskID) -> QCoro::Task<> {
             Run run { token, {} };
             for (const TorrentPlaybackFile& f : files)
                 run.paths.append(f.relativePath);

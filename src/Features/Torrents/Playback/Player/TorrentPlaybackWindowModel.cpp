@@ -4,6 +4,7 @@
 #include "Features/Torrents/Application/UseCases/TorrentUseCaseContainer.h"
 #include "Features/Torrents/Infrastructure/Ports/TorrentEngineClient.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackAnalytics.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackMetadataLoader.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
 #include "Features/Torrents/Playback/TorrentPlaybackMatroskaIndexAnalyzer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
@@ -36,6 +37,7 @@ QString toString(TorrentPlaybackFailureReason reason)
 
 TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
     : QObject(parent)
+    , metadataLoader_(makeTorrentPlaybackMetadataLoader(makePlaybackMetadataReader({})))
 {
     fileDetailsRearm_.setInterval(std::chrono::minutes(1));
     connect(&fileDetailsRearm_, &QTimer::timeout, this, &TorrentPlaybackWindowModel::rearmFileDetailsObservation);
@@ -46,6 +48,8 @@ TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
     // The monitor's loop ends at its next turn instead of sleeping on.
     if (monitorCancellation_)
         monitorCancellation_->cancel();
+    // A file being read lets its player go.
+    metadataCancellation_.cancel();
     stopTaskObservation();
 }
 
@@ -348,7 +352,9 @@ void TorrentPlaybackWindowModel::refreshFiles(const TorrentTaskViewState& task)
 void TorrentPlaybackWindowModel::resetFileMetadata()
 {
     metadataToken_ = QUuid::createUuid();
+    std::exchange(metadataCancellation_, CancellationSource()).cancel();
     metadataLoaderRunning_ = false;
+    metadataRefreshMissed_ = false;
     pendingMetadataFileIDs_.clear();
     const bool hadMetadata = !fileDurations_.isEmpty() || !fileThumbnails_.isEmpty() || !fileDownloadRates_.isEmpty();
     fileDurations_.clear();
@@ -361,9 +367,10 @@ void TorrentPlaybackWindowModel::resetFileMetadata()
 
 void TorrentPlaybackWindowModel::loadFileMetadataIfNeeded(const TorrentTaskID& taskID, TorrentStore& store)
 {
-    Q_UNUSED(store);
-    if (metadataLoaderRunning_)
+    if (metadataLoaderRunning_) {
+        metadataRefreshMissed_ = true;
         return;
+    }
     TorrentPlaybackFiles eligible;
     for (const TorrentPlaybackFile& file : std::as_const(files_)) {
         if (!pendingMetadataFileIDs_.contains(file.relativePath))
@@ -381,21 +388,46 @@ void TorrentPlaybackWindowModel::loadFileMetadataIfNeeded(const TorrentTaskID& t
     if (!metadataLoader_)
         return;
     metadataLoaderRunning_ = true;
-    metadataLoader_(QPointer<TorrentPlaybackWindowModel>(this), metadataToken_, eligible, taskID);
+    metadataRefreshMissed_ = false;
+    metadataLoader_(
+        QPointer<TorrentPlaybackWindowModel>(this), QPointer<TorrentStore>(&store), metadataToken_, eligible, taskID);
+}
+
+void TorrentPlaybackWindowModel::setDurationProbe(DurationProbe probe)
+{
+    metadataLoader_ = makeTorrentPlaybackMetadataLoader(makePlaybackMetadataReader(std::move(probe)));
 }
 
 void TorrentPlaybackWindowModel::finishMetadataLoader(const QUuid& token)
 {
+    if (token != metadataToken_ || !metadataLoaderRunning_)
+        return;
+    metadataLoaderRunning_ = false;
+    // A file that completed while the loader ran has had its last refresh.
+    if (std::exchange(metadataRefreshMissed_, false) && taskID_ && fileAvailabilityStore_)
+        loadFileMetadataIfNeeded(*taskID_, *fileAvailabilityStore_);
+}
+
+void TorrentPlaybackWindowModel::returnPendingMetadataFile(const QUuid& token, const QString& relativePath)
+{
     if (token == metadataToken_)
-        metadataLoaderRunning_ = false;
+        pendingMetadataFileIDs_.insert(relativePath);
 }
 
 void TorrentPlaybackWindowModel::setFileDuration(const QUuid& token, const QString& relativePath, double duration)
 {
-    if (token != metadataToken_ || fileDurations_.value(relativePath, -1) == duration)
+    if (token != metadataToken_)
         return;
-    fileDurations_.insert(relativePath, duration);
-    Q_EMIT fileMetadataChanged();
+    if (fileDurations_.value(relativePath, -1) != duration) {
+        fileDurations_.insert(relativePath, duration);
+        Q_EMIT fileMetadataChanged();
+    }
+    // The libVLC player shows it until the media tells its own length.
+    if (currentFile_ && currentFile_->relativePath == relativePath && vlcController_ && !vlcController_->isStopped()
+        && std::isfinite(duration) && duration > 0) {
+        vlcController_->setFallbackDuration(duration);
+        vlcController_->refreshDuration();
+    }
 }
 
 void TorrentPlaybackWindowModel::setFileThumbnail(const QUuid& token, const QString& relativePath, const QImage& image)
@@ -409,8 +441,16 @@ void TorrentPlaybackWindowModel::setFileThumbnail(const QUuid& token, const QStr
 void TorrentPlaybackWindowModel::updateFileDownloadRates(qint64 taskDownloadRate)
 {
     fileRateEstimator_.update(files_, taskDownloadRate);
-    if (fileRateEstimator_.rates() != fileDownloadRates_) {
-        fileDownloadRates_ = fileRateEstimator_.rates();
+    // Only files of the list: a sample skipped as too early keeps the rates
+    // of a list the estimator saw before.
+    QHash<QString, qint64> rates;
+    for (const TorrentPlaybackFile& file : std::as_const(files_)) {
+        const auto rate = fileRateEstimator_.rates().constFind(file.relativePath);
+        if (rate != fileRateEstimator_.rates().cend())
+            rates.insert(file.relativePath, *rate);
+    }
+    if (rates != fileDownloadRates_) {
+        fileDownloadRates_ = std::move(rates);
         Q_EMIT fileMetadataChanged();
     }
 }

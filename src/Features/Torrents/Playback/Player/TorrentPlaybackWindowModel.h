@@ -71,11 +71,13 @@ public:
         }
     };
 
-    // Loads the duration and thumbnail of the given files while `token` is the
-    // model's metadata token; ends the loader when done (see
-    // finishMetadataLoader()). Empty: files get no metadata.
-    using MetadataLoader = std::function<QCoro::Task<>(
-        QPointer<TorrentPlaybackWindowModel> model, QUuid token, TorrentPlaybackFiles files, TorrentTaskID taskID)>;
+    // Loads the duration and thumbnail of the given files of the store's task
+    // while `token` is the model's metadata token; ends the loader when done
+    // (see finishMetadataLoader()). Empty: files get no metadata.
+    using MetadataLoader = std::function<QCoro::Task<>(QPointer<TorrentPlaybackWindowModel> model,
+        QPointer<TorrentStore> store, QUuid token, TorrentPlaybackFiles files, TorrentTaskID taskID)>;
+    // The libVLC player's duration of a local file within a time-out in seconds.
+    using DurationProbe = std::function<QCoro::Task<std::optional<double>>(QString path, double timeoutSeconds)>;
 
     // A seek of the system player from its start until it is finished.
     struct PendingSystemSeek {
@@ -193,13 +195,25 @@ public:
         const std::shared_ptr<TorrentPlaybackSession>& session);
 
     // --- metadata loader ----------------------------------------------------------------
+    // The model starts with the loader over the store's engine that reads
+    // files with the system player and without a libVLC duration probe.
     void setMetadataLoader(MetadataLoader loader) { metadataLoader_ = std::move(loader); }
+    // That loader again, libVLC files getting their durations from `probe`.
+    void setDurationProbe(DurationProbe probe);
     const QUuid& metadataToken() const { return metadataToken_; }
     bool isMetadataLoaderRunning() const { return metadataLoaderRunning_; }
     const QSet<QString>& pendingMetadataFileIDs() const { return pendingMetadataFileIDs_; }
-    // The loader of `token` is done; forgets it when it is still the current one.
+    // Cancelled when the metadata generation ends (a reset, the model going):
+    // the loader's reading of a file stops early.
+    CancellationToken metadataCancellation() const { return metadataCancellation_.token(); }
+    // The loader of `token` is done; forgets it when it is still the current
+    // one, and looks at the files again when a refresh came meanwhile.
     void finishMetadataLoader(const QUuid& token);
-    // Results of the loader of `token`; dropped when the token is stale.
+    // The loader of `token` did not read the file (it is not complete yet):
+    // it is pending again, for a later refresh.
+    void returnPendingMetadataFile(const QUuid& token, const QString& relativePath);
+    // Results of the loader of `token`; dropped when the token is stale. A
+    // duration of the file the libVLC player plays is its fallback too.
     void setFileDuration(const QUuid& token, const QString& relativePath, double duration);
     void setFileThumbnail(const QUuid& token, const QString& relativePath, const QImage& thumbnail);
 
@@ -304,6 +318,8 @@ private:
     TorrentPlaybackFiles baseFiles_;
     MetadataLoader metadataLoader_;
     bool metadataLoaderRunning_ = false; // at most one; it holds the model weakly
+    bool metadataRefreshMissed_ = false; // files were refreshed while it ran
+    CancellationSource metadataCancellation_;
     QUuid metadataToken_ = QUuid::createUuid();
     TorrentPlaybackFileRateEstimator fileRateEstimator_;
     QSet<QString> pendingMetadataFileIDs_;
