@@ -73,11 +73,17 @@ public:
         ++count;
         sizes.insert({ frame.width(), frame.height() });
         digests.insert(qHashBits(frame.constBits(), std::size_t(frame.sizeInBytes())));
+        // RGB32 wants its unused byte at 0xff: painted onto a surface with
+        // alpha, a 0 there would show as transparent.
+        const auto* middle = reinterpret_cast<const quint32*>(frame.constScanLine(frame.height() / 2));
+        if ((middle[frame.width() / 2] >> 24) != 0xff)
+            ++translucent;
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             offMainThread = true;
     }
 
     int count = 0;
+    int translucent = 0;
     std::set<std::pair<int, int>> sizes;
     std::set<size_t> digests;
     bool offMainThread = false;
@@ -224,6 +230,7 @@ TEST_F(VLCMediaPlayerFromServer, PlaysRendersSeeksAndStopsWithoutLaterEventsOrFr
     // The counter changes the picture every frame.
     ASSERT_TRUE(waitUntil([&] { return output.digests.size() >= 10; }, 30s)) << output.count << " frames";
     EXPECT_EQ(output.sizes, (std::set<std::pair<int, int>> { { kClipSize.width(), kClipSize.height() } }));
+    EXPECT_EQ(output.translucent, 0);
     EXPECT_FALSE(output.offMainThread);
     EXPECT_FALSE(events.offMainThread);
 
@@ -326,6 +333,7 @@ TEST_F(VLCMediaPlayerFiles, FramesComeAtTheSourceSizeFittedIntoTheOutputsLargest
         ASSERT_TRUE(waitUntil([&] { return output.count >= 3; }, 30s)) << "no frames";
         EXPECT_EQ(output.sizes,
             (std::set<std::pair<int, int>> { { testCase.expected.width(), testCase.expected.height() } }));
+        EXPECT_EQ(output.translucent, 0);
         stopOffTheMainThreadAndRelease(*player, output);
     }
 }
