@@ -227,6 +227,7 @@ TEST_F(VLCMediaPlayerFromServer, PlaysRendersSeeksAndStopsWithoutLaterEventsOrFr
     EXPECT_GT(events.timeReports, 3);
     EXPECT_NEAR(double(player->mediaLength()), kClipSeconds * 1000.0, 500.0);
     EXPECT_TRUE(player->isSeekable());
+    EXPECT_TRUE(player->hasAudioOutput()) << "libVLC's silent output was asked for";
     // The counter changes the picture every frame.
     ASSERT_TRUE(waitUntil([&] { return output.digests.size() >= 10; }, 30s)) << output.count << " frames";
     EXPECT_EQ(output.sizes, (std::set<std::pair<int, int>> { { kClipSize.width(), kClipSize.height() } }));
