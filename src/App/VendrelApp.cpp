@@ -14,6 +14,8 @@
 #include "Features/Torrents/Infrastructure/Engine/EngineStartup.h"
 #include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
+#include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
+#include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
@@ -247,6 +249,11 @@ VendrelApp::VendrelApp(Options options)
     TorrentPlaybackWindowPresenter::Dependencies player;
     player.playback = playbackCoordinator_;
     player.motionPreference = motionPreference_.get();
+    const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
+    player.vlcControllers = makeVLCPlaybackControllerFactory(vlc);
+    player.durationProbe = [vlc](QString path, double timeoutSeconds) {
+        return VLCPlaybackController::probeDuration(vlc, std::move(path), timeoutSeconds);
+    };
     playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
 
     // 14-16: the task database, opened only when this build may.

@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Views/Player/TorrentAVPlayerView.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackControls.h"
+#include "Features/Torrents/Views/Player/VLCVideoView.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
@@ -177,6 +178,7 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     , motion_(motion)
     , fade_(new QVariantAnimation(this))
     , avView_(new TorrentAVPlayerView(model, this))
+    , vlcView_(new VLCVideoView(this))
     , titleBand_(new ChromeBand(ChromeBand::Edge::Top, this))
     , controlBand_(new ChromeBand(ChromeBand::Edge::Bottom, this))
     , controlsArea_(new QWidget(this))
@@ -313,8 +315,9 @@ void TorrentPlaybackVideoSurface::refresh()
     overlay_ = overlayFor(phase);
     const bool playerShown = !phase.isFailed();
     avView_->setVisible(playerShown && model_.player());
-    if (vlcView_)
-        vlcView_->setVisible(playerShown && model_.vlcController());
+    // The view asks a new controller for its native player once shown.
+    vlcView_->setController(model_.vlcController());
+    vlcView_->setVisible(playerShown && model_.vlcController());
 
     auto* title = static_cast<ChromeBand*>(titleBand_);
     title->setTitle(model_.currentFile() ? model_.currentFile()->displayName : QString());
@@ -381,8 +384,7 @@ void TorrentPlaybackVideoSurface::layoutChildren()
 {
     const QRect area = rect();
     avView_->setGeometry(area);
-    if (vlcView_)
-        vlcView_->setGeometry(area);
+    vlcView_->setGeometry(area);
     titleBand_->setGeometry(0, 0, width(), titleBandHeight);
     controlBand_->setGeometry(0, height() - controlBandHeight, width(), controlBandHeight);
     const int controlsHeight = controlsArea_->sizeHint().height();

@@ -14,6 +14,7 @@ namespace vx {
 
 class DesktopMotionPreference;
 class TorrentPlaybackControls;
+class VLCVideoView;
 class TorrentAVPlayerView;
 
 // The video area of the player window: black, the playing player's picture,
@@ -87,7 +88,7 @@ private:
     Overlay overlay_ = Overlay::None;
 
     TorrentAVPlayerView* avView_;
-    QWidget* vlcView_ = nullptr;
+    VLCVideoView* vlcView_;
     QWidget* titleBand_;
     QWidget* controlBand_;
     QWidget* controlsArea_;

@@ -11,6 +11,7 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackWindowRootView.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
+#include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
 
@@ -61,6 +62,9 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
     alerts_ = std::make_unique<TorrentPlaybackSafetyAlerts>(std::move(alerts));
 
     model_.setFailureHandler([this] { handleModelFailure(); });
+    model_.setVLCControllerFactory(dependencies_.vlcControllers);
+    if (dependencies_.durationProbe)
+        model_.setDurationProbe(dependencies_.durationProbe);
     model_.setAnalytics(dependencies_.analytics);
     connect(
         &model_, &TorrentPlaybackWindowModel::phaseChanged, this, &TorrentPlaybackWindowPresenter::updateListActivity);
@@ -363,6 +367,12 @@ QCoro::Task<> TorrentPlaybackWindowPresenter::runPreparation(QPointer<TorrentPla
             self->handleStop(stopped.reason());
         co_return;
     } catch (const TorrentPlaybackCancelled&) {
+        co_return;
+    } catch (const std::exception& error) {
+        LogManager::warning(QStringLiteral("[Playback] Preparation failed error=") + QString::fromUtf8(error.what()),
+            LogCategory::Torrent);
+        if (self && self->requestToken_ == token && !cancellation.isCancelled())
+            self->model_.fail(playbackFailureReason(std::current_exception()));
         co_return;
     } catch (...) {
         if (self && self->requestToken_ == token && !cancellation.isCancelled())

@@ -51,6 +51,10 @@ public:
         std::function<QWidget*(TorrentPlaybackWindowModel&)> makeRootView;
         // The desktop's Reduce Motion choice for the chrome's fade; none: fade.
         DesktopMotionPreference* motionPreference = nullptr;
+        // Makes the libVLC player of a session; none: libVLC files cannot play.
+        VLCPlaybackControllerFactory vlcControllers;
+        // Finds a libVLC file's duration for the file list; none: no duration.
+        TorrentPlaybackWindowModel::DurationProbe durationProbe;
     };
 
     // What a presentation plays: the file, the files offered beside it, and

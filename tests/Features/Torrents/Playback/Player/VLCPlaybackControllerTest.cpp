@@ -27,35 +27,6 @@
 #include <limits>
 #include <numeric>
 
-namespace vx {
-
-// The player library's own text form comes with the real backend; this one
-// keeps the suite linkable without it (the backend's wins when linked).
-[[gnu::weak]] QString toString(VLCPlayerState state)
-{
-    switch (state) {
-    case VLCPlayerState::NothingSpecial:
-        return QStringLiteral("nothingSpecial");
-    case VLCPlayerState::Opening:
-        return QStringLiteral("opening");
-    case VLCPlayerState::Buffering:
-        return QStringLiteral("buffering");
-    case VLCPlayerState::Playing:
-        return QStringLiteral("playing");
-    case VLCPlayerState::Paused:
-        return QStringLiteral("paused");
-    case VLCPlayerState::Stopped:
-        return QStringLiteral("stopped");
-    case VLCPlayerState::Ended:
-        return QStringLiteral("ended");
-    case VLCPlayerState::Error:
-        return QStringLiteral("error");
-    }
-    return {};
-}
-
-} // namespace vx
-
 using namespace vx;
 using namespace vx::test;
 using namespace std::chrono_literals;
