@@ -1,5 +1,7 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackProgressBar.h"
 
+#include "Features/Torrents/Views/Player/TorrentPlayerViewParts.h"
+
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
@@ -34,10 +36,7 @@ namespace {
 
     QFont bubbleFont()
     {
-        QFont font = QApplication::font();
-        font.setPixelSize(11);
-        font.setWeight(QFont::Normal);
-        return font;
+        return TorrentPlayerViewParts::font(11, QFont::Normal);
     }
 
     QColor black(double opacity)

@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Views/Player/TorrentAVPlayerView.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackControls.h"
+#include "Features/Torrents/Views/Player/TorrentPlayerViewParts.h"
 #include "Features/Torrents/Views/Player/VLCVideoView.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
@@ -31,14 +32,6 @@ namespace {
     constexpr int kFadeMilliseconds = 200;
     // The "ultra-thin material" behind cards over the video.
     const QColor kMaterial(0, 0, 0, 89);
-
-    QFont playerFont(int pixelSize, QFont::Weight weight)
-    {
-        QFont font = QApplication::font();
-        font.setPixelSize(pixelSize);
-        font.setWeight(weight);
-        return font;
-    }
 
     void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
     {
@@ -91,7 +84,7 @@ namespace {
             painter.fillRect(rect(), gradient);
             if (title_.isEmpty())
                 return;
-            const QFont font = playerFont(13, QFont::Medium);
+            const QFont font = TorrentPlayerViewParts::font(13, QFont::Medium);
             painter.setFont(font);
             painter.setPen(Qt::white);
             const QRect textRect = rect().adjusted(TorrentPlaybackVideoSurface::chromeInset,
@@ -219,7 +212,7 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     loading->setAlignment(Qt::AlignCenter);
     auto* spinner = new VXLoadingIndicator(44, loadingCard_);
     loading->addWidget(spinner, 0, Qt::AlignHCenter);
-    QFont callout = playerFont(12, QFont::Normal);
+    QFont callout = TorrentPlayerViewParts::font(12, QFont::Normal);
     auto* loadingText = makeLabel(loadingCard_, callout, "playerLoadingText");
     loading->addWidget(loadingText, 0, Qt::AlignHCenter);
 
@@ -236,7 +229,8 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
         QStringLiteral("player_unsupported_format"), QSize(40, 40), std::nullopt, devicePixelRatioF()));
     unsupported->addWidget(unsupportedImage, 0, Qt::AlignHCenter);
     unsupported->addWidget(
-        makeLabel(unsupportedCard_, playerFont(13, QFont::Medium), "playerUnsupportedText"), 0, Qt::AlignHCenter);
+        makeLabel(unsupportedCard_, TorrentPlayerViewParts::font(13, QFont::Medium), "playerUnsupportedText"), 0,
+        Qt::AlignHCenter);
 
     // "Couldn’t play this video.": over the video and the title band, on the
     // window's background, with "Try Again" taking Return.
@@ -251,7 +245,7 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     auto* unavailableText = new QLabel(unavailableView_);
     unavailableText->setObjectName(QStringLiteral("playerUnavailableText"));
     unavailableText->setTextFormat(Qt::PlainText);
-    unavailableText->setFont(playerFont(17, QFont::DemiBold));
+    unavailableText->setFont(TorrentPlayerViewParts::font(17, QFont::DemiBold));
     unavailable->addWidget(unavailableText, 0, Qt::AlignHCenter);
     auto* tryAgain = new QPushButton(unavailableView_);
     tryAgain->setObjectName(QStringLiteral("playerTryAgainButton"));

@@ -7,6 +7,10 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackChrome.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackControls.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackVolumePopover.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
+#include "Features/Torrents/Views/Player/TorrentPlaybackWindowRootView.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
+#include "Shared/UI/AppLanguageSwitching.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "support/TestSandbox.h"
 
@@ -293,6 +298,41 @@ namespace {
         model.setFullScreen(true);
         EXPECT_TRUE(chrome.state().isChromeVisible);
         EXPECT_TRUE(chrome.isHidePending());
+    }
+
+    TEST(PlayerRootView, FollowsTheLanguageAndFullScreen)
+    {
+        auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+        applyLanguagePreference(AppLanguagePreference::English, defaults);
+        TorrentPlaybackWindowModel model;
+        QWidget window;
+        auto* root = new TorrentPlaybackWindowRootView(model, {}, nullptr, &window);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(root);
+        TorrentPlaybackWindowPresenter::applyCenteredTitle(&window);
+        window.show();
+        EXPECT_EQ(window.windowTitle(), TorrentPlaybackWindowPresenter::playerWindowTitle());
+        EXPECT_GE(root->minimumSize().width(), 600);
+        EXPECT_GE(root->minimumSize().height(), 537);
+        model.fail(TorrentPlaybackFailureReason::Unavailable);
+        auto* text = root->findChild<QLabel*>(QStringLiteral("playerUnavailableText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), QStringLiteral("Couldn’t play this video."));
+
+        // Another language relabels the surface and retitles the window.
+        applyLanguagePreference(AppLanguagePreference::German, defaults);
+        EXPECT_EQ(text->text(), QStringLiteral("Dieses Video konnte nicht abgespielt werden."));
+        EXPECT_EQ(root->findChild<QPushButton*>(QStringLiteral("playerTryAgainButton"))->text(),
+            QStringLiteral("Erneut versuchen"));
+        EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral("-Player"))) << qPrintable(window.windowTitle());
+        applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
+
+        // Without a task nothing shows under the video; full screen keeps only the video.
+        EXPECT_EQ(root->lowerPart(), TorrentPlaybackWindowRootView::LowerPart::None);
+        model.setFullScreen(true);
+        EXPECT_EQ(root->lowerPart(), TorrentPlaybackWindowRootView::LowerPart::None);
+        EXPECT_TRUE(root->surface().isVisible());
     }
 
 } // namespace
