@@ -13,13 +13,27 @@ TorrentAVPlayerView::TorrentAVPlayerView(TorrentPlaybackWindowModel& model, QWid
 {
     setObjectName(QStringLiteral("playerVideoView"));
     connect(&model.videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (model_.player())
-            setFrame(frame.toImage());
+        if (!model_.player())
+            return;
+        newest_ = frame;
+        if (std::exchange(conversionQueued_, true))
+            return;
+        QMetaObject::invokeMethod(this, &TorrentAVPlayerView::showNewestFrame, Qt::QueuedConnection);
     });
     connect(&model, &TorrentPlaybackWindowModel::phaseChanged, this, [this] {
-        if (!model_.player())
+        if (!model_.player()) {
+            newest_ = {};
             clearFrame();
+        }
     });
+}
+
+void TorrentAVPlayerView::showNewestFrame()
+{
+    conversionQueued_ = false;
+    const QVideoFrame frame = std::exchange(newest_, {});
+    if (frame.isValid() && model_.player())
+        setFrame(frame.toImage());
 }
 
 } // namespace vx
