@@ -1,6 +1,7 @@
 #include "Features/Torrents/Views/Player/TorrentAVPlayerView.h"
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
+#include "Features/Torrents/Views/Player/VideoFrameConversion.h"
 
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -33,7 +34,7 @@ void TorrentAVPlayerView::showNewestFrame()
     conversionQueued_ = false;
     const QVideoFrame frame = std::exchange(newest_, {});
     if (frame.isValid() && model_.player())
-        setFrame(frame.toImage());
+        setFrame(videoFramePicture(frame, size() * devicePixelRatioF()));
 }
 
 } // namespace vx
