@@ -269,6 +269,23 @@ std::optional<TorrentPlaybackFailureReason> VLCPlaybackController::serverFailure
     return streamServer_ ? streamServer_->failureReason() : std::nullopt;
 }
 
+bool VLCPlaybackController::isPlayingWithoutProgress(TimePoint at) const
+{
+    if (pendingSeekSeconds_ || intent_ != VLCPlaybackIntent::Playing)
+        return false;
+    const VLCPlayerState state = playerState();
+    if (state != VLCPlayerState::Playing && state != VLCPlayerState::Buffering)
+        return false;
+    // Before its first advance the player is still starting, unless it was
+    // resumed from a stall.
+    if (!lastPlaybackAdvanceAt_ && !stallRecoveryState_)
+        return false;
+    TimePoint reference = playbackAttemptStartedAt_;
+    if (lastPlaybackAdvanceAt_)
+        reference = std::max(reference, *lastPlaybackAdvanceAt_);
+    return at - reference >= kWaitingIndicatorDelay;
+}
+
 bool VLCPlaybackController::stallRule(TimePoint at) const
 {
     if (!lastPlaybackAdvanceAt_)
@@ -631,9 +648,14 @@ void VLCPlaybackController::handleProgressWatchdogTick()
         reference = std::max(reference, *pendingSeekStartedAt_);
     if (lastPlaybackAdvanceAt_)
         reference = std::max(reference, *lastPlaybackAdvanceAt_);
-    if (now() - reference >= kWaitingIndicatorDelay && !confirmEndIfNearDuration()) {
+    const TimePoint at = now();
+    if (at - reference >= kWaitingIndicatorDelay && !confirmEndIfNearDuration()) {
         setPaused(false);
         setBuffering(!failureReportGate_.didReport);
+        // libVLC stays playing while its read waits on the server: such a
+        // player is as stalled as a stopped one, and the loop resumes it.
+        if (isPlayingWithoutProgress(at))
+            startPlaybackRecoveryIfNeeded();
     }
 }
 
@@ -955,13 +977,19 @@ bool VLCPlaybackController::playbackRecoveryPass()
     case VLCPlayerState::Buffering:
         if (pendingSeekSeconds_ && retry)
             retryPendingSeek(*pendingSeekSeconds_, at);
+        else if (isPlayingWithoutProgress(at) && advanceStallRecovery(at) == VLCStallRecoveryOutcome::Exhausted)
+            return false;
         return true;
     case VLCPlayerState::Error:
         // The state event reports the failure.
         return false;
     case VLCPlayerState::Playing: {
-        if (!pendingSeekSeconds_)
-            return false;
+        if (!pendingSeekSeconds_) {
+            // Nothing to recover unless its time stands still.
+            if (!isPlayingWithoutProgress(at))
+                return false;
+            return advanceStallRecovery(at) != VLCStallRecoveryOutcome::Exhausted;
+        }
         const double target = *pendingSeekSeconds_;
         const double reported = playerSeconds();
         if (refreshProgress(reported)) {

@@ -99,9 +99,11 @@ struct VLCPlaybackControllerOptions {
 // the waiting indicator only after 1.5 s without progress, positions only
 // when plausible (a seek stays pending until the player reports a time within
 // 2 s of it), the end only near the real end of a complete file, one failure
-// report. Stuck seeks are retried on a new range generation and stalls are
-// resumed with a growing back-off by a recovery loop that runs once a second
-// while the user wants playback; both give up after 310 s.
+// report. Stuck seeks are retried on a new range generation and stalls (a
+// player that stopped, or that plays on while its time stands still, as
+// libVLC does while its read waits on the server) are resumed with a growing
+// back-off by a recovery loop that runs once a second while the user wants
+// playback; both give up after 310 s.
 //
 // The owner calls stop() before dropping it: the native player is stopped on
 // a shutdown queue and released on the main thread, and the range server is
@@ -197,6 +199,11 @@ private:
     double playerSeconds() const;
     VLCPlayerState playerState() const;
     bool stallRule(TimePoint at) const;
+    // Playing or buffering without a pending seek while the user wants
+    // playback, and neither an advance nor a new attempt (a playing state, a
+    // stall resume) for the waiting indicator's delay, after it advanced once
+    // or was resumed: stalled although the player did not stop.
+    bool isPlayingWithoutProgress(TimePoint at) const;
     std::optional<TorrentPlaybackFailureReason> serverFailureReason() const;
 
     void setPosition(double value);

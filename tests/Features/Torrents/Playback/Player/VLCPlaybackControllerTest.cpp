@@ -1021,6 +1021,91 @@ TEST_F(VLCPlaybackControllerTest, AStallIsResumedWithAGrowingBackOffAndGivenUpAt
     EXPECT_FALSE(controller->isBuffering());
 }
 
+// libVLC stays playing while its read waits on the server for bytes that do
+// not come: a player whose time stands still is stalled like a stopped one.
+// The watchdog starts the loop once 1.5 s passed without an advance; the
+// resumes come 2, 6, 14 ... s after the first pass, also while the resumed
+// player buffers without ever filling its cache, and it is given up at 310 s.
+TEST_F(VLCPlaybackControllerTest, APlayerWhoseTimeStandsStillIsResumedLikeAStoppedOne)
+{
+    ScriptedVLCPlayer& player = attached(3600);
+    clock.set(0ms);
+    playAt(player, 100);
+    clock.set(1400ms);
+    controller->handleProgressWatchdogTick();
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    EXPECT_FALSE(controller->isBuffering());
+    clock.set(1500ms);
+    controller->handleProgressWatchdogTick();
+    EXPECT_TRUE(controller->isBuffering());
+    ASSERT_TRUE(controller->isPlaybackRecoveryRunning());
+
+    QList<int> resumedAt;
+    int second = 0;
+    for (; second <= 400; ++second) {
+        clock.set(1500ms + std::chrono::seconds(second));
+        player.clearCalls();
+        const int resumesBefore = log.count("stall resume attempt=");
+        const bool goesOn = controller->runPlaybackRecoveryPass();
+        if (log.count("stall resume attempt=") > resumesBefore) {
+            resumedAt.append(second);
+            EXPECT_EQ(player.calls, QStringList({ "time 100000", "play" })) << second;
+            if (resumedAt.size() == 1)
+                player.report(State::Buffering);
+        }
+        if (!goesOn)
+            break;
+    }
+    EXPECT_EQ(resumedAt, QList<int>({ 2, 6, 14, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300 }));
+    EXPECT_EQ(second, 310);
+    EXPECT_EQ(failures, QList<Reason>({ Reason::Unavailable }));
+    EXPECT_EQ(log.count("[Playback] VLC stall resume attempt=1 positionMilliseconds=100000 stalledMilliseconds=2000 "
+                        "playerState="
+                  + toString(State::Playing)),
+        1);
+    EXPECT_EQ(log.count("[Playback] VLC stall resume attempt=2 positionMilliseconds=100000 stalledMilliseconds=6000 "
+                        "playerState="
+                  + toString(State::Buffering)),
+        1);
+    EXPECT_EQ(log.count("[Playback] VLC stall wait exhausted attempts=13 positionMilliseconds=100000 "
+                        "stalledMilliseconds=310000"),
+        1);
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+}
+
+// A playing player that has not advanced yet is still starting, one that
+// advanced within 1.5 s plays on, and a paused one waits for the user: none
+// of them is a stall.
+TEST_F(VLCPlaybackControllerTest, APlayingPlayerThatAdvancesOrHasNotStartedIsNoStall)
+{
+    ScriptedVLCPlayer& player = attached(3600);
+    clock.set(0ms);
+    player.report(State::Playing, 0);
+    clock.set(5s);
+    controller->handleProgressWatchdogTick();
+    EXPECT_TRUE(controller->isBuffering());
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning()) << "a player that never advanced was resumed";
+
+    player.reportTime(100);
+    clock.set(6500ms);
+    controller->handleProgressWatchdogTick();
+    ASSERT_TRUE(controller->isPlaybackRecoveryRunning());
+    // It moves again before the loop's pass: nothing to recover.
+    player.reportTime(1000);
+    clock.set(7500ms);
+    player.clearCalls();
+    EXPECT_FALSE(controller->runPlaybackRecoveryPass());
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    EXPECT_TRUE(player.calls.isEmpty()) << player.calls.join(", ").toStdString();
+    EXPECT_EQ(log.count("stall resume attempt="), 0);
+
+    controller->togglePlayback();
+    clock.set(60s);
+    controller->handleProgressWatchdogTick();
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    EXPECT_EQ(log.count("stall resume attempt="), 0);
+}
+
 TEST_F(VLCPlaybackControllerTest, AStallKeepsItsClockUntilThePositionMovesMoreThanASecond)
 {
     ScriptedVLCPlayer& player = attached(3600);
