@@ -238,6 +238,9 @@ TEST_F(VLCMediaPlayerFromServer, PlaysRendersSeeksAndStopsWithoutLaterEventsOrFr
     // Back to 1 s: the next reports are near it, then it plays on.
     const qint64 before = player->time();
     player->setTime(1000);
+    // libVLC's own getter gives the asked time at once; the facade's stays
+    // where the player is until libVLC's input reports from the new place.
+    EXPECT_GE(player->time(), before) << "the asked time was reported before the player got there";
     qint64 landed = -1;
     ASSERT_TRUE(waitUntil(
         [&] {

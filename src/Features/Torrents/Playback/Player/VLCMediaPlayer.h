@@ -57,7 +57,8 @@ public:
 
     virtual VLCPlayerState state() const = 0;
     // The player's time in whole milliseconds (libVLC's signed 32-bit value
-    // widened); may be negative while unknown.
+    // widened); may be negative while unknown. After setTime() it stays where
+    // the player was until the player reports a time from the new place.
     virtual qint64 time() const = 0;
     // The media's length in milliseconds; 0 or less while unknown.
     virtual qint64 mediaLength() const = 0;

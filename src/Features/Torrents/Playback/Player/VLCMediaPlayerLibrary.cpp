@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace vx {
@@ -329,7 +330,13 @@ namespace {
     struct VLCPlayerEvent {
         libvlc_event_type_t type = 0;
         float cache = 0;
+        // The player's count of finished setTime() calls when libVLC sent it.
+        quint64 seekSerial = 0;
     };
+
+    // Set on the thread inside libvlc_media_player_set_time(): libVLC
+    // announces the asked time there as if the player had reached it.
+    thread_local bool settingTime = false;
 
     constexpr libvlc_event_type_t kPlayerEvents[] = {
         libvlc_MediaPlayerOpening,
@@ -390,6 +397,7 @@ namespace {
         const std::shared_ptr<VLCFrameSink> sink;
         bool eventsAttached = false;
         std::atomic<bool> stopped = false;
+        std::atomic<quint64> seekSerial = 0;
     };
 
     // The facade over one libVLC media player. libVLC's events and pictures
@@ -412,7 +420,17 @@ namespace {
         }
 
         VLCPlayerState state() const override { return state_; }
-        qint64 time() const override { return native_ ? libvlc_media_player_get_time(native_->player) : -1; }
+        qint64 time() const override
+        {
+            if (!native_)
+                return -1;
+            // libVLC gives the asked time from the moment it is asked, long
+            // before its input got there; until the input reports a time
+            // after the request, the time is where it played.
+            if (timeBeforeSeek_)
+                return *timeBeforeSeek_;
+            return libvlc_media_player_get_time(native_->player);
+        }
         qint64 mediaLength() const override
         {
             if (!native_)
@@ -446,8 +464,14 @@ namespace {
         }
         void setTime(qint64 milliseconds) override
         {
-            if (native_)
-                libvlc_media_player_set_time(native_->player, libvlc_time_t(std::max<qint64>(0, milliseconds)));
+            if (!native_)
+                return;
+            if (!timeBeforeSeek_)
+                timeBeforeSeek_ = libvlc_media_player_get_time(native_->player);
+            settingTime = true;
+            libvlc_media_player_set_time(native_->player, libvlc_time_t(std::max<qint64>(0, milliseconds)));
+            settingTime = false;
+            ++native_->seekSerial;
         }
 
         void setDrawable(VLCVideoOutput* output) override
@@ -491,6 +515,9 @@ namespace {
             if (!eventsAttached_)
                 return;
             if (event.type == libvlc_MediaPlayerTimeChanged) {
+                // The input's own report after the last request: its time counts again.
+                if (native_ && event.seekSerial == native_->seekSerial.load())
+                    timeBeforeSeek_.reset();
                 Q_EMIT timeChanged();
                 return;
             }
@@ -556,6 +583,8 @@ namespace {
         bool eventsAttached_ = true;
         VLCPlayerState state_ = VLCPlayerState::NothingSpecial;
         VLCPlayerState stateBeforeBuffering_ = VLCPlayerState::NothingSpecial;
+        // The time before the last setTime() while its input has not reported since.
+        std::optional<qint64> timeBeforeSeek_;
     };
 
     void VLCFrameSink::deliver(LibVLCMediaPlayer* owner, quint64 generation, const QImage& image)
@@ -566,7 +595,11 @@ namespace {
     void VLCNativePlayer::eventCallback(const libvlc_event_t* event, void* data)
     {
         auto* native = static_cast<VLCNativePlayer*>(data);
+        // The announcement of an asked time is no report of the player's.
+        if (settingTime && event->type == libvlc_MediaPlayerTimeChanged)
+            return;
         VLCPlayerEvent posted { event->type };
+        posted.seekSerial = native->seekSerial.load();
         if (event->type == libvlc_MediaPlayerBuffering)
             posted.cache = event->u.media_player_buffering.new_cache;
         postToMainThread([owner = native->owner, posted] {
