@@ -1,0 +1,472 @@
+// The libVLC player's controller with the process's real libVLC library on the
+// real loopback range server, fed by the session's reader from a loopback
+// swarm: an mkv made by ffmpeg (with Cues, a keyframe every second) comes
+// from a seeder capped below what the client could take. A seek into bytes
+// not downloaded yet stays pending on a new range generation until libVLC
+// lands within 2 s of it, then plays on. With the seeder gone the stall is
+// resumed 2, 6 and 14 s after it began and given up at 310 s, on a clock the
+// test moves; and a stop while libVLC waits for bytes that never come returns
+// at once, the native teardown following off the main thread.
+
+#include <QTimer>
+
+#include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
+#include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
+
+#include "support/LogCapture.h"
+#include "support/ReaderSwarmFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace vx;
+using namespace vx::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Reason = TorrentPlaybackFailureReason;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kClipSeconds = 40;
+
+long long milliseconds(SteadyClock::duration duration)
+{
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+// Counts the frames it is shown and the thread they came on; keeps none.
+class CountingOutput final : public VLCVideoOutput {
+public:
+    QSize maximumFrameSize() const override { return QSize(640, 480); }
+    void presentFrame(const QImage& frame) override
+    {
+        if (!frame.isNull())
+            ++count;
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            offMainThread = true;
+    }
+    int count = 0;
+    bool offMainThread = false;
+};
+
+// The steady clock until the test freezes it; then only the test moves it.
+struct SteppedClock {
+    std::optional<SteadyClock::time_point> frozenAt;
+    SteadyClock::time_point now() const { return frozenAt ? *frozenAt : SteadyClock::now(); }
+    void freeze() { frozenAt = SteadyClock::now(); }
+};
+
+// A named value of a log line ("deltaMilliseconds=-40" gives -40).
+std::optional<qint64> fieldOf(const QString& line, const QString& name)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=(-?\\d+)").arg(name));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
+class VLCControllerOnTheSwarm : public ReaderSwarmFixture {
+protected:
+    // The clip is made once: ffmpeg's test picture with noise, so that the
+    // encoder reaches about 1 Mbit/s, in H.264 with a keyframe every second;
+    // ffmpeg writes the Cues at the end with a SeekHead entry in front.
+    static void SetUpTestSuite()
+    {
+        clipFolder = new QTemporaryDir;
+        ASSERT_TRUE(clipFolder->isValid());
+        const QString path = clipFolder->filePath(QStringLiteral("movie.mkv"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            QStringList { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(kClipSeconds), "-vf",
+                "noise=alls=20:allf=t", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", "-b:v", "1M", path });
+        ASSERT_TRUE(ffmpeg.waitForFinished(180000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete clipFolder;
+        clipFolder = nullptr;
+    }
+
+    void TearDown() override
+    {
+        if (controller) {
+            controller->stop();
+            EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("native teardown completed")); }, 60s))
+                << "the native player was never torn down";
+            controller.reset();
+        }
+        // The controller's stop stops the server too; once more is harmless
+        // and waits for its responses to end.
+        if (server) {
+            ReaderCall<void> stopping(stopServer());
+            EXPECT_TRUE(stopping.await());
+        }
+        server.reset();
+        ReaderSwarmFixture::TearDown();
+    }
+
+    QCoro::Task<> stopServer()
+    {
+        const auto held = server;
+        co_await held->stop();
+    }
+
+    // The clip alone in a v1 torrent, seeded on loopback at `bytesPerSecond`,
+    // added here with nothing of it yet, and served.
+    void serveClip(const std::string& name, int bytesPerSecond)
+    {
+        ASSERT_TRUE(clipFolder && QFile::exists(clipFolder->filePath(QStringLiteral("movie.mkv")))) << "no clip";
+        const fs::path folder = work / ("given-" + name) / name;
+        fs::create_directories(folder);
+        fs::copy_file(clipFolder->filePath(QStringLiteral("movie.mkv")).toStdString(), folder / "movie.mkv");
+        original = readAll(QString::fromStdString((folder / "movie.mkv").string()));
+        const QByteArray cuesID = QByteArray::fromHex("1C53BB6B");
+        ASSERT_GT(original.lastIndexOf(cuesID), original.size() / 2) << "no Cues at the end";
+        const MadeTorrent torrent
+            = makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
+        seeding = seeder.seed(torrent);
+        seeder.setUploadRateLimit(bytesPerSecond);
+        savePath = work / ("save-" + name);
+        addStarted(torrent, { 4 }, QStringLiteral("movie.mkv"));
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(descriptor.size, original.size());
+        connectTo(seeder);
+        sharedReader = std::make_shared<TorrentPlaybackByteRangeReader>(descriptor, engine, task);
+        server = std::make_shared<TorrentPlaybackHTTPServer>(sharedReader, descriptor);
+        const auto started = runTask(server->start());
+        ASSERT_TRUE(started);
+        url = *started;
+    }
+
+    // The controller on the served URL with the process's libVLC, attached
+    // to the counting output: playback starts.
+    void play(VLCPlaybackControllerOptions options = {})
+    {
+        VLCPlaybackControlling::Configuration configuration;
+        configuration.mediaURL = url;
+        configuration.streamServer = server;
+        configuration.volume = 0.5;
+        controller = std::make_shared<VLCPlaybackController>(
+            std::move(configuration), sharedVLCMediaPlayerLibrary(), std::move(options));
+        controller->readyHandler = [this] { ++readyCalls; };
+        controller->failureHandler = [this](Reason reason) { failures.append(reason); };
+        controller->attachPlayer(&output);
+        ASSERT_TRUE(controller->hasMediaPlayer()) << "libVLC made no player";
+    }
+
+    // Playing, past `seconds`, seekable, the waiting indicator down.
+    ::testing::AssertionResult playsPast(double seconds)
+    {
+        const bool playing = waitUntil(
+            [&] {
+                return !failures.isEmpty()
+                    || (controller->position() > seconds && controller->canSeek() && !controller->isBuffering());
+            },
+            90s);
+        if (!playing || !failures.isEmpty())
+            return ::testing::AssertionFailure()
+                << "position " << controller->position() << " s, buffering " << controller->isBuffering()
+                << ", can seek " << controller->canSeek() << ", failures " << failures.size() << "\n"
+                << log.joined().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The seeder leaves; gives the first piece of the file the client lacks.
+    std::optional<int> removeSeeder()
+    {
+        seeder.session().remove_torrent(seeding);
+        EXPECT_TRUE(waitUntil([&] { return seeder.session().get_torrents().empty(); }, 10s));
+        // A piece that finished just before the seeder left is reported still.
+        spinEventLoop(500ms);
+        const int pieces = int((descriptor.size + kPiece - 1) / kPiece);
+        for (int piece = 0; piece < pieces; ++piece) {
+            if (!havePieces(qint64(piece) * kPiece, 1))
+                return piece;
+        }
+        return std::nullopt;
+    }
+
+    // libVLC sits in a read of the server that waits for the reader, and the
+    // position has not moved for 3 s.
+    ::testing::AssertionResult waitsForMissingBytes()
+    {
+        double last = controller->position();
+        auto unchangedSince = SteadyClock::now();
+        const bool waiting = waitUntil(
+            [&] {
+                if (controller->position() != last) {
+                    last = controller->position();
+                    unchangedSince = SteadyClock::now();
+                }
+                return sharedReader->activeRequestCount() > 0 && SteadyClock::now() - unchangedSince >= 3s;
+            },
+            120s);
+        if (!waiting)
+            return ::testing::AssertionFailure() << "libVLC does not wait on the server: " << last << " s, "
+                                                 << sharedReader->activeRequestCount() << " requests";
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline QTemporaryDir* clipFolder = nullptr;
+
+    LogCapture log;
+    lt::torrent_handle seeding;
+    std::shared_ptr<TorrentPlaybackByteRangeReader> sharedReader;
+    std::shared_ptr<TorrentPlaybackHTTPServer> server;
+    QUrl url;
+    CountingOutput output;
+    std::shared_ptr<VLCPlaybackController> controller;
+    int readyCalls = 0;
+    QList<Reason> failures;
+};
+
+// The seeder sends a little more than the clip's rate: a seek to 30 s or so
+// soon after the start asks for bytes the client does not have. The seek stays
+// pending (the position shows the target while libVLC reports elsewhere),
+// on a range generation of its own, until libVLC reports a time within 2 s
+// of it; then it plays on past it.
+TEST_F(VLCControllerOnTheSwarm, ASeekIntoMissingBytesWaitsOnANewGenerationAndLandsNearItsTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(serveClip("seek", 160 * 1024));
+    const auto started = SteadyClock::now();
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_TRUE(playsPast(1.0));
+    EXPECT_GT(readyCalls, 0);
+    EXPECT_NEAR(controller->duration(), kClipSeconds, 1.0);
+    const auto playingAt = SteadyClock::now();
+
+    // The target: the latest whole second, 34 s or before, whose bytes from a
+    // second before it to two after are all missing (the clip's rate is
+    // nearly constant). The client fetches from the player's position on, so
+    // such a stretch lies ahead unless the machine was slow to start playing.
+    const auto offsetOf = [&](double seconds) {
+        return std::clamp<qint64>(qint64(double(descriptor.size) * seconds / kClipSeconds), 0, descriptor.size - 1);
+    };
+    const auto noneVerified = [&](qint64 from, qint64 to) {
+        for (qint64 offset = from / kPiece * kPiece; offset < to; offset += kPiece) {
+            if (havePieces(offset, 1))
+                return false;
+        }
+        return true;
+    };
+    double target = 0;
+    for (int second = 34; second >= 10 && target == 0; --second) {
+        if (noneVerified(offsetOf(second - 1), offsetOf(second + 2)))
+            target = second;
+    }
+    ASSERT_GT(target, 0) << "the client had every stretch of the clip's second half before the seek";
+    const QString targetText = QStringLiteral("targetMilliseconds=%1 ").arg(qint64(target * 1000));
+    const auto before = controller->pendingSeekRecoveryState();
+    EXPECT_FALSE(before.has_value());
+
+    const int framesBefore = output.count;
+    const auto seekAt = SteadyClock::now();
+    controller->seek(target);
+
+    // Pending at once: the target shows, on a generation of its own.
+    ASSERT_EQ(controller->pendingSeekSeconds(), target);
+    EXPECT_DOUBLE_EQ(controller->position(), target);
+    EXPECT_TRUE(controller->isBuffering());
+    const auto recovery = controller->pendingSeekRecoveryState();
+    ASSERT_TRUE(recovery.has_value());
+    const auto generation = recovery->rangeGeneration;
+    EXPECT_GT(generation.rawValue, 0u);
+    EXPECT_TRUE(server->rangeActivitySnapshot(generation).isCurrent);
+    EXPECT_FALSE(server->rangeActivitySnapshot({ generation.rawValue - 1 }).isCurrent);
+    EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC seek requested id=1 ") + targetText), 1)
+        << log.joined().toStdString();
+
+    // libVLC answers the seek from elsewhere first: the old position or
+    // somewhere the bytes are, never accepted.
+    const auto notLandedYet = [&] {
+        return log.contains(QStringLiteral("seek landing deferred id=1 "))
+            || log.contains(QStringLiteral("seek landing rejected id=1 "));
+    };
+    const auto accepted = [&] { return log.contains(QStringLiteral("seek landing accepted id=1 ")); };
+    ASSERT_TRUE(waitUntil([&] { return notLandedYet() || accepted() || !failures.isEmpty(); }, 60s))
+        << log.joined().toStdString();
+    EXPECT_TRUE(notLandedYet()) << "the seek landed before libVLC reported anything else:\n"
+                                << log.joined().toStdString();
+    if (!accepted()) {
+        EXPECT_EQ(controller->pendingSeekSeconds(), target);
+        EXPECT_DOUBLE_EQ(controller->position(), target) << "the user does not see the target";
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return accepted() || !failures.isEmpty(); }, 150s))
+        << "the seek never landed (position " << controller->position() << " s):\n"
+        << log.joined().toStdString();
+    const auto landedAt = SteadyClock::now();
+    const QString line = log.linesContaining(QStringLiteral("seek landing accepted id=1 ")).constFirst();
+    const auto delta = fieldOf(line, QStringLiteral("deltaMilliseconds"));
+    const auto elapsed = fieldOf(line, QStringLiteral("elapsedMilliseconds"));
+    ASSERT_TRUE(delta && elapsed) << line.toStdString();
+    EXPECT_LE(std::abs(*delta), 2000) << line.toStdString();
+    EXPECT_TRUE(line.contains(targetText)) << line.toStdString();
+    EXPECT_FALSE(controller->pendingSeekSeconds());
+    // libVLC asked the server for the target's bytes on the seek's generation
+    // (or on its retry's).
+    EXPECT_TRUE(server->rangeActivitySnapshot(generation).requestCount > 0
+        || log.contains(QStringLiteral("seek retrying id=1 ")));
+
+    // It plays on past the target, with pictures.
+    ASSERT_TRUE(waitUntil([&] { return controller->position() > target + 2.5 || !failures.isEmpty(); }, 120s))
+        << "did not play on after the seek: position " << controller->position() << " s\n"
+        << log.joined().toStdString();
+    EXPECT_GT(output.count, framesBefore);
+    EXPECT_FALSE(output.offMainThread);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(server->failureReason(), std::nullopt);
+    EXPECT_EQ(log.count(QStringLiteral("seek failed")), 0);
+
+    std::printf("[ seek ] playing after %lld ms; seek to %lld ms at %lld ms, %d deferred, %d "
+                "rejected, %d retries; landed after %lld ms: deltaMilliseconds=%lld elapsedMilliseconds=%lld; "
+                "played 2.5 s on after %lld ms; %d frames\n",
+        milliseconds(playingAt - started), static_cast<long long>(target * 1000), milliseconds(seekAt - started),
+        log.count(QStringLiteral("seek landing deferred id=1 ")),
+        log.count(QStringLiteral("seek landing rejected id=1 ")), log.count(QStringLiteral("seek retrying id=1 ")),
+        milliseconds(landedAt - seekAt), static_cast<long long>(*delta), static_cast<long long>(*elapsed),
+        milliseconds(SteadyClock::now() - seekAt), output.count);
+}
+
+// The seeder leaves while libVLC plays: libVLC reads on to the first piece
+// the client lacks and waits in its read on the server. A stop then returns
+// at once on the main thread (the native stop runs on the shutdown queue),
+// and the native teardown completes without waiting for those bytes.
+TEST_F(VLCControllerOnTheSwarm, AStopWhileLibVLCWaitsForUnverifiedBytesReturnsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(serveClip("gone", 128 * 1024));
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_TRUE(playsPast(1.0));
+    const std::optional<int> firstMissing = removeSeeder();
+    ASSERT_TRUE(firstMissing.has_value()) << "the whole clip arrived before the seeder left";
+    ASSERT_TRUE(waitsForMissingBytes());
+    ASSERT_FALSE(havePieces(qint64(*firstMissing) * kPiece, 1));
+    EXPECT_TRUE(failures.isEmpty());
+
+    const auto stopping = SteadyClock::now();
+    controller->stop();
+    const auto returned = SteadyClock::now() - stopping;
+    EXPECT_TRUE(controller->isStopped());
+    EXPECT_FALSE(controller->hasMediaPlayer());
+    EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC teardown requested")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC termination scheduled")), 1);
+    // The stop only hands the player over: what blocks runs elsewhere. Only
+    // a stop near the native stop's own waits counts as blocking here.
+    EXPECT_LT(returned, 5s) << "stop() took " << milliseconds(returned) << " ms on the main thread";
+    ASSERT_TRUE(
+        waitUntil([&] { return log.contains(QStringLiteral("[Playback] VLC native teardown completed")); }, 60s))
+        << log.joined().toStdString();
+    const auto completed = SteadyClock::now() - stopping;
+    EXPECT_EQ(log.count(QStringLiteral("native teardown exceeded")), 0);
+    EXPECT_TRUE(waitUntil([&] { return sharedReader->activeRequestCount() == 0; }, 30s))
+        << "the server still streams to libVLC";
+    const int frames = output.count;
+    spinEventLoop(1s);
+    EXPECT_EQ(output.count, frames) << "a frame arrived after the teardown";
+    EXPECT_TRUE(failures.isEmpty()) << "a stopped player reported a failure";
+    EXPECT_EQ(server->failureReason(), std::nullopt) << "a player that left is no failure";
+    controller.reset();
+    std::printf("[ stop ] waiting at piece %d, stop() returned in %lld ms, native teardown completed after %lld ms\n",
+        *firstMissing, milliseconds(returned), milliseconds(completed));
+}
+
+// The seeder leaves while libVLC plays: libVLC plays on to the first piece
+// the client lacks and its time stands still while its read waits on the
+// server. From then on the clock is the test's: each second a watchdog tick
+// and a recovery pass, libVLC answering every resume for real between them.
+// The stall is resumed 2, 6 and 14 s after it began (13 times in all) and
+// given up at 310 s, reported once as unavailable.
+TEST_F(VLCControllerOnTheSwarm, WithTheSeederGoneTheStallIsResumedWithABackOffAndGivenUpAt310Seconds)
+{
+    SteppedClock clock;
+    VLCPlaybackControllerOptions options;
+    options.clock = [&clock] { return clock.now(); };
+    // The test ticks and runs the passes itself.
+    options.progressWatchdogInterval = 1h;
+    options.recoveryLoopPeriod = 1h;
+    ASSERT_NO_FATAL_FAILURE(serveClip("stall", 128 * 1024));
+    ASSERT_NO_FATAL_FAILURE(play(options));
+    ASSERT_TRUE(playsPast(1.0));
+    const std::optional<int> firstMissing = removeSeeder();
+    ASSERT_TRUE(firstMissing.has_value()) << "the whole clip arrived before the seeder left";
+    ASSERT_TRUE(waitsForMissingBytes());
+    ASSERT_TRUE(failures.isEmpty());
+    const double stalledAt = controller->lastStablePosition();
+
+    clock.freeze();
+    const SteadyClock::time_point began = *clock.frozenAt;
+    QList<int> resumedAt;
+    int second = 0;
+    for (; second <= 400 && failures.isEmpty(); ++second) {
+        clock.frozenAt = began + std::chrono::seconds(second);
+        const int resumesBefore = log.count(QStringLiteral("stall resume attempt="));
+        controller->handleProgressWatchdogTick();
+        controller->runPlaybackRecoveryPass();
+        if (log.count(QStringLiteral("stall resume attempt=")) > resumesBefore) {
+            resumedAt.append(second);
+            // libVLC seeks back to the stall and waits there again.
+            spinEventLoop(resumedAt.size() <= 3 ? 1500ms : 300ms);
+        } else {
+            spinEventLoop(20ms);
+        }
+        if (second == 0) {
+            EXPECT_TRUE(controller->isPlaybackRecoveryRunning()) << "the stall was not noticed";
+            EXPECT_TRUE(controller->isBuffering());
+        }
+    }
+    EXPECT_EQ(resumedAt.mid(0, 3), QList<int>({ 2, 6, 14 })) << log.joined().toStdString();
+    EXPECT_EQ(resumedAt, QList<int>({ 2, 6, 14, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300 }));
+    EXPECT_EQ(second - 1, 310) << "given up at " << second - 1 << " s";
+    EXPECT_EQ(failures, QList<Reason>({ Reason::Unavailable }));
+    const QString position = QStringLiteral("positionMilliseconds=%1 ").arg(qint64(stalledAt * 1000));
+    const QStringList first = log.linesContaining(QStringLiteral("[Playback] VLC stall resume attempt=1 "));
+    ASSERT_EQ(first.size(), 1) << log.joined().toStdString();
+    EXPECT_TRUE(first[0].contains(position + QStringLiteral("stalledMilliseconds=2000 playerState=playing")))
+        << first[0].toStdString();
+    for (const auto& [attempt, stalled] : { std::pair { 2, 6000 }, std::pair { 3, 14000 } }) {
+        EXPECT_EQ(
+            log.count(QStringLiteral("[Playback] VLC stall resume attempt=%1 %2stalledMilliseconds=%3 playerState=")
+                          .arg(attempt)
+                          .arg(position)
+                          .arg(stalled)),
+            1)
+            << log.joined().toStdString();
+    }
+    EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC stall wait exhausted attempts=13 %1stalledMilliseconds=310000")
+                            .arg(position)),
+        1)
+        << log.joined().toStdString();
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    EXPECT_FALSE(controller->isBuffering());
+    // Nothing more once failed.
+    clock.frozenAt = began + 400s;
+    controller->handleProgressWatchdogTick();
+    controller->runPlaybackRecoveryPass();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(server->failureReason(), std::nullopt) << "the reader gave up before the controller";
+    std::printf(
+        "[ stall ] waiting at piece %d, position %.3f s; resumes at %s s; given up at %d s\n", *firstMissing, stalledAt,
+        [&] {
+            QStringList texts;
+            for (int at : resumedAt)
+                texts.append(QString::number(at));
+            return texts.join(u',').toStdString();
+        }()
+            .c_str(),
+        second - 1);
+}
+
+} // namespace
