@@ -8,8 +8,6 @@
 // test moves; and a stop while libVLC waits for bytes that never come returns
 // at once, the native teardown following off the main thread.
 
-#include <QTimer>
-
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 

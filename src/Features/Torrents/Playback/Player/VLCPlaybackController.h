@@ -5,6 +5,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -13,8 +14,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QTimer;
 
 namespace vx {
 
