@@ -225,8 +225,9 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     unsupported->setSpacing(20);
     unsupported->setAlignment(Qt::AlignCenter);
     auto* unsupportedImage = new QLabel(unsupportedCard_);
+    // The image is a black template: drawn white, like the text, on the dark card.
     unsupportedImage->setPixmap(ImageResource::render(
-        QStringLiteral("player_unsupported_format"), QSize(40, 40), std::nullopt, devicePixelRatioF()));
+        QStringLiteral("player_unsupported_format"), QSize(40, 40), QColor(Qt::white), devicePixelRatioF()));
     unsupported->addWidget(unsupportedImage, 0, Qt::AlignHCenter);
     unsupported->addWidget(
         makeLabel(unsupportedCard_, TorrentPlayerViewParts::font(13, QFont::Medium), "playerUnsupportedText"), 0,
