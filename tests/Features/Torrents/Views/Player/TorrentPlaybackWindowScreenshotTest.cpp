@@ -388,6 +388,9 @@ namespace {
                 ASSERT_TRUE(card);
                 EXPECT_TRUE(card->isVisible());
                 EXPECT_EQ(child<QLabel>("playerUnsupportedText")->text(), QStringLiteral("Unsupported format."));
+                // Its image shows over the dark card, above the text.
+                const QRect image(card->mapTo(&window(), QPoint(0, 0)), QSize(card->width(), 60));
+                EXPECT_GT(litFraction(grab(), image), 0.02) << "no image on the unsupported-format card";
                 EXPECT_FALSE(child("playerUnavailableView")->isVisible());
                 // The controls stay in reach under it.
                 EXPECT_TRUE(surface().showsControlBand());
