@@ -135,7 +135,9 @@ namespace {
             durationProbe = [vlc](QString path, double timeoutSeconds) {
                 return VLCPlaybackController::probeDuration(vlc, std::move(path), timeoutSeconds);
             };
-            shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/player");
+            // VX_SCREENSHOT_DIR: elsewhere, e.g. for copies run side by side.
+            shots = qEnvironmentVariable(
+                "VX_SCREENSHOT_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/player"));
             ASSERT_TRUE(QDir().mkpath(shots));
             AppearanceManager::apply(QStringLiteral("light"));
         }
@@ -250,28 +252,37 @@ namespace {
             EXPECT_FALSE(QImage(screenShot).isNull()) << screenShot.toStdString();
         }
 
+        // Waits while the file plays on, its picture lit where `done` asks.
+        // On a loaded machine GStreamer at times gives a fed item up ("Internal
+        // data stream error"), before it plays or while it plays: the window's
+        // retry starts it afresh, once a file.
+        void keepPlaying(
+            const char* stage, const std::function<bool()>& done = [] { return true; })
+        {
+            const bool playing = settled(
+                [&] {
+                    if (model().phase().isFailed() && retriesLeft > 0) {
+                        --retriesLeft;
+                        std::fprintf(stderr, "the player failed (%s) and was retried once, %s\n",
+                            qPrintable(toString(model().phase().reason)), stage);
+                        presenter->retry();
+                    }
+                    return model().phase().kind == Kind::Ready && !model().isPlaybackPaused()
+                        && model().playbackPosition() >= 1 && done();
+                },
+                150s);
+            ASSERT_TRUE(playing) << stage << ": " << state() << ", lit " << litFraction(grab(), middleOfPicture());
+        }
+
         // Presents the file as the task list does and waits for its picture:
-        // lit in the middle of the video. GStreamer at times gives a fed item
-        // up before it plays on a loaded machine; the window's retry starts
-        // it afresh, once.
+        // lit between the chrome's bands.
         void playUntilThePictureShows(const QString& relativePath)
         {
             present(relativePath, files);
             ASSERT_TRUE(windowShown());
-            int retries = 0;
-            const bool shows = settled(
-                [&] {
-                    if (model().phase().isFailed() && retries == 0) {
-                        ++retries;
-                        presenter->retry();
-                    }
-                    return model().phase().kind == Kind::Ready && !model().isPlaybackPaused()
-                        && model().playbackPosition() >= 1 && litFraction(grab(), middleOfPicture()) > 0.5;
-                },
-                150s);
-            ASSERT_TRUE(shows) << state() << ", lit " << litFraction(grab(), middleOfPicture());
-            if (retries > 0)
-                std::fprintf(stderr, "%s was retried once after it failed to start\n", qPrintable(relativePath));
+            retriesLeft = 1;
+            ASSERT_NO_FATAL_FAILURE(
+                keepPlaying("starting", [&] { return litFraction(grab(), middleOfPicture()) > 0.5; }));
         }
 
         // A synthetic pointer move over the video; the chrome stays while
@@ -289,6 +300,7 @@ namespace {
         // second to the next.
         void checkThePictureRuns(const QString& name)
         {
+            ASSERT_NO_FATAL_FAILURE(keepPlaying("before the picture is sampled"));
             TorrentPlaybackChrome& chrome = surface().chrome();
             chrome.setHideDelay(200ms);
             chrome.pointerMoved();
@@ -334,6 +346,7 @@ namespace {
         // playing marked so with the playing indicator.
         void checkTheList(const QString& playing)
         {
+            ASSERT_NO_FATAL_FAILURE(keepPlaying("before the list is checked"));
             TorrentPlaybackWindowRootView& view = root();
             ASSERT_EQ(view.lowerPart(), TorrentPlaybackWindowRootView::LowerPart::FileList);
             TorrentPlayableFilesList* list = view.filesList();
@@ -426,6 +439,7 @@ namespace {
         QString shots;
         TorrentPlaybackFiles files;
         int pointerMoves = 0;
+        int retriesLeft = 1;
     };
 
     // --- a task of two clips, one for each player -----------------------------------------------
