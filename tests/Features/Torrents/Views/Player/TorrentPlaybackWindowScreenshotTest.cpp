@@ -5,7 +5,8 @@
 // The window's own picture (grab()) is sampled for the video, the chrome's
 // bands, the summary and the files list, and both failure views; each state
 // is saved as a window picture and as the X screen ("import -window root")
-// under screenshots/player/ beside the test binary, to be looked at.
+// under screenshots/player/ beside the test binary (or $VX_SCREENSHOT_DIR),
+// to be looked at.
 #include "TorrentPlaybackWindowSwarmFixture.h"
 
 #include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
@@ -458,6 +459,13 @@ namespace {
         EXPECT_FALSE(model().player());
         ASSERT_NO_FATAL_FAILURE(checkThePictureRuns(QStringLiteral("vlc-mkv")));
         ASSERT_NO_FATAL_FAILURE(checkTheList(QStringLiteral("clocks/clock.mkv")));
+        // Both rows know their clip's length: the mp4's from its metadata,
+        // the mkv's from libVLC's probe.
+        EXPECT_TRUE(settled([&] {
+            const auto& rows = root().filesList()->rows();
+            return std::all_of(rows.begin(), rows.end(),
+                [](TorrentPlayableFileRow* row) { return row->state().durationText == QStringLiteral("00:00:40"); });
+        })) << "the rows' durations never showed";
         ASSERT_NO_FATAL_FAILURE(scrollTheListDown());
         shoot(QStringLiteral("vlc-mkv-list"));
 
