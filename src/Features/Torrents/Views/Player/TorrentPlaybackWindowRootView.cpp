@@ -17,13 +17,16 @@ namespace vx {
 namespace {
 
     // The rounded card the file list sits on, with its soft shadow below.
+    // The room the card's shadow takes around it (12 blur, 4 down).
+    constexpr QMargins kShadowMargins(8, 4, 8, 12);
+
     class ListCard final : public QWidget {
     public:
         explicit ListCard(QWidget* content)
         {
             setObjectName(QStringLiteral("playerFileListCard"));
             auto* padding = new QVBoxLayout(this);
-            padding->setContentsMargins(16, 16, 16, 16);
+            padding->setContentsMargins(QMargins(16, 16, 16, 16) + kShadowMargins);
             padding->addWidget(content);
         }
 
@@ -34,18 +37,19 @@ namespace {
             painter.setRenderHint(QPainter::Antialiasing);
             // The shadow: "Gray-50" at 20 %, blurred 12, 4 down, drawn as a
             // few widening rounded outlines under the card.
+            const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(kShadowMargins));
             QColor shadow = assetColor(ColorResource::Gray50);
             constexpr int steps = 6;
             for (int step = steps; step >= 1; --step) {
                 shadow.setAlphaF(0.2f / steps);
                 QPainterPath path;
                 const qreal spread = 12.0 * step / steps;
-                path.addRoundedRect(QRectF(rect()).adjusted(-spread / 2, 4 - spread / 2, spread / 2, 4 + spread / 2),
+                path.addRoundedRect(face.adjusted(-spread / 2, 4 - spread / 2, spread / 2, 4 + spread / 2),
                     12 + spread / 2, 12 + spread / 2);
                 painter.fillPath(path, shadow);
             }
             QPainterPath card;
-            card.addRoundedRect(QRectF(rect()), 12, 12);
+            card.addRoundedRect(face, 12, 12);
             painter.fillPath(card, assetColor(ColorResource::Background));
         }
     };
@@ -77,11 +81,12 @@ TorrentPlaybackWindowRootView::TorrentPlaybackWindowRootView(
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_NoSystemBackground);
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 20);
-    stack->setSpacing(20);
+    stack->setContentsMargins(0, 0, 0, 20 - kShadowMargins.bottom());
+    stack->setSpacing(20 - kShadowMargins.top());
     stack->addWidget(listSummary_);
     auto* cardRow = new QVBoxLayout;
-    cardRow->setContentsMargins(20, 0, 20, 0);
+    // 20 from the sides to the card's face; its shadow takes part of it.
+    cardRow->setContentsMargins(20 - kShadowMargins.left(), 0, 20 - kShadowMargins.right(), 0);
     cardRow->addWidget(new ListCard(filesList_));
     stack->addLayout(cardRow);
     stack->addStretch(1);
