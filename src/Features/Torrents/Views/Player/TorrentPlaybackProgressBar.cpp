@@ -1,10 +1,10 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackProgressBar.h"
 
-#include "Features/Torrents/Views/Player/TorrentPlayerViewParts.h"
-
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
 #include "Features/Torrents/Playback/TorrentPlaybackFile.h"
+#include "Features/Torrents/Views/Player/TorrentPlayerViewParts.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Accessibility/AccessibleWidgetFactory.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/Painting/SoftShadow.h"
@@ -135,30 +135,10 @@ private:
     TorrentPlaybackProgressBar* bar() const { return static_cast<TorrentPlaybackProgressBar*>(widget()); }
 };
 
-namespace {
-
-    QAccessibleInterface* progressBarAccessible(const QString& className, QObject* object)
-    {
-        if (className == QLatin1String("vx::TorrentPlaybackProgressBar") && object && object->isWidgetType())
-            return new TorrentPlaybackProgressBarAccessible(static_cast<QWidget*>(object));
-        return nullptr;
-    }
-
-    void installAccessibleFactoryOnce()
-    {
-        static const bool installed = [] {
-            QAccessible::installFactory(progressBarAccessible);
-            return true;
-        }();
-        Q_UNUSED(installed);
-    }
-
-} // namespace
-
 TorrentPlaybackProgressBar::TorrentPlaybackProgressBar(QWidget* parent)
     : QAbstractSlider(parent)
 {
-    installAccessibleFactoryOnce();
+    installAccessibleInterfaceOnce<TorrentPlaybackProgressBar, TorrentPlaybackProgressBarAccessible>();
     setObjectName(QStringLiteral("TorrentPlaybackProgressBar"));
     setOrientation(Qt::Horizontal);
     setFixedHeight(barHeight);

@@ -1,5 +1,6 @@
 #include "Features/Torrents/Views/TaskWindows/TorrentFileProgressBar.h"
 
+#include "Shared/UI/Accessibility/AccessibleWidgetFactory.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 
 #include <QAccessible>
@@ -31,29 +32,13 @@ namespace {
         int childCount() const override { return 0; }
     };
 
-    QAccessibleInterface* progressBarAccessible(const QString& className, QObject* object)
-    {
-        if (className == QLatin1String("vx::TorrentFileProgressBar") && object && object->isWidgetType())
-            return new ProgressBarAccessible(static_cast<QWidget*>(object));
-        return nullptr;
-    }
-
-    void installAccessibleFactoryOnce()
-    {
-        static const bool installed = [] {
-            QAccessible::installFactory(progressBarAccessible);
-            return true;
-        }();
-        Q_UNUSED(installed);
-    }
-
 } // namespace
 
 TorrentFileProgressBar::TorrentFileProgressBar(double progress, QWidget* parent)
     : QWidget(parent)
     , progress_(progress)
 {
-    installAccessibleFactoryOnce();
+    installAccessibleInterfaceOnce<TorrentFileProgressBar, ProgressBarAccessible>();
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
