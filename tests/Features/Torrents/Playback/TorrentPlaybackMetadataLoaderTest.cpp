@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "support/ScriptedVLCController.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,29 +94,6 @@ namespace {
     {
         return { e.path, e.name, e.size, e.downloadedBytes, true };
     }
-
-    // The libVLC player as the model drives it: records what it is told.
-    class ScriptedController final : public VLCPlaybackControlling {
-    public:
-        QStringList calls;
-        bool stopped = false;
-        double position() const override { return 0; }
-        double duration() const override { return 0; }
-        bool canSeek() const override { return false; }
-        bool isPaused() const override { return false; }
-        bool isBuffering() const override { return true; }
-        bool isStopped() const override { return stopped; }
-        bool isSourceComplete() const override { return true; }
-        void setSourceComplete(bool) override { }
-        void setFallbackDuration(double seconds) override { calls.append(QStringLiteral("fallback %1").arg(seconds)); }
-        void refreshDuration() override { calls.append(QStringLiteral("refresh duration")); }
-        void togglePlayback() override { }
-        void seek(double) override { }
-        void setVolume(double) override { }
-        void stop() override { stopped = true; }
-        bool hasMediaPlayer() const override { return false; }
-        void attachPlayer(VLCVideoOutput*) override { }
-    };
 
     struct IdleServer final : TorrentPlaybackRangeServer {
         QCoro::Task<QUrl> start() override { co_return QUrl(); }
@@ -410,9 +389,9 @@ namespace {
                 co_await sleepFor(20ms);
             co_return 7.25;
         });
-        QList<std::shared_ptr<ScriptedController>> controllers;
+        QList<std::shared_ptr<test::ScriptedVLCController>> controllers;
         model.setVLCControllerFactory([&](VLCPlaybackControlling::Configuration) {
-            controllers.append(std::make_shared<ScriptedController>());
+            controllers.append(std::make_shared<test::ScriptedVLCController>());
             return controllers.last();
         });
         const TorrentTaskViewState task = taskState({ "episode.mkv" }, { "episode.mkv" });
@@ -452,7 +431,7 @@ namespace {
         model.setMetadataLoader({});
         taskID = TorrentTaskID("t1");
         model.configure(taskID, mkv, { mkv, other }, t, *store);
-        auto controller = std::make_shared<ScriptedController>();
+        auto controller = std::make_shared<test::ScriptedVLCController>();
         model.setVLCControllerFactory([&](VLCPlaybackControlling::Configuration) { return controller; });
         TorrentPlaybackSession::Parts parts;
         parts.taskID = taskID;

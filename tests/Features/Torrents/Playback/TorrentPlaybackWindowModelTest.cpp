@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/ScriptedVLCController.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -495,55 +497,7 @@ namespace {
         EXPECT_FALSE(model.isSystemPlayerAtEnd());
     }
 
-    // The libVLC player as the model sees it, driven by the test.
-    class ScriptedController final : public VLCPlaybackControlling {
-    public:
-        explicit ScriptedController(Configuration made)
-            : configuration(std::move(made))
-            , sourceComplete(configuration.isSourceComplete)
-        {
-        }
-        Configuration configuration;
-        QStringList calls;
-        double at = 0;
-        double length = 0;
-        bool seekable = false;
-        bool paused = false;
-        bool buffering = true;
-        bool stopped = false;
-        bool sourceComplete;
-
-        double position() const override { return at; }
-        double duration() const override { return length; }
-        bool canSeek() const override { return seekable; }
-        bool isPaused() const override { return paused; }
-        bool isBuffering() const override { return buffering; }
-        bool isStopped() const override { return stopped; }
-        bool isSourceComplete() const override { return sourceComplete; }
-        void setSourceComplete(bool complete) override { sourceComplete = complete; }
-        void setFallbackDuration(double seconds) override { calls.append(QStringLiteral("fallback %1").arg(seconds)); }
-        void refreshDuration() override
-        {
-            calls.append("refresh duration");
-            length = 75;
-            Q_EMIT durationChanged();
-        }
-        void togglePlayback() override { calls.append("toggle"); }
-        void seek(double seconds) override { calls.append(QStringLiteral("seek %1").arg(seconds)); }
-        void setVolume(double volume) override { calls.append(QStringLiteral("volume %1").arg(volume)); }
-        void stop() override
-        {
-            calls.append("stop");
-            stopped = true;
-        }
-        bool hasMediaPlayer() const override { return false; }
-        void attachPlayer(VLCVideoOutput*) override { calls.append("attach"); }
-        void setBuffering(bool value)
-        {
-            buffering = value;
-            Q_EMIT bufferingChanged();
-        }
-    };
+    using ScriptedController = test::ScriptedVLCController;
 
     class LibVLCPath : public TorrentPlaybackWindowModelTest {
     protected:
@@ -566,6 +520,7 @@ namespace {
             model.configure(TorrentTaskID("t1"), file(path, 1000, 400), { file(path, 1000, 400) }, t, store);
             model.setVLCControllerFactory([this](VLCPlaybackControlling::Configuration made) {
                 auto controller = std::make_shared<ScriptedController>(std::move(made));
+                controller->refreshedLength = 75;
                 controllers.append(controller);
                 return controller;
             });

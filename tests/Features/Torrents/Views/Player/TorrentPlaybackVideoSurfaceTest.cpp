@@ -25,6 +25,7 @@
 
 #include <cstring>
 
+#include "support/ScriptedVLCController.h"
 #include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -37,28 +38,6 @@ namespace {
     using Phase = TorrentPlaybackWindowModel::Phase;
     using State = TorrentPlaybackChromeVisibilityState;
     using test::waitUntil;
-
-    // The libVLC player as the surface sees it: it exists and waits.
-    class IdleController final : public VLCPlaybackControlling {
-    public:
-        double position() const override { return 0; }
-        double duration() const override { return 0; }
-        bool canSeek() const override { return false; }
-        bool isPaused() const override { return false; }
-        bool isBuffering() const override { return true; }
-        bool isStopped() const override { return stopped; }
-        bool isSourceComplete() const override { return false; }
-        void setSourceComplete(bool) override { }
-        void setFallbackDuration(double) override { }
-        void refreshDuration() override { }
-        void togglePlayback() override { }
-        void seek(double) override { }
-        void setVolume(double) override { }
-        void stop() override { stopped = true; }
-        bool hasMediaPlayer() const override { return false; }
-        void attachPlayer(VLCVideoOutput*) override { }
-        bool stopped = false;
-    };
 
     // A 4:2:0 frame of one colour in `format`, the colour given as Y', Cb, Cr.
     QVideoFrame solidFrame(QVideoFrameFormat::PixelFormat pixelFormat, QSize size, int y, int cb, int cr,
@@ -236,7 +215,7 @@ namespace {
         void startWaitingPlayer()
         {
             model.setVLCControllerFactory(
-                [](VLCPlaybackControlling::Configuration) { return std::make_shared<IdleController>(); });
+                [](VLCPlaybackControlling::Configuration) { return std::make_shared<test::ScriptedVLCController>(); });
             model.startVLCPlayback(QUrl(QStringLiteral("http://127.0.0.1:1/media.mkv")), {}, {});
         }
 

@@ -4,6 +4,7 @@
 
 #include "Features/Torrents/Views/Player/VLCVideoView.h"
 #include "Features/Torrents/Playback/Player/VLCPlaybackControlling.h"
+#include "support/ScriptedVLCController.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,53 +17,8 @@
 namespace vx {
 namespace {
 
-    // A controller that records the view's requests; whether a request makes
-    // a player is up to the test.
-    class ScriptedController final : public VLCPlaybackControlling {
-    public:
-        explicit ScriptedController(bool attachMakesPlayer = true)
-            : attachMakesPlayer_(attachMakesPlayer)
-        {
-        }
-
-        double position() const override { return 0; }
-        double duration() const override { return 0; }
-        bool canSeek() const override { return false; }
-        bool isPaused() const override { return false; }
-        bool isBuffering() const override { return !hasPlayer_; }
-        bool isStopped() const override { return stopped_; }
-        bool isSourceComplete() const override { return false; }
-        void setSourceComplete(bool) override { }
-        void setFallbackDuration(double) override { }
-        void refreshDuration() override { }
-        void togglePlayback() override { }
-        void seek(double) override { }
-        void setVolume(double) override { }
-        void stop() override
-        {
-            stopped_ = true;
-            Q_EMIT bufferingChanged();
-            Q_EMIT positionChanged();
-        }
-        bool hasMediaPlayer() const override { return hasPlayer_; }
-        void attachPlayer(VLCVideoOutput* output) override
-        {
-            attachedTo.append(output);
-            if (attachMakesPlayer_)
-                hasPlayer_ = true;
-            Q_EMIT bufferingChanged();
-        }
-
-        // Something published (the view is re-evaluated).
-        void publish() { Q_EMIT positionChanged(); }
-
-        QList<VLCVideoOutput*> attachedTo;
-
-    private:
-        bool attachMakesPlayer_;
-        bool hasPlayer_ = false;
-        bool stopped_ = false;
-    };
+    // Whether a request makes a player is up to the test.
+    using ScriptedController = test::ScriptedVLCController;
 
     QImage filled(QSize size, QColor colour)
     {
@@ -86,7 +42,8 @@ namespace {
         };
         for (const Case& testCase : cases) {
             SCOPED_TRACE(testCase.name);
-            ScriptedController controller(testCase.attachMakesPlayer);
+            ScriptedController controller;
+            controller.attachMakesPlayer = testCase.attachMakesPlayer;
             VLCVideoView view;
             view.setController(&controller);
             controller.publish();
@@ -119,6 +76,7 @@ namespace {
         view.output()->presentFrame(filled(QSize(64, 48), Qt::red));
         EXPECT_FALSE(view.frame().isNull());
         playing.stop();
+        playing.publish(); // a stop publishes the reset state
         EXPECT_TRUE(view.frame().isNull());
         view.output()->presentFrame(filled(QSize(64, 48), Qt::red));
         EXPECT_TRUE(view.frame().isNull());
@@ -129,12 +87,14 @@ namespace {
     {
         VLCVideoView view;
         view.show();
-        auto first = std::make_unique<ScriptedController>(false);
+        auto first = std::make_unique<ScriptedController>();
+        first->attachMakesPlayer = false;
         view.setController(first.get());
         ASSERT_EQ(first->attachedTo.size(), 1);
         view.output()->presentFrame(filled(QSize(64, 48), Qt::green));
 
-        ScriptedController second(false);
+        ScriptedController second;
+        second.attachMakesPlayer = false;
         view.setController(&second);
         EXPECT_TRUE(view.frame().isNull()) << "the earlier controller's picture stayed";
         first->publish();
