@@ -81,6 +81,8 @@ private:
 
     TorrentPlaybackWindowModel& model_;
     Actions actions_;
+    // Before the child widgets: making them already sends child events.
+    bool wasShown_ = false;
     QPointer<DesktopMotionPreference> motion_;
     TorrentPlaybackChrome chrome_;
     qreal chromeOpacity_ = 1;
@@ -96,7 +98,6 @@ private:
     QWidget* loadingCard_;
     QWidget* unsupportedCard_;
     QWidget* unavailableView_;
-    bool wasShown_ = false;
 };
 
 } // namespace vx

@@ -291,9 +291,18 @@ namespace {
         void showTheChrome()
         {
             surface().chrome().setHideDelay(120s);
-            pointerMoves += 7;
-            QTest::mouseMove(&surface(), surface().rect().center() + QPoint(pointerMoves, pointerMoves % 23));
-            ASSERT_TRUE(settled([&] { return surface().chromeOpacity() == 1.0; }, 30s));
+            // A pointer that leaves a widget hidden under it may be told so
+            // only after the move that follows (late on a slow machine), which
+            // hides the chrome again: a user's next move brings it back, and
+            // so does the test's.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                pointerMoves += 7;
+                QTest::mouseMove(&surface(), surface().rect().center() + QPoint(pointerMoves, pointerMoves % 23));
+                if (settled([&] { return surface().chromeOpacity() == 1.0; }, 10s))
+                    return;
+            }
+            ADD_FAILURE() << "chrome visible " << surface().chrome().state().isChromeVisible << " opacity "
+                          << surface().chromeOpacity() << " surface visible " << surface().isVisible();
         }
 
         // Hides the chrome as a resting pointer does, then checks the
