@@ -422,12 +422,18 @@ void TorrentPlaybackWindowModel::setFileDuration(const QUuid& token, const QStri
         fileDurations_.insert(relativePath, duration);
         Q_EMIT fileMetadataChanged();
     }
-    // The libVLC player shows it until the media tells its own length.
-    if (currentFile_ && currentFile_->relativePath == relativePath && vlcController_ && !vlcController_->isStopped()
-        && std::isfinite(duration) && duration > 0) {
-        vlcController_->setFallbackDuration(duration);
-        vlcController_->refreshDuration();
-    }
+    if (currentFile_ && currentFile_->relativePath == relativePath && vlcController_)
+        offerFallbackDuration(*vlcController_, duration);
+}
+
+void TorrentPlaybackWindowModel::offerFallbackDuration(VLCPlaybackControlling& controller, double duration)
+{
+    // The libVLC player shows it until the media tells its own length; it
+    // takes only a real duration, and nothing once stopped.
+    if (controller.isStopped() || !std::isfinite(duration) || duration <= 0)
+        return;
+    controller.setFallbackDuration(duration);
+    controller.refreshDuration();
 }
 
 void TorrentPlaybackWindowModel::setFileThumbnail(const QUuid& token, const QString& relativePath, const QImage& image)
@@ -635,13 +641,8 @@ void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
         return;
     }
     // A duration found earlier for this file shows at once.
-    if (currentFile_) {
-        const double cached = fileDurations_.value(currentFile_->relativePath, 0);
-        if (std::isfinite(cached) && cached > 0 && !controller->isStopped()) {
-            controller->setFallbackDuration(cached);
-            controller->refreshDuration();
-        }
-    }
+    if (currentFile_)
+        offerFallbackDuration(*controller, fileDurations_.value(currentFile_->relativePath, 0));
     QPointer<TorrentPlaybackWindowModel> self(this);
     controller->readyHandler = [self] {
         if (self && self->isActive())

@@ -252,6 +252,8 @@ private:
     // window's stop ends it: asked for again every minute and at every start.
     void rearmFileDetailsObservation();
     void stopVLCController();
+    // The duration of the file a libVLC player plays, found elsewhere.
+    static void offerFallbackDuration(VLCPlaybackControlling& controller, double duration);
     struct MonitorInputs {
         QUuid sessionID;
         TorrentStreamFileDescriptor descriptor;
