@@ -271,9 +271,15 @@ TorrentPlaybackVideoSurface::TorrentPlaybackVideoSurface(
     connect(
         &model_, &TorrentPlaybackWindowModel::fullScreenChanged, &chrome_, &TorrentPlaybackChrome::fullScreenChanged);
 
-    for (const auto signal : { &TorrentPlaybackWindowModel::phaseChanged,
-             &TorrentPlaybackWindowModel::currentFileChanged, &TorrentPlaybackWindowModel::taskChanged })
+    for (const auto signal :
+        { &TorrentPlaybackWindowModel::phaseChanged, &TorrentPlaybackWindowModel::currentFileChanged })
         connect(&model_, signal, this, &TorrentPlaybackVideoSurface::refresh);
+    // The task is published every second; of it the surface shows only
+    // whether a buffering wait is the paused task's.
+    connect(&model_, &TorrentPlaybackWindowModel::taskChanged, this, [this] {
+        if (overlay_ == Overlay::Buffering)
+            loadingCard_->setAccessibleName(bufferingText());
+    });
     for (const auto signal : { &TorrentPlaybackWindowModel::playbackChanged, &TorrentPlaybackWindowModel::volumeChanged,
              &TorrentPlaybackWindowModel::rangesChanged })
         connect(&model_, signal, this, &TorrentPlaybackVideoSurface::refreshControls);
