@@ -349,7 +349,7 @@ void MainView::expandSearchField()
 {
     if (dependencies_.analytics) {
         dependencies_.analytics->logEvent(AnalyticsEvent::TaskSearchOpened,
-            { { QStringLiteral("current_filter"), englishTitle(selection_.value_or(SidebarItem::All)) } });
+            { { QStringLiteral("current_filter"), toString(selection_.value_or(SidebarItem::All)) } });
     }
     isTorrentSearchExpanded_ = true;
     refresh();
@@ -369,7 +369,7 @@ void MainView::selectFileTypeFilter(TorrentFileTypeFilter filter)
     LogManager::info(u"[MainView] Updated file type filter value="_s + value, LogCategory::Ui);
     if (dependencies_.analytics) {
         dependencies_.analytics->logListControlChanged(
-            QStringLiteral("file_type_filter"), value, englishTitle(selection_.value_or(SidebarItem::All)));
+            QStringLiteral("file_type_filter"), value, toString(selection_.value_or(SidebarItem::All)));
         dependencies_.analytics->logEvent(
             AnalyticsEvent::TaskFileFilterChanged, { { QStringLiteral("filter_type"), value } });
     }
@@ -383,11 +383,11 @@ void MainView::updateSortDimension(TorrentSortDimension dimension)
     const TorrentSortConfiguration current = currentSortConfiguration();
     sortConfigurations_[item] = { dimension, current.order };
     LogManager::info(
-        u"[MainView] Updated sort dimension sidebar="_s + englishTitle(item) + u" dimension="_s + toString(dimension),
+        u"[MainView] Updated sort dimension sidebar="_s + toString(item) + u" dimension="_s + toString(dimension),
         LogCategory::Ui);
     if (dependencies_.analytics) {
         dependencies_.analytics->logListControlChanged(
-            QStringLiteral("sort_dimension"), toString(dimension), englishTitle(item));
+            QStringLiteral("sort_dimension"), toString(dimension), toString(item));
     }
     refresh();
 }
@@ -397,11 +397,11 @@ void MainView::updateSortOrder(TorrentSortOrder order)
     const SidebarItem item = effectiveSidebarItem();
     const TorrentSortConfiguration current = currentSortConfiguration();
     sortConfigurations_[item] = { current.dimension, order };
-    LogManager::info(u"[MainView] Updated sort order sidebar="_s + englishTitle(item) + u" order="_s + toString(order),
+    LogManager::info(u"[MainView] Updated sort order sidebar="_s + toString(item) + u" order="_s + toString(order),
         LogCategory::Ui);
     if (dependencies_.analytics)
         dependencies_.analytics->logListControlChanged(
-            QStringLiteral("sort_order"), toString(order), englishTitle(item));
+            QStringLiteral("sort_order"), toString(order), toString(item));
     refresh();
 }
 
@@ -411,8 +411,8 @@ void MainView::handleSidebarSelectionChanged(std::optional<SidebarItem> item)
     selection_ = item;
     const SidebarItem now = item.value_or(SidebarItem::All);
     if (now != old && (!multiSelection_.selectedIDs.isEmpty() || multiSelection_.focusedNonBulkID)) {
-        LogManager::info(u"[MainView] Clearing selected torrent tasks on tab switch from="_s + englishTitle(old)
-                + u" to="_s + englishTitle(now) + u" count="_s + QString::number(multiSelection_.selectedIDs.size()),
+        LogManager::info(u"[MainView] Clearing selected torrent tasks on tab switch from="_s + toString(old)
+                + u" to="_s + toString(now) + u" count="_s + QString::number(multiSelection_.selectedIDs.size()),
             LogCategory::Ui);
         multiSelection_ = {};
     }

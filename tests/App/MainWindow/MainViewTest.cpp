@@ -362,14 +362,14 @@ namespace {
     {
         MainView& v = open();
         publishEveryState();
-        v.handleSidebarSelectionChanged(SidebarItem::Seeding);
+        v.handleSidebarSelectionChanged(SidebarItem::Completed);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(v.isTorrentSearchExpanded());
         const auto opened = analyticsClient->named(QStringLiteral("task_search_opened"));
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].parameters.value("current_filter"), "Seeding");
+        EXPECT_EQ(opened[0].parameters.value("current_filter"), "Completed"); // the item's raw value
         ToolbarSearchField* field = v.searchField();
         ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, std::chrono::seconds(5)));
 

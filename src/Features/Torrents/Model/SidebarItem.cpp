@@ -26,13 +26,38 @@ namespace {
         case SidebarItem::Completed:
             break;
         }
-        return QT_TRANSLATE_NOOP("Localizable", "Complete");
+        return QT_TRANSLATE_NOOP("Localizable", "Completed");
     }
 } // namespace
 
-QString englishTitle(SidebarItem item)
+QString toString(SidebarItem item)
 {
     return QString::fromLatin1(titleKey(item));
+}
+
+std::optional<SidebarItem> sidebarItemFromString(const QString& raw)
+{
+    for (SidebarItem item : allSidebarItems())
+        if (raw == toString(item))
+            return item;
+    return std::nullopt;
+}
+
+QString iconName(SidebarItem item)
+{
+    switch (item) {
+    case SidebarItem::All:
+        return QStringLiteral("all_icon");
+    case SidebarItem::Downloading:
+        return QStringLiteral("downloading_icon");
+    case SidebarItem::Seeding:
+        return QStringLiteral("seeding_icon");
+    case SidebarItem::Scheduled:
+        return QStringLiteral("scheduled_icon");
+    case SidebarItem::Completed:
+        break;
+    }
+    return QStringLiteral("completed_icon");
 }
 
 QString localizedTitle(SidebarItem item)

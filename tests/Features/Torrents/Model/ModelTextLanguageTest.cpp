@@ -72,30 +72,30 @@ TEST_F(ModelTextLanguage, EveryModelTextFollowsTheChosenLanguage)
     const struct {
         const char* choice;
         QStringList states; // Downloading, Checking, Seeding, Paused, Completed, Unknown
-        QStringList sidebar; // All, In Progress, Seeding, Scheduled, Complete
+        QStringList sidebar; // All, In Progress, Seeding, Scheduled, Completed
         const char* labels; // the summary of [red, gray], then of no label
         const char* notAvailable;
         const char* noMatch;
     } cases[] = {
         { "english", { "Downloading", "Checking", "Seeding", "Paused", "Completed", "Unknown" },
-            { "All", "In Progress", "Seeding", "Scheduled", "Complete" }, "Red, Gray|None", "Not available",
+            { "All", "In Progress", "Seeding", "Scheduled", "Completed" }, "Red, Gray|None", "Not available",
             "No matching tasks or files." },
         { "de", { "Lädt herunter", "Wird geprüft", "Verteilt", "Pausiert", "Abgeschlossen", "Unbekannt" },
-            { "Alle", "In Bearbeitung", "Verteilt", "Geplant", "Fertig" }, "Rot, Grau|Keine", "Nicht verfügbar",
+            { "Alle", "In Bearbeitung", "Verteilt", "Geplant", "Abgeschlossen" }, "Rot, Grau|Keine", "Nicht verfügbar",
             "Keine passenden Aufgaben oder Dateien." },
         { "es", { "Descargando", "Comprobando", "Compartiendo", "En pausa", "Completado", "Desconocido" },
-            { "Todas", "En curso", "Compartiendo", "Programadas", "Completadas" }, "Rojo, Gris|Ninguna",
-            "No disponible", "No hay tareas ni archivos que coincidan." },
+            { "Todas", "En curso", "Compartiendo", "Programadas", "Completado" }, "Rojo, Gris|Ninguna", "No disponible",
+            "No hay tareas ni archivos que coincidan." },
         { "fr", { "Téléchargement", "Vérification", "Partage", "En pause", "Terminé", "Inconnu" },
-            { "Toutes", "En cours", "Partage", "Planifiées", "Terminées" }, "Rouge, Gris|Aucune", "Non disponible",
+            { "Toutes", "En cours", "Partage", "Planifiées", "Terminé" }, "Rouge, Gris|Aucune", "Non disponible",
             "Aucune tâche ni aucun fichier correspondant." },
         { "ja", { "ダウンロード中", "確認中", "シード中", "一時停止中", "完了", "不明" },
-            { "すべて", "進行中", "シード中", "予約済み", "完了済み" }, "レッド, グレイ|なし", "利用できません",
+            { "すべて", "進行中", "シード中", "予約済み", "完了" }, "レッド, グレイ|なし", "利用できません",
             "一致するタスクまたはファイルはありません。" },
         { "zh-Hans", { "下载中", "校验中", "做种中", "已暂停", "已完成", "未知" },
             { "全部", "进行中", "做种中", "已计划", "已完成" }, "红色, 灰色|无", "不可用", "没有匹配的任务或文件。" },
         { "ko", { "다운로드 중", "확인 중", "시딩 중", "일시 정지됨", "완료", "알 수 없음" },
-            { "전체", "진행 중", "시딩 중", "예약됨", "완료됨" }, "빨간색, 회색|없음", "사용할 수 없음",
+            { "전체", "진행 중", "시딩 중", "예약됨", "완료" }, "빨간색, 회색|없음", "사용할 수 없음",
             "일치하는 작업이나 파일이 없습니다." },
     };
 

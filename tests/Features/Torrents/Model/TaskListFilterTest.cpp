@@ -164,11 +164,35 @@ TEST(SidebarItemTest, FilterKeepsMatchingTasksInInputOrder)
             if (include)
                 expected.append(t);
         }
-        EXPECT_EQ(ids(shown), ids(expected)) << qPrintable(englishTitle(item));
-        EXPECT_FALSE(shown.isEmpty()) << qPrintable(englishTitle(item));
+        EXPECT_EQ(ids(shown), ids(expected)) << qPrintable(toString(item));
+        EXPECT_FALSE(shown.isEmpty()) << qPrintable(toString(item));
     }
-    EXPECT_EQ(englishTitle(SidebarItem::Downloading), "In Progress");
-    EXPECT_EQ(englishTitle(SidebarItem::Completed), "Complete");
+}
+
+TEST(TaskListFilterTest, SidebarItemsReadTheirRawValuesExactly)
+{
+    const struct {
+        SidebarItem item;
+        const char* raw;
+        const char* icon;
+    } items[] = {
+        { SidebarItem::All, "All", "all_icon" },
+        { SidebarItem::Downloading, "In Progress", "downloading_icon" },
+        { SidebarItem::Seeding, "Seeding", "seeding_icon" },
+        { SidebarItem::Scheduled, "Scheduled", "scheduled_icon" },
+        { SidebarItem::Completed, "Completed", "completed_icon" },
+    };
+    ASSERT_EQ(std::size(items), allSidebarItems().size());
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        SCOPED_TRACE(items[i].raw);
+        EXPECT_EQ(allSidebarItems()[i], items[i].item); // the sidebar's row order
+        EXPECT_EQ(toString(items[i].item), items[i].raw);
+        EXPECT_EQ(id(items[i].item), items[i].raw);
+        EXPECT_EQ(sidebarItemFromString(QString::fromUtf8(items[i].raw)), items[i].item);
+        EXPECT_EQ(iconName(items[i].item), items[i].icon);
+    }
+    for (const char* other : { "Complete", "completed", "all", "IN PROGRESS", "In Progress ", "" })
+        EXPECT_FALSE(sidebarItemFromString(QString::fromUtf8(other))) << other;
 }
 
 TEST(TaskListSortTest, EverySidebarItemAndSortKeyOrdersAsTheRulesSay)
@@ -181,7 +205,7 @@ TEST(TaskListSortTest, EverySidebarItemAndSortKeyOrdersAsTheRulesSay)
             for (const TorrentSortOrder order : allTorrentSortOrders()) {
                 const TorrentSortConfiguration config { dimension, order };
                 const TorrentTaskViewStates sorted = sortTasks(tasks, item, config);
-                SCOPED_TRACE(qPrintable(englishTitle(item) + " / " + toString(dimension) + " / " + toString(order)));
+                SCOPED_TRACE(qPrintable(toString(item) + " / " + toString(dimension) + " / " + toString(order)));
                 ASSERT_EQ(sorted.size(), tasks.size());
                 const QStringList sortedIDs = ids(sorted);
                 EXPECT_EQ(QSet<QString>(sortedIDs.begin(), sortedIDs.end()), allIDs);
