@@ -1083,5 +1083,29 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Playable files</source>
         <translation>Archivos reproducibles</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Más información</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Ver detalles</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>No se ha podido cargar esta página. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
 </context>
 </TS>

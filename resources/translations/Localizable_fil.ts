@@ -1083,5 +1083,29 @@ Enjoy!</translation>
         <source>Playable files</source>
         <translation>Mga file na mape-play</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Tingnan ang mga Update</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Matuto Pa</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Tingnan ang Detalye</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Naglo-load…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Hindi ma-load ang pahinang ito. Pakisubukang muli.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Subukang Muli</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Bonne découverte !</translation>
         <source>Playable files</source>
         <translation>Fichiers lisibles</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>En savoir plus</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Voir les détails</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Impossible de charger cette page. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Enjoy!</source>
         <source>Playable files</source>
         <translation>चलाने योग्य फ़ाइलें</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>अपडेट की जाँच करें</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>और जानें</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>विवरण देखें</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>लोड हो रहा है…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>यह पेज लोड नहीं हो सका। कृपया फिर से कोशिश करें।</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>पुनः प्रयास करें</translation>
+    </message>
 </context>
 </TS>

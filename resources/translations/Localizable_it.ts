@@ -1083,5 +1083,29 @@ Buon divertimento!</translation>
         <source>Playable files</source>
         <translation>File riproducibili</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Controlla aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Scopri di più</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Visualizza dettagli</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Caricamento…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Impossibile caricare questa pagina. Riprova.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Riprova</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Enjoy!</source>
         <source>Playable files</source>
         <translation>再生可能なファイル</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>アップデートを確認</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>詳しく見る</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>詳細を表示</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>読み込み中…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>このページを読み込めません。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
 </context>
 </TS>

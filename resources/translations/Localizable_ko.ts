@@ -1083,5 +1083,29 @@ Enjoy!</source>
         <source>Playable files</source>
         <translation>재생 가능한 파일</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>업데이트 확인</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>더 알아보기</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>세부사항 보기</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>로드 중…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>이 페이지를 로드할 수 없습니다. 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>재시도</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Veel plezier!</translation>
         <source>Playable files</source>
         <translation>Afspeelbare bestanden</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Zoek naar updates</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Meer informatie</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Details bekijken</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Laden…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Kan deze pagina niet laden. Probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Opnieuw</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Miłej zabawy!</translation>
         <source>Playable files</source>
         <translation>Pliki do odtworzenia</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Sprawdź aktualizacje</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Dowiedz się więcej</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Zobacz szczegóły</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Wczytywanie…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Nie można wczytać tej strony. Spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Ponów</translation>
+    </message>
 </context>
 </TS>

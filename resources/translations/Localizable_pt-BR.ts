@@ -1083,5 +1083,29 @@ Aproveite!</translation>
         <source>Playable files</source>
         <translation>Arquivos reproduzíveis</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Verificar Atualizações</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Saiba Mais</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Ver Detalhes</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Carregando…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Não foi possível carregar esta página. Tente novamente.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Tentar Novamente</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Diverte-te!</translation>
         <source>Playable files</source>
         <translation>Ficheiros reproduzíveis</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Procurar atualizações</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Saber mais</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Ver detalhes</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>A carregar…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Não foi possível carregar esta página. Tente novamente.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Tentar novamente</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Enjoy!</source>
         <source>Playable files</source>
         <translation>Воспроизводимые файлы</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Проверить обновления</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Подробнее</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Показать подробности</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Загрузка…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Не удалось загрузить эту страницу. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Повторить</translation>
+    </message>
 </context>
 </TS>

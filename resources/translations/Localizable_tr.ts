@@ -1083,5 +1083,29 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Playable files</source>
         <translation>Oynatılabilir dosyalar</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Güncellemeleri Denetle</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>Daha Fazla Bilgi</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>Ayrıntıları Görüntüle</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Yükleniyor…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>Bu sayfa yüklenemedi. Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Yeniden Dene</translation>
+    </message>
 </context>
 </TS>

@@ -1083,5 +1083,29 @@ Enjoy!</source>
         <source>Playable files</source>
         <translation>可播放的檔案</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message>
+        <source>Learn More</source>
+        <translation>瞭解更多</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>檢視詳細資訊</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>正在載入…</translation>
+    </message>
+    <message>
+        <source>Unable to load this page. Please try again.</source>
+        <translation>無法載入此頁面。請再試一次。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
 </context>
 </TS>
