@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace vx {
+
+// A failure of the update machinery: where it comes from, a code within that
+// domain, a text for the log, and the failure it wraps, if any. The updater's
+// errors wrap the URL-loading error under them, so callers can tell an
+// unreachable feed from a bad answer by walking `underlying`.
+struct UpdateError {
+    enum class Domain {
+        Cancellation, // the caller cancelled; code 0
+        URLLoading, // the network exchange; codes below
+        Updater, // the update cycle (feed, appcast, install)
+        File, // reading, writing, moving files
+        Archive, // unpacking an update archive
+        Signature, // the archive's signature did not verify
+    };
+
+    // The URL-loading codes in use, with the numbers other platforms give them.
+    enum URLLoadingCode : int {
+        Cancelled = -999,
+        BadURL = -1000,
+        TimedOut = -1001,
+        UnsupportedURL = -1002,
+        CannotFindHost = -1003,
+        CannotConnectToHost = -1004,
+        NetworkConnectionLost = -1005,
+        DNSLookupFailed = -1006,
+        HTTPTooManyRedirects = -1007,
+        ResourceUnavailable = -1008,
+        NotConnectedToInternet = -1009,
+        BadServerResponse = -1011,
+        CannotDecodeContentData = -1016,
+        DataLengthExceedsMaximum = -1103,
+        SecureConnectionFailed = -1200,
+        ServerCertificateUntrusted = -1202,
+    };
+
+    Domain domain = Domain::Updater;
+    int code = 0;
+    QString description;
+    std::shared_ptr<const UpdateError> underlying;
+
+    static UpdateError cancellation() { return { Domain::Cancellation, 0, QStringLiteral("cancelled"), {} }; }
+    static UpdateError urlLoading(int code, QString description = {})
+    {
+        return { Domain::URLLoading, code, std::move(description), {} };
+    }
+    // The URL-loading error that stands for a failed reply (QNetworkReply::NoError gives BadServerResponse).
+    static UpdateError fromNetworkError(QNetworkReply::NetworkError error, const QString& description = {});
+
+    UpdateError wrapping(UpdateError inner) const
+    {
+        UpdateError outer = *this;
+        outer.underlying = std::make_shared<const UpdateError>(std::move(inner));
+        return outer;
+    }
+
+    bool isCancellation() const { return domain == Domain::Cancellation; }
+    // "domain code: description", then ": " and the underlying error's text.
+    QString logText() const;
+
+    friend bool operator==(const UpdateError& a, const UpdateError& b)
+    {
+        if (a.domain != b.domain || a.code != b.code || a.description != b.description)
+            return false;
+        if (!a.underlying || !b.underlying)
+            return !a.underlying && !b.underlying;
+        return *a.underlying == *b.underlying;
+    }
+};
+
+// A value or the UpdateError that stopped its making.
+template <typename T> class UpdateResult {
+public:
+    UpdateResult(T value)
+        : state_(std::in_place_index<0>, std::move(value))
+    {
+    }
+    UpdateResult(UpdateError error)
+        : state_(std::in_place_index<1>, std::move(error))
+    {
+    }
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() & { return std::get<0>(state_); }
+    const T& value() const& { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+    const UpdateError& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, UpdateError> state_;
+};
+
+template <> class UpdateResult<void> {
+public:
+    UpdateResult() = default;
+    UpdateResult(UpdateError error)
+        : error_(std::move(error))
+    {
+    }
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const UpdateError& error() const { return *error_; }
+
+private:
+    std::optional<UpdateError> error_;
+};
+
+} // namespace vx
