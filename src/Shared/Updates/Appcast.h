@@ -58,6 +58,9 @@ struct AppcastItem {
     // The last child element of the item with this local name in the updater's
     // namespace, or the enclosure's attribute of that name: the enclosure first.
     std::optional<QString> updaterValue(const QString& name) const;
+    // The updater's "no update" answer: an item without any element.
+    static AppcastItem empty() { return {}; }
+    bool isEmpty() const { return elements.isEmpty(); }
     const AppcastElement* enclosure() const; // the last "enclosure" child, if any
 
     friend bool operator==(const AppcastItem&, const AppcastItem&) = default;

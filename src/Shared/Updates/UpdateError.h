@@ -44,15 +44,35 @@ struct UpdateError {
         ServerCertificateUntrusted = -1202,
     };
 
+    // Codes of the Updater domain.
+    enum UpdaterCode : int {
+        AppcastError = 1000, // the feed could not be read or parsed
+        NoUpdateFound = 1001, // carries `noUpdateFoundReason`
+        DownloadError = 2001,
+        SignatureError = 3001, // the archive did not verify or no key is set
+        ExtractionError = 3002,
+        InstallationError = 4001,
+        InstallationCanceled = 4007,
+        NotNewer = 4010, // the update is not newer than the running application
+        UpdateCycleInProgress = 5000,
+    };
+    // Why a check found nothing (set on NoUpdateFound errors only).
+    enum class NoUpdateFoundReason { Unknown, OnLatestVersion, OnNewerThanLatestVersion, SystemIsTooOld };
+
     Domain domain = Domain::Updater;
     int code = 0;
     QString description;
     std::shared_ptr<const UpdateError> underlying;
+    std::optional<NoUpdateFoundReason> noUpdateFoundReason;
 
-    static UpdateError cancellation() { return { Domain::Cancellation, 0, QStringLiteral("cancelled"), {} }; }
+    static UpdateError cancellation() { return { Domain::Cancellation, 0, QStringLiteral("cancelled"), {}, {} }; }
     static UpdateError urlLoading(int code, QString description = {})
     {
-        return { Domain::URLLoading, code, std::move(description), {} };
+        return { Domain::URLLoading, code, std::move(description), {}, {} };
+    }
+    static UpdateError updater(int code, QString description = {})
+    {
+        return { Domain::Updater, code, std::move(description), {}, {} };
     }
     // The URL-loading error that stands for a failed reply (QNetworkReply::NoError gives BadServerResponse).
     static UpdateError fromNetworkError(QNetworkReply::NetworkError error, const QString& description = {});
@@ -70,7 +90,8 @@ struct UpdateError {
 
     friend bool operator==(const UpdateError& a, const UpdateError& b)
     {
-        if (a.domain != b.domain || a.code != b.code || a.description != b.description)
+        if (a.domain != b.domain || a.code != b.code || a.description != b.description
+            || a.noUpdateFoundReason != b.noUpdateFoundReason)
             return false;
         if (!a.underlying || !b.underlying)
             return !a.underlying && !b.underlying;
