@@ -1107,5 +1107,37 @@ Viel Spaß!</translation>
         <source>Retry</source>
         <translation>Wiederholen</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update verfügbar</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Update wird überprüft</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Update bereit zur Installation</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Update wird installiert</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Suche nach Updates nicht möglich</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Fortschritt anzeigen</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Update installieren</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
 </context>
 </TS>

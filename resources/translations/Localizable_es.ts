@@ -1107,5 +1107,37 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Retry</source>
         <translation>Reintentar</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Actualización disponible</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Verificando la actualización</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Actualización lista para instalar</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Instalando la actualización</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>No se pueden buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Mostrar progreso</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Instalar actualización</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Buscar actualizaciones...</translation>
+    </message>
 </context>
 </TS>

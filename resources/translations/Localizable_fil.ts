@@ -1107,5 +1107,37 @@ Enjoy!</translation>
         <source>Retry</source>
         <translation>Subukang Muli</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>May available na update</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Vine-verify ang update</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Handa nang i-install ang update</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Ini-install ang update</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Hindi matingnan ang mga update</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Ipakita ang Progreso</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>I-install ang Update</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Tingnan ang mga Update...</translation>
+    </message>
 </context>
 </TS>

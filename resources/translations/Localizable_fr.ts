@@ -1107,5 +1107,37 @@ Bonne découverte !</translation>
         <source>Retry</source>
         <translation>Réessayer</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Mise à jour disponible</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Vérification de la mise à jour</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Mise à jour prête à être installée</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Installation de la mise à jour</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Impossible de rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Afficher la progression</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Installer la mise à jour</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Rechercher des mises à jour...</translation>
+    </message>
 </context>
 </TS>

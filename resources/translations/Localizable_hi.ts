@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>पुनः प्रयास करें</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>अपडेट उपलब्ध है</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>अपडेट सत्यापित हो रहा है</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>अपडेट इंस्टॉल करने के लिए तैयार है</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>अपडेट इंस्टॉल हो रहा है</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>अपडेट की जाँच नहीं हो सकी</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>प्रगति दिखाएँ</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>अपडेट इंस्टॉल करें</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>अपडेट की जाँच करें...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Buon divertimento!</translation>
         <source>Retry</source>
         <translation>Riprova</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Aggiornamento disponibile</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Verifica dell’aggiornamento</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Aggiornamento pronto per l’installazione</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Installazione dell’aggiornamento</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Impossibile controllare gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Mostra avanzamento</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Installa aggiornamento</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Controlla aggiornamenti...</translation>
+    </message>
 </context>
 </TS>

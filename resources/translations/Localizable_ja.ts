@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>再試行</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>アップデートがあります</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>アップデートを検証中</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>アップデートのインストール準備ができました</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>アップデートをインストール中</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>アップデートを確認できません</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>進行状況を表示</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>アップデートをインストール</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>アップデートを確認...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>재시도</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>업데이트 사용 가능</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>업데이트 확인 중</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>업데이트 설치 준비 완료</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>업데이트 설치 중</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>업데이트를 확인할 수 없음</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>진행 상황 보기</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>업데이트 설치</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>업데이트 확인...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Veel plezier!</translation>
         <source>Retry</source>
         <translation>Opnieuw</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update beschikbaar</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Update controleren</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Update klaar voor installatie</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Update installeren</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Kan niet zoeken naar updates</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Voortgang tonen</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Installeer update</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Zoek naar updates...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Miłej zabawy!</translation>
         <source>Retry</source>
         <translation>Ponów</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Dostępna aktualizacja</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Weryfikowanie aktualizacji</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Aktualizacja gotowa do instalacji</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Instalowanie aktualizacji</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Nie można sprawdzić aktualizacji</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Pokaż postęp</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Zainstaluj aktualizację</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Sprawdź aktualizacje...</translation>
+    </message>
 </context>
 </TS>

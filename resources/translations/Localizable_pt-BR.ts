@@ -1107,5 +1107,37 @@ Aproveite!</translation>
         <source>Retry</source>
         <translation>Tentar Novamente</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Atualização disponível</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Verificando a atualização</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Atualização pronta para instalar</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Instalando a atualização</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Não foi possível verificar atualizações</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Mostrar Progresso</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Instalar Atualização</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Verificar Atualizações...</translation>
+    </message>
 </context>
 </TS>

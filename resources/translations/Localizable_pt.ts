@@ -1107,5 +1107,37 @@ Diverte-te!</translation>
         <source>Retry</source>
         <translation>Tentar novamente</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Atualização disponível</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>A verificar a atualização</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Atualização pronta a instalar</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>A instalar a atualização</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Não é possível procurar atualizações</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Mostrar progresso</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Instalar atualização</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Procurar atualizações...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>Повторить</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Доступно обновление</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Проверка обновления</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Обновление готово к установке</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Установка обновления</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Не удаётся проверить обновления</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>Показать ход</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Установить обновление</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Проверить обновления...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Retry</source>
         <translation>Yeniden Dene</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>Güncelleme mevcut</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>Güncelleme doğrulanıyor</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>Güncelleme yüklenmeye hazır</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>Güncelleme yükleniyor</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>Güncellemeler denetlenemiyor</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>İlerlemeyi Göster</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>Güncellemeyi Yükle</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>Güncellemeleri Denetle...</translation>
+    </message>
 </context>
 </TS>

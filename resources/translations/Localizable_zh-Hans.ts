@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>重试</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>有可用更新</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>正在验证更新</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>更新已可安装</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>正在安装更新</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>无法检查更新</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>显示进度</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>安装更新</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>检查更新...</translation>
+    </message>
 </context>
 </TS>

@@ -1107,5 +1107,37 @@ Enjoy!</source>
         <source>Retry</source>
         <translation>重試</translation>
     </message>
+    <message>
+        <source>Update available</source>
+        <translation>有可用的更新</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>正在驗證更新</translation>
+    </message>
+    <message>
+        <source>Update ready to install</source>
+        <translation>更新已可安裝</translation>
+    </message>
+    <message>
+        <source>Installing update</source>
+        <translation>正在安裝更新</translation>
+    </message>
+    <message>
+        <source>Unable to check for updates</source>
+        <translation>無法檢查更新</translation>
+    </message>
+    <message>
+        <source>Show Progress</source>
+        <translation>顯示進度</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>安裝更新</translation>
+    </message>
+    <message>
+        <source>Check for Updates...</source>
+        <translation>檢查更新...</translation>
+    </message>
 </context>
 </TS>
