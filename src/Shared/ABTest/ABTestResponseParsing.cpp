@@ -35,9 +35,20 @@ namespace ABTestParsing {
 
         constexpr double kTwoToThe63 = 9223372036854775808.0;
 
+        // The value of a number that is a 64-bit integer: one the parser kept
+        // exactly (every digit, even where a double would round), or a double
+        // holding an integer in range; none for any other number.
+        std::optional<qint64> exactInteger(const QJsonValue& value)
+        {
+            const qint64 withZero = value.toInteger(0);
+            return withZero == value.toInteger(1) ? std::optional<qint64>(withZero) : std::nullopt;
+        }
+
         // A JSON number's integer part, clamped to the signed 64-bit range.
         qint64 clampedIntegerPart(const QJsonValue& value)
         {
+            if (const auto exact = exactInteger(value))
+                return *exact;
             const double d = value.toDouble();
             if (std::isnan(d))
                 return 0;
@@ -52,10 +63,9 @@ namespace ABTestParsing {
 
         QString numberText(const QJsonValue& value)
         {
-            const double d = value.toDouble();
-            if (std::trunc(d) == d && d >= -kTwoToThe63 && d < kTwoToThe63)
-                return QString::number(value.toInteger(static_cast<qint64>(d)));
-            return QString::number(d, 'g', QLocale::FloatingPointShortest);
+            if (const auto exact = exactInteger(value))
+                return QString::number(*exact);
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         }
 
         std::optional<QString> parameterValue(const QJsonValue& value)

@@ -48,6 +48,8 @@ TEST(ABTestValueReading, IntegerRuleClampsAndRejectsWhatIsNotAnInteger)
         { "\"+\"", std::nullopt },
         { "\"9223372036854775807\"", max },
         { "\"9223372036854775808\"", std::nullopt }, // does not fit: absent, never wrapped
+        { "9223372036854775806", max - 1 }, // kept exactly, where a double would round to 2^63
+        { "-9223372036854775808", min },
         { "true", 1 },
         { "false", 0 },
         { "3.9", 3 },
@@ -75,6 +77,15 @@ TEST(ABTestValueReading, TextRule)
         { "false", QStringLiteral("false") },
         { "12", QStringLiteral("12") },
         { "1.5", QStringLiteral("1.5") },
+        { "-0.0", QStringLiteral("0") },
+        { "1e3", QStringLiteral("1000") },
+        // Integers keep every digit where a double would round them.
+        { "9007199254740993", QStringLiteral("9007199254740993") },
+        { "9223372036854775807", QStringLiteral("9223372036854775807") },
+        { "-9223372036854775808", QStringLiteral("-9223372036854775808") },
+        // Beyond 64 bits the parser keeps a double: its shortest digits.
+        { "9223372036854775808", QStringLiteral("9223372036854776000") },
+        { "1e300", QStringLiteral("1e+300") },
         { "null", std::nullopt },
         { "{\"x\":1}", std::nullopt },
     };
