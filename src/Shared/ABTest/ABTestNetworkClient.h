@@ -31,7 +31,14 @@ struct ABTestHTTPResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     // The first header of that name, compared without regard to case; none when absent.
-    std::optional<QByteArray> header(const QByteArray& name) const;
+    std::optional<QByteArray> header(const QByteArray& name) const
+    {
+        for (const auto& [headerName, value] : headers) {
+            if (headerName.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return std::nullopt;
+    }
 };
 
 struct ABTestNetworkError {

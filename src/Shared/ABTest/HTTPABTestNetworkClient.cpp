@@ -12,15 +12,6 @@
 
 namespace vx {
 
-std::optional<QByteArray> ABTestHTTPResponse::header(const QByteArray& name) const
-{
-    for (const auto& [headerName, value] : headers) {
-        if (headerName.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return std::nullopt;
-}
-
 ABTestNetworkError ABTestNetworkError::missingHTTPResponse()
 {
     return { Kind::MissingHTTPResponse, QStringLiteral("ABTest response did not include an HTTP response.") };
