@@ -237,11 +237,11 @@ namespace {
     // "pt" is Portuguese as such, not Brazilian Portuguese.
     LocaleSubtags localeSubtags(const QString& identifier)
     {
-        QStringView tag = identifier;
         // A POSIX identifier's encoding and modifier are no subtags.
-        const qsizetype end = std::min(tag.indexOf(u'.') < 0 ? tag.size() : tag.indexOf(u'.'),
-            tag.indexOf(u'@') < 0 ? tag.size() : tag.indexOf(u'@'));
-        tag = tag.first(end);
+        qsizetype end = 0;
+        while (end < identifier.size() && identifier[end] != u'.' && identifier[end] != u'@')
+            ++end;
+        const QStringView tag = QStringView(identifier).first(end);
 
         QList<QStringView> parts;
         qsizetype start = 0;
