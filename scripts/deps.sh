@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   libvlc-dev vlc-plugin-base
   qt6-svg-dev
-  libxkbcommon-dev libarchive-dev libicu-dev libx11-dev libxi-dev
+  libxkbcommon-dev libarchive-dev zlib1g-dev libicu-dev libx11-dev libxi-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   dbus dbus-x11 xvfb xauth attr ffmpeg desktop-file-utils imagemagick x11-utils xdotool iproute2
