@@ -13,6 +13,11 @@ namespace vx {
 
 class SoftwareUpdater;
 
+// The updater's own settings key for installing found updates without asking,
+// in the application's settings store. The application reads it once, to seed
+// its own automatic-download setting on first launch.
+inline constexpr const char* kUpdaterAutomaticallyUpdateKey = "VXAutomaticallyUpdate";
+
 // Who started a check.
 enum class UpdateCheckKind { UserInitiated, Background, InformationOnly };
 
