@@ -422,7 +422,9 @@ TEST(UpdateSettingsStoreTest, StatusTextsAndButtonTitles)
             QStringLiteral("Retry") },
         // German writes a no-break space before the percent sign.
         { UpdateSettingsState::downloading({ 50, 100 }), &german, QStringLiteral("Lädt herunter 50\u00a0%"),
-            QStringLiteral("Show Progress") },
+            QStringLiteral("Fortschritt anzeigen") },
+        { UpdateSettingsState::readyToInstall(), &german, QStringLiteral("Update bereit zur Installation"),
+            QStringLiteral("Update installieren") },
         { UpdateSettingsState::checking(), &german, QStringLiteral("Wird geprüft..."),
             QStringLiteral("Wird geprüft...") },
     };
