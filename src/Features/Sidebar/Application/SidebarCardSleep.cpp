@@ -17,7 +17,8 @@ namespace {
 
 QCoro::Task<bool> sidebarCardSleep(quint64 seconds, CancellationToken token)
 {
-    co_return co_await sidebarCardSleep(seconds, std::move(token), SidebarCardSleepStep(sleepStep));
+    SidebarCardSleepStep step = sleepStep;
+    co_return co_await sidebarCardSleep(seconds, std::move(token), std::move(step));
 }
 
 QCoro::Task<bool> sidebarCardSleep(quint64 seconds, CancellationToken token, SidebarCardSleepStep step)
