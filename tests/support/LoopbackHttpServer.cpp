@@ -1,5 +1,7 @@
 #include "LoopbackHttpServer.h"
 
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -45,16 +47,37 @@ namespace {
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler)
-    : handler_(std::move(handler))
+    : server_(std::make_unique<QTcpServer>())
+    , handler_(std::move(handler))
 {
-    connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
-    server_.listen(QHostAddress::LocalHost, 0);
+    connect(server_.get(), &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
+    server_->listen(QHostAddress::LocalHost, 0);
 }
 
-QUrl LoopbackHttpServer::url(const QString& path) const
+LoopbackHttpServer::LoopbackHttpServer(const TlsIdentity& identity, Handler handler)
+    : https_(true)
+    , handler_(std::move(handler))
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(identity.certificate);
+    configuration.setPrivateKey(identity.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    // A connection counts from its first byte, handshake or not.
+    connect(server.get(), &QSslServer::startedEncryptionHandshake, this, [this] { ++connectionCount_; });
+    server_ = std::move(server);
+    // An encrypted connection is queued once its handshake is done, after the
+    // server announced it as new.
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackHttpServer::onConnection);
+    server_->listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl LoopbackHttpServer::urlOnHost(const QString& host, const QString& path) const
 {
     const QString tail = path.startsWith(u'/') ? path.mid(1) : path;
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(port()) + u'/' + tail);
+    return QUrl((https_ ? QStringLiteral("https://") : QStringLiteral("http://")) + host + u':'
+        + QString::number(port()) + u'/' + tail);
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requestsTo(const QByteArray& path) const
@@ -69,12 +92,13 @@ QList<LoopbackHttpServer::Request> LoopbackHttpServer::requestsTo(const QByteArr
 
 void LoopbackHttpServer::onConnection()
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        ++connectionCount_;
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (!https_)
+            ++connectionCount_;
         socket->setParent(this);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        const auto readRequest = [this, socket, buffer] {
             buffer->append(socket->readAll());
             const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
             if (headEnd < 0)
@@ -109,7 +133,12 @@ void LoopbackHttpServer::onConnection()
             out += reply.body;
             socket->write(out);
             socket->disconnectFromHost();
-        });
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, readRequest);
+        // An https connection is handed over after its handshake: the request
+        // may have arrived already.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(socket, readRequest, Qt::QueuedConnection);
     }
 }
 

@@ -4,16 +4,20 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace vx::test {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for one test. It reads whole requests
+// A tiny HTTP/1.1 server on 127.0.0.1 for one test, plain or, given a
+// certificate and its key (TestCertificate.h), https. It reads whole requests
 // (Content-Length bodies), records them and answers each with what the
 // handler returns, one answer per connection (Connection: close). A reply
 // marked `stall` is never answered: the connection stays open until the
@@ -38,19 +42,30 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
+    struct TlsIdentity {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
+
     // Without a handler every request is answered 200 with an empty body.
     explicit LoopbackHttpServer(Handler handler = {});
+    // https with `identity`.
+    explicit LoopbackHttpServer(const TlsIdentity& identity, Handler handler = {});
 
     void setHandler(Handler handler) { handler_ = std::move(handler); }
-    quint16 port() const { return server_.serverPort(); }
-    // http://127.0.0.1:<port>/<path>; a leading "/" of `path` is not doubled.
-    QUrl url(const QString& path = {}) const;
+    quint16 port() const { return server_->serverPort(); }
+    bool isHttps() const { return https_; }
+    // http(s)://127.0.0.1:<port>/<path>; a leading "/" of `path` is not doubled.
+    QUrl url(const QString& path = {}) const { return urlOnHost(QStringLiteral("127.0.0.1"), path); }
+    // The same on another name of the loopback host ("localhost").
+    QUrl urlOnHost(const QString& host, const QString& path = {}) const;
     // Stops listening; later connections are refused.
-    void close() { server_.close(); }
+    void close() { server_->close(); }
 
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsTo(const QByteArray& path) const;
     void clearRequests() { requests_.clear(); }
+    // Connections accepted (for https: handshakes begun, completed or not).
     int connectionCount() const { return connectionCount_; }
 
     static Reply reply(int status, const QByteArray& body = {}, QList<std::pair<QByteArray, QByteArray>> headers = {})
@@ -70,7 +85,8 @@ public:
 private:
     void onConnection();
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    bool https_ = false;
     Handler handler_;
     QList<Request> requests_;
     int connectionCount_ = 0;
