@@ -11,7 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev
   qt6-multimedia-dev gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   libvlc-dev vlc-plugin-base
-  qt6-svg-dev
+  qt6-svg-dev qt6-webengine-dev
   libxkbcommon-dev libarchive-dev zlib1g-dev libicu-dev libx11-dev libxi-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -25,6 +25,10 @@ int main(int argc, char** argv)
     // Debian's Qt also ships an FFmpeg one. A value set by the user wins.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // The web engine, loaded late by the web-view module, shares its graphics
+    // contexts with the application's; that must be settled before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(kGlobalPoolThreads);
     vx::VendrelApp::prepareApplicationIdentity();
