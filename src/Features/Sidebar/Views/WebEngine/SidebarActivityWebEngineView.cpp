@@ -100,8 +100,8 @@ private:
 
 SidebarActivityWebEngineView::SidebarActivityWebEngineView(QWidget* parent)
     : QWebEngineView(parent)
-    , profile_(new QWebEngineProfile(this)) // no storage name: off the record
-    , interceptor_(new SidebarActivityRequestInterceptor(this))
+    , profile_(new QWebEngineProfile) // no storage name: off the record
+    , interceptor_(new SidebarActivityRequestInterceptor(profile_))
 {
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -110,6 +110,9 @@ SidebarActivityWebEngineView::SidebarActivityWebEngineView(QWidget* parent)
         [](QWebEngineDownloadRequest* download) { download->cancel(); });
 
     page_ = new SidebarActivityWebEnginePage(profile_, this);
+    // The profile (and the interceptor it holds) must outlive the page, which
+    // the view deletes with itself.
+    connect(page_, &QObject::destroyed, profile_, &QObject::deleteLater);
     page_->setUrlRequestInterceptor(interceptor_);
     QWebEngineSettings* settings = page_->settings();
     for (const QWebEngineSettings::WebAttribute off : {
@@ -186,11 +189,9 @@ SidebarActivityWebEngineView::SidebarActivityWebEngineView(QWidget* parent)
 
 SidebarActivityWebEngineView::~SidebarActivityWebEngineView()
 {
-    // The page goes before its profile (the engine insists).
     timeoutTimer_.stop();
     page_->disconnect(this);
     page_->triggerAction(QWebEnginePage::Stop);
-    delete page_;
 }
 
 void SidebarActivityWebEngineView::update(const QUrl& url, int attempt)
@@ -208,10 +209,10 @@ void SidebarActivityWebEngineView::update(const QUrl& url, int attempt)
         QTimer::singleShot(0, this, [this] { setState(SidebarActivityPageState::Failed); });
         return;
     }
-    const bool bypassCache = attempt > 0;
-    interceptor_->setBypassCache(bypassCache);
-    if (bypassCache)
-        profile_->clearHttpCache();
+    // A retry bypasses the cache by its request header, which the engine's
+    // cache obeys (a forced fetch). Clearing the profile's cache instead is
+    // asynchronous in Qt 6.4 and aborts the load it races with.
+    interceptor_->setBypassCache(attempt > 0);
     timeoutTimer_.start();
     page_->load(url);
 }
