@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -407,21 +408,52 @@ TEST_F(SidebarActivityDetailsWindowTest, NoCookieReachesASecondWindow)
 {
     server_->setHandler([](const LoopbackHttpServer::Request& request) {
         if (request.path == "/first")
-            return html("<p>first</p>", { { "Set-Cookie", "session=abc123; Path=/; Secure; Max-Age=3600" } });
+            return html("<p>first</p><img src='/pixel.png' width=1 height=1>",
+                { { "Set-Cookie", "session=abc123; Path=/; Secure; Max-Age=3600" } });
+        if (request.path == "/pixel.png")
+            return LoopbackHttpServer::reply(404);
         return html("<p>second</p>");
     });
     presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/first")));
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
+    // Within the window the cookie is kept (the page's own image carries it)...
+    ASSERT_TRUE(waitUntil([&] { return !server_->requestsTo("/pixel.png").isEmpty(); }, 15s));
+    EXPECT_EQ(server_->requestsTo("/pixel.png").value(0).header("cookie"), "session=abc123");
+    server_->clearRequests();
+    // ...and no later window sees it.
     presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/second")));
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
     QTest::keyClick(presenter_->window(), Qt::Key_Escape);
     presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/first")));
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
 
-    ASSERT_EQ(server_->requests().size(), 3);
-    for (const auto& request : server_->requests())
-        EXPECT_FALSE(request.hasHeader("cookie"))
-            << request.path.toStdString() << ": " << request.header("cookie").toStdString();
+    vx::test::spinEventLoop(500ms);
+    ASSERT_EQ(server_->requestsTo("/second").size(), 1);
+    ASSERT_EQ(server_->requestsTo("/first").size(), 1);
+    // (The third window's own image carries the cookie its page just set.)
+    for (const QByteArray& path : { QByteArray("/second"), QByteArray("/first") })
+        EXPECT_FALSE(server_->requestsTo(path).value(0).hasHeader("cookie"))
+            << path.toStdString() << ": " << server_->requestsTo(path).value(0).header("cookie").toStdString();
+}
+
+TEST_F(SidebarActivityDetailsWindowTest, AnEndedContentProcessFailsThePageAndRetryRecovers)
+{
+    server_->setHandler([](const LoopbackHttpServer::Request&) { return html("<p>page</p>"); });
+    presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/page")));
+    ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
+    QObject* page = nullptr;
+    for (QObject* child : content()->webViewWidget()->findChildren<QObject*>()) {
+        if (child->inherits("QWebEnginePage"))
+            page = child;
+    }
+    ASSERT_NE(page, nullptr);
+    const qint64 pid = page->property("renderProcessPid").toLongLong();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitForState(SidebarActivityPageState::Failed));
+    content()->retryButton()->click();
+    ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
+    EXPECT_EQ(server_->requestsTo("/page").size(), 2);
 }
 
 TEST_F(SidebarActivityDetailsWindowTest, ScreenshotsOfTheThreeStates)
