@@ -401,7 +401,10 @@ TEST_F(SidebarActivityDetailsWindowTest, EscapeClosesAndTheNextPresentOpensANewW
     presenter_->present(QStringLiteral("Activity"), url);
     ASSERT_NE(presenter_->window(), nullptr);
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
-    EXPECT_EQ(server_->requestsTo("/page").size(), 2);
+    const auto requests = server_->requestsTo("/page");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[0].hasHeader("cache-control"));
+    EXPECT_EQ(requests[1].header("cache-control"), "no-cache");
 }
 
 TEST_F(SidebarActivityDetailsWindowTest, NoCookieReachesASecondWindow)
@@ -436,9 +439,13 @@ TEST_F(SidebarActivityDetailsWindowTest, NoCookieReachesASecondWindow)
             << path.toStdString() << ": " << server_->requestsTo(path).value(0).header("cookie").toStdString();
 }
 
+// The page may be cached for an hour; the retry still asks the server (with
+// no-cache) instead of showing the stored answer.
 TEST_F(SidebarActivityDetailsWindowTest, AnEndedContentProcessFailsThePageAndRetryRecovers)
 {
-    server_->setHandler([](const LoopbackHttpServer::Request&) { return html("<p>page</p>"); });
+    server_->setHandler([](const LoopbackHttpServer::Request&) {
+        return html("<p>page</p>", { { "Cache-Control", "max-age=3600" } });
+    });
     presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/page")));
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
     QObject* page = nullptr;
@@ -453,7 +460,10 @@ TEST_F(SidebarActivityDetailsWindowTest, AnEndedContentProcessFailsThePageAndRet
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Failed));
     content()->retryButton()->click();
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
-    EXPECT_EQ(server_->requestsTo("/page").size(), 2);
+    const auto requests = server_->requestsTo("/page");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[0].hasHeader("cache-control"));
+    EXPECT_EQ(requests[1].header("cache-control"), "no-cache");
 }
 
 TEST_F(SidebarActivityDetailsWindowTest, ScreenshotsOfTheThreeStates)
