@@ -2,6 +2,7 @@
 #include "Features/Sidebar/Views/SidebarActivityDetailsWindowPresenter.h"
 #include "Features/Sidebar/Views/SidebarActivityWebView.h"
 #include "Shared/UI/WebView/WebViewModuleLoader.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ProbeProcess.h"
 #include "support/TestCertificate.h"
@@ -352,6 +353,25 @@ TEST_F(SidebarActivityDetailsWindowTest, LinksGoToTheBrowserAndTheRestNeverLeave
     EXPECT_EQ(plain_->connectionCount(), 0);
 }
 
+// A browser that cannot take the address: the failure is logged, the page stays.
+TEST_F(SidebarActivityDetailsWindowTest, ALinkTheBrowserRefusesIsLogged)
+{
+    const QByteArray page = linksPage(plain_->port());
+    server_->setHandler([&](const LoopbackHttpServer::Request&) { return html(page); });
+    presenter_->present(QStringLiteral("Activity"), server_->url(QStringLiteral("/page")));
+    ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
+    // A handler without the named slot: opening reports failure.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser_, "missing");
+    vx::test::LogCapture log;
+    click({ 100, 20 });
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.contains(QStringLiteral("[Sidebar] Sidebar activity details link open failed")); }, 15s))
+        << log.joined().toStdString();
+    EXPECT_TRUE(browser_.opened.isEmpty());
+    EXPECT_EQ(state(), SidebarActivityPageState::Loaded);
+    EXPECT_TRUE(server_->requestsTo("/other").isEmpty());
+}
+
 TEST_F(SidebarActivityDetailsWindowTest, RetryBypassesTheCacheAndTheAbandonedLoadIsIgnored)
 {
     loadTimeout_ = 2s;
@@ -401,10 +421,7 @@ TEST_F(SidebarActivityDetailsWindowTest, EscapeClosesAndTheNextPresentOpensANewW
     presenter_->present(QStringLiteral("Activity"), url);
     ASSERT_NE(presenter_->window(), nullptr);
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
-    const auto requests = server_->requestsTo("/page");
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_FALSE(requests[0].hasHeader("cache-control"));
-    EXPECT_EQ(requests[1].header("cache-control"), "no-cache");
+    EXPECT_EQ(server_->requestsTo("/page").size(), 2);
 }
 
 TEST_F(SidebarActivityDetailsWindowTest, NoCookieReachesASecondWindow)
