@@ -73,7 +73,8 @@ TEST(AppBrand, TheBuiltInfoResourceSelectsTheConfiguredBrand)
     EXPECT_EQ(AppBrand::displayName(), vx::BrandCatalog::identity(AppBrand::productFamily()).displayName);
     // Every entry the build must fill in is filled in.
     for (const char* key : { "CFBundleShortVersionString", "CFBundleVersion", "VXHTTPUserAgentName", "VXABTestProduct",
-             "VXStagingFeedURL", "VXUpdateFeedURL", "VXThirdPartySourceURL" })
+             "VXStagingFeedURL", "VXUpdateFeedURL", "VXThirdPartySourceURL", "VXUpdateArchiveBucketHost",
+             "VXUpdateArchiveRegionalHost", "VXUpdateArchiveBucketName" })
         EXPECT_FALSE(AppBrand::requiredInfoString(QLatin1String(key)).isEmpty()) << key;
 }
 
