@@ -129,7 +129,9 @@ void LoopbackHttpServer::onConnection()
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (!reply.lengthUnknown)
+                out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            out += "Connection: close\r\n\r\n";
             out += reply.body;
             socket->write(out);
             socket->disconnectFromHost();

@@ -39,6 +39,8 @@ public:
         QByteArray body;
         QList<std::pair<QByteArray, QByteArray>> headers;
         bool stall = false;
+        // Sent without Content-Length: the body ends where the connection closes.
+        bool lengthUnknown = false;
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -81,6 +83,12 @@ public:
         return Reply { status, {}, { { "Location", location } }, false };
     }
     static Reply stalled() { return Reply { 200, {}, {}, true }; }
+    static Reply withoutLength(int status, const QByteArray& body)
+    {
+        Reply answer = reply(status, body);
+        answer.lengthUnknown = true;
+        return answer;
+    }
 
 private:
     void onConnection();
