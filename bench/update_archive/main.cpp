@@ -5,9 +5,14 @@
 //   before the request, sampled every 2 ms. The relay streams one chunk at a
 //   time, so that rise should stay near a few chunks whatever the file's size.
 //
-//   update_archive [folder for the scratch files] [--part=relay] [--size-mib=200] [--runs=5]
+// - verify: the Ed25519 check of a large archive (signed here with a key made
+//   for the run) with ArchiveSignature::verifyFile, the file already in the
+//   page cache as after its download; seconds per check.
 //
-// Targets: relay >= 300 MB/s, RssAnon rising < 2 MiB.
+//   update_archive [folder for the scratch files] [--part=relay|verify] [--size-mib=200] [--runs=5]
+//
+// Targets: relay >= 300 MB/s, RssAnon rising < 2 MiB; verify < 0.6 s.
+#include "Shared/Updates/ArchiveSignature.h"
 #include "Shared/Updates/UpdateArchiveRelay.h"
 
 #include "BenchSupport.h"
@@ -16,6 +21,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <openssl/evp.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -152,6 +159,73 @@ int relayPart(const QString& folder, qint64 length, int runs)
     return 0;
 }
 
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// Signs the whole file at `path` with a new Ed25519 key, as the feed's
+// publisher does; gives the raw public key and the signature, or nothing.
+bool signFile(const QString& path, QByteArray& publicKey, QByteArray& signature)
+{
+    EVP_PKEY* made = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    if (!made)
+        return false;
+    const std::unique_ptr<EVP_PKEY, KeyFree> key(made);
+    std::size_t keyLength = 32;
+    publicKey.resize(32);
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(publicKey.data()), &keyLength) != 1)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const uchar* bytes = file.map(0, file.size());
+    if (!bytes)
+        return false;
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    std::size_t length = 64;
+    signature.resize(64);
+    return EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, bytes,
+               std::size_t(file.size()))
+        == 1;
+}
+
+int verifyPart(const QString& folder, qint64 length, int runs)
+{
+    const QString path = folder + QStringLiteral("/signed.zip");
+    if (!writeArchive(path, length)) {
+        std::fprintf(stderr, "verify: cannot write the scratch archive\n");
+        return 1;
+    }
+    QByteArray publicKey;
+    QByteArray signature;
+    if (!signFile(path, publicKey, signature)) {
+        std::fprintf(stderr, "verify: cannot sign the scratch archive\n");
+        return 1;
+    }
+    std::vector<double> seconds;
+    for (int index = 0; index < runs; ++index) {
+        const vx::bench::Stopwatch stopwatch;
+        const bool valid = vx::ArchiveSignature::verifyFile(path, signature, publicKey);
+        const double elapsed = stopwatch.elapsedSeconds();
+        if (!valid) {
+            std::fprintf(stderr, "verify: run %d did not verify\n", index + 1);
+            return 1;
+        }
+        std::printf("verify run %d: %.3f s\n", index + 1, elapsed);
+        seconds.push_back(elapsed);
+    }
+    const vx::bench::Spread spread = vx::bench::spreadOf(seconds);
+    std::printf("verify %lld MiB: median %.3f s (min %.3f, max %.3f; target < 0.6)\n",
+        static_cast<long long>(length / (1024 * 1024)), spread.median, spread.min, spread.max);
+    std::fflush(stdout);
+    QFile::remove(path);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,8 +249,12 @@ int main(int argc, char** argv)
         ranAny = true;
         status |= relayPart(scratch.path(), length, runs);
     }
+    if (part == "all" || part == "verify") {
+        ranAny = true;
+        status |= verifyPart(scratch.path(), length, runs);
+    }
     if (!ranAny) {
-        std::fprintf(stderr, "unknown part \"%s\" (parts: relay)\n", part.c_str());
+        std::fprintf(stderr, "unknown part \"%s\" (parts: relay, verify)\n", part.c_str());
         return 2;
     }
     return status;
