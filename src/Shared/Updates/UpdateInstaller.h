@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Shared/Updates/UpdateError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vx {
+
+// What an installation says of itself in <prefix>/share/<bundle id>/install.json:
+// {"bundleIdentifier": "...", "build": "..."}.
+struct UpdateInstallManifest {
+    QString bundleIdentifier;
+    QString build;
+
+    // <prefix>/share/<bundle id>/install.json
+    static QString path(const QString& prefix, const QString& bundleIdentifier);
+    // None when the file is missing, not a JSON object, or either field is not a non-empty text.
+    static std::optional<UpdateInstallManifest> read(const QString& filePath);
+    QByteArray toJson() const;
+};
+
+// Where the running application is installed and whether the updater may
+// replace it: a prefix the user owns, <prefix>/bin/<executable> beside
+// <prefix>/share/<bundle id>/install.json. A prefix without the manifest (a
+// package's or a build tree), a system prefix, or one the user cannot write
+// (or whose parent, where the staging folder goes, is not writable) can only
+// be told about updates.
+struct UpdateInstallLocation {
+    QString prefix; // canonical, absolute; empty when the executable's folder is not "bin"
+    QString executableName;
+    QString bundleIdentifier;
+    bool hasManifest = false; // install.json names this bundle
+    bool writable = false; // the prefix and its parent are writable by this user
+    bool systemPrefix = false; // under /usr, /opt, /snap or similar: a package's
+
+    bool canInstall() const { return !prefix.isEmpty() && hasManifest && writable && !systemPrefix; }
+    QString executablePath() const;
+    QString manifestPath() const;
+    // Why the location cannot be installed into (for the log); empty when it can.
+    QString refusalReason() const;
+
+    // The location of the executable at `executablePath` (bin's parent is the prefix).
+    static UpdateInstallLocation detect(const QString& executablePath, const QString& bundleIdentifier);
+};
+
+// Replaces an installation by a staged tree in one step: the staging folder
+// is a sibling of the prefix (same file system), the two trade places with
+// renameat2(RENAME_EXCHANGE), and the old tree is left at the staging path
+// for removeLeftoverTrees() at the next start. Blocking file work; any thread.
+class UpdateInstaller {
+public:
+    // Codes of the File-domain errors underneath the Updater InstallationError.
+    explicit UpdateInstaller(UpdateInstallLocation location);
+
+    const UpdateInstallLocation& location() const { return location_; }
+
+    // Makes a new, empty staging folder beside the prefix: "<parent>/.<prefix name>.update-XXXXXX".
+    UpdateResult<QString> makeStagingFolder() const;
+
+    // Checks a staged tree: bin/<executable> is a regular, executable file;
+    // share/<bundle id>/install.json names our bundle; its build equals
+    // `expectedBuild` (when not empty) and is higher than `installedBuild`.
+    // Errors: Updater InstallationError, or Updater NotNewer for a build that is not higher.
+    UpdateResult<QString> checkStagedTree(
+        const QString& stagingPath, const QString& expectedBuild, const QString& installedBuild) const;
+
+    // checkStagedTree(), then the exchange. Afterwards the prefix holds the new
+    // tree and `stagingPath` the old one. On failure the prefix is untouched.
+    UpdateResult<void> install(
+        const QString& stagingPath, const QString& expectedBuild, const QString& installedBuild) const;
+
+    // Removes a staging folder (or the old tree left there); false when it
+    // is not one of this prefix's staging folders or could not be removed.
+    bool removeStagingFolder(const QString& stagingPath) const;
+    // Removes every staging folder of this prefix (old trees from the last
+    // install, unfinished stagings); returns how many were removed.
+    int removeLeftoverTrees() const;
+
+private:
+    QString stagingPrefix() const; // ".<prefix name>.update-"
+    QString parentPath() const;
+
+    UpdateInstallLocation location_;
+};
+
+} // namespace vx
