@@ -459,6 +459,33 @@ TEST_F(AppcastUpdaterTest, AUserCheckFindsDownloadsVerifiesInstallsAndRelaunches
     EXPECT_EQ(entriesOf(QFileInfo(prefix).absolutePath()), QStringList({ "vendrel" }));
 }
 
+// The delegate may send the archive request to the loopback relay, the one
+// plain http address allowed; a relay elsewhere than 127.0.0.1 is refused.
+TEST_F(AppcastUpdaterTest, TheDelegateMayRedirectTheArchiveToTheLoopbackRelay)
+{
+    LoopbackHttpServer relay(
+        [this](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::reply(200, archive); });
+    delegate.redirectDownload
+        = [&relay](QNetworkRequest& request) { request.setUrl(relay.urlOnHost("localhost", "/relayed.zip")); };
+    startQuietly();
+    ASSERT_TRUE(runCheck(true));
+    ASSERT_TRUE(delegate.finished.last());
+    EXPECT_EQ(delegate.finished.last()->code, UpdateError::DownloadError);
+    ASSERT_TRUE(delegate.finished.last()->underlying);
+    EXPECT_EQ(delegate.finished.last()->underlying->code, UpdateError::UnsupportedURL);
+    EXPECT_EQ(relay.requests().size(), 0);
+    expectUntouched();
+
+    delegate.redirectDownload = [&relay](QNetworkRequest& request) { request.setUrl(relay.url("/relayed.zip")); };
+    ASSERT_TRUE(runCheck(true));
+    EXPECT_EQ(delegate.finished.last(), std::nullopt);
+    EXPECT_TRUE(events.contains("delegate:willDownload /relayed.zip"));
+    EXPECT_EQ(relay.requests().size(), 1);
+    EXPECT_EQ(requestsTo("/update.zip"), 0);
+    EXPECT_EQ(UpdateInstallManifest::read(UpdateInstallManifest::path(prefix, kBundle))->build, "101");
+    EXPECT_EQ(relaunches.size(), 1);
+}
+
 TEST_F(AppcastUpdaterTest, InstallLaterKeepsTheVerifiedTreeForTheQuit)
 {
     driver.readyChoice = UpdateUserChoice::Dismiss;
