@@ -51,7 +51,8 @@ struct UpdateInstallLocation {
 // for removeLeftoverTrees() at the next start. Blocking file work; any thread.
 class UpdateInstaller {
 public:
-    // Codes of the File-domain errors underneath the Updater InstallationError.
+    // Failures are Updater InstallationErrors (a File error underneath when the
+    // file system refused), or NotNewer for a staged build that is not higher.
     explicit UpdateInstaller(UpdateInstallLocation location);
 
     const UpdateInstallLocation& location() const { return location_; }
