@@ -10,8 +10,11 @@
 #include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <memory>
 #include <utility>
@@ -20,7 +23,25 @@ namespace vx {
 
 namespace {
     constexpr int kAlertIconSize = 64;
-    constexpr QSize kAlertFallbackSize { 420, 160 };
+    constexpr int kAlertTextWidth = 320;
+    constexpr QSize kAlertFallbackSize { 440, 160 };
+
+    // A message box settles its size over its first turns on screen (its
+    // labels wrap to the width it picks): each change of size centres it
+    // again. Nothing else resizes an alert; the user cannot.
+    class KeepCentred final : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                if (auto* window = qobject_cast<QWidget*>(watched); window && window->isVisible())
+                    AppWindowHosting::scheduleCentering(window, static_cast<QResizeEvent*>(event)->size());
+            return false;
+        }
+    };
 
     // Holds a callback that may run once; later calls do nothing.
     template <typename... Args> auto once(std::function<void(Args...)> callback)
@@ -132,6 +153,14 @@ void StandardUpdateUserDriver::showAlert(
     box->setIconPixmap(UpdateWindowParts::iconPixmap(host_.icon, kAlertIconSize));
     // The message may carry a server's words: never read as markup.
     setPlainMessageBoxText(*box, title, message);
+    // The look of the other update windows: a bold headline over the message,
+    // and room for a sentence or two per line.
+    if (auto* headline = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        headline->setFont(UpdateWindowParts::headlineFont());
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setFont(UpdateWindowParts::bodyFont());
+        informative->setMinimumWidth(kAlertTextWidth);
+    }
     QPushButton* ok = box->addButton(localizedText(QStringLiteral("OK")), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
@@ -142,7 +171,14 @@ void StandardUpdateUserDriver::showAlert(
         acknowledge();
     });
     alert_ = box;
-    AppWindowHosting::presentCentered(box, kAlertFallbackSize);
+    box->installEventFilter(new KeepCentred(box));
+    AppWindowHosting::center(box, nullptr, kAlertFallbackSize);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    // Shown, the box has its size: below 120 px high the placement would
+    // take the fallback instead, so the size itself is the fallback.
+    AppWindowHosting::scheduleCentering(box, box->size());
 }
 
 void StandardUpdateUserDriver::showUpdateNotFound(const UpdateError&, std::function<void()> acknowledgement)

@@ -14,6 +14,7 @@ UpdateReleaseNotesView::UpdateReleaseNotesView(QWidget* parent)
     setOpenExternalLinks(false);
     setSearchPaths({});
     setUndoRedoEnabled(false);
+    document()->setDocumentMargin(8);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     connect(this, &QTextBrowser::anchorClicked, this, &UpdateReleaseNotesView::linkActivated);
 }

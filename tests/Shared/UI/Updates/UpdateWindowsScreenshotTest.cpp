@@ -115,7 +115,10 @@ protected:
         const QRect screen = window->screen()->availableGeometry();
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(screen.contains(frame)) << name.toStdString();
-        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 2) << name.toStdString();
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 2)
+            << name.toStdString() << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " geometry " << window->geometry().width() << "x" << window->geometry().height()
+            << " screen " << screen.width() << "x" << screen.height();
         EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 2) << name.toStdString();
         EXPECT_GT(inkFraction(picture), 0.01) << name.toStdString() << ": looks blank";
         return picture;
