@@ -1,5 +1,8 @@
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 
+#include "Shared/Config/UserDefaults.h"
+#include "Shared/Updates/UpdateUserDriver.h"
+
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/UI/Updates/UpdatePromptWindow.h"
@@ -732,4 +735,40 @@ TEST_F(StandardDriverTest, TextsAreInTheChosenLanguage)
     ASSERT_NE(driver->statusWindow(), nullptr);
     EXPECT_EQ(child(driver->statusWindow(), "updateStatusPrimaryButton")->text(), "Abbrechen");
     applyLanguagePreference(AppLanguagePreference::FollowSystem);
+}
+
+// As the application builds it: the standard driver inside UpdateUserDriver,
+// which keeps its own rules and forwards the rest to these windows.
+TEST(StandardDriverInsideTheApplicationsDriver, OffersANewerBuildAndShowsItsDownload)
+{
+    QTemporaryDir folder;
+    auto defaults = std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("Preferences/suite.ini")));
+    RecordingHost recording;
+    auto standard = std::make_unique<StandardUpdateUserDriver>(recording.host());
+    StandardUpdateUserDriver* windows = standard.get();
+    UpdateUserDriver driver(
+        std::move(standard), DatabaseAppVersion { QStringLiteral("1.4.0"), QStringLiteral("1400") }, defaults);
+
+    Recorded recorded;
+    driver.showUpdateFound(offeredItem(), { true, UserUpdateState::NotDownloaded }, recorded.reply());
+    ASSERT_NE(windows->promptWindow(), nullptr);
+    child(windows->promptWindow(), "installButton")->click();
+    EXPECT_EQ(recorded.choices, QList<int> { int(UpdateUserChoice::Install) });
+
+    driver.showDownloadInitiated(recorded.callback());
+    driver.showDownloadDidReceiveExpectedContentLength(10485760);
+    driver.showDownloadDidReceiveData(3355444);
+    ASSERT_NE(windows->statusWindow(), nullptr);
+    EXPECT_EQ(labelText(windows->statusWindow(), "updateStatusDetail"), "3.2 MB of 10.0 MB");
+    EXPECT_EQ(driver.progress().received, 3355444U);
+
+    // Not newer than the running build: answered Dismiss without a window.
+    Recorded older;
+    driver.dismissUpdateInstallation();
+    const AppcastItem same = appcastItem(QStringLiteral("<title>Same</title><vx:version>1400</vx:version>"
+                                                        "<vx:shortVersionString>1.4.0</vx:shortVersionString>"));
+    driver.showUpdateFound(same, { true, UserUpdateState::NotDownloaded }, older.reply());
+    EXPECT_EQ(older.choices, QList<int> { int(UpdateUserChoice::Dismiss) });
+    EXPECT_EQ(windows->promptWindow(), nullptr);
+    settle();
 }
