@@ -30,8 +30,10 @@ class UpdateStatusWindow;
 // the older one as if closed. dismissUpdateInstallation() closes the offer
 // and the progress window without calling anything (the cycle has ended,
 // nobody waits for an answer any more) and leaves an open alert to the user,
-// whose acknowledgement still follows. The driver's destruction closes every
-// window without calling anything.
+// whose acknowledgement still follows. The offer and the alerts take the place
+// of the checking or progress window, which then closes without cancelling
+// (the check or download it showed is over). The driver's destruction closes
+// every window without calling anything.
 //
 // Texts are looked up in the interface language at the moment a window is
 // shown. Main thread only.
