@@ -1139,5 +1139,97 @@ Viel Spaß!</translation>
         <source>Check for Updates...</source>
         <translation>Nach Updates suchen …</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Eine neue Version von %@ ist verfügbar!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Eine neue Version von %@ ist bereit zur Installation!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ ist jetzt verfügbar – du hast %3$@. Möchtest du es jetzt laden?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ ist jetzt verfügbar – du hast %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ wurde geladen und ist einsatzbereit! Möchtest du es jetzt installieren und %1$@ neu starten?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Diese Version überspringen</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Später erinnern</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Mehr erfahren …</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Versionshinweise anzeigen</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Installieren und neu starten</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Update wird geladen …</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ geladen</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ von %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Update wird entpackt …</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Bereit zur Installation</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Update wird installiert …</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Du bist auf dem neuesten Stand!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ ist zurzeit die neueste verfügbare Version.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Update-Fehler!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Beim Abrufen der Update-Informationen ist ein Fehler aufgetreten. Bitte versuche es später erneut.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Check for Updates...</source>
         <translation>Buscar actualizaciones...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Actualización de software</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>¡Hay una nueva versión de %@ disponible!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>¡Una nueva versión de %@ está lista para instalarse!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ ya está disponible (tienes la %3$@). ¿Quieres descargarla ahora?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ ya está disponible (tienes la %3$@).</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>¡%1$@ %2$@ se ha descargado y está lista para usarse! ¿Quieres instalarla y reiniciar %1$@ ahora?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Omitir esta versión</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Recordármelo más tarde</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Más información…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Ver las notas de la versión</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Instalar y reiniciar</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Buscando actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Descargando la actualización…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ descargados</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ de %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Extrayendo la actualización…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Lista para instalar</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Instalando la actualización…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>¡Tienes la última versión!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ es actualmente la versión más reciente disponible.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>¡Error de actualización!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Se ha producido un error al obtener la información de actualización. Inténtalo de nuevo más tarde.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Enjoy!</translation>
         <source>Check for Updates...</source>
         <translation>Tingnan ang mga Update...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Software Update</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>May bagong bersyon ng %@!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Handa nang i-install ang bagong bersyon ng %@!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>Available na ngayon ang %1$@ %2$@—%3$@ ang nasa iyo. Gusto mo ba itong i-download ngayon?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>Available na ngayon ang %1$@ %2$@—%3$@ ang nasa iyo.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>Na-download na ang %1$@ %2$@ at handa nang gamitin! Gusto mo ba itong i-install at i-relaunch ang %1$@ ngayon?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Laktawan ang Bersyong Ito</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Paalalahanan Ako Mamaya</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Matuto Pa…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Tingnan ang release notes</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>I-install at I-relaunch</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Tinitingnan ang mga update…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Dina-download ang update…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ na-download</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ sa %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Ine-extract ang update…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Handa nang I-install</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Mamaya</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Ini-install ang update…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Up to date ka na!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>Ang %1$@ %2$@ ang kasalukuyang pinakabagong bersyon.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Error sa Update!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Nagkaroon ng error sa pagkuha ng impormasyon ng update. Pakisubukang muli mamaya.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Bonne découverte !</translation>
         <source>Check for Updates...</source>
         <translation>Rechercher des mises à jour...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Mise à jour de logiciel</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Une nouvelle version de %@ est disponible !</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Une nouvelle version de %@ est prête à être installée !</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ est désormais disponible (vous avez la version %3$@). Voulez-vous la télécharger maintenant ?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ est désormais disponible (vous avez la version %3$@).</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ a été téléchargé et est prêt à l’emploi ! Voulez-vous l’installer et relancer %1$@ maintenant ?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Ignorer cette version</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Me le rappeler plus tard</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>En savoir plus…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Voir les notes de version</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Installer et relancer</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Recherche de mises à jour…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Téléchargement de la mise à jour…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ téléchargés</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ sur %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Extraction de la mise à jour…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Prêt à installer</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Installation de la mise à jour…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Vous êtes à jour !</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ est actuellement la version la plus récente.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Erreur de mise à jour !</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Une erreur s’est produite lors de la récupération des informations de mise à jour. Veuillez réessayer plus tard.</translation>
+    </message>
 </context>
 </TS>

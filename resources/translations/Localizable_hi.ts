@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>अपडेट की जाँच करें...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>सॉफ़्टवेयर अपडेट</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@ का नया संस्करण उपलब्ध है!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@ का नया संस्करण इंस्टॉल करने के लिए तैयार है!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ अब उपलब्ध है—आपके पास %3$@ है। क्या आप इसे अभी डाउनलोड करना चाहते हैं?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ अब उपलब्ध है—आपके पास %3$@ है।</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ डाउनलोड हो गया है और उपयोग के लिए तैयार है! क्या आप इसे इंस्टॉल करके %1$@ को अभी फिर से शुरू करना चाहते हैं?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>इस संस्करण को छोड़ें</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>मुझे बाद में याद दिलाएँ</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>और जानें…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>रिलीज़ नोट्स देखें</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>इंस्टॉल करें और फिर से शुरू करें</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>अपडेट की जाँच हो रही है…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>अपडेट डाउनलोड हो रहा है…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ डाउनलोड हुआ</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%2$@ में से %1$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>अपडेट निकाला जा रहा है…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>इंस्टॉल करने के लिए तैयार</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>बाद में</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>अपडेट इंस्टॉल हो रहा है…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>आप अप टू डेट हैं!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ इस समय उपलब्ध सबसे नया संस्करण है।</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>अपडेट त्रुटि!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>अपडेट की जानकारी प्राप्त करने में त्रुटि हुई। कृपया बाद में फिर से कोशिश करें।</translation>
+    </message>
 </context>
 </TS>

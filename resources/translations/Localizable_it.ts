@@ -1139,5 +1139,97 @@ Buon divertimento!</translation>
         <source>Check for Updates...</source>
         <translation>Controlla aggiornamenti...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Aggiornamento software</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>È disponibile una nuova versione di %@!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Una nuova versione di %@ è pronta per l’installazione!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ è ora disponibile (hai la %3$@). Vuoi scaricarla adesso?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ è ora disponibile (hai la %3$@).</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ è stato scaricato ed è pronto all’uso! Vuoi installarlo e riavviare %1$@ adesso?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Salta questa versione</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Ricordamelo più tardi</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Scopri di più…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Visualizza le note di rilascio</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Installa e riavvia</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Controllo degli aggiornamenti…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Download dell’aggiornamento…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ scaricati</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ di %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Estrazione dell’aggiornamento…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Pronto per l’installazione</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Più tardi</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Installazione dell’aggiornamento…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Sei aggiornato!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ è attualmente la versione più recente disponibile.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Errore di aggiornamento!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Si è verificato un errore durante il recupero delle informazioni sull’aggiornamento. Riprova più tardi.</translation>
+    </message>
 </context>
 </TS>

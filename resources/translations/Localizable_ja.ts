@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>アップデートを確認...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>ソフトウェア・アップデート</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@ の新しいバージョンがあります！</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@ の新しいバージョンをインストールする準備ができました！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ が利用可能になりました（現在のバージョンは %3$@）。今すぐダウンロードしますか？</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ が利用可能になりました（現在のバージョンは %3$@）。</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ のダウンロードが完了し、使用できるようになりました。今すぐインストールして %1$@ を再起動しますか？</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>このバージョンをスキップ</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>後で通知</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>詳しく見る…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>リリースノートを表示</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>インストールして再起動</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>アップデートを確認中…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>アップデートをダウンロード中…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ ダウンロード済み</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ / %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>アップデートを展開中…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>インストールの準備完了</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>後で</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>アップデートをインストール中…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>最新の状態です！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ が現在利用可能な最新バージョンです。</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>アップデートエラー！</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>アップデート情報の取得中にエラーが発生しました。後でもう一度お試しください。</translation>
+    </message>
 </context>
 </TS>

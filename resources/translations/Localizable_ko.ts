@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>업데이트 확인...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>소프트웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@의 새로운 버전이 있습니다!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@의 새로운 버전을 설치할 준비가 되었습니다!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@을(를) 사용할 수 있습니다(현재 버전: %3$@). 지금 다운로드하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@을(를) 사용할 수 있습니다(현재 버전: %3$@).</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@을(를) 다운로드했으며 사용할 준비가 되었습니다! 지금 설치하고 %1$@을(를) 다시 시작하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>이 버전 건너뛰기</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>나중에 알림</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>더 알아보기…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>릴리스 노트 보기</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>설치 후 다시 시작</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>업데이트 확인 중…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>업데이트 다운로드 중…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ 다운로드됨</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ / %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>업데이트 압축 해제 중…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>설치 준비 완료</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>나중에</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>업데이트 설치 중…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>최신 상태입니다!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@이(가) 현재 사용 가능한 최신 버전입니다.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>업데이트 오류!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>업데이트 정보를 가져오는 중 오류가 발생했습니다. 나중에 다시 시도하세요.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Veel plezier!</translation>
         <source>Check for Updates...</source>
         <translation>Zoek naar updates...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Software-update</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Er is een nieuwe versie van %@ beschikbaar!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Een nieuwe versie van %@ is klaar voor installatie!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ is nu beschikbaar – je hebt %3$@. Wil je het nu downloaden?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ is nu beschikbaar – je hebt %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ is gedownload en klaar voor gebruik! Wil je het nu installeren en %1$@ opnieuw starten?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Sla deze versie over</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Herinner me later</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Meer informatie…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Bekijk de release-opmerkingen</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Installeer en start opnieuw</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Zoeken naar updates…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Update downloaden…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ gedownload</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ van %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Update uitpakken…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Klaar voor installatie</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Update installeren…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Je bent helemaal bij!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ is momenteel de nieuwste beschikbare versie.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Updatefout!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Er is een fout opgetreden bij het ophalen van update-informatie. Probeer het later opnieuw.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Miłej zabawy!</translation>
         <source>Check for Updates...</source>
         <translation>Sprawdź aktualizacje...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Aktualizacja oprogramowania</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Dostępna jest nowa wersja %@!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Nowa wersja %@ jest gotowa do instalacji!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ jest już dostępna – masz wersję %3$@. Czy chcesz ją teraz pobrać?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ jest już dostępna – masz wersję %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ została pobrana i jest gotowa do użycia! Czy chcesz ją teraz zainstalować i ponownie uruchomić %1$@?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Pomiń tę wersję</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Przypomnij później</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Dowiedz się więcej…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Zobacz informacje o wydaniu</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Zainstaluj i uruchom ponownie</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Sprawdzanie aktualizacji…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Pobieranie aktualizacji…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>Pobrano %@</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ z %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Rozpakowywanie aktualizacji…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Gotowe do instalacji</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Później</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Instalowanie aktualizacji…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Masz najnowszą wersję!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ to obecnie najnowsza dostępna wersja.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Błąd aktualizacji!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Wystąpił błąd podczas pobierania informacji o aktualizacji. Spróbuj ponownie później.</translation>
+    </message>
 </context>
 </TS>

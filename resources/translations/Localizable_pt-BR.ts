@@ -1139,5 +1139,97 @@ Aproveite!</translation>
         <source>Check for Updates...</source>
         <translation>Verificar Atualizações...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Atualização de Software</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Uma nova versão do %@ está disponível!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Uma nova versão do %@ está pronta para instalar!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ já está disponível — você tem a %3$@. Deseja baixá-la agora?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ já está disponível — você tem a %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>O %1$@ %2$@ foi baixado e está pronto para uso! Deseja instalá-lo e reabrir o %1$@ agora?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Ignorar Esta Versão</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Lembrar Mais Tarde</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Saiba Mais…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Ver notas de lançamento</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Instalar e Reabrir</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Verificando atualizações…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Baixando atualização…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ baixados</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ de %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Extraindo atualização…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Pronto para Instalar</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Mais Tarde</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Instalando atualização…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Você está atualizado!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ é a versão mais recente disponível no momento.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Erro de Atualização!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Ocorreu um erro ao obter as informações de atualização. Tente novamente mais tarde.</translation>
+    </message>
 </context>
 </TS>

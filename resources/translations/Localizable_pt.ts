@@ -1139,5 +1139,97 @@ Diverte-te!</translation>
         <source>Check for Updates...</source>
         <translation>Procurar atualizações...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Atualização de software</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Está disponível uma nova versão do %@!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Uma nova versão do %@ está pronta a instalar!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>O %1$@ %2$@ já está disponível — tem a versão %3$@. Pretende descarregá-la agora?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>O %1$@ %2$@ já está disponível — tem a versão %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>O %1$@ %2$@ foi descarregado e está pronto a usar! Pretende instalá-lo e reabrir o %1$@ agora?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Ignorar esta versão</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Lembrar mais tarde</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Saber mais…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Ver notas de versão</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Instalar e reabrir</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>A procurar atualizações…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>A descarregar a atualização…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ descarregados</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ de %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>A extrair a atualização…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Pronto a instalar</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Mais tarde</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>A instalar a atualização…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Está atualizado!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>O %1$@ %2$@ é atualmente a versão mais recente disponível.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Erro de atualização!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Ocorreu um erro ao obter as informações de atualização. Tente novamente mais tarde.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>Проверить обновления...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Обновление ПО</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>Доступна новая версия %@!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>Новая версия %@ готова к установке!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>Доступна версия %1$@ %2$@ (у вас %3$@). Загрузить её сейчас?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>Доступна версия %1$@ %2$@ (у вас %3$@).</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ загружена и готова к работе! Установить её и перезапустить %1$@ сейчас?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Пропустить эту версию</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Напомнить позже</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Подробнее…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Показать примечания к выпуску</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Установить и перезапустить</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Проверка обновлений…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Загрузка обновления…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>Загружено %@</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ из %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Распаковка обновления…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Готово к установке</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Позже</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Установка обновления…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>У вас последняя версия!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ — это самая новая доступная версия.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Ошибка обновления!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Не удалось получить сведения об обновлении. Повторите попытку позже.</translation>
+    </message>
 </context>
 </TS>

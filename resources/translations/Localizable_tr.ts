@@ -1139,5 +1139,97 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Check for Updates...</source>
         <translation>Güncellemeleri Denetle...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Yazılım Güncelleme</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@ uygulamasının yeni bir sürümü mevcut!</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@ uygulamasının yeni sürümü yüklenmeye hazır!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ artık mevcut; sizdeki sürüm %3$@. Şimdi indirmek ister misiniz?</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ artık mevcut; sizdeki sürüm %3$@.</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ indirildi ve kullanıma hazır! Şimdi yükleyip %1$@ uygulamasını yeniden başlatmak ister misiniz?</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Bu Sürümü Atla</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>Daha Sonra Hatırlat</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>Daha Fazla Bilgi…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Sürüm notlarını görüntüle</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>Yükle ve Yeniden Başlat</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Güncellemeler denetleniyor…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Güncelleme indiriliyor…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>%@ indirildi</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ / %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>Güncelleme açılıyor…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Yüklemeye Hazır</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Daha Sonra</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Güncelleme yükleniyor…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Güncelsiniz!</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ şu anda mevcut olan en yeni sürümdür.</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>Güncelleme Hatası!</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>Güncelleme bilgileri alınırken bir hata oluştu. Lütfen daha sonra tekrar deneyin.</translation>
+    </message>
 </context>
 </TS>

@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>检查更新...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>软件更新</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@ 有新版本可用！</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@ 的新版本已可安装！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ 现已推出，你的版本是 %3$@。要现在下载吗？</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ 现已推出，你的版本是 %3$@。</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ 已下载并可使用！要现在安装并重新启动 %1$@ 吗？</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>跳过这个版本</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>以后提醒我</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>了解更多…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>查看发行说明</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>安装并重新启动</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>正在下载更新…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>已下载 %@</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ / %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>正在解压更新…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>已可安装</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>以后</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>正在安装更新…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>已是最新版本！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ 是目前可用的最新版本。</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>更新错误！</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>获取更新信息时出错。请稍后再试。</translation>
+    </message>
 </context>
 </TS>

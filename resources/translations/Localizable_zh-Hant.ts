@@ -1139,5 +1139,97 @@ Enjoy!</source>
         <source>Check for Updates...</source>
         <translation>檢查更新...</translation>
     </message>
+    <message>
+        <source>Software Update</source>
+        <translation>軟體更新</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is available!</source>
+        <translation>%@ 有新版本可用！</translation>
+    </message>
+    <message>
+        <source>A new version of %@ is ready to install!</source>
+        <translation>%@ 的新版本已可安裝！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@. Would you like to download it now?</source>
+        <translation>%1$@ %2$@ 現已推出，你的版本是 %3$@。要現在下載嗎？</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is now available—you have %3$@.</source>
+        <translation>%1$@ %2$@ 現已推出，你的版本是 %3$@。</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ has been downloaded and is ready to use! Would you like to install it and relaunch %1$@ now?</source>
+        <translation>%1$@ %2$@ 已下載並可使用！要現在安裝並重新啟動 %1$@ 嗎？</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>略過此版本</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>稍後提醒我</translation>
+    </message>
+    <message>
+        <source>Learn More…</source>
+        <translation>瞭解更多…</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>檢視版本說明</translation>
+    </message>
+    <message>
+        <source>Install and Relaunch</source>
+        <translation>安裝並重新啟動</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>正在檢查更新…</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>正在下載更新…</translation>
+    </message>
+    <message>
+        <source>%@ downloaded</source>
+        <translation>已下載 %@</translation>
+    </message>
+    <message>
+        <source>%1$@ of %2$@</source>
+        <translation>%1$@ / %2$@</translation>
+    </message>
+    <message>
+        <source>Extracting update…</source>
+        <translation>正在解壓縮更新…</translation>
+    </message>
+    <message>
+        <source>Ready to Install</source>
+        <translation>已可安裝</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍後</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>正在安裝更新…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>已是最新版本！</translation>
+    </message>
+    <message>
+        <source>%1$@ %2$@ is currently the newest version available.</source>
+        <translation>%1$@ %2$@ 是目前可用的最新版本。</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>更新錯誤！</translation>
+    </message>
+    <message>
+        <source>An error occurred in retrieving update information. Please try again later.</source>
+        <translation>取得更新資訊時發生錯誤。請稍後再試。</translation>
+    </message>
 </context>
 </TS>
