@@ -277,11 +277,17 @@ TEST_F(SidebarActivityDetailsWindowTest, RedirectsStayWithinTheHostAndPort)
 
 TEST_F(SidebarActivityDetailsWindowTest, ErrorsAttachmentsAndUnshowableTypesFailAndSaveNothing)
 {
+    // The download folder whole; of the temporary folder, which other suites
+    // share, only what a saved page or body would be named.
     const auto listing = [] {
-        QStringList entries;
-        for (const auto location : { QStandardPaths::DownloadLocation, QStandardPaths::TempLocation })
-            entries
-                += QDir(QStandardPaths::writableLocation(location)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList entries = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList temporary = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString& name : temporary)
+            if (name.endsWith(u".html") || name.endsWith(u".crdownload") || name.contains(u"page")
+                || name.contains(u"binary") || name.contains(u"attachment") || name.contains(u"missing"))
+                entries.append(name);
         return entries;
     };
     const QStringList before = listing();
