@@ -10,6 +10,7 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/HelpLinkOpening.h"
 #include "Shared/UI/LogExport/LogExportService.h"
+#include "Shared/UI/Updates/CheckForUpdatesAction.h"
 #include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QAction>
@@ -192,6 +193,11 @@ void AppScene::buildMenus(QMenuBar* bar)
     about->setMenuRole(QAction::AboutRole);
     QPointer<AppScene> self(this);
     connect(about, &QAction::triggered, this, [self] { showAboutPanel(self ? self->mainWindow() : nullptr); });
+    if (options_.updateStore) {
+        auto* checkForUpdates = new CheckForUpdatesAction(*options_.updateStore, help);
+        checkForUpdates->setObjectName(QStringLiteral("checkForUpdatesAction"));
+        help->addAction(checkForUpdates);
+    }
 }
 
 AppScene::AboutTexts AppScene::aboutTexts(const InfoBundle& bundle, AppEnvironment environment)

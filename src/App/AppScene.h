@@ -18,6 +18,8 @@ class QWidget;
 
 namespace vx {
 
+class UpdateSettingsStore;
+
 // The application's window scene: the one main window with its File and Help
 // menus, the About dialog, the help links and the log export. The window is
 // deleted when it closes and made again when the command center asks for it
@@ -31,6 +33,8 @@ public:
         std::optional<QString> databaseFailureMessage;
         std::function<QWidget*(QWidget* parent)> mainContent;
         std::function<void()> requestTermination;
+        // The one update settings store: the Help menu's "Check for Updates..."; none: no such item.
+        UpdateSettingsStore* updateStore = nullptr;
     };
 
     static constexpr const char* mainWindowIdentifier = "main-window";

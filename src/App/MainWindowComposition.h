@@ -11,6 +11,7 @@ class TorrentPlaybackPresenting;
 
 class DesktopMotionPreference;
 class TorrentStore;
+class UpdateSettingsStore;
 
 // What the main window's content is built from; filled by the composition root.
 struct MainWindowComposition {
@@ -25,6 +26,8 @@ struct MainWindowComposition {
     DesktopMotionPreference* motionPreference = nullptr;
     // The player the rows hand their files to; none: no play control.
     TorrentPlaybackPresenting* playback = nullptr;
+    // The one update settings store, for the sidebar's update action.
+    UpdateSettingsStore* updateStore = nullptr;
 };
 
 // The main window's content: the task view over the shared store, fed by the

@@ -38,15 +38,23 @@
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
 #include "Shared/UI/QtClipboardPasteboard.h"
+#include "Shared/UI/Updates/StandardUpdateUserDriver.h"
+#include "Shared/Updates/AppcastUpdater.h"
+#include "Shared/Updates/UpdateSettingsStore.h"
+#include "Shared/Updates/UpdateUserDriver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace vx {
 
@@ -203,7 +211,8 @@ VendrelApp::VendrelApp(Options options)
               .toString();
     appLaunchReferenceDate();
 
-    // 3-8: the update machinery joins here with its own issue.
+    // 3-8: the update machinery.
+    makeUpdateMachinery(bundle, environment);
 
     // 9: logging.
     LogManager& log = LogManager::shared();
@@ -305,14 +314,7 @@ VendrelApp::VendrelApp(Options options)
                 identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
         };
     }
-    // A normal end takes the instance's socket with it; a second launch then
-    // finds no stale file. (Saving is over by then, so no second instance can
-    // start on the data while this one still writes it.)
-    delegate.exitProcess = [instance = options_.instance](int status) {
-        if (instance)
-            instance->stopListening();
-        ::_exit(status);
-    };
+    delegate.exitProcess = [this](int status) { exitProcess(status); };
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
 
     AppDelegate* appDelegate = delegate_.get();
@@ -330,15 +332,92 @@ VendrelApp::VendrelApp(Options options)
     scene.databaseFailureMessage = databaseStartupFailureMessage_;
     scene.mainContent = options_.mainContent;
     if (!scene.mainContent && dependencies_) {
-        scene.mainContent = makeMainWindowContent({ dependencies_->torrentStore, downloadPath,
-            environment.dataRootPath.value_or(QString()), environment.disablesExternalServices,
-            environment.disablesTorrentSession, motionPreference_.get(), playbackPresenter_.get() });
+        scene.mainContent = makeMainWindowContent(
+            { dependencies_->torrentStore, downloadPath, environment.dataRootPath.value_or(QString()),
+                environment.disablesExternalServices, environment.disablesTorrentSession, motionPreference_.get(),
+                playbackPresenter_.get(), updateStore_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
+    scene.updateStore = updateStore_.get();
     scene_ = std::make_unique<AppScene>(std::move(scene));
 }
 
 VendrelApp::~VendrelApp() = default;
+
+void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeEnvironment& environment)
+{
+    const DatabaseAppVersion hostVersion = DatabaseAppVersion::current(bundle);
+    updateDriver_ = std::make_unique<UpdateUserDriver>(
+        std::make_unique<StandardUpdateUserDriver>(), hostVersion, environment.userDefaults);
+
+    const AppEnvironment updateEnvironment = currentAppEnvironment(*environment.userDefaults);
+    AppcastUpdaterConfiguration updater;
+    updater.feedURL = AppServiceEndpoints::make(bundle, updateEnvironment).updateFeedURL;
+    updater.publicKey
+        = AppcastUpdater::publicKeyFromInfo(bundle.string(QStringLiteral("VXUpdatePublicEDKey")).value_or(QString()));
+    updater.hostVersion = hostVersion;
+    updater.installLocation = UpdateInstallLocation::detect(
+        QCoreApplication::applicationFilePath(), bundle.bundleIdentifier().value_or(QString()));
+    updater.cacheDirectory = QDir::cleanPath(environment.logDirectoryPath + QStringLiteral("/../Updates"));
+    updater.defaults = environment.userDefaults.get();
+    updater.userDriver = updateDriver_.get();
+    // An installed update ends this process the normal way; its end then runs the new build.
+    updater.relaunch = [this](QString executable, QStringList arguments) {
+        pendingRelaunch_ = Relaunch { std::move(executable), std::move(arguments) };
+        if (delegate_)
+            delegate_->requestTermination();
+    };
+    updater_ = std::make_unique<AppcastUpdater>(std::move(updater));
+    // The application's own background download joins with the updater's delegate.
+    updateStore_ = std::make_unique<UpdateSettingsStore>(*updater_, environment.userDefaults, [] { return false; });
+
+    if (!environment.disablesExternalServices) {
+        const UpdateResult<void> started = updateStore_->startUpdaterIfNeeded();
+        if (!started) {
+            LogManager::error(
+                kTag + QStringLiteral(" Unable to start updater: ") + started.error().description, LogCategory::App);
+            UpdateSettingsStore::postStateChange(UpdateSettingsState::unable());
+        }
+    }
+    LogManager::info(kTag + QStringLiteral(" Updater configured environment=") + toString(updateEnvironment)
+            + QStringLiteral(" feedURL=")
+            + AppServiceEndpoints::make(bundle, updateEnvironment).updateFeedURL.toString()
+            + QStringLiteral(" installable=")
+            + (updater_->isNotifyOnly() ? QStringLiteral("false") : QStringLiteral("true")),
+        LogCategory::App);
+}
+
+void VendrelApp::exitProcess(int status)
+{
+    // "Later" on a downloaded update installs it now, for the next start.
+    if (updater_ && updater_->hasPendingInstall() && !pendingRelaunch_)
+        updater_->installPendingUpdateOnQuit();
+    // A normal end takes the instance's socket with it; a second launch then
+    // finds no stale file. (Saving is over by then, so no second instance can
+    // start on the data while this one still writes it.)
+    if (options_.instance)
+        options_.instance->stopListening();
+    if (pendingRelaunch_) {
+        LogManager::info(
+            kTag + QStringLiteral(" Relaunching the updated application path=") + pendingRelaunch_->executable,
+            LogCategory::App);
+        LogManager::shared().flush();
+        const QByteArray executable = QFile::encodeName(pendingRelaunch_->executable);
+        QList<QByteArray> arguments { executable };
+        for (const QString& argument : std::as_const(pendingRelaunch_->arguments))
+            arguments.append(argument.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(executable.constData(), argv.data());
+        // Still here: the new build could not be run; it starts next time.
+        LogManager::error(kTag + QStringLiteral(" Relaunch failed: ") + QString::fromLocal8Bit(std::strerror(errno)),
+            LogCategory::App);
+        LogManager::shared().flush();
+    }
+    ::_exit(status);
+}
 
 void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices)
 {

@@ -27,6 +27,11 @@ class TorrentPlaybackCoordinator;
 class DesktopMotionPreference;
 class TorrentPlaybackWindowPresenter;
 class TorrentStore;
+class InfoBundle;
+struct AppRuntimeEnvironment;
+class AppcastUpdater;
+class UpdateSettingsStore;
+class UpdateUserDriver;
 
 // The two shared services the scenes are built on; absent when the database
 // check failed, in which case the scenes show only the failure.
@@ -84,11 +89,24 @@ public:
     AppScene& scene() { return *scene_; }
     // The one playback coordinator; the task store stops playback through it.
     TorrentPlaybackCoordinator& playbackCoordinator() const { return *playbackCoordinator_; }
+    // The one update settings store, for the whole run.
+    UpdateSettingsStore& updateSettingsStore() const { return *updateStore_; }
 
 private:
     // The tracking of active opens the delegate reports to, with the session's
     // keyboard activity where the display offers it.
     void makeActiveOpenTracking(AppDelegate::Dependencies& delegate, bool disablesExternalServices);
+    // The user driver, the updater and the one update settings store; starts
+    // the updater unless external services are off.
+    void makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeEnvironment& environment);
+    // The end of the process: an update chosen for the quit is swapped in, the
+    // instance's socket goes, and an installed update replaces this process.
+    [[noreturn]] void exitProcess(int status);
+
+    struct Relaunch {
+        QString executable;
+        QStringList arguments;
+    };
 
     Options options_;
     QString languagePreferenceRawValue_;
@@ -105,6 +123,10 @@ private:
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
+    std::unique_ptr<UpdateUserDriver> updateDriver_;
+    std::unique_ptr<AppcastUpdater> updater_;
+    std::unique_ptr<UpdateSettingsStore> updateStore_;
+    std::optional<Relaunch> pendingRelaunch_; // set once an update is in place
 };
 
 } // namespace vx

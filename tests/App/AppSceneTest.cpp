@@ -1,6 +1,9 @@
 #include "App/AppScene.h"
+#include "../Shared/Updates/FakeSoftwareUpdater.h"
 #include "App/AppCommandCenter.h"
 #include "Shared/Config/AppBrand.h"
+#include "Shared/Config/UserDefaults.h"
+#include "Shared/Updates/UpdateSettingsStore.h"
 #include "support/TestSandbox.h"
 
 #include <QAction>
@@ -9,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,7 +59,11 @@ void PrintTo(const MenuItem& item, std::ostream* os)
 TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
 {
     int quits = 0;
-    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; } });
+    QTemporaryDir settings;
+    vx::test::FakeSoftwareUpdater updater;
+    vx::UpdateSettingsStore updates(updater,
+        std::make_shared<vx::UserDefaults>(settings.filePath(QStringLiteral("settings.json"))), [] { return false; });
+    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; }, &updates });
     QMenuBar bar;
     scene.buildMenus(&bar);
     const QString name = vx::AppBrand::displayName();
@@ -68,6 +76,7 @@ TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
         { "helpMenu", "Share Feedback", {} },
         { "helpMenu", "Export Logs...", {} },
         { "helpMenu", "About " + name, {} },
+        { "helpMenu", "Check for Updates...", {} },
     };
     EXPECT_EQ(itemsOf(bar), expected);
 
@@ -81,6 +90,15 @@ TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
             vx::AppCommandCenter::Command::AddTorrent, vx::AppCommandCenter::Command::AddMagnet }));
     actionNamed(bar, QStringLiteral("quitAction"))->trigger();
     EXPECT_EQ(quits, 1);
+
+    // The update check is offered only while the updater can check.
+    QAction* check = actionNamed(bar, QStringLiteral("checkForUpdatesAction"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled());
+    updater.setCanCheck(true);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return check->isEnabled(); }, 5s));
+    check->trigger();
+    EXPECT_EQ(updater.userChecks, 1);
 }
 
 TEST(AppScene, TheFailureCaseOffersOnlyQuit)
