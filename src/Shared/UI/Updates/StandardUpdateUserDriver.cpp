@@ -197,8 +197,11 @@ void StandardUpdateUserDriver::showUpdaterError(const UpdateError& error, std::f
             acknowledgement();
         return;
     }
+    // A feed that could not be read says why in the log; the user reads it in
+    // their own language.
     QString message = error.description.trimmed();
-    if (message.isEmpty())
+    if (message.isEmpty()
+        || (error.domain == UpdateError::Domain::Updater && error.code == UpdateError::UpdaterCode::AppcastError))
         message = localizedText(
             QStringLiteral("An error occurred in retrieving update information. Please try again later."));
     showAlert(localizedText(QStringLiteral("Update Error!")), message, std::move(acknowledgement));

@@ -664,9 +664,13 @@ TEST_F(StandardDriverTest, ErrorAlertShowsTheDescriptionAsPlainText)
         QString shown;
     } cases[] = {
         { "description, not the log text",
+            UpdateError::updater(UpdateError::SignatureError, QStringLiteral("The archive's signature is not valid."))
+                .wrapping(underlying),
+            QStringLiteral("The archive's signature is not valid.") },
+        { "an unreadable feed in the user's language",
             UpdateError::updater(UpdateError::AppcastError, QStringLiteral("The update feed could not be read."))
                 .wrapping(underlying),
-            QStringLiteral("The update feed could not be read.") },
+            QStringLiteral("An error occurred in retrieving update information. Please try again later.") },
         { "markup stays text", UpdateError::updater(UpdateError::DownloadError, QStringLiteral("<b>bold</b> & more")),
             QStringLiteral("<b>bold</b> & more") },
         { "no description", UpdateError::updater(UpdateError::InstallationError),
