@@ -40,6 +40,7 @@
 #include "Shared/UI/QtClipboardPasteboard.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
+#include "Shared/Updates/BasicUpdaterDelegate.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "Shared/Updates/UpdateUserDriver.h"
 
@@ -361,6 +362,8 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
     updater.cacheDirectory = QDir::cleanPath(environment.logDirectoryPath + QStringLiteral("/../Updates"));
     updater.defaults = environment.userDefaults.get();
     updater.userDriver = updateDriver_.get();
+    updateDelegate_ = std::make_unique<BasicUpdaterDelegate>(environment.userDefaults, bundle);
+    updater.delegate = updateDelegate_.get();
     // An installed update ends this process the normal way; its end then runs the new build.
     updater.relaunch = [this](QString executable, QStringList arguments) {
         pendingRelaunch_ = Relaunch { std::move(executable), std::move(arguments) };
