@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Shared/Support/Result.h"
 
-#include <optional>
-#include <utility>
-#include <variant>
+#include <QString>
 
 namespace vx {
 
@@ -27,48 +25,6 @@ struct StoreError {
 };
 
 // The outcome of a store operation: a value, or the StoreError that stopped it.
-template <typename T> class StoreResult {
-public:
-    StoreResult(T value)
-        : state_(std::in_place_index<0>, std::move(value))
-    {
-    }
-    StoreResult(StoreError error)
-        : state_(std::in_place_index<1>, std::move(error))
-    {
-    }
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const StoreError& error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, StoreError> state_;
-};
-
-template <> class StoreResult<void> {
-public:
-    StoreResult() = default;
-    StoreResult(StoreError error)
-        : error_(std::move(error))
-    {
-    }
-
-    bool ok() const { return !error_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const StoreError& error() const { return *error_; }
-
-private:
-    std::optional<StoreError> error_;
-};
+template <typename T> using StoreResult = Result<T, StoreError>;
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Concurrency/Core/ThreadName.h"
+#include "Shared/Networking/ConstantTimeEquals.h"
 #include "Shared/Networking/HTTPRequestHead.h"
 
 #include <QDir>
@@ -39,19 +40,6 @@ namespace {
             = QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(sizeof(words))).toHex().toUpper();
         return QString::fromLatin1(
             hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20));
-    }
-
-    // Compares in time that depends on the lengths only.
-    bool constantTimeEquals(const QByteArray& left, const QByteArray& right)
-    {
-        unsigned difference = left.size() == right.size() ? 0 : 1;
-        const qsizetype length = std::max(left.size(), right.size());
-        for (qsizetype index = 0; index < length; ++index) {
-            const auto a = index < left.size() ? static_cast<unsigned char>(left[index]) : 0;
-            const auto b = index < right.size() ? static_cast<unsigned char>(right[index]) : 0;
-            difference |= unsigned(a ^ b);
-        }
-        return difference == 0;
     }
 
     // 64 lower-case hexadecimal digits and ".zip" or ".xml": nothing else,

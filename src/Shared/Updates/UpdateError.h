@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Support/Result.h"
+
 #include <QNetworkReply>
 #include <QString>
 
@@ -100,42 +102,6 @@ struct UpdateError {
 };
 
 // A value or the UpdateError that stopped its making.
-template <typename T> class UpdateResult {
-public:
-    UpdateResult(T value)
-        : state_(std::in_place_index<0>, std::move(value))
-    {
-    }
-    UpdateResult(UpdateError error)
-        : state_(std::in_place_index<1>, std::move(error))
-    {
-    }
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
-    const UpdateError& error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, UpdateError> state_;
-};
-
-template <> class UpdateResult<void> {
-public:
-    UpdateResult() = default;
-    UpdateResult(UpdateError error)
-        : error_(std::move(error))
-    {
-    }
-
-    bool ok() const { return !error_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const UpdateError& error() const { return *error_; }
-
-private:
-    std::optional<UpdateError> error_;
-};
+template <typename T> using UpdateResult = Result<T, UpdateError>;
 
 } // namespace vx

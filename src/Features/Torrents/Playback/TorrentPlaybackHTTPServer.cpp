@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
 #include "Shared/Concurrency/Resumption.h"
+#include "Shared/Networking/ConstantTimeEquals.h"
 #include "Shared/Networking/HTTPRequestHead.h"
 
 #include <QFileInfo>
@@ -45,19 +46,6 @@ namespace {
         for (int word = 0; word < 4; ++word)
             token += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         return QStringLiteral("/media-") + token + u'.' + extension;
-    }
-
-    // Compares in time that depends on the lengths only.
-    bool constantTimeEquals(const QByteArray& left, const QByteArray& right)
-    {
-        unsigned difference = left.size() == right.size() ? 0 : 1;
-        const qsizetype length = std::max(left.size(), right.size());
-        for (qsizetype index = 0; index < length; ++index) {
-            const auto a = index < left.size() ? static_cast<unsigned char>(left[index]) : 0;
-            const auto b = index < right.size() ? static_cast<unsigned char>(right[index]) : 0;
-            difference |= unsigned(a ^ b);
-        }
-        return difference == 0;
     }
 
     QByteArray emptyResponse(const char* status)
