@@ -1231,5 +1231,17 @@ Viel Spaß!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Beim Abrufen der Update-Informationen ist ein Fehler aufgetreten. Bitte versuche es später erneut.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Nutzervereinbarung</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Zustimmen und fortfahren</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Indem du fortfährst, stimmst du unseren [**Nutzungsbedingungen**](https://www.vendrel.example/legal/terms-of-use/) und unserer [**Datenschutzrichtlinie**](https://www.vendrel.example/legal/privacy-policy/) zu.</translation>
+    </message>
 </context>
 </TS>

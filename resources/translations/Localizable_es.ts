@@ -1231,5 +1231,17 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Se ha producido un error al obtener la información de actualización. Inténtalo de nuevo más tarde.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Acuerdo de usuario</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Aceptar y continuar</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Al continuar, aceptas nuestros [**Términos de uso**](https://www.vendrel.example/legal/terms-of-use/) y nuestra [**Política de privacidad**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

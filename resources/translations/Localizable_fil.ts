@@ -1231,5 +1231,17 @@ Enjoy!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Nagkaroon ng error sa pagkuha ng impormasyon ng update. Pakisubukang muli mamaya.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Kasunduan ng User</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Sumang-ayon at Magpatuloy</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Sa pagpapatuloy, sumasang-ayon ka sa aming [**Mga Tuntunin ng Paggamit**](https://www.vendrel.example/legal/terms-of-use/) at [**Patakaran sa Privacy**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

@@ -1231,5 +1231,17 @@ Bonne découverte !</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Une erreur s’est produite lors de la récupération des informations de mise à jour. Veuillez réessayer plus tard.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contrat d’utilisation</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Accepter et continuer</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>En continuant, vous acceptez nos [**Conditions d’utilisation**](https://www.vendrel.example/legal/terms-of-use/) et notre [**Politique de confidentialité**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

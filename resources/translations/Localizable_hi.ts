@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>अपडेट की जानकारी प्राप्त करने में त्रुटि हुई। कृपया बाद में फिर से कोशिश करें।</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>उपयोगकर्ता अनुबंध</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>सहमत हों और जारी रखें</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>जारी रखकर, आप हमारी [**उपयोग की शर्तों**](https://www.vendrel.example/legal/terms-of-use/) और [**गोपनीयता नीति**](https://www.vendrel.example/legal/privacy-policy/) से सहमत होते हैं।</translation>
+    </message>
 </context>
 </TS>

@@ -1231,5 +1231,17 @@ Buon divertimento!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Si è verificato un errore durante il recupero delle informazioni sull’aggiornamento. Riprova più tardi.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contratto utente</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Accetta e continua</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Continuando, accetti i nostri [**Termini di utilizzo**](https://www.vendrel.example/legal/terms-of-use/) e la nostra [**Informativa sulla privacy**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

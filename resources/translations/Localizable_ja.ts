@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>アップデート情報の取得中にエラーが発生しました。後でもう一度お試しください。</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>ユーザー契約</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意して続ける</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>続行すると、[**利用規約**](https://www.vendrel.example/legal/terms-of-use/)および[**プライバシーポリシー**](https://www.vendrel.example/legal/privacy-policy/)に同意したものとみなされます。</translation>
+    </message>
 </context>
 </TS>

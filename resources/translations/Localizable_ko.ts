@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>업데이트 정보를 가져오는 중 오류가 발생했습니다. 나중에 다시 시도하세요.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>사용자 계약</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>동의하고 계속</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>계속하면 [**이용약관**](https://www.vendrel.example/legal/terms-of-use/) 및 [**개인정보 처리방침**](https://www.vendrel.example/legal/privacy-policy/)에 동의하는 것으로 간주됩니다.</translation>
+    </message>
 </context>
 </TS>

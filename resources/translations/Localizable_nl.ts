@@ -1231,5 +1231,17 @@ Veel plezier!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Er is een fout opgetreden bij het ophalen van update-informatie. Probeer het later opnieuw.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Gebruikersovereenkomst</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Akkoord en doorgaan</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Door verder te gaan, ga je akkoord met onze [**Gebruiksvoorwaarden**](https://www.vendrel.example/legal/terms-of-use/) en ons [**Privacybeleid**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

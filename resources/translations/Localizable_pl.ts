@@ -1231,5 +1231,17 @@ Miłej zabawy!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Wystąpił błąd podczas pobierania informacji o aktualizacji. Spróbuj ponownie później.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Umowa użytkownika</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Zgadzam się i kontynuuj</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Kontynuując, akceptujesz nasze [**Warunki korzystania**](https://www.vendrel.example/legal/terms-of-use/) oraz [**Politykę prywatności**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

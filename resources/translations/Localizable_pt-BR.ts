@@ -1231,5 +1231,17 @@ Aproveite!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Ocorreu um erro ao obter as informações de atualização. Tente novamente mais tarde.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contrato do usuário</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Concordar e continuar</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Ao continuar, você concorda com nossos [**Termos de Uso**](https://www.vendrel.example/legal/terms-of-use/) e nossa [**Política de Privacidade**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

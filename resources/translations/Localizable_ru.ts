@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Не удалось получить сведения об обновлении. Повторите попытку позже.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Пользовательское соглашение</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Принять и продолжить</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Продолжая, вы соглашаетесь с нашими [**Условиями использования**](https://www.vendrel.example/legal/terms-of-use/) и [**Политикой конфиденциальности**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
 </context>
 </TS>

@@ -1231,5 +1231,17 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Güncelleme bilgileri alınırken bir hata oluştu. Lütfen daha sonra tekrar deneyin.</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Kullanıcı Sözleşmesi</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Kabul Et ve Devam Et</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Devam ederek [**Kullanım Koşullarımızı**](https://www.vendrel.example/legal/terms-of-use/) ve [**Gizlilik Politikamızı**](https://www.vendrel.example/legal/privacy-policy/) kabul etmiş olursunuz.</translation>
+    </message>
 </context>
 </TS>

@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>获取更新信息时出错。请稍后再试。</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>用户协议</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意并继续</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>继续即表示你同意我们的[**使用条款**](https://www.vendrel.example/legal/terms-of-use/)和[**隐私政策**](https://www.vendrel.example/legal/privacy-policy/)。</translation>
+    </message>
 </context>
 </TS>

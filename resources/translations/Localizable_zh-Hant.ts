@@ -1231,5 +1231,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>取得更新資訊時發生錯誤。請稍後再試。</translation>
     </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>使用者協議</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意並繼續</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>繼續即表示你同意我們的[**使用條款**](https://www.vendrel.example/legal/terms-of-use/)及[**隱私權政策**](https://www.vendrel.example/legal/privacy-policy/)。</translation>
+    </message>
 </context>
 </TS>
