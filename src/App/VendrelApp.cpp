@@ -8,6 +8,7 @@
 #include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
 #include "App/UserDesktopEntry.h"
+#include "Features/Onboarding/UserAgreementWindowPresenter.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Import/ExternalImportCoordinator.h"
@@ -314,6 +315,18 @@ VendrelApp::VendrelApp(Options options)
             UserDesktopEntry::writeIfMissing(
                 identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
         };
+        // The user agreement sheet hangs off the main window once it registers.
+        UserAgreementWindowPresenter::Dependencies agreement;
+        agreement.defaults = environment.userDefaults;
+        agreement.hostWindowProvider = [](CancellationToken token) -> QCoro::Task<QWidget*> {
+            co_return co_await AppCommandCenter::shared().waitForMainWindow(std::move(token));
+        };
+        userAgreement_ = std::make_unique<UserAgreementWindowPresenter>(std::move(agreement));
+        UserAgreementWindowPresenter* presenter = userAgreement_.get();
+        delegate.presentUserAgreement
+            = [presenter](CancellationToken token) { return presenter->presentIfNeeded(false, std::move(token)); };
+        delegate.closeUserAgreement
+            = [presenter] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
     }
     delegate.exitProcess = [this](int status) { exitProcess(status); };
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));

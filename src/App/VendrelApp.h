@@ -33,6 +33,7 @@ class AppcastUpdater;
 class BasicUpdaterDelegate;
 class UpdateSettingsStore;
 class UpdateUserDriver;
+class UserAgreementWindowPresenter;
 
 // The two shared services the scenes are built on; absent when the database
 // check failed, in which case the scenes show only the failure.
@@ -121,6 +122,8 @@ private:
     std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
     std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;
+    // The user agreement sheet's presenter; none in the database failure case.
+    std::unique_ptr<UserAgreementWindowPresenter> userAgreement_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
