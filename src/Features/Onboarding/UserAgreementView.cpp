@@ -165,7 +165,6 @@ UserAgreementView::UserAgreementView(Dependencies dependencies, QWidget* parent)
     // Mouse only: Return belongs to the agree button.
     disclosure_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     disclosure_->setFocusPolicy(Qt::NoFocus);
-    disclosure_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     connect(disclosure_, &QLabel::linkActivated, this,
         [this](const QString& link) { openLegalDocument(QUrl(link, QUrl::StrictMode)); });
     column->addWidget(disclosure_);

@@ -108,6 +108,8 @@ TEST(UserAgreementPresenter, ShowsOneSheetOnTheMainWindowOnceItRegisters)
     EXPECT_EQ(view->agreeButton()->height(), 30);
     EXPECT_EQ(view->closeButton()->geometry(), QRect(380 - 8 - 22, 8, 22, 22));
     EXPECT_EQ(view->disclosureLabel()->width(), 300);
+    // The sheet is as tall as its content: insets, the sentence at its width, the gap, the button.
+    EXPECT_EQ(sheet->height(), std::max(110, 24 + view->disclosureLabel()->heightForWidth(300) + 16 + 30 + 20));
 
     f.presenter->presentIfNeeded(false);
     vx::test::spinEventLoop(50ms);
