@@ -129,8 +129,8 @@ void AgreementPrimaryButton::paintEvent(QPaintEvent*)
     painter.fillPath(face, assetColor(isHovered_ ? ColorResource::Primary500 : ColorResource::Primary400));
     painter.setPen(assetColor(ColorResource::White100));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-        fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
+    painter.drawText(
+        rect(), Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
 }
 
 UserAgreementView::UserAgreementView(Dependencies dependencies, QWidget* parent)
@@ -208,8 +208,8 @@ void UserAgreementView::retranslate()
     const QString body = runs ? disclosureRichText(*runs, assetColor(ColorResource::Primary400).name())
                               : plainDisclosureRichText(text);
     disclosure_->setText(QStringLiteral("<div style=\"white-space:pre-wrap; line-height:")
-        + QString::number(kLineSpacing)
-        + QStringLiteral("px; -qt-line-height-type:line-distance;\">") + body + QStringLiteral("</div>"));
+        + QString::number(kLineSpacing) + QStringLiteral("px; -qt-line-height-type:line-distance;\">") + body
+        + QStringLiteral("</div>"));
     agree_->setText(localizedText(QStringLiteral("Agree & Continue"), locale));
     agree_->setAccessibleDescription(agree_->text());
     updateGeometry();
@@ -221,7 +221,8 @@ bool UserAgreementView::openLegalDocument(const QUrl& url)
         LogManager::info(kTag + QStringLiteral(" Opened legal document in the default browser"), LogCategory::App);
         return true;
     }
-    LogManager::warning(kTag + QStringLiteral(" Unable to open legal document in the default browser"), LogCategory::App);
+    LogManager::warning(
+        kTag + QStringLiteral(" Unable to open legal document in the default browser"), LogCategory::App);
     return false;
 }
 

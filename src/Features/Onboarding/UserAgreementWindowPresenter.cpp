@@ -183,8 +183,8 @@ void UserAgreementWindowPresenter::recordAcceptance()
         return;
     // The record first, then the flag; written out at once, since the
     // process ends without a last save.
-    deps_.defaults->setValues({ { QString::fromLatin1(acceptanceRecordKey), *json },
-        { QString::fromLatin1(acceptedKey), true } });
+    deps_.defaults->setValues(
+        { { QString::fromLatin1(acceptanceRecordKey), *json }, { QString::fromLatin1(acceptedKey), true } });
     deps_.defaults->sync();
 }
 

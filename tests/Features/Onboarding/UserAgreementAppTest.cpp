@@ -40,8 +40,7 @@ void runOnce(const vx::test::TestSandbox& sandbox, vx::test::SandboxStart start,
     ASSERT_TRUE(vx::test::waitUntil([&] { return countInLogs(sandbox, kStatusItem) > statusItemsBefore; }, 60s))
         << app.errors().constData();
     if (sheet) {
-        EXPECT_TRUE(
-            vx::test::waitUntil([&] { return countInLogs(sandbox, kPresenting) == presentedBefore + 1; }, 30s));
+        EXPECT_TRUE(vx::test::waitUntil([&] { return countInLogs(sandbox, kPresenting) == presentedBefore + 1; }, 30s));
     } else {
         vx::test::spinEventLoop(1500ms);
         EXPECT_EQ(countInLogs(sandbox, kPresenting), presentedBefore);

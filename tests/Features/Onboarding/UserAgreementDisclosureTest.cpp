@@ -1,5 +1,5 @@
-#include "Features/Onboarding/UserAgreementAcceptance.h"
 #include "Features/Onboarding/UserAgreementDisclosure.h"
+#include "Features/Onboarding/UserAgreementAcceptance.h"
 #include "Features/Onboarding/UserAgreementView.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 
@@ -69,7 +69,8 @@ TEST(UserAgreementDisclosure, AnythingButPlainTextAndTheTwoLegalLinksFailsThePar
         { terms + terms, true },
         { QString(), true },
         { QStringLiteral("[**Terms**](https://elsewhere.example/legal/terms-of-use/)"), false },
-        { QStringLiteral("[**Terms**](http://") + kDocuments.termsOfUse.host() + QStringLiteral("/legal/terms-of-use/)"),
+        { QStringLiteral("[**Terms**](http://") + kDocuments.termsOfUse.host()
+                + QStringLiteral("/legal/terms-of-use/)"),
             false },
         { QStringLiteral("[**Terms**](javascript:alert(1))"), false },
         { QStringLiteral("[**Terms**](") + kTerms + QStringLiteral("?x=1)"), false },
@@ -127,7 +128,8 @@ TEST(UserAgreementDisclosure, EveryShippedTranslationParsesWithBothTargets)
         const auto runs = parseDisclosure(text, allowed());
         ASSERT_TRUE(runs) << text.toStdString();
         QList<QUrl> targets = linkTargets(*runs);
-        std::sort(targets.begin(), targets.end(), [](const QUrl& a, const QUrl& b) { return a.toString() < b.toString(); });
+        std::sort(
+            targets.begin(), targets.end(), [](const QUrl& a, const QUrl& b) { return a.toString() < b.toString(); });
         EXPECT_EQ(targets, (QList<QUrl> { kDocuments.privacyPolicy, kDocuments.termsOfUse }));
 
         // The view shows it with its links and the translated button.

@@ -48,8 +48,8 @@ void expectAcceptanceStored(UserDefaults& defaults, double before, double after)
     defaults.sync();
     QStringList keys = defaults.allKeys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList { QStringLiteral("userAgreementAcceptanceRecord"),
-                        QStringLiteral("userAgreementAccepted") }));
+    EXPECT_EQ(keys,
+        (QStringList { QStringLiteral("userAgreementAcceptanceRecord"), QStringLiteral("userAgreementAccepted") }));
     EXPECT_TRUE(defaults.value(QStringLiteral("userAgreementAccepted")).toBool());
     const QByteArray json = defaults.value(QStringLiteral("userAgreementAcceptanceRecord")).toByteArray();
     EXPECT_FALSE(json.contains('\n'));
@@ -333,15 +333,15 @@ TEST(UserAgreementPresenter, FollowsTheLanguageWithoutResizing)
 
 TEST(UserAgreementAcceptance, RoundTripsAndRefusesOtherShapes)
 {
-    const UserAgreementAcceptance record = UserAgreementAcceptance::make(kDocuments,
-        QDateTime::fromMSecsSinceEpoch(StoredSeconds::referenceDateUnixMSecs + 1'234'567, Qt::UTC));
+    const UserAgreementAcceptance record = UserAgreementAcceptance::make(
+        kDocuments, QDateTime::fromMSecsSinceEpoch(StoredSeconds::referenceDateUnixMSecs + 1'234'567, Qt::UTC));
     EXPECT_DOUBLE_EQ(record.acceptedAt, 1234.567);
     const auto json = record.encoded();
     ASSERT_TRUE(json);
     EXPECT_EQ(UserAgreementAcceptance::decoded(*json), record);
-    for (const char* other : { "[]", "{}", R"({"documentURLs":[],"acceptedAt":"1"})",
-             R"({"documentURLs":"x","acceptedAt":1})", R"({"documentURLs":[1],"acceptedAt":1})",
-             R"({"documentURLs":[],"acceptedAt":1,"more":1})" }) {
+    for (const char* other :
+        { "[]", "{}", R"({"documentURLs":[],"acceptedAt":"1"})", R"({"documentURLs":"x","acceptedAt":1})",
+            R"({"documentURLs":[1],"acceptedAt":1})", R"({"documentURLs":[],"acceptedAt":1,"more":1})" }) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(UserAgreementAcceptance::decoded(other));
     }

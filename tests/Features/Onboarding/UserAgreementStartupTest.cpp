@@ -43,8 +43,7 @@ struct StartupFixture : AgreementFixture {
             ++presentations;
             return presenter->presentIfNeeded(false, std::move(token));
         };
-        deps.closeUserAgreement
-            = [this] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
+        deps.closeUserAgreement = [this] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
         delegate = std::make_unique<AppDelegate>(std::move(deps));
     }
 
