@@ -936,6 +936,82 @@ Enjoy!</source>
         <translation>चुनें</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>सेटिंग्स</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>सेटिंग्स...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>सिस्टम</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>सामान्य</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>डाउनलोड</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>कानूनी</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@ को अपना डिफ़ॉल्ट टोरेंट क्लाइंट बनाएँ</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>डाउनलोड शुरू करने के लिए %@ को आपके क्लिपबोर्ड तक पहुँचने दें</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>सिस्टम सूचनाओं की अनुमति दें</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>लॉग इन करने पर %@ शुरू करें</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>डिफ़ॉल्ट टोरेंट क्लाइंट</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>लॉग इन पर शुरू करें</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>लॉग इन पर शुरू होना पूरा करने के लिए सिस्टम सेटिंग्स &gt; सामान्य &gt; लॉग इन आइटम में %@ को अनुमति दें।</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>भाषा वरीयता</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>दिखावट मोड</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>डिफ़ॉल्ट पथ</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>डाउनलोड के बाद सीड करें</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>ओपन-सोर्स सॉफ़्टवेयर के लाइसेंस और सोर्स कोड देखें।</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>ओपन सोर्स लाइसेंस</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>डाउनलोड किया गया</translation>
     </message>

@@ -936,6 +936,82 @@ Enjoy!</source>
         <translation>選択</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>設定...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>ダウンロード</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法的情報</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@をデフォルトのTorrentクライアントにする</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>ダウンロードを開始するために%@にクリップボードへのアクセスを許可</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>システム通知を許可</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>ログイン時に%@を起動</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>デフォルトのTorrentクライアント</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>ログイン時に起動</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>ログイン時の起動を有効にするには、システム設定 &gt; 一般 &gt; ログイン項目で%@を許可してください。</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>言語設定</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>外観モード</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>デフォルトのパス</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>ダウンロード後にシード</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>オープンソースソフトウェアのライセンスとソースコードを表示します。</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>オープンソースライセンス</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>ダウンロード済み</translation>
     </message>

@@ -936,6 +936,82 @@ Enjoy!</source>
         <translation>선택</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>설정...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>시스템</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>일반</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>다운로드</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>법적 고지</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@을(를) 기본 토렌트 클라이언트로 설정</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>다운로드를 시작하기 위해 %@이(가) 클립보드에 접근하도록 허용</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>시스템 알림 허용</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>로그인 시 %@ 시작</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>기본 토렌트 클라이언트</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>로그인 시 시작</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>로그인 시 실행을 완료하려면 시스템 설정 &gt; 일반 &gt; 로그인 항목에서 %@을(를) 허용하세요.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>언어 설정</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>화면 모드</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>기본 경로</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>다운로드 후 시딩</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>오픈 소스 소프트웨어의 라이선스와 소스 코드를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>오픈 소스 라이선스</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>다운로드됨</translation>
     </message>

@@ -936,6 +936,82 @@ Veel plezier!</translation>
         <translation>Kiezen</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Instellingen</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Instellingen…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Systeem</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Juridisch</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Maak %@ je standaard torrentclient</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Sta %@ toe je klembord te gebruiken om de download te starten</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Systeemmeldingen toestaan</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>%@ starten wanneer je inlogt</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Standaard torrentclient</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Starten bij inloggen</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Sta %@ toe in Systeeminstellingen &gt; Algemeen &gt; Inlogonderdelen om starten bij inloggen af te ronden.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Taalvoorkeur</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Weergavemodus</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Standaardpad</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Seeden na download</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Bekijk licenties en broncode van opensourcesoftware.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Opensourcelicenties</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Gedownload</translation>
     </message>

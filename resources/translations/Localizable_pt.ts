@@ -936,6 +936,82 @@ Diverte-te!</translation>
         <translation>Escolher</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Definições</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Definições…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Transferências</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Informações legais</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Tornar o %@ o seu cliente de torrent predefinido</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Permitir que o %@ aceda à área de transferência para iniciar a transferência</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Permitir notificações do sistema</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Iniciar o %@ ao iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Cliente de torrent predefinido</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Iniciar ao iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Permita o %@ em Definições do Sistema &gt; Geral &gt; Elementos de início de sessão para concluir a ativação do arranque ao iniciar sessão.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Preferência de idioma</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Modo de aspeto</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Caminho predefinido</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Partilhar após a transferência</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Consulte as licenças e o código-fonte do software de código aberto.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licenças de código aberto</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Transferido</translation>
     </message>
