@@ -170,6 +170,8 @@ QWidget* SettingsView::makeLegalCard()
     c.licensesButton = new SettingsFilledButton(
         QString(), SettingsFilledButtonStyle { ColorResource::Primary400, ColorResource::White100 });
     c.licensesButton->setObjectName(QStringLiteral("settingsLicensesButton"));
+    // The text wraps; the button keeps its whole title.
+    c.licensesButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(c.licensesButton, &QAbstractButton::clicked, this, [this] {
         if (deps_.openLicenses)
             deps_.openLicenses();
