@@ -42,7 +42,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.5);
+        painter.setOpacity(0.55);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
     QPainterPath trackShape;
@@ -60,6 +60,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(assetColor(ColorResource::White100));
+    // A hairline keeps the white knob apart from a light track.
+    painter.setPen(QPen(settingsColor(ColorResource::Gray40, 0.35), 0.5));
     painter.drawEllipse(knob);
 
     if (hasFocus()) {
