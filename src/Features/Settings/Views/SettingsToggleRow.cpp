@@ -82,6 +82,9 @@ SettingsToggleRow::SettingsToggleRow(const QString& titleKey, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     layout->addWidget(title_, 1, Qt::AlignVCenter);
+    // The flexible space between title and switch, at least 12 (with the row's spacing on both sides;
+    // a layout puts its spacing only once between two widgets).
+    layout->addSpacing(spacing + 12);
     layout->addWidget(switch_, 0, Qt::AlignVCenter);
     // The switch speaks for the row; the title is only drawn.
     title_->setAccessibleName(QString());
