@@ -1,11 +1,16 @@
 #include "Features/Settings/Views/SettingsUpdatesCard.h"
 #include "FakeSoftwareUpdater.h"
+#include "Features/Settings/Views/SettingsDefaultTorrentClientRow.h"
 #include "Features/Settings/Views/SettingsFilledButton.h"
+#include "Features/Settings/Views/SettingsRowTitle.h"
 #include "Features/Settings/Views/SettingsToggleRow.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/UserDefaults.h"
+#include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "support/TestSandbox.h"
 
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -219,4 +224,37 @@ TEST(SettingsUpdatesCard, TextsComeInTheGivenLanguage)
     f.card->setLocale(AppLocale::fromIdentifier(QStringLiteral("en")));
     EXPECT_EQ(f.card->statusBadge()->text(), QStringLiteral("Downloading 50%"));
     EXPECT_EQ(f.card->updateButton()->text(), QStringLiteral("Show Progress"));
+}
+
+TEST(SettingsUpdatesCard, ALanguageChangeReachesEveryTextOfTheOpenCard)
+{
+    auto& defaults = *AppRuntimeEnvironment::shared().userDefaults;
+    struct Restore {
+        UserDefaults& defaults;
+        ~Restore() { applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults); }
+    } restore { defaults };
+    applyLanguagePreference(AppLanguagePreference::English, defaults);
+    CardFixture f;
+    auto* clientRow = new SettingsDefaultTorrentClientRow(QStringLiteral("Make Vendrel your default torrent client"));
+    f.window.layout()->addWidget(clientRow);
+    ASSERT_TRUE(f.post(UpdateSettingsState::checking()));
+    EXPECT_EQ(f.card->automaticChecksRow()->title(), QStringLiteral("Automatically check for updates"));
+    EXPECT_EQ(f.card->statusBadge()->text(), QStringLiteral("Checking..."));
+
+    applyLanguagePreference(AppLanguagePreference::German, defaults);
+    const auto german = AppLocale::fromIdentifier(QStringLiteral("de"));
+    EXPECT_EQ(f.card->automaticChecksRow()->title(), QStringLiteral("Automatisch nach Updates suchen"));
+    EXPECT_EQ(f.card->automaticChecksRow()->titleLabel()->text(), QStringLiteral("Automatisch nach Updates suchen"));
+    EXPECT_EQ(
+        f.card->automaticChecksRow()->toggle()->accessibleName(), QStringLiteral("Automatisch nach Updates suchen"));
+    EXPECT_EQ(f.card->automaticDownloadsRow()->title(), QStringLiteral("Updates automatisch laden"));
+    EXPECT_EQ(f.card->statusBadge()->text(), *UpdateSettingsState::checking().statusText(german));
+    EXPECT_NE(f.card->statusBadge()->text(), QStringLiteral("Checking..."));
+    EXPECT_EQ(f.card->updateButton()->text(), UpdateSettingsState::checking().actionTitle(german));
+    EXPECT_EQ(clientRow->makeDefaultButton()->text(), QStringLiteral("Als Standard festlegen"));
+    EXPECT_EQ(clientRow->badge()->text(), QStringLiteral("Standard"));
+    EXPECT_EQ(clientRow->badge()->accessibleName(), QStringLiteral("Standard-Torrent-Client"));
+
+    ASSERT_TRUE(f.post(UpdateSettingsState::idle()));
+    EXPECT_EQ(f.card->updateButton()->text(), QStringLiteral("Nach Updates suchen"));
 }
