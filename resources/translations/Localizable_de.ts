@@ -1164,6 +1164,26 @@ Viel Spaß!</translation>
         <translation>Nach Updates suchen</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Updates automatisch laden</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Als Standard festlegen</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Standard-Torrent-Client</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Mehr erfahren</translation>
     </message>

@@ -1164,6 +1164,26 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <translation>Buscar actualizaciones</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Actualizaciones</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Buscar actualizaciones automáticamente</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Descargar actualizaciones automáticamente</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Establecer como predeterminado</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Cliente de torrents predeterminado</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Más información</translation>
     </message>

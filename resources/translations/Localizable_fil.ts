@@ -1164,6 +1164,26 @@ Enjoy!</translation>
         <translation>Tingnan ang mga Update</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Mga Update</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Awtomatikong tingnan ang mga update</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Awtomatikong i-download ang mga update</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Gawing default</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Default na torrent client</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Matuto Pa</translation>
     </message>

@@ -1164,6 +1164,26 @@ Bonne découverte !</translation>
         <translation>Rechercher des mises à jour</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Rechercher automatiquement les mises à jour</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Télécharger automatiquement les mises à jour</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Définir par défaut</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Client torrent par défaut</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>En savoir plus</translation>
     </message>

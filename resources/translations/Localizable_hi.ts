@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>अपडेट की जाँच करें</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>अपडेट</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>अपडेट की स्वचालित रूप से जाँच करें</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>अपडेट स्वचालित रूप से डाउनलोड करें</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>डिफ़ॉल्ट बनाएँ</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>डिफ़ॉल्ट टोरेंट क्लाइंट</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>और जानें</translation>
     </message>

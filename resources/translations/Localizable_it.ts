@@ -1164,6 +1164,26 @@ Buon divertimento!</translation>
         <translation>Controlla aggiornamenti</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Controlla automaticamente gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Scarica automaticamente gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Imposta come predefinito</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Client torrent predefinito</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Scopri di più</translation>
     </message>

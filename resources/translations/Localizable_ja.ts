@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>アップデートを確認</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>アップデート</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>アップデートを自動的に確認</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>アップデートを自動的にダウンロード</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>デフォルトにする</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>デフォルトのトレントクライアント</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>詳しく見る</translation>
     </message>

@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>업데이트 확인</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>업데이트</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>자동으로 업데이트 확인</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>자동으로 업데이트 다운로드</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>기본값으로 설정</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>기본 토렌트 클라이언트</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>더 알아보기</translation>
     </message>

@@ -1164,6 +1164,26 @@ Veel plezier!</translation>
         <translation>Zoek naar updates</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatisch naar updates zoeken</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Updates automatisch downloaden</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Als standaard instellen</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Standaard torrentclient</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Meer informatie</translation>
     </message>

@@ -1164,6 +1164,26 @@ Miłej zabawy!</translation>
         <translation>Sprawdź aktualizacje</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Aktualizacje</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatycznie sprawdzaj aktualizacje</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Automatycznie pobieraj aktualizacje</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Ustaw jako domyślny</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Domyślny klient torrentów</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Dowiedz się więcej</translation>
     </message>

@@ -1164,6 +1164,26 @@ Aproveite!</translation>
         <translation>Verificar Atualizações</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Atualizações</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Verificar atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Baixar atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Tornar padrão</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Cliente de torrent padrão</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Saiba Mais</translation>
     </message>

@@ -1164,6 +1164,26 @@ Diverte-te!</translation>
         <translation>Procurar atualizações</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Atualizações</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Procurar atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Transferir atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Tornar predefinido</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Cliente de torrent predefinido</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Saber mais</translation>
     </message>

@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>Проверить обновления</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Обновления</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Автоматически проверять обновления</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Автоматически загружать обновления</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Сделать по умолчанию</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Торрент-клиент по умолчанию</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Подробнее</translation>
     </message>

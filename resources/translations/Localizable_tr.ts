@@ -1164,6 +1164,26 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <translation>Güncellemeleri Denetle</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Güncellemeler</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Güncellemeleri otomatik olarak denetle</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Güncellemeleri otomatik olarak indir</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Varsayılan yap</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Varsayılan torrent istemcisi</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Daha Fazla Bilgi</translation>
     </message>

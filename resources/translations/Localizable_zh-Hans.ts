@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>检查更新</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>自动检查更新</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>自动下载更新</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>默认种子客户端</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>了解更多</translation>
     </message>

@@ -1164,6 +1164,26 @@ Enjoy!</source>
         <translation>檢查更新</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>自動檢查更新</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>自動下載更新</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>設為預設</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>預設 Torrent 用戶端</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>瞭解更多</translation>
     </message>

@@ -110,6 +110,9 @@ SettingsDefaultTorrentClientRow::SettingsDefaultTorrentClientRow(const QString& 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     layout->addWidget(title_, 1, Qt::AlignVCenter);
+    // The flexible space before the badge or button, at least 12 (with the row's spacing on both sides;
+    // a layout puts its spacing only once between two widgets).
+    layout->addSpacing(spacing + 12);
     layout->addWidget(badge_, 0, Qt::AlignVCenter);
     layout->addWidget(button_, 0, Qt::AlignVCenter);
     setMinimumHeight(minimumRowHeight);

@@ -20,7 +20,7 @@ QFont SettingsFilledButtonStyle::labelFont()
 
 QSize SettingsFilledButtonStyle::sizeFor(const QString& text)
 {
-    const QFontMetrics metrics(labelFont());
+    const QFontMetricsF metrics(labelFont());
     return { int(std::ceil(metrics.horizontalAdvance(text))) + 2 * horizontalPadding, buttonHeight };
 }
 
@@ -33,9 +33,8 @@ void SettingsFilledButtonStyle::paint(QPainter& painter, const QRectF& rect, con
     painter.fillPath(shape, settingsColor(fillColor, pressed ? pressedFillOpacity : 1.0));
     painter.setFont(labelFont());
     painter.setPen(settingsColor(textColor, pressed ? pressedTextOpacity : 1.0));
-    const QRectF label = rect.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
-        QFontMetrics(labelFont()).elidedText(text, Qt::ElideRight, int(label.width())));
+    // Never elided: the button takes the width of its label (sizeFor).
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     painter.restore();
 }
 

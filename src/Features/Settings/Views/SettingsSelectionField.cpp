@@ -16,6 +16,8 @@ namespace vx {
 
 namespace {
     constexpr int kPadding = 8;
+    // Between the title and the chevron: the spacing, a flexible space of at
+    // least the same and the spacing again.
     constexpr int kSpacing = 6;
     constexpr int kChevronSize = 11;
 
@@ -135,7 +137,7 @@ void SettingsSelectionField::paintEvent(QPaintEvent*)
         width() - kPadding - kChevronSize, (fieldHeight - kChevronSize) / 2, kChevronSize, kChevronSize);
     painter.drawPixmap(chevron,
         ImageResource::render(QStringLiteral("symbol_chevron_down"), chevron.size(), ink, devicePixelRatioF()));
-    const QRect label(kPadding, 0, chevron.left() - kSpacing - kPadding, fieldHeight);
+    const QRect label(kPadding, 0, chevron.left() - 3 * kSpacing - kPadding, fieldHeight);
     painter.setFont(fieldFont());
     painter.setPen(ink);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-class QMenu;
 
 namespace vx {
 

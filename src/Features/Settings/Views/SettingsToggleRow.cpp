@@ -42,7 +42,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.5);
+        painter.setOpacity(0.55);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
     QPainterPath trackShape;
@@ -60,6 +60,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(assetColor(ColorResource::White100));
+    // A hairline keeps the white knob apart from a light track.
+    painter.setPen(QPen(settingsColor(ColorResource::Gray40, 0.35), 0.5));
     painter.drawEllipse(knob);
 
     if (hasFocus()) {
@@ -80,6 +82,9 @@ SettingsToggleRow::SettingsToggleRow(const QString& titleKey, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     layout->addWidget(title_, 1, Qt::AlignVCenter);
+    // The flexible space between title and switch, at least 12 (with the row's spacing on both sides;
+    // a layout puts its spacing only once between two widgets).
+    layout->addSpacing(spacing + 12);
     layout->addWidget(switch_, 0, Qt::AlignVCenter);
     // The switch speaks for the row; the title is only drawn.
     title_->setAccessibleName(QString());

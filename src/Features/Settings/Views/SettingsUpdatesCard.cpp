@@ -133,6 +133,7 @@ SettingsUpdatesCard::SettingsUpdatesCard(UpdateSettingsStore& store, std::option
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
     headerRow->addWidget(headerTitle_, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(8 + 8);
     headerRow->addStretch(1);
     headerRow->addWidget(badge_, 0, Qt::AlignVCenter);
     auto* headerRowHolder = new QWidget(header_);
@@ -150,7 +151,9 @@ SettingsUpdatesCard::SettingsUpdatesCard(UpdateSettingsStore& store, std::option
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(8);
     actionRow->addWidget(actionTitle_, 1, Qt::AlignVCenter);
-    actionRow->addSpacing(12 - 8);
+    // A flexible space of at least 12 with the spacing on both sides (a layout
+    // puts its spacing only once between two widgets).
+    actionRow->addSpacing(8 + 12);
     actionRow->addWidget(button_, 0, Qt::AlignVCenter);
     addRowLayout(actionRow);
 
