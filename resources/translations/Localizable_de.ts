@@ -1327,5 +1327,17 @@ Viel Spaß!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Beim Abrufen der Update-Informationen ist ein Fehler aufgetreten. Bitte versuche es später erneut.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Open-Source-Lizenzen</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Entsprechenden Quellcode herunterladen</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Hinweise zu Drittanbietern</translation>
+    </message>
 </context>
 </TS>

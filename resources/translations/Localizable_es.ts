@@ -1327,5 +1327,17 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Se ha producido un error al obtener la información de actualización. Inténtalo de nuevo más tarde.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licencias de código abierto</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Descargar el código fuente correspondiente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Avisos de terceros</translation>
+    </message>
 </context>
 </TS>

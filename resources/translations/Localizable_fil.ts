@@ -1327,5 +1327,17 @@ Enjoy!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Nagkaroon ng error sa pagkuha ng impormasyon ng update. Pakisubukang muli mamaya.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Mga Open Source na Lisensya</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>I-download ang Katumbas na Source Code</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Mga Abiso ng Third-Party</translation>
+    </message>
 </context>
 </TS>

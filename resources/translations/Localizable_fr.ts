@@ -1327,5 +1327,17 @@ Bonne découverte !</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Une erreur s’est produite lors de la récupération des informations de mise à jour. Veuillez réessayer plus tard.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licences open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Télécharger le code source correspondant</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Mentions de tiers</translation>
+    </message>
 </context>
 </TS>

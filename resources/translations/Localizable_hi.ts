@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>अपडेट की जानकारी प्राप्त करने में त्रुटि हुई। कृपया बाद में फिर से कोशिश करें।</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>ओपन सोर्स लाइसेंस</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>संबंधित सोर्स कोड डाउनलोड करें</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>तृतीय-पक्ष सूचनाएँ</translation>
+    </message>
 </context>
 </TS>

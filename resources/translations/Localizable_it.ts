@@ -1327,5 +1327,17 @@ Buon divertimento!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Si è verificato un errore durante il recupero delle informazioni sull’aggiornamento. Riprova più tardi.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licenze open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Scarica il codice sorgente corrispondente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Note di terze parti</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>アップデート情報の取得中にエラーが発生しました。後でもう一度お試しください。</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>オープンソースライセンス</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>対応するソースコードをダウンロード</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>サードパーティに関する通知</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>업데이트 정보를 가져오는 중 오류가 발생했습니다. 나중에 다시 시도하세요.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>오픈 소스 라이선스</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>해당 소스 코드 다운로드</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>타사 고지 사항</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Veel plezier!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Er is een fout opgetreden bij het ophalen van update-informatie. Probeer het later opnieuw.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Opensourcelicenties</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Bijbehorende broncode downloaden</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Kennisgevingen van derden</translation>
+    </message>
 </context>
 </TS>

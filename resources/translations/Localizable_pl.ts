@@ -1327,5 +1327,17 @@ Miłej zabawy!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Wystąpił błąd podczas pobierania informacji o aktualizacji. Spróbuj ponownie później.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licencje open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Pobierz odpowiedni kod źródłowy</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Informacje o oprogramowaniu innych firm</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Aproveite!</translation>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Ocorreu um erro ao obter as informações de atualização. Tente novamente mais tarde.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licenças de código aberto</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Baixar o código-fonte correspondente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Avisos de terceiros</translation>
+    </message>
 </context>
 </TS>

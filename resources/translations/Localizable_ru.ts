@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Не удалось получить сведения об обновлении. Повторите попытку позже.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Лицензии на ПО с открытым исходным кодом</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Скачать соответствующий исходный код</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Уведомления о сторонних компонентах</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Güncelleme bilgileri alınırken bir hata oluştu. Lütfen daha sonra tekrar deneyin.</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Açık Kaynak Lisansları</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>İlgili Kaynak Kodunu İndir</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Üçüncü Taraf Bildirimleri</translation>
+    </message>
 </context>
 </TS>

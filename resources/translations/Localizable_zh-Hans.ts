@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>获取更新信息时出错。请稍后再试。</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>开源许可</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>下载相应源代码</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>第三方声明</translation>
+    </message>
 </context>
 </TS>

@@ -1327,5 +1327,17 @@ Enjoy!</source>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>取得更新資訊時發生錯誤。請稍後再試。</translation>
     </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>開放原始碼授權</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>下載對應的原始碼</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>第三方聲明</translation>
+    </message>
 </context>
 </TS>
