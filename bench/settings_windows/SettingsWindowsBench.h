@@ -10,6 +10,7 @@ namespace vx::bench {
 // One window's figures, printed one line per figure. A new window adds its
 // function here and to the list in main.cpp.
 void openSourceLicensesWindowFigures(const Arguments& args);
+void settingsWindowFigures(const Arguments& args);
 
 inline void printFigure(const char* name, const std::vector<double>& ms, const char* goal)
 {

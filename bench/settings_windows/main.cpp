@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const vx::bench::Arguments args = vx::bench::parseArguments(argc, argv);
     using Figures = void (*)(const vx::bench::Arguments&);
-    for (Figures figures : { &vx::bench::openSourceLicensesWindowFigures })
+    for (Figures figures : { &vx::bench::settingsWindowFigures, &vx::bench::openSourceLicensesWindowFigures })
         figures(args);
     return 0;
 }

@@ -1008,10 +1008,6 @@ Viel Spaß!</translation>
         <translation>Lizenzen und Quellcode der Open-Source-Software ansehen.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Open-Source-Lizenzen</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Heruntergeladen</translation>
     </message>

@@ -1008,10 +1008,6 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <translation>Consulta las licencias y el código fuente del software de código abierto.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licencias de código abierto</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Descargado</translation>
     </message>

@@ -1008,10 +1008,6 @@ Enjoy!</translation>
         <translation>Tingnan ang mga lisensya at source code ng open-source software.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Mga Open Source na Lisensya</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Na-download</translation>
     </message>

@@ -1008,10 +1008,6 @@ Bonne découverte !</translation>
         <translation>Consultez les licences et le code source des logiciels open source.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licences open source</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Téléchargé</translation>
     </message>

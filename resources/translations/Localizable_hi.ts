@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>ओपन-सोर्स सॉफ़्टवेयर के लाइसेंस और सोर्स कोड देखें।</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>ओपन सोर्स लाइसेंस</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>डाउनलोड किया गया</translation>
     </message>

@@ -1008,10 +1008,6 @@ Buon divertimento!</translation>
         <translation>Visualizza le licenze e il codice sorgente del software open source.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licenze open source</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Scaricato</translation>
     </message>

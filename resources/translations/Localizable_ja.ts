@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>オープンソースソフトウェアのライセンスとソースコードを表示します。</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>オープンソースライセンス</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>ダウンロード済み</translation>
     </message>

@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>오픈 소스 소프트웨어의 라이선스와 소스 코드를 확인하세요.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>오픈 소스 라이선스</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>다운로드됨</translation>
     </message>

@@ -1008,10 +1008,6 @@ Veel plezier!</translation>
         <translation>Bekijk licenties en broncode van opensourcesoftware.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Opensourcelicenties</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Gedownload</translation>
     </message>

@@ -1008,10 +1008,6 @@ Miłej zabawy!</translation>
         <translation>Zobacz licencje i kod źródłowy oprogramowania open source.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licencje open source</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Pobrano</translation>
     </message>

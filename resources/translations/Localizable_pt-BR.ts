@@ -1008,10 +1008,6 @@ Aproveite!</translation>
         <translation>Veja as licenças e o código-fonte de software de código aberto.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licenças de código aberto</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Baixado</translation>
     </message>

@@ -1008,10 +1008,6 @@ Diverte-te!</translation>
         <translation>Consulte as licenças e o código-fonte do software de código aberto.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Licenças de código aberto</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Transferido</translation>
     </message>

@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>Лицензии и исходный код программ с открытым исходным кодом.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Лицензии открытого ПО</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>Загружено</translation>
     </message>

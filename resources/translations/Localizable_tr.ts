@@ -1008,10 +1008,6 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <translation>Açık kaynaklı yazılımların lisanslarını ve kaynak kodunu görüntüleyin.</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>Açık Kaynak Lisansları</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>İndirildi</translation>
     </message>

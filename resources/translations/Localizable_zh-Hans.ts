@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>查看开源软件的许可证和源代码。</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>开源许可证</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>已下载</translation>
     </message>

@@ -1008,10 +1008,6 @@ Enjoy!</source>
         <translation>檢視開源軟體的授權條款與原始碼。</translation>
     </message>
     <message>
-        <source>Open Source Licenses</source>
-        <translation>開源授權條款</translation>
-    </message>
-    <message>
         <source>Downloaded</source>
         <translation>已下載</translation>
     </message>

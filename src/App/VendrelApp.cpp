@@ -8,6 +8,7 @@
 #include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
 #include "App/UserDesktopEntry.h"
+#include "Features/Settings/Views/OpenSourceLicensesWindow.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -365,11 +366,7 @@ void VendrelApp::makeSettingsPresenter(const AppRuntimeEnvironment& environment)
     settings.notifications = &SystemNotificationManager::shared();
     settings.downloadPaths = &DownloadPathManager::shared();
     settings.displayName = AppBrand::displayName();
-    settings.openLicenses = [] {
-        // The licences window joins here.
-        LogManager::info(
-            kTag + QStringLiteral(" Open-source licences window is not available in this build"), LogCategory::App);
-    };
+    settings.openLicenses = [] { OpenSourceLicensesWindow::show(); };
     settingsPresenter_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
 }
 
