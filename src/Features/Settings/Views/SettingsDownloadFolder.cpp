@@ -24,10 +24,12 @@ namespace {
 
     const QString kLifecycle = QStringLiteral("ui.lifecycle");
 
-    // The home folder's "Downloads": a choice of it is the "default" one.
-    QString homeDownloadsPath()
+    // The user's Downloads folder (the desktop's, through XDG user dirs, as the
+    // manager has it): the "default" choice.
+    QString downloadsFolder(const DownloadPathManager* manager)
     {
-        return QDir::cleanPath(QDir::homePath() + QStringLiteral("/Downloads"));
+        return QDir::cleanPath(
+            manager ? manager->defaultDownloadPath() : QDir::homePath() + QStringLiteral("/Downloads"));
     }
 
     // The folder the panel opens in: the setting, or the nearest folder above it that exists.
@@ -66,14 +68,14 @@ QString SettingsView::abbreviatedPath(const QString& path, const QString& home)
 
 QString SettingsView::displayedDownloadPath() const
 {
-    const QString stored = storedString(downloadPathKey, homeDownloadsPath());
+    const QString stored = storedString(downloadPathKey, downloadsFolder(deps_.downloadPaths));
     const QString normalized = deps_.downloadPaths ? deps_.downloadPaths->normalizedDownloadPath(stored) : stored;
     return abbreviatedPath(normalized, QDir::homePath());
 }
 
 void SettingsView::chooseDownloadFolder()
 {
-    const QString stored = storedString(downloadPathKey, homeDownloadsPath());
+    const QString stored = storedString(downloadPathKey, downloadsFolder(deps_.downloadPaths));
     const QString start = deps_.downloadPaths ? deps_.downloadPaths->normalizedDownloadPath(stored) : stored;
 
     QWidget* keyWindow = QApplication::activeWindow();
@@ -124,7 +126,8 @@ void SettingsView::handleDownloadFolderSelection(bool confirmed, const std::opti
     if (deps_.analytics)
         deps_.analytics->logEvent(AnalyticsEvent::DownloadPathChanged);
     reportChange(QStringLiteral("download_path"),
-        QDir::cleanPath(path) == homeDownloadsPath() ? QStringLiteral("default") : QStringLiteral("custom"));
+        QDir::cleanPath(path) == downloadsFolder(deps_.downloadPaths) ? QStringLiteral("default")
+                                                                      : QStringLiteral("custom"));
     Q_EMIT downloadPathChanged(path);
 }
 

@@ -55,16 +55,16 @@ void SettingsView::buildContent()
 
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("settingsColumn"));
-    cards_ = new QVBoxLayout(column);
-    cards_->setContentsMargins(20, 20, 20, 20);
-    cards_->setSpacing(16);
-    cards_->addWidget(makeSystemCard());
+    auto* cards = new QVBoxLayout(column);
+    cards->setContentsMargins(20, 20, 20, 20);
+    cards->setSpacing(16);
+    cards->addWidget(makeSystemCard());
     if (deps_.updateStore)
-        cards_->addWidget(makeUpdatesCard());
-    cards_->addWidget(makeGeneralCard());
-    cards_->addWidget(makeDownloadsCard());
-    cards_->addWidget(makeLegalCard());
-    cards_->addStretch(1);
+        cards->addWidget(makeUpdatesCard());
+    cards->addWidget(makeGeneralCard());
+    cards->addWidget(makeDownloadsCard());
+    cards->addWidget(makeLegalCard());
+    cards->addStretch(1);
     scroll->setWidget(column);
 }
 

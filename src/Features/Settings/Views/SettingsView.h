@@ -14,11 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QDialog;
-class QLabel;
-
-class QVBoxLayout;
 
 namespace vx {
 
@@ -27,8 +23,6 @@ class ClipboardMonitor;
 class DefaultTorrentClientManager;
 class DownloadPathManager;
 class LaunchAtLoginManager;
-class SettingsDownloadFolderField;
-class SettingsSelectionMenu;
 class SystemNotificationManager;
 class UpdateSettingsStore;
 class UserDefaults;
@@ -167,7 +161,6 @@ private:
     std::optional<QString> settingsAlertMessage_;
     QPointer<QMessageBox> alert_;
 
-    QVBoxLayout* cards_ = nullptr;
     struct Controls;
     std::unique_ptr<Controls> controls_;
 };
