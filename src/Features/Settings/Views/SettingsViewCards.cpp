@@ -16,6 +16,7 @@
 #include "Features/Settings/Views/SettingsViewControls.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Appearance/AppearanceManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +165,7 @@ QWidget* SettingsView::makeLegalCard()
 
     QHBoxLayout* row = makeRow(16);
     c.legalText = new QLabel;
+    c.legalText->setObjectName(QStringLiteral("settingsLegalText"));
     c.legalText->setTextFormat(Qt::PlainText);
     c.legalText->setWordWrap(true);
     c.legalText->setFont(settingsFont(11, QFont::Medium));
@@ -176,6 +178,14 @@ QWidget* SettingsView::makeLegalCard()
         if (deps_.openLicenses)
             deps_.openLicenses();
     });
+    // "Gray-50" in the appearance in force, also after the desktop switches it.
+    const auto colorLegalText = [label = c.legalText] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, settingsColor(ColorResource::Gray50));
+        label->setPalette(palette);
+    };
+    colorLegalText();
+    connect(&AppearanceManager::instance(), &AppearanceManager::appearanceChanged, c.legalText, colorLegalText);
     row->addWidget(c.legalText, 1);
     row->addWidget(c.licensesButton, 0, Qt::AlignVCenter);
     card->addRowLayout(row);
@@ -231,9 +241,6 @@ void SettingsView::refreshControls()
     c.appearance->setChoices(modes, currentMode);
     c.downloadFolder->setPath(displayedDownloadPath());
     c.seedAfterDownload->setOn(storedBool(seedAfterDownloadKey, true));
-    QPalette palette = c.legalText->palette();
-    palette.setColor(QPalette::WindowText, settingsColor(ColorResource::Gray50));
-    c.legalText->setPalette(palette);
 }
 
 } // namespace vx

@@ -9,10 +9,12 @@
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
+#include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -231,6 +233,9 @@ namespace {
         EXPECT_EQ(
             QApplication::palette().color(QPalette::Window), AppearanceManager::palette(true).color(QPalette::Window));
         EXPECT_EQ(field->title(), QStringLiteral("Dark"));
+        auto* legal = settings.findChild<QLabel*>(QStringLiteral("settingsLegalText"));
+        ASSERT_TRUE(legal);
+        EXPECT_EQ(legal->palette().color(QPalette::WindowText), colorValue(ColorResource::Gray50, true));
 
         analyticsClient->events.clear();
         settings.changeAppearanceMode(AppAppearanceMode::Dark);
