@@ -244,3 +244,38 @@ TEST(SettingsCard, PadsItsRowsAndHasTheHeaderOverASeparator)
     EXPECT_EQ(card->height(), 16 + header->height() + 12 + row->height() + 16);
     EXPECT_EQ(header->height(), QFontMetrics(settingsFont(13, QFont::DemiBold)).height() + 8 + 11);
 }
+
+TEST(SettingsCard, EveryCardAndButtonCastsItsShadowOnItsParent)
+{
+    // Two cards on a white ground and a filled button in the second one: the
+    // ground just under each of them is shaded, the far ground is not.
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(30, 30, 30, 30);
+    column->setSpacing(30);
+    auto* first = new SettingsCard;
+    first->addRow(new SettingsRowTitle(QStringLiteral("First")));
+    auto* second = new SettingsCard;
+    auto* button = new SettingsFilledButton(QStringLiteral("Open Source Licenses"));
+    second->addRow(button);
+    column->addWidget(first);
+    column->addWidget(second);
+    column->addStretch(1);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage picture = window.grab().toImage();
+    const int ground = picture.pixelColor(2, picture.height() - 2).lightness();
+    for (SettingsCard* card : { first, second }) {
+        const QPoint under(card->geometry().center().x(), card->geometry().bottom() + 4);
+        EXPECT_LT(picture.pixelColor(under).lightness(), ground) << "under the card at y " << under.y();
+    }
+    const QPoint underButton = button->mapTo(&window, QPoint(button->width() / 2, button->height() + 6));
+    const QPoint beside = button->mapTo(&window, QPoint(-40, button->height() / 2));
+    EXPECT_LT(picture.pixelColor(underButton).lightness(), picture.pixelColor(beside).lightness());
+}
