@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vx {
@@ -36,7 +37,7 @@ namespace {
     constexpr qreal boxCornerRadius = 10;
     constexpr int disclosureContentTopInset = 10;
     // How much of a long text goes into the document per turn of the event loop.
-    constexpr qsizetype textChunkLength = 64 * 1024;
+    constexpr qsizetype textChunkLength = 16 * 1024;
 
     QFont systemFont(int pixelSize, QFont::Weight weight)
     {
@@ -118,8 +119,9 @@ namespace {
 
 // --- LicenseTextView -----------------------------------------------------------------
 
-LicenseTextView::LicenseTextView(const QString& text, QWidget* parent)
+LicenseTextView::LicenseTextView(const QString& text, Sizing sizing, QWidget* parent)
     : QPlainTextEdit(parent)
+    , sizing_(sizing)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -129,11 +131,44 @@ LicenseTextView::LicenseTextView(const QString& text, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (sizing_ == Sizing::FitsText) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(0);
+    } else {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
     setFont(monospacedFont(11, QFont::Normal));
     document()->setDocumentMargin(0);
     applyLook();
     setText(text);
+}
+
+void LicenseTextView::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    if (isVisible())
+        fitHeightToText();
+}
+
+void LicenseTextView::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    fitHeightToText();
+}
+
+void LicenseTextView::fitHeightToText()
+{
+    if (sizing_ != Sizing::FitsText || !isComplete() || viewport()->width() == fittedWidth_)
+        return;
+    fittedWidth_ = viewport()->width();
+    // Lays every block out at the new width, once.
+    qreal height = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+        height += blockBoundingRect(block).height();
+    // One pixel more than the lines: the plain-text view counts a last line
+    // that ends exactly at its bottom edge as not fully visible and would scroll.
+    setFixedHeight(qCeil(height) + 1 + contentsMargins().top() + contentsMargins().bottom());
 }
 
 void LicenseTextView::applyLook()
@@ -158,10 +193,13 @@ void LicenseTextView::setText(const QString& text)
     text_ = text;
     ++generation_;
     insertedLength_ = 0;
+    fittedWidth_ = -1;
     if (text_.size() <= textChunkLength) {
         setPlainText(text_);
         insertedLength_ = text_.size();
         verticalScrollBar()->setValue(0);
+        if (isVisible())
+            fitHeightToText();
         Q_EMIT textCompleted();
         return;
     }
@@ -184,6 +222,8 @@ void LicenseTextView::insertNextChunk()
         verticalScrollBar()->setValue(0);
     }
     if (isComplete()) {
+        if (isVisible())
+            fitHeightToText();
         Q_EMIT textCompleted();
         return;
     }
@@ -210,21 +250,11 @@ LegalTextSection::LegalTextSection(std::optional<QString> title, const QString& 
         layout->addWidget(titleLabel_);
     }
     auto* box = new LegalTextBox(this);
-    if (isScrollable) {
-        textView_ = new LicenseTextView(text, box);
+    textView_ = new LicenseTextView(
+        text, isScrollable ? LicenseTextView::Sizing::Scrolls : LicenseTextView::Sizing::FitsText, box);
+    if (isScrollable)
         textView_->setFixedHeight(scrollableHeight);
-        box->layout()->addWidget(textView_);
-    } else {
-        textLabel_ = new QLabel(box);
-        textLabel_->setTextFormat(Qt::PlainText);
-        textLabel_->setText(text);
-        textLabel_->setWordWrap(true);
-        textLabel_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        textLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        textLabel_->setFont(monospacedFont(11, QFont::Normal));
-        setTextColor(textLabel_, secondaryTextColor());
-        box->layout()->addWidget(textLabel_);
-    }
+    box->layout()->addWidget(textView_);
     layout->addWidget(box);
 }
 
@@ -362,8 +392,6 @@ void OpenSourceLicensesView::changeEvent(QEvent* event)
         for (LegalTextSection* section : findChildren<LegalTextSection*>()) {
             if (section->titleLabel())
                 setTextColor(section->titleLabel(), primaryTextColor());
-            if (section->textLabel())
-                setTextColor(section->textLabel(), secondaryTextColor());
         }
         retranslate();
     }

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -232,13 +233,15 @@ TEST(OpenSourceLicensesView, HeadingNoteAndSectionsFromTheResources)
     ASSERT_FALSE(version.isEmpty());
     EXPECT_EQ(view.versionNoteLabel()->text(), "LibVLC " + version + " \u00B7 LGPL-2.1-or-later");
     EXPECT_EQ(view.noticeSection()->titleLabel()->text(), "LibVLC");
-    EXPECT_EQ(view.noticeSection()->textLabel()->text(), OpenSourceLicenseTexts::loadResourceText("libvlc"));
+    EXPECT_EQ(view.noticeSection()->textView()->text(), OpenSourceLicenseTexts::loadResourceText("libvlc"));
     EXPECT_EQ(view.licenseSection()->titleLabel()->text(), "GNU LGPL 2.1");
-    EXPECT_EQ(view.licenseSection()->textLabel()->text(), OpenSourceLicenseTexts::loadResourceText("lgpl-2.1"));
-    EXPECT_FALSE(view.licenseSection()->textLabel()->text().isEmpty());
-    EXPECT_EQ(view.licenseSection()->textLabel()->textFormat(), Qt::PlainText);
+    LicenseTextView* license = view.licenseSection()->textView();
+    EXPECT_EQ(license->text(), OpenSourceLicenseTexts::loadResourceText("lgpl-2.1"));
+    EXPECT_FALSE(license->text().isEmpty());
+    EXPECT_TRUE(license->isReadOnly());
     // The box grows with the text (the page scrolls, not the box).
-    EXPECT_GT(view.licenseSection()->height(), 2000);
+    EXPECT_GT(license->height(), 2000);
+    EXPECT_EQ(license->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(view.isShowingThirdPartyNotices());
     EXPECT_FALSE(view.thirdPartyNotices());
 }
@@ -254,7 +257,7 @@ TEST(OpenSourceLicensesView, MissingTextsShowTitledEmptyBoxes)
     EXPECT_EQ(view.license(), "");
     EXPECT_EQ(view.noticeSection()->titleLabel()->text(), "LibVLC");
     EXPECT_EQ(view.licenseSection()->titleLabel()->text(), "GNU LGPL 2.1");
-    EXPECT_EQ(view.noticeSection()->textLabel()->text(), "");
+    EXPECT_EQ(view.noticeSection()->textView()->text(), "");
 }
 
 TEST(OpenSourceLicensesView, SourceLinkOnlyForAnHttpsAddress)
@@ -400,6 +403,33 @@ TEST(LicenseTextView, NewTextScrollsToTheTopSameTextKeepsThePosition)
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(view.toPlainText(), second);
+}
+
+// A text that fits is as tall as its wrapped lines: a narrower box is taller,
+// and the text never scrolls inside it.
+TEST(LicenseTextView, FittingTextFollowsItsWidth)
+{
+    QString text;
+    for (int line = 0; line < 40; ++line)
+        text += QStringLiteral("A fairly long line of a licence text that wraps in a narrow box %1\n").arg(line);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new LicenseTextView(text, LicenseTextView::Sizing::FitsText);
+    layout->addWidget(view);
+    layout->addStretch(1);
+    window.resize(900, 2000);
+    window.show();
+    QApplication::processEvents();
+    const int wide = view->height();
+    const int lineHeight = QFontMetrics(view->font()).lineSpacing();
+    EXPECT_GE(wide, 40 * lineHeight);
+    EXPECT_LT(wide, 42 * lineHeight);
+
+    window.resize(300, 2000);
+    QApplication::processEvents();
+    EXPECT_GT(view->height(), 3 * wide / 2);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
 // A long text goes in over several turns; a newer one replaces it even while
