@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <QPlainTextDocumentLayout>
+#include <QTextDocument>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vx {
@@ -36,8 +39,8 @@ namespace {
     constexpr int boxInset = 14;
     constexpr qreal boxCornerRadius = 10;
     constexpr int disclosureContentTopInset = 10;
-    // How much of a long text goes into the document per turn of the event loop.
-    constexpr qsizetype textChunkLength = 16 * 1024;
+    // From this length on a text's document is built off the main thread.
+    constexpr qsizetype longTextLength = 64 * 1024;
 
     QFont systemFont(int pixelSize, QFont::Weight weight)
     {
@@ -191,47 +194,61 @@ void LicenseTextView::setText(const QString& text)
     if (text == text_ && generation_ != 0)
         return;
     text_ = text;
-    ++generation_;
-    insertedLength_ = 0;
+    const quint64 generation = ++generation_;
     fittedWidth_ = -1;
-    if (text_.size() <= textChunkLength) {
+    if (text_.size() <= longTextLength) {
         setPlainText(text_);
-        insertedLength_ = text_.size();
+        isComplete_ = true;
         verticalScrollBar()->setValue(0);
         if (isVisible())
             fitHeightToText();
         Q_EMIT textCompleted();
         return;
     }
+    isComplete_ = false;
     clear();
-    insertNextChunk();
+    // Built where it runs, then handed to the main thread (moveToThread pushes
+    // from the object's own thread). Layout waits for the view's width.
+    QThread* mainThread = thread();
+    auto build = [text = text_, font = font(), option = document()->defaultTextOption(), mainThread] {
+        auto* document = new QTextDocument;
+        document->setUndoRedoEnabled(false);
+        document->setDefaultFont(font);
+        document->setDefaultTextOption(option);
+        document->setDocumentMargin(0);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setPlainText(text);
+        document->moveToThread(mainThread);
+        return document;
+    };
+    auto* watcher = new QFutureWatcher<QTextDocument*>(this);
+    connect(watcher, &QFutureWatcher<QTextDocument*>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        QTextDocument* document = watcher->result();
+        if (generation != generation_) {
+            delete document;
+            return;
+        }
+        takeDocument(document);
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(build)));
 }
 
-void LicenseTextView::insertNextChunk()
+void LicenseTextView::takeDocument(QTextDocument* document)
 {
-    qsizetype length = std::min(textChunkLength, text_.size() - insertedLength_);
-    // Never split a surrogate pair.
-    if (insertedLength_ + length < text_.size() && text_.at(insertedLength_ + length - 1).isHighSurrogate())
-        --length;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text_.mid(insertedLength_, length));
-    insertedLength_ += length;
-    if (insertedLength_ == length) {
-        moveCursor(QTextCursor::Start);
-        verticalScrollBar()->setValue(0);
-    }
-    if (isComplete()) {
-        if (isVisible())
-            fitHeightToText();
-        Q_EMIT textCompleted();
-        return;
-    }
-    const quint64 generation = generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_)
-            insertNextChunk();
-    });
+    // The first document belongs to the view's text control, which deletes it.
+    QTextDocument* previous = this->document();
+    const bool ownsPrevious = previous->parent() == this;
+    document->setParent(this);
+    setDocument(document);
+    if (ownsPrevious)
+        previous->deleteLater();
+    isComplete_ = true;
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    if (isVisible())
+        fitHeightToText();
+    Q_EMIT textCompleted();
 }
 
 // --- LegalTextSection ----------------------------------------------------------------

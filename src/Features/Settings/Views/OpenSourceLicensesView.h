@@ -33,13 +33,14 @@ public:
     explicit LicenseTextView(const QString& text = {}, Sizing sizing = Sizing::Scrolls, QWidget* parent = nullptr);
 
     // A different text replaces the content and scrolls back to the top; the
-    // same text leaves the view and its scroll position alone. A long text is
-    // put in over several turns of the event loop, so that the main thread is
-    // never held up for long; text() is the new text at once.
+    // same text leaves the view and its scroll position alone. The document of
+    // a long text is built on the global thread pool and swapped in when ready,
+    // so the main thread never splits 2 MiB into blocks itself; text() is the
+    // new text at once.
     void setText(const QString& text);
     const QString& text() const { return text_; }
-    // Whether all of text() is in the document.
-    bool isComplete() const { return insertedLength_ == text_.size(); }
+    // Whether the document shows text().
+    bool isComplete() const { return isComplete_; }
 
 Q_SIGNALS:
     void textCompleted();
@@ -51,12 +52,12 @@ protected:
 
 private:
     void applyLook();
-    void insertNextChunk();
+    void takeDocument(QTextDocument* document);
     void fitHeightToText();
 
     Sizing sizing_;
     QString text_;
-    qsizetype insertedLength_ = 0;
+    bool isComplete_ = false;
     quint64 generation_ = 0;
     int fittedWidth_ = -1;
 };
