@@ -2,6 +2,8 @@
 
 #include "BenchSupport.h"
 
+#include <QString>
+
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +12,8 @@ namespace vx::bench {
 // One window's figures, printed one line per figure. A new window adds its
 // function here and to the list in main.cpp.
 void openSourceLicensesWindowFigures(const Arguments& args);
+// Grabs the licences window in the looks worth checking into `output`.
+void openSourceLicensesWindowScreenshots(const QString& output);
 
 inline void printFigure(const char* name, const std::vector<double>& ms, const char* goal)
 {

@@ -356,12 +356,12 @@ void OpenSourceLicensesView::build()
     group->setSpacing(0);
     disclosure_ = new QToolButton(page);
     disclosure_->setObjectName(QStringLiteral("ThirdPartyNoticesDisclosure"));
-    disclosure_->setCheckable(true);
     disclosure_->setAutoRaise(true);
     disclosure_->setArrowType(Qt::RightArrow);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setFont(systemFont(15, QFont::DemiBold));
-    connect(disclosure_, &QToolButton::toggled, this, &OpenSourceLicensesView::setShowingThirdPartyNotices);
+    connect(disclosure_, &QToolButton::clicked, this,
+        [this] { setShowingThirdPartyNotices(!isShowingThirdPartyNotices_); });
     group->addWidget(disclosure_, 0, Qt::AlignLeading);
 
     disclosureContent_ = new QWidget(page);
@@ -416,8 +416,6 @@ void OpenSourceLicensesView::changeEvent(QEvent* event)
 
 void OpenSourceLicensesView::setShowingThirdPartyNotices(bool showing)
 {
-    if (disclosure_->isChecked() != showing)
-        disclosure_->setChecked(showing); // comes back through toggled()
     if (isShowingThirdPartyNotices_ == showing)
         return;
     isShowingThirdPartyNotices_ = showing;
