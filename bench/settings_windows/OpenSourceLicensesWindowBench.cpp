@@ -29,8 +29,9 @@ namespace {
         text.reserve(bytes);
         int line = 0;
         while (text.size() < bytes) {
-            text += QStringLiteral("Permission is hereby granted, free of charge, to any person obtaining a copy (%1)\n")
-                        .arg(++line);
+            text
+                += QStringLiteral("Permission is hereby granted, free of charge, to any person obtaining a copy (%1)\n")
+                       .arg(++line);
         }
         return text;
     }
@@ -84,8 +85,8 @@ void openSourceLicensesWindowFigures(const Arguments& args)
         watch.start();
         const Stopwatch stopwatch;
         view->setShowingThirdPartyNotices(true);
-        spinUntil([&] { return view->thirdPartySection() && view->thirdPartySection()->textView()->isComplete(); },
-            10000);
+        spinUntil(
+            [&] { return view->thirdPartySection() && view->thirdPartySection()->textView()->isComplete(); }, 10000);
         untilShown.push_back(stopwatch.elapsedMs());
         spinFor(100); // the paints that follow
         watch.stop();
@@ -118,9 +119,12 @@ void openSourceLicensesWindowScreenshots(const QString& output)
         spinFor(100);
         (void)presenter.window()->grab().save(output + QStringLiteral("/licenses-%1.png").arg(look.name));
         presenter.view()->setShowingThirdPartyNotices(true);
-        spinUntil([&] {
-            return presenter.view()->thirdPartySection() && presenter.view()->thirdPartySection()->textView()->isComplete();
-        }, 10000);
+        spinUntil(
+            [&] {
+                return presenter.view()->thirdPartySection()
+                    && presenter.view()->thirdPartySection()->textView()->isComplete();
+            },
+            10000);
         spinFor(100);
         auto* scroll = presenter.view()->findChild<QScrollArea*>();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

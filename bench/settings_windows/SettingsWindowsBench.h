@@ -17,8 +17,8 @@ void openSourceLicensesWindowScreenshots(const QString& output);
 
 inline void printFigure(const char* name, const std::vector<double>& ms, const char* goal)
 {
-    std::printf("%-56s median %8.3f ms   max %8.3f ms   (%zu runs)   goal %s\n", name, median(ms),
-        spreadOf(ms).max, ms.size(), goal);
+    std::printf("%-56s median %8.3f ms   max %8.3f ms   (%zu runs)   goal %s\n", name, median(ms), spreadOf(ms).max,
+        ms.size(), goal);
 }
 
 } // namespace vx::bench

@@ -14,19 +14,19 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtMath>
-#include <QPlainTextDocumentLayout>
-#include <QTextDocument>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
 
 namespace vx {
 
@@ -58,9 +58,15 @@ namespace {
         return font;
     }
 
-    QColor primaryTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+    QColor primaryTextColor()
+    {
+        return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    }
 
-    QColor secondaryTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::PlaceholderText); }
+    QColor secondaryTextColor()
+    {
+        return QApplication::palette().color(QPalette::Active, QPalette::PlaceholderText);
+    }
 
     void setTextColor(QWidget* widget, const QColor& color)
     {
@@ -253,7 +259,8 @@ void LicenseTextView::takeDocument(QTextDocument* document)
 
 // --- LegalTextSection ----------------------------------------------------------------
 
-LegalTextSection::LegalTextSection(std::optional<QString> title, const QString& text, bool isScrollable, QWidget* parent)
+LegalTextSection::LegalTextSection(
+    std::optional<QString> title, const QString& text, bool isScrollable, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);

@@ -3,7 +3,6 @@
 #include "Shared/Config/InfoBundle.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 

@@ -1,5 +1,5 @@
-#include "Features/Settings/Views/OpenSourceLicenseTexts.h"
 #include "Features/Settings/Views/OpenSourceLicensesView.h"
+#include "Features/Settings/Views/OpenSourceLicenseTexts.h"
 #include "Features/Settings/Views/OpenSourceLicensesWindow.h"
 #include "Features/Settings/Views/ThirdPartyLibraries.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
@@ -187,8 +187,8 @@ TEST(ThirdPartyLibraries, SharedObjectNamesMapToTheirEntry)
         const ThirdPartyLibrary* library = thirdPartyLibraryForSharedObject(c.sharedObject);
         EXPECT_EQ(library ? library->name : QString(), c.library ? QString(c.library) : QString()) << c.sharedObject;
     }
-    for (const char* runtime : { "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libOpenGL.so.0",
-             "libGLX.so.0" })
+    for (const char* runtime :
+        { "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libOpenGL.so.0", "libGLX.so.0" })
         EXPECT_TRUE(isSystemRuntime(runtime)) << runtime;
     EXPECT_FALSE(isSystemRuntime("libcrypto.so.3"));
 }
