@@ -123,8 +123,9 @@ TEST(OpenSourceLicenseTexts, SourceAddressOnlyForHttps)
     for (const Case& c : cases) {
         const std::optional<QUrl> url = OpenSourceLicenseTexts::correspondingSourceURL(infoWithSourceURL(c.value));
         ASSERT_EQ(url.has_value(), c.expected.has_value()) << c.value.toString().toStdString();
-        if (url)
+        if (url) {
             EXPECT_EQ(url->toString(), *c.expected);
+        }
     }
 }
 
@@ -521,7 +522,8 @@ TEST(OpenSourceLicensesWindow, TitleInTheSystemLanguage)
     applyLanguagePreference(AppLanguagePreference::German, defaults);
     const QString systemTitle = localizedText("Open Source Licenses", AppLocale::system());
     EXPECT_EQ(OpenSourceLicensesWindow::localizedTitle(), systemTitle);
-    if (!AppLocale::system().identifier.startsWith("de"))
+    if (!AppLocale::system().identifier.startsWith("de")) {
         EXPECT_NE(OpenSourceLicensesWindow::localizedTitle(), localizedText("Open Source Licenses"));
+    }
     applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
 }
