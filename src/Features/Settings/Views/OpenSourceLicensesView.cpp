@@ -28,6 +28,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
+#include <memory>
+#include <utility>
+
 namespace vx {
 
 namespace {
@@ -101,6 +104,21 @@ namespace {
             painter.setPen(QPen(palette.color(QPalette::Active, QPalette::Mid), 1));
             painter.drawPath(path);
         }
+    };
+
+    // A document built off the main thread on its way to the view. One nobody
+    // takes (a newer text, or the view gone) is deleted on the main thread.
+    struct DocumentHandoff {
+        explicit DocumentHandoff(QTextDocument* document)
+            : document(document)
+        {
+        }
+        ~DocumentHandoff()
+        {
+            if (document)
+                document->deleteLater();
+        }
+        QTextDocument* document;
     };
 
     // The link's symbol: a filled circle with an arrow pointing down.
@@ -225,17 +243,15 @@ void LicenseTextView::setText(const QString& text)
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
         document->setPlainText(text);
         document->moveToThread(mainThread);
-        return document;
+        return std::make_shared<DocumentHandoff>(document);
     };
-    auto* watcher = new QFutureWatcher<QTextDocument*>(this);
-    connect(watcher, &QFutureWatcher<QTextDocument*>::finished, this, [this, watcher, generation] {
+    using Result = std::shared_ptr<DocumentHandoff>;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        QTextDocument* document = watcher->result();
-        if (generation != generation_) {
-            delete document;
-            return;
-        }
-        takeDocument(document);
+        const Result handoff = watcher->result();
+        if (generation == generation_)
+            takeDocument(std::exchange(handoff->document, nullptr));
     });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(build)));
 }

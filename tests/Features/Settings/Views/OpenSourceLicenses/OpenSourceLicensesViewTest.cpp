@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -457,6 +459,25 @@ TEST(LicenseTextView, LongTextArrivesWholeAndANewerOneWins)
     ASSERT_TRUE(waitUntil([&] { return view.isComplete(); }));
     EXPECT_TRUE(view.toPlainText() == longText) << view.toPlainText().size() << " of " << longText.size();
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+}
+
+// A document still being built when its view goes away is dropped on the main thread.
+TEST(LicenseTextView, ViewClosedWhileItsDocumentIsBuilt)
+{
+    QString longText;
+    while (longText.size() < 300 * 1024)
+        longText += QStringLiteral("Another line of notices.\n");
+    QPointer<QTextDocument> first;
+    {
+        LicenseTextView view;
+        view.setText(longText);
+        first = view.document();
+    }
+    EXPECT_TRUE(first.isNull());
+    test::spinEventLoop(std::chrono::milliseconds(300));
+    LicenseTextView next(longText);
+    ASSERT_TRUE(waitUntil([&] { return next.isComplete(); }));
+    EXPECT_EQ(next.document()->blockCount(), longText.count(QLatin1Char('\n')) + 1);
 }
 
 // The heading, link and group label follow the in-app language; the note, the
