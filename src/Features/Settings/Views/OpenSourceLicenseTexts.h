@@ -42,7 +42,10 @@ namespace OpenSourceLicenseTexts {
     // The one-line note under the heading: "LibVLC <version> · LGPL-2.1-or-later".
     QString versionNote();
     // The title of the notice's section.
-    inline QString playerNoticeTitle() { return QStringLiteral("LibVLC"); }
+    inline QString playerNoticeTitle()
+    {
+        return QStringLiteral("LibVLC");
+    }
 
 } // namespace OpenSourceLicenseTexts
 

@@ -14,15 +14,22 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
+
+#include <memory>
+#include <utility>
 
 namespace vx {
 
@@ -35,8 +42,8 @@ namespace {
     constexpr int boxInset = 14;
     constexpr qreal boxCornerRadius = 10;
     constexpr int disclosureContentTopInset = 10;
-    // How much of a long text goes into the document per turn of the event loop.
-    constexpr qsizetype textChunkLength = 64 * 1024;
+    // From this length on a text's document is built off the main thread.
+    constexpr qsizetype longTextLength = 64 * 1024;
 
     QFont systemFont(int pixelSize, QFont::Weight weight)
     {
@@ -54,9 +61,15 @@ namespace {
         return font;
     }
 
-    QColor primaryTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+    QColor primaryTextColor()
+    {
+        return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    }
 
-    QColor secondaryTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::PlaceholderText); }
+    QColor secondaryTextColor()
+    {
+        return QApplication::palette().color(QPalette::Active, QPalette::PlaceholderText);
+    }
 
     void setTextColor(QWidget* widget, const QColor& color)
     {
@@ -93,6 +106,21 @@ namespace {
         }
     };
 
+    // A document built off the main thread on its way to the view. One nobody
+    // takes (a newer text, or the view gone) is deleted on the main thread.
+    struct DocumentHandoff {
+        explicit DocumentHandoff(QTextDocument* document)
+            : document(document)
+        {
+        }
+        ~DocumentHandoff()
+        {
+            if (document)
+                document->deleteLater();
+        }
+        QTextDocument* document;
+    };
+
     // The link's symbol: a filled circle with an arrow pointing down.
     QIcon downloadSymbol(const QColor& color, qreal devicePixelRatio)
     {
@@ -118,8 +146,9 @@ namespace {
 
 // --- LicenseTextView -----------------------------------------------------------------
 
-LicenseTextView::LicenseTextView(const QString& text, QWidget* parent)
+LicenseTextView::LicenseTextView(const QString& text, Sizing sizing, QWidget* parent)
     : QPlainTextEdit(parent)
+    , sizing_(sizing)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -129,11 +158,44 @@ LicenseTextView::LicenseTextView(const QString& text, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (sizing_ == Sizing::FitsText) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(0);
+    } else {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
     setFont(monospacedFont(11, QFont::Normal));
     document()->setDocumentMargin(0);
     applyLook();
     setText(text);
+}
+
+void LicenseTextView::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    if (isVisible())
+        fitHeightToText();
+}
+
+void LicenseTextView::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    fitHeightToText();
+}
+
+void LicenseTextView::fitHeightToText()
+{
+    if (sizing_ != Sizing::FitsText || !isComplete() || viewport()->width() == fittedWidth_)
+        return;
+    fittedWidth_ = viewport()->width();
+    // Lays every block out at the new width, once.
+    qreal height = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+        height += blockBoundingRect(block).height();
+    // One pixel more than the lines: the plain-text view counts a last line
+    // that ends exactly at its bottom edge as not fully visible and would scroll.
+    setFixedHeight(qCeil(height) + 1 + contentsMargins().top() + contentsMargins().bottom());
 }
 
 void LicenseTextView::applyLook()
@@ -156,47 +218,65 @@ void LicenseTextView::setText(const QString& text)
     if (text == text_ && generation_ != 0)
         return;
     text_ = text;
-    ++generation_;
-    insertedLength_ = 0;
-    if (text_.size() <= textChunkLength) {
+    const quint64 generation = ++generation_;
+    fittedWidth_ = -1;
+    if (text_.size() <= longTextLength) {
         setPlainText(text_);
-        insertedLength_ = text_.size();
+        isComplete_ = true;
         verticalScrollBar()->setValue(0);
+        if (isVisible())
+            fitHeightToText();
         Q_EMIT textCompleted();
         return;
     }
+    isComplete_ = false;
     clear();
-    insertNextChunk();
+    // Built where it runs, then handed to the main thread (moveToThread pushes
+    // from the object's own thread). Layout waits for the view's width.
+    QThread* mainThread = thread();
+    auto build = [text = text_, font = font(), option = document()->defaultTextOption(), mainThread] {
+        auto* document = new QTextDocument;
+        document->setUndoRedoEnabled(false);
+        document->setDefaultFont(font);
+        document->setDefaultTextOption(option);
+        document->setDocumentMargin(0);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setPlainText(text);
+        document->moveToThread(mainThread);
+        return std::make_shared<DocumentHandoff>(document);
+    };
+    using Result = std::shared_ptr<DocumentHandoff>;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const Result handoff = watcher->result();
+        if (generation == generation_)
+            takeDocument(std::exchange(handoff->document, nullptr));
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(build)));
 }
 
-void LicenseTextView::insertNextChunk()
+void LicenseTextView::takeDocument(QTextDocument* document)
 {
-    qsizetype length = std::min(textChunkLength, text_.size() - insertedLength_);
-    // Never split a surrogate pair.
-    if (insertedLength_ + length < text_.size() && text_.at(insertedLength_ + length - 1).isHighSurrogate())
-        --length;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text_.mid(insertedLength_, length));
-    insertedLength_ += length;
-    if (insertedLength_ == length) {
-        moveCursor(QTextCursor::Start);
-        verticalScrollBar()->setValue(0);
-    }
-    if (isComplete()) {
-        Q_EMIT textCompleted();
-        return;
-    }
-    const quint64 generation = generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_)
-            insertNextChunk();
-    });
+    // The first document belongs to the view's text control, which deletes it.
+    QTextDocument* previous = this->document();
+    const bool ownsPrevious = previous->parent() == this;
+    document->setParent(this);
+    setDocument(document);
+    if (ownsPrevious)
+        previous->deleteLater();
+    isComplete_ = true;
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    if (isVisible())
+        fitHeightToText();
+    Q_EMIT textCompleted();
 }
 
 // --- LegalTextSection ----------------------------------------------------------------
 
-LegalTextSection::LegalTextSection(std::optional<QString> title, const QString& text, bool isScrollable, QWidget* parent)
+LegalTextSection::LegalTextSection(
+    std::optional<QString> title, const QString& text, bool isScrollable, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -210,21 +290,11 @@ LegalTextSection::LegalTextSection(std::optional<QString> title, const QString& 
         layout->addWidget(titleLabel_);
     }
     auto* box = new LegalTextBox(this);
-    if (isScrollable) {
-        textView_ = new LicenseTextView(text, box);
+    textView_ = new LicenseTextView(
+        text, isScrollable ? LicenseTextView::Sizing::Scrolls : LicenseTextView::Sizing::FitsText, box);
+    if (isScrollable)
         textView_->setFixedHeight(scrollableHeight);
-        box->layout()->addWidget(textView_);
-    } else {
-        textLabel_ = new QLabel(box);
-        textLabel_->setTextFormat(Qt::PlainText);
-        textLabel_->setText(text);
-        textLabel_->setWordWrap(true);
-        textLabel_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        textLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        textLabel_->setFont(monospacedFont(11, QFont::Normal));
-        setTextColor(textLabel_, secondaryTextColor());
-        box->layout()->addWidget(textLabel_);
-    }
+    box->layout()->addWidget(textView_);
     layout->addWidget(box);
 }
 
@@ -309,12 +379,12 @@ void OpenSourceLicensesView::build()
     group->setSpacing(0);
     disclosure_ = new QToolButton(page);
     disclosure_->setObjectName(QStringLiteral("ThirdPartyNoticesDisclosure"));
-    disclosure_->setCheckable(true);
     disclosure_->setAutoRaise(true);
     disclosure_->setArrowType(Qt::RightArrow);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setFont(systemFont(15, QFont::DemiBold));
-    connect(disclosure_, &QToolButton::toggled, this, &OpenSourceLicensesView::setShowingThirdPartyNotices);
+    connect(disclosure_, &QToolButton::clicked, this,
+        [this] { setShowingThirdPartyNotices(!isShowingThirdPartyNotices_); });
     group->addWidget(disclosure_, 0, Qt::AlignLeading);
 
     disclosureContent_ = new QWidget(page);
@@ -362,8 +432,6 @@ void OpenSourceLicensesView::changeEvent(QEvent* event)
         for (LegalTextSection* section : findChildren<LegalTextSection*>()) {
             if (section->titleLabel())
                 setTextColor(section->titleLabel(), primaryTextColor());
-            if (section->textLabel())
-                setTextColor(section->textLabel(), secondaryTextColor());
         }
         retranslate();
     }
@@ -371,8 +439,6 @@ void OpenSourceLicensesView::changeEvent(QEvent* event)
 
 void OpenSourceLicensesView::setShowingThirdPartyNotices(bool showing)
 {
-    if (disclosure_->isChecked() != showing)
-        disclosure_->setChecked(showing); // comes back through toggled()
     if (isShowingThirdPartyNotices_ == showing)
         return;
     isShowingThirdPartyNotices_ = showing;

@@ -3,7 +3,6 @@
 #include "Shared/Config/InfoBundle.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,42 +17,54 @@ namespace vx {
 
 class VXLoadingIndicator;
 
-// The long notices: a read-only plain-text view without a frame or background,
-// secondary text in the 11 px monospaced font, wrapped to its width with no
-// horizontal scroll bar; it scrolls by itself.
+// A licence text: read-only plain text without a frame or background,
+// secondary text in the 11 px monospaced font, selectable, wrapped to its
+// width with no horizontal scroll bar. `Scrolls`: it scrolls by itself (the
+// long notices). `FitsText`: no scroll bars, and its height follows the wrapped
+// text whenever its width changes, so the page around it scrolls; only the
+// blocks on screen are drawn, and the text is laid out once per width (a
+// wrapping label lays a long text out again on every layout pass).
 class LicenseTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit LicenseTextView(const QString& text = {}, QWidget* parent = nullptr);
+    enum class Sizing { Scrolls, FitsText };
+
+    explicit LicenseTextView(const QString& text = {}, Sizing sizing = Sizing::Scrolls, QWidget* parent = nullptr);
 
     // A different text replaces the content and scrolls back to the top; the
-    // same text leaves the view and its scroll position alone. A long text is
-    // put in over several turns of the event loop, so that the main thread is
-    // never held up for long; text() is the new text at once.
+    // same text leaves the view and its scroll position alone. The document of
+    // a long text is built on the global thread pool and swapped in when ready,
+    // so the main thread never splits 2 MiB into blocks itself; text() is the
+    // new text at once.
     void setText(const QString& text);
     const QString& text() const { return text_; }
-    // Whether all of text() is in the document.
-    bool isComplete() const { return insertedLength_ == text_.size(); }
+    // Whether the document shows text().
+    bool isComplete() const { return isComplete_; }
 
 Q_SIGNALS:
     void textCompleted();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyLook();
-    void insertNextChunk();
+    void takeDocument(QTextDocument* document);
+    void fitHeightToText();
 
+    Sizing sizing_;
     QString text_;
-    qsizetype insertedLength_ = 0;
+    bool isComplete_ = false;
     quint64 generation_ = 0;
+    int fittedWidth_ = -1;
 };
 
 // One titled box of text: the title (15 px semibold, shown as it is) over a
 // rounded box in the text background colour with a separator-coloured outline.
-// The box holds either the whole text as a wrapping, selectable label that
-// grows with it, or (`isScrollable`) a LicenseTextView 360 px high.
+// The box holds a LicenseTextView: as tall as the text, or (`isScrollable`)
+// 360 px high and scrolling by itself.
 class LegalTextSection : public QWidget {
     Q_OBJECT
 public:
@@ -62,13 +73,10 @@ public:
     LegalTextSection(std::optional<QString> title, const QString& text, bool isScrollable, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return titleLabel_; }
-    // One of the two is set, per `isScrollable`.
-    QLabel* textLabel() const { return textLabel_; }
     LicenseTextView* textView() const { return textView_; }
 
 private:
     QLabel* titleLabel_ = nullptr;
-    QLabel* textLabel_ = nullptr;
     LicenseTextView* textView_ = nullptr;
 };
 

@@ -16,18 +16,36 @@ namespace vx {
 
 namespace {
 
-    QString qtVersion() { return QString::fromLatin1(qVersion()); }
+    QString qtVersion()
+    {
+        return QString::fromLatin1(qVersion());
+    }
 
-    QString qcoroVersion() { return QStringLiteral(VX_QCORO_VERSION); }
+    QString qcoroVersion()
+    {
+        return QStringLiteral(VX_QCORO_VERSION);
+    }
 
-    QString libtorrentVersion() { return QString::fromStdString(LibtorrentWrapper::getVersion()); }
+    QString libtorrentVersion()
+    {
+        return QString::fromStdString(LibtorrentWrapper::getVersion());
+    }
 
     // Boost is used through its headers only: the release they come from.
-    QString boostVersion() { return QString::fromLatin1(BOOST_LIB_VERSION).replace(QLatin1Char('_'), QLatin1Char('.')); }
+    QString boostVersion()
+    {
+        return QString::fromLatin1(BOOST_LIB_VERSION).replace(QLatin1Char('_'), QLatin1Char('.'));
+    }
 
-    QString openSSLVersion() { return QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)); }
+    QString openSSLVersion()
+    {
+        return QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING));
+    }
 
-    QString vlcVersion() { return OpenSourceLicenseTexts::playerLibraryVersion(); }
+    QString vlcVersion()
+    {
+        return OpenSourceLicenseTexts::playerLibraryVersion();
+    }
 
     QString archiveVersion()
     {
@@ -45,7 +63,10 @@ namespace {
         return QString::fromLatin1(text);
     }
 
-    QString sqliteVersion() { return QString::fromLatin1(sqlite3_libversion()); }
+    QString sqliteVersion()
+    {
+        return QString::fromLatin1(sqlite3_libversion());
+    }
 
     // GStreamer is loaded by Qt Multimedia's back end, not linked: ask the
     // library itself (the handle stays open; GLib types cannot be unloaded).

@@ -36,8 +36,7 @@ bool isSystemRuntime(const QString& sharedObjectName);
 // The notices text: per library a heading with its name, reported version and
 // licence, then its resource text (empty when the resource is missing or
 // unreadable). Reads files: call it off the main thread.
-QString composeThirdPartyNotices(
-    const std::vector<ThirdPartyLibrary>& libraries = thirdPartyLibraries(),
+QString composeThirdPartyNotices(const std::vector<ThirdPartyLibrary>& libraries = thirdPartyLibraries(),
     const QString& root = QString::fromLatin1(OpenSourceLicenseTexts::resourceRoot));
 
 } // namespace vx

@@ -1,5 +1,5 @@
-#include "Features/Settings/Views/OpenSourceLicenseTexts.h"
 #include "Features/Settings/Views/OpenSourceLicensesView.h"
+#include "Features/Settings/Views/OpenSourceLicenseTexts.h"
 #include "Features/Settings/Views/OpenSourceLicensesWindow.h"
 #include "Features/Settings/Views/ThirdPartyLibraries.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
@@ -12,11 +12,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -122,8 +125,9 @@ TEST(OpenSourceLicenseTexts, SourceAddressOnlyForHttps)
     for (const Case& c : cases) {
         const std::optional<QUrl> url = OpenSourceLicenseTexts::correspondingSourceURL(infoWithSourceURL(c.value));
         ASSERT_EQ(url.has_value(), c.expected.has_value()) << c.value.toString().toStdString();
-        if (url)
+        if (url) {
             EXPECT_EQ(url->toString(), *c.expected);
+        }
     }
 }
 
@@ -186,8 +190,8 @@ TEST(ThirdPartyLibraries, SharedObjectNamesMapToTheirEntry)
         const ThirdPartyLibrary* library = thirdPartyLibraryForSharedObject(c.sharedObject);
         EXPECT_EQ(library ? library->name : QString(), c.library ? QString(c.library) : QString()) << c.sharedObject;
     }
-    for (const char* runtime : { "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libOpenGL.so.0",
-             "libGLX.so.0" })
+    for (const char* runtime :
+        { "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libOpenGL.so.0", "libGLX.so.0" })
         EXPECT_TRUE(isSystemRuntime(runtime)) << runtime;
     EXPECT_FALSE(isSystemRuntime("libcrypto.so.3"));
 }
@@ -232,13 +236,15 @@ TEST(OpenSourceLicensesView, HeadingNoteAndSectionsFromTheResources)
     ASSERT_FALSE(version.isEmpty());
     EXPECT_EQ(view.versionNoteLabel()->text(), "LibVLC " + version + " \u00B7 LGPL-2.1-or-later");
     EXPECT_EQ(view.noticeSection()->titleLabel()->text(), "LibVLC");
-    EXPECT_EQ(view.noticeSection()->textLabel()->text(), OpenSourceLicenseTexts::loadResourceText("libvlc"));
+    EXPECT_EQ(view.noticeSection()->textView()->text(), OpenSourceLicenseTexts::loadResourceText("libvlc"));
     EXPECT_EQ(view.licenseSection()->titleLabel()->text(), "GNU LGPL 2.1");
-    EXPECT_EQ(view.licenseSection()->textLabel()->text(), OpenSourceLicenseTexts::loadResourceText("lgpl-2.1"));
-    EXPECT_FALSE(view.licenseSection()->textLabel()->text().isEmpty());
-    EXPECT_EQ(view.licenseSection()->textLabel()->textFormat(), Qt::PlainText);
+    LicenseTextView* license = view.licenseSection()->textView();
+    EXPECT_EQ(license->text(), OpenSourceLicenseTexts::loadResourceText("lgpl-2.1"));
+    EXPECT_FALSE(license->text().isEmpty());
+    EXPECT_TRUE(license->isReadOnly());
     // The box grows with the text (the page scrolls, not the box).
-    EXPECT_GT(view.licenseSection()->height(), 2000);
+    EXPECT_GT(license->height(), 2000);
+    EXPECT_EQ(license->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(view.isShowingThirdPartyNotices());
     EXPECT_FALSE(view.thirdPartyNotices());
 }
@@ -254,7 +260,7 @@ TEST(OpenSourceLicensesView, MissingTextsShowTitledEmptyBoxes)
     EXPECT_EQ(view.license(), "");
     EXPECT_EQ(view.noticeSection()->titleLabel()->text(), "LibVLC");
     EXPECT_EQ(view.licenseSection()->titleLabel()->text(), "GNU LGPL 2.1");
-    EXPECT_EQ(view.noticeSection()->textLabel()->text(), "");
+    EXPECT_EQ(view.noticeSection()->textView()->text(), "");
 }
 
 TEST(OpenSourceLicensesView, SourceLinkOnlyForAnHttpsAddress)
@@ -402,6 +408,33 @@ TEST(LicenseTextView, NewTextScrollsToTheTopSameTextKeepsThePosition)
     EXPECT_EQ(view.toPlainText(), second);
 }
 
+// A text that fits is as tall as its wrapped lines: a narrower box is taller,
+// and the text never scrolls inside it.
+TEST(LicenseTextView, FittingTextFollowsItsWidth)
+{
+    QString text;
+    for (int line = 0; line < 40; ++line)
+        text += QStringLiteral("A fairly long line of a licence text that wraps in a narrow box %1\n").arg(line);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new LicenseTextView(text, LicenseTextView::Sizing::FitsText);
+    layout->addWidget(view);
+    layout->addStretch(1);
+    window.resize(900, 2000);
+    window.show();
+    QApplication::processEvents();
+    const int wide = view->height();
+    const int lineHeight = QFontMetrics(view->font()).lineSpacing();
+    EXPECT_GE(wide, 40 * lineHeight);
+    EXPECT_LT(wide, 42 * lineHeight);
+
+    window.resize(300, 2000);
+    QApplication::processEvents();
+    EXPECT_GT(view->height(), 3 * wide / 2);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+}
+
 // A long text goes in over several turns; a newer one replaces it even while
 // the first is still going in.
 TEST(LicenseTextView, LongTextArrivesWholeAndANewerOneWins)
@@ -426,6 +459,25 @@ TEST(LicenseTextView, LongTextArrivesWholeAndANewerOneWins)
     ASSERT_TRUE(waitUntil([&] { return view.isComplete(); }));
     EXPECT_TRUE(view.toPlainText() == longText) << view.toPlainText().size() << " of " << longText.size();
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+}
+
+// A document still being built when its view goes away is dropped on the main thread.
+TEST(LicenseTextView, ViewClosedWhileItsDocumentIsBuilt)
+{
+    QString longText;
+    while (longText.size() < 300 * 1024)
+        longText += QStringLiteral("Another line of notices.\n");
+    QPointer<QTextDocument> first;
+    {
+        LicenseTextView view;
+        view.setText(longText);
+        first = view.document();
+    }
+    EXPECT_TRUE(first.isNull());
+    test::spinEventLoop(std::chrono::milliseconds(300));
+    LicenseTextView next(longText);
+    ASSERT_TRUE(waitUntil([&] { return next.isComplete(); }));
+    EXPECT_EQ(next.document()->blockCount(), longText.count(QLatin1Char('\n')) + 1);
 }
 
 // The heading, link and group label follow the in-app language; the note, the
@@ -491,7 +543,8 @@ TEST(OpenSourceLicensesWindow, TitleInTheSystemLanguage)
     applyLanguagePreference(AppLanguagePreference::German, defaults);
     const QString systemTitle = localizedText("Open Source Licenses", AppLocale::system());
     EXPECT_EQ(OpenSourceLicensesWindow::localizedTitle(), systemTitle);
-    if (!AppLocale::system().identifier.startsWith("de"))
+    if (!AppLocale::system().identifier.startsWith("de")) {
         EXPECT_NE(OpenSourceLicensesWindow::localizedTitle(), localizedText("Open Source Licenses"));
+    }
     applyLanguagePreference(AppLanguagePreference::FollowSystem, defaults);
 }
