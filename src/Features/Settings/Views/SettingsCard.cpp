@@ -51,7 +51,7 @@ void SettingsCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, assetColor(ColorResource::Background));
+    painter.fillPath(shape, settingsCardColor());
 }
 
 SettingsCardSeparator::SettingsCardSeparator(QWidget* parent)

@@ -28,6 +28,15 @@ QColor settingsTextColor()
     return assetColor(ColorResource::Gray90);
 }
 
+QColor settingsCardColor()
+{
+    // The dark window is painted in the same colour as the cards' light
+    // surface, so in dark cards take the raised card colour to stand out.
+    if (AppearanceManager::isDark())
+        return assetColor(ColorResource::Card);
+    return assetColor(ColorResource::Background);
+}
+
 QColor settingsColor(ColorResource color, qreal opacity)
 {
     QColor value = assetColor(color);

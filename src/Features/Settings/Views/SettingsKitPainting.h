@@ -20,6 +20,8 @@ QFont settingsFont(int pixelSize, QFont::Weight weight);
 // near-black in the dark appearance too, so there a white at 0.9 takes its
 // place, as on the task rows.
 QColor settingsTextColor();
+// The fill of a settings card.
+QColor settingsCardColor();
 
 // The named colour in the appearance in force, at `opacity` (multiplied with
 // its own alpha).
