@@ -41,6 +41,8 @@ struct UpdateError {
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
         CannotDecodeContentData = -1016,
+        InternationalRoamingOff = -1018,
+        DataNotAllowed = -1020,
         DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
