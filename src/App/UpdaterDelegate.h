@@ -5,6 +5,7 @@
 #include "Shared/Config/AppEnvironment.h"
 #include "Shared/Config/InfoBundle.h"
 #include "Shared/Persistence/DatabaseAppVersion.h"
+#include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/PreparedUpdate.h"
 #include "Shared/Updates/SoftwareUpdater.h"
 #include "Shared/Updates/UpdateArchiveDownload.h"
@@ -29,8 +30,17 @@
 
 namespace vx {
 
-class StandardUpdateUserDriver;
 class UserDefaults;
+
+struct UpdaterDelegateOptions {
+    // The feed URLs of the environments ("VXUpdateFeedURL", "VXStagingFeedURL"),
+    // the update key when none is given ("VXUpdatePublicEDKey") and the
+    // archive storage's names.
+    InfoBundle bundle = InfoBundle::main();
+    // Certificate authorities trusted besides the system's (tests).
+    QList<QSslCertificate> extraCACertificates;
+    UpdateArchiveRelayLimits relayLimits;
+};
 
 // The updater's delegate. Besides pointing every check at the selected
 // environment's feed and turning each step of a cycle into the update state
@@ -64,15 +74,7 @@ public:
     // What the live appcast of the running check has come to.
     enum class AppcastState { Fetching, Loaded, Untrusted };
 
-    struct Options {
-        // The feed URLs of the environments ("VXUpdateFeedURL", "VXStagingFeedURL"),
-        // the update key when none is given ("VXUpdatePublicEDKey") and the
-        // archive storage's names.
-        InfoBundle bundle = InfoBundle::main();
-        // Certificate authorities trusted besides the system's (tests).
-        QList<QSslCertificate> extraCACertificates;
-        UpdateArchiveRelayLimits relayLimits;
-    };
+    using Options = UpdaterDelegateOptions;
 
     // `archiveDirectory`: the folder "UpdateArchives". `publicKey` none: the
     // Base64 text of the bundle's "VXUpdatePublicEDKey" (none when absent or

@@ -30,9 +30,9 @@ class TorrentStore;
 class InfoBundle;
 struct AppRuntimeEnvironment;
 class AppcastUpdater;
-class BasicUpdaterDelegate;
 class UpdateSettingsStore;
 class UpdateUserDriver;
+class UpdaterDelegate;
 
 // The two shared services the scenes are built on; absent when the database
 // check failed, in which case the scenes show only the failure.
@@ -125,7 +125,7 @@ private:
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
     std::unique_ptr<UpdateUserDriver> updateDriver_;
-    std::unique_ptr<BasicUpdaterDelegate> updateDelegate_;
+    std::unique_ptr<UpdaterDelegate> updateDelegate_;
     std::unique_ptr<AppcastUpdater> updater_;
     std::unique_ptr<UpdateSettingsStore> updateStore_;
     std::optional<Relaunch> pendingRelaunch_; // set once an update is in place
