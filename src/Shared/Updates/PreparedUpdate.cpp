@@ -232,17 +232,20 @@ UpdateResult<void> PreparedUpdate::persist(const QByteArray& appcast, Cancellati
     for (const QString& name : entries) {
         if (name == keptArchive || name == keptCopy)
             continue;
+        // A leading dot starts a hidden name, not an extension.
         const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot < 0)
+        if (dot <= 0)
             continue;
         const QStringView extension = QStringView(name).mid(dot + 1);
         if (extension != u"xml" && extension != u"zip")
             continue;
         const QString path = QDir(folder).filePath(name);
-        // A folder named so is left alone; a link is removed, not followed.
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            continue;
-        removeFile(path);
+        const QFileInfo entry(path);
+        // A link goes itself; what it points to stays.
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            removeFile(path);
     }
     return {};
 }

@@ -404,11 +404,13 @@ TEST_F(PreparedUpdateFilesTest, PersistWritesTheFeedAndTheRecordAndPrunesOlderAr
     const QString archiveName = QFileInfo(update.archive.file).fileName();
     const QString copyName = QFileInfo(update.appcastCopyPath()).fileName();
     EXPECT_EQ(copyName, archiveName.chopped(3) + u"xml"_s);
-    for (const char* name : { "0123.zip", "0123.xml", "OLD.ZIP", "notes.XML", "notes.txt", "zip", ".hidden.zip",
-             "prepared-update.json.invalidated" })
+    for (const char* name : { "0123.zip", "0123.xml", "OLD.ZIP", "notes.XML", "notes.txt", "zip", ".zip",
+             ".hidden.zip", "prepared-update.json.invalidated", "older.zip/inside.txt" })
         sandbox.writeFile(relative(QString::fromLatin1(name)), "older");
     sandbox.writeFile(relative(u"nested/deep.zip"_s), "nested");
-    QDir().mkpath(QDir(folder).filePath(u"folder.zip"_s));
+    // A link to a feed elsewhere goes; the feed stays.
+    const QString elsewhere = sandbox.writeFile(u"elsewhere.xml"_s, "elsewhere");
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(u"linked.xml"_s)));
     EXPECT_FALSE(update.hasCachedFiles());
 
     const auto persisted = update.persist(feed);
@@ -424,9 +426,10 @@ TEST_F(PreparedUpdateFilesTest, PersistWritesTheFeedAndTheRecordAndPrunesOlderAr
     EXPECT_EQ(record->appcast, feed);
     // Only direct "xml" and "zip" entries of other names went, and the marker.
     EXPECT_EQ(entries(),
-        (QStringList { copyName, archiveName, u"OLD.ZIP"_s, u"folder.zip"_s, u"nested"_s, u"notes.XML"_s,
-            u"notes.txt"_s, u"prepared-update.json"_s, u"zip"_s }));
+        (QStringList { u".zip"_s, copyName, archiveName, u"OLD.ZIP"_s, u"nested"_s, u"notes.XML"_s, u"notes.txt"_s,
+            u"prepared-update.json"_s, u"zip"_s }));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"nested/deep.zip"_s)));
+    EXPECT_EQ(contentsOf(elsewhere), "elsewhere");
     EXPECT_TRUE(update.hasCachedFiles());
 
     // A marker, even with all three files there, hides them.
