@@ -298,8 +298,8 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
 
     // 3. Status 200 from an https address.
     if (fetched->httpStatus != 200 || !fetched->finalURL.isValid() || fetched->finalURL.scheme().toLower() != u"https")
-        co_return UpdateError::urlLoading(UpdateError::BadServerResponse,
-            QStringLiteral("the feed answered HTTP %1").arg(fetched->httpStatus));
+        co_return UpdateError::urlLoading(
+            UpdateError::BadServerResponse, QStringLiteral("the feed answered HTTP %1").arg(fetched->httpStatus));
     // 4. It still offers this update.
     if (auto valid = prepared.validate(bytes); !valid)
         co_return valid.error();
@@ -316,7 +316,8 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
 UpdateResult<DownloadedUpdateArchive> PreparedUpdate::archiveFromRecord(
     const Record& record, const QString& directory, const QByteArray& publicKey, const UpdateArchiveStorage& storage)
 {
-    auto made = DownloadedUpdateArchive::make(record.archiveURL, record.signature, std::nullopt, directory, publicKey, storage);
+    auto made = DownloadedUpdateArchive::make(
+        record.archiveURL, record.signature, std::nullopt, directory, publicKey, storage);
     if (!made)
         return undecodable(QStringLiteral("the record names no usable archive"));
     return std::move(*made);

@@ -84,7 +84,6 @@ QString digestText(QByteArrayView digest)
     return QString::fromLatin1(QByteArray(digest.data(), digest.size()).toHex());
 }
 
-
 // --- The record ---
 
 QByteArray PreparedUpdateRecord::encoded() const

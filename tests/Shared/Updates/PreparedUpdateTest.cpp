@@ -109,19 +109,19 @@ TEST(PreparedUpdateAppcastTest, TheOneItemOfferingTheArchiveGivesTheVersion)
         { "another signature", feedOf({ itemOf(enclosureOf(kArchiveURL, other)) }), std::nullopt },
         { "another build",
             feedOf({ u"<item><vx:version>201</vx:version><vx:shortVersionString>2.0</vx:shortVersionString>%1</item>"_s
-                    .arg(enclosure) }),
+                         .arg(enclosure) }),
             std::nullopt },
         { "the build on the enclosure wins",
             feedOf({ u"<item><vx:version>199</vx:version><vx:shortVersionString>2.0</vx:shortVersionString>%1</item>"_s
-                    .arg(enclosureOf(kArchiveURL, signature, u"vx:version=\"200\""_s)) }),
+                         .arg(enclosureOf(kArchiveURL, signature, u"vx:version=\"200\""_s)) }),
             u"2.0"_s },
         { "the last enclosure is judged: matching one first",
             feedOf({ itemOf(enclosure + enclosureOf(otherURL, other)) }), std::nullopt },
         { "the last enclosure is judged: matching one last",
             feedOf({ itemOf(enclosureOf(otherURL, other) + enclosure) }), u"2.0"_s },
         { "a delta list", feedOf({ itemOf(enclosure + u"<vx:deltas></vx:deltas>"_s) }), std::nullopt },
-        { "a delta source",
-            feedOf({ itemOf(enclosureOf(kArchiveURL, signature, u"vx:deltaFrom=\"190\""_s)) }), std::nullopt },
+        { "a delta source", feedOf({ itemOf(enclosureOf(kArchiveURL, signature, u"vx:deltaFrom=\"190\""_s)) }),
+            std::nullopt },
         { "a signature with a line break",
             feedOf({ itemOf(u"<enclosure url=\"%1\" vx:edSignature=\"%2&#10;%3\"/>"_s.arg(
                 kArchiveURL, base64Of(signature).left(40), base64Of(signature).mid(40))) }),
@@ -136,8 +136,7 @@ TEST(PreparedUpdateAppcastTest, TheOneItemOfferingTheArchiveGivesTheVersion)
                 enclosureOf(kArchiveURL, signature, u"vx:shortVersionString=\" 2.0 \""_s)) }),
             u" 2.0 "_s },
         { "the attribute comes before the element",
-            feedOf({ itemOf(enclosureOf(kArchiveURL, signature, u"vx:shortVersionString=\"2.0.1\""_s)) }),
-            u"2.0.1"_s },
+            feedOf({ itemOf(enclosureOf(kArchiveURL, signature, u"vx:shortVersionString=\"2.0.1\""_s)) }), u"2.0.1"_s },
         { "the marketing version as an element is trimmed",
             feedOf({ u"<item><vx:version>200</vx:version><vx:shortVersionString>\n  2.0\n </vx:shortVersionString>%1"
                      u"</item>"_s.arg(enclosure) }),
@@ -194,8 +193,9 @@ TEST(PreparedUpdateAppcastTest, FourMebibytesAreReadOneByteMoreIsNot)
 
 TEST(PreparedUpdateAppcastTest, FrameworkValuesComeFromTheEnclosureThenTheItem)
 {
-    const AppcastItem item = onlyItem(feedOf({ u"<item><vx:version> 190 </vx:version><vx:version> 200 </vx:version>"
-                                               u"<enclosure url=\"%1\" vx:version=\" 201 \"/></item>"_s.arg(kArchiveURL) }));
+    const AppcastItem item
+        = onlyItem(feedOf({ u"<item><vx:version> 190 </vx:version><vx:version> 200 </vx:version>"
+                            u"<enclosure url=\"%1\" vx:version=\" 201 \"/></item>"_s.arg(kArchiveURL) }));
     const AppcastElement* enclosure = item.enclosure();
     ASSERT_TRUE(enclosure);
     EXPECT_EQ(PreparedUpdate::frameworkValue(u"version"_s, item, enclosure), u" 201 "_s);
@@ -248,8 +248,9 @@ TEST_F(PreparedUpdateItemTest, OnlyTheSameFullUpdateMatches)
         { "no signature", itemOf(u"<enclosure url=\"%1\"/>"_s.arg(kArchiveURL)) },
         { "a delta update", itemOf(enclosureOf(kArchiveURL, signature, u"vx:deltaFrom=\"190\""_s)) },
         { "with delta updates",
-            itemOf(enclosure + u"<vx:deltas>%1</vx:deltas>"_s.arg(enclosureOf(
-                u"https://downloads.vendrel.example/d.delta"_s, signature, u"vx:deltaFrom=\"190\""_s))) },
+            itemOf(enclosure
+                + u"<vx:deltas>%1</vx:deltas>"_s.arg(enclosureOf(
+                    u"https://downloads.vendrel.example/d.delta"_s, signature, u"vx:deltaFrom=\"190\""_s))) },
         { "information only", itemOf(enclosure + u"<vx:informationalUpdate/>"_s) },
         { "a major upgrade", itemOf(enclosure + u"<vx:majorUpgrade/>"_s) },
     };
@@ -327,14 +328,18 @@ TEST(PreparedUpdateRecordTest, EveryMemberIsRequiredWithItsType)
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         { "not JSON", "{" },
         { "an array", "[]" },
-        { "no appcast", R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
-                        R"("signature":"AP8Q","version":"2","hostVersion":"1"})" },
-        { "a number for the version", R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
-                                      R"("signature":"AP8Q","version":2,"hostVersion":"1","appcast":"PHJzcy8+"})" },
-        { "a relative feed", R"({"feedURL":"f.xml","archiveURL":"https://a.example/a.zip",)"
-                             R"("signature":"AP8Q","version":"2","hostVersion":"1","appcast":"PHJzcy8+"})" },
-        { "Base64 with a blank", R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
-                                 R"("signature":"AP8Q ","version":"2","hostVersion":"1","appcast":"PHJzcy8+"})" },
+        { "no appcast",
+            R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
+            R"("signature":"AP8Q","version":"2","hostVersion":"1"})" },
+        { "a number for the version",
+            R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
+            R"("signature":"AP8Q","version":2,"hostVersion":"1","appcast":"PHJzcy8+"})" },
+        { "a relative feed",
+            R"({"feedURL":"f.xml","archiveURL":"https://a.example/a.zip",)"
+            R"("signature":"AP8Q","version":"2","hostVersion":"1","appcast":"PHJzcy8+"})" },
+        { "Base64 with a blank",
+            R"({"feedURL":"https://a.example/f.xml","archiveURL":"https://a.example/a.zip",)"
+            R"("signature":"AP8Q ","version":"2","hostVersion":"1","appcast":"PHJzcy8+"})" },
     };
     for (const auto& [name, json] : cases) {
         SCOPED_TRACE(name);
@@ -379,7 +384,8 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(folder);
-        update.archive = *DownloadedUpdateArchive::make(QUrl(kArchiveURL), signature, 1234, folder, QByteArray(32, 'k'));
+        update.archive
+            = *DownloadedUpdateArchive::make(QUrl(kArchiveURL), signature, 1234, folder, QByteArray(32, 'k'));
         update.feedURL = feedURL;
         update.archiveURL = QUrl(kArchiveURL);
         update.hostVersion = hostVersion;
@@ -404,8 +410,8 @@ TEST_F(PreparedUpdateFilesTest, PersistWritesTheFeedAndTheRecordAndPrunesOlderAr
     const QString archiveName = QFileInfo(update.archive.file).fileName();
     const QString copyName = QFileInfo(update.appcastCopyPath()).fileName();
     EXPECT_EQ(copyName, archiveName.chopped(3) + u"xml"_s);
-    for (const char* name : { "0123.zip", "0123.xml", "OLD.ZIP", "notes.XML", "notes.txt", "zip", ".zip",
-             ".hidden.zip", "prepared-update.json.invalidated", "older.zip/inside.txt" })
+    for (const char* name : { "0123.zip", "0123.xml", "OLD.ZIP", "notes.XML", "notes.txt", "zip", ".zip", ".hidden.zip",
+             "prepared-update.json.invalidated", "older.zip/inside.txt" })
         sandbox.writeFile(relative(QString::fromLatin1(name)), "older");
     sandbox.writeFile(relative(u"nested/deep.zip"_s), "nested");
     // A link to a feed elsewhere goes; the feed stays.
@@ -552,9 +558,8 @@ protected:
 
     std::optional<UpdateResult<QByteArray>> fetch()
     {
-        DownloadedUpdateArchive::ReportHandler report = [this](const UpdateSettingsState& state) {
-            reports.push_back(state);
-        };
+        DownloadedUpdateArchive::ReportHandler report
+            = [this](const UpdateSettingsState& state) { reports.push_back(state); };
         return test::runToEnd(update.fetchAppcast(report, {}, trustingPolicy()));
     }
 
@@ -600,14 +605,11 @@ TEST_F(PreparedUpdateFetchTest, FailuresOfTheFeed)
         int code;
     };
     const std::vector<Case> cases = {
-        { "a feed on plain http", [&] { update.feedURL = plain.url("/appcast.xml"); },
-            UpdateError::Domain::URLLoading, UpdateError::UnsupportedURL },
+        { "a feed on plain http", [&] { update.feedURL = plain.url("/appcast.xml"); }, UpdateError::Domain::URLLoading,
+            UpdateError::UnsupportedURL },
         { "status 404", [&] { update.feedURL = server.url("/elsewhere.xml"); }, UpdateError::Domain::URLLoading,
             UpdateError::BadServerResponse },
-        { "status 203",
-            [&] {
-                server.setHandler([this](const auto&) { return Server::reply(203, feed); });
-            },
+        { "status 203", [&] { server.setHandler([this](const auto&) { return Server::reply(203, feed); }); },
             UpdateError::Domain::URLLoading, UpdateError::BadServerResponse },
         { "a redirect to plain http",
             [&] {

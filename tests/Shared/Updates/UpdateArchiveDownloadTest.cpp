@@ -134,8 +134,8 @@ TEST_F(UpdateArchiveDownloadTest, ReportsArePublishedInOrderAndNeverBackwards)
     const std::vector<Case> cases = {
         { "10, 30, 20", { downloading(10), downloading(30), downloading(20) }, { downloading(10), downloading(30) },
             { 30, 100 } },
-        { "an equal count is taken", { downloading(30), downloading(30, 200) }, { downloading(30), downloading(30, 200) },
-            { 30, 200 } },
+        { "an equal count is taken", { downloading(30), downloading(30, 200) },
+            { downloading(30), downloading(30, 200) }, { 30, 200 } },
         { "a late download report after verifying",
             { downloading(10), UpdateSettingsState::verifying(), downloading(90), downloading(100) },
             { downloading(10), UpdateSettingsState::verifying() }, { 10, 100 } },
