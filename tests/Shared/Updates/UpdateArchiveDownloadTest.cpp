@@ -279,6 +279,43 @@ TEST_F(UpdateArchiveDownloadTest, AStartAfterACancelDropsTheFirstPreparationsOut
     EXPECT_EQ(outcomes[0].value(), secondArchive.file);
 }
 
+// A preparation may finish its work on the main thread (the owner records
+// the result there) and end there.
+QCoro::Task<UpdateResult<void>> endOnTheMainThread(
+    std::shared_ptr<std::atomic<int>> steps, UpdateArchiveDownload::ReportHandler report)
+{
+    if (!isMainThread())
+        steps->fetch_add(1);
+    report(UpdateSettingsState::verifying());
+    co_await resumeOnMainThread();
+    if (isMainThread())
+        steps->fetch_add(1);
+    co_return UpdateResult<void>();
+}
+
+TEST_F(UpdateArchiveDownloadTest, APreparationThatEndsOnTheMainThread)
+{
+    const auto steps = std::make_shared<std::atomic<int>>(0);
+    UpdateArchiveDownload::Operation operation
+        = [steps](DownloadedUpdateArchive, UpdateArchiveDownload::ReportHandler report, CancellationToken) {
+              return endOnTheMainThread(steps, std::move(report));
+          };
+    const DownloadedUpdateArchive archive = archiveNamed(cache, 'a');
+    ASSERT_TRUE(download->start(archive, operation));
+    waitForOutcomes(1);
+    EXPECT_EQ(steps->load(), 2);
+    EXPECT_EQ(states,
+        (std::vector { downloading(0, 0), UpdateSettingsState::verifying(), UpdateSettingsState::updateAvailable() }));
+    ASSERT_TRUE(outcomes[0].ok());
+    EXPECT_EQ(outcomes[0].value(), archive.file);
+
+    // The next one starts as usual.
+    outcomes.clear();
+    ASSERT_TRUE(download->start(archive, operation));
+    waitForOutcomes(1);
+    EXPECT_EQ(steps->load(), 4);
+}
+
 TEST_F(UpdateArchiveDownloadTest, ReleasingTheOwnerWhileItRunsCallsNothingAfterwards)
 {
     const auto script = std::make_shared<Script>();
