@@ -3,30 +3,20 @@
 #include "Shared/Updates/ArchiveSignature.h"
 #include "Shared/Updates/UpdateVersion.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
-#include <cerrno>
 #include <chrono>
 
 namespace vx {
 
 namespace {
 
-    // The fields of the updater's own namespace that a prepared update reads.
+    // The updater field holding the archive's signature.
     const QString kEdSignature = QStringLiteral("edSignature");
-    const QString kVersion = QStringLiteral("version");
-    const QString kShortVersionString = QStringLiteral("shortVersionString");
-    const QString kDeltas = QStringLiteral("deltas");
-    const QString kDeltaFrom = QStringLiteral("deltaFrom");
 
     // How long the feed may send nothing before its request fails.
     constexpr std::chrono::seconds kFeedTimeout { 30 };
@@ -54,50 +44,6 @@ namespace {
         return {};
     }
 
-    // One JSON string, quoted and escaped as the JSON writer does.
-    QByteArray jsonString(const QString& text)
-    {
-        const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
-    }
-
-    std::optional<QUrl> absoluteURL(const QJsonValue& value)
-    {
-        if (!value.isString())
-            return std::nullopt;
-        const QUrl url(value.toString(), QUrl::StrictMode);
-        if (!url.isValid() || url.isRelative())
-            return std::nullopt;
-        return url;
-    }
-
-    std::optional<QByteArray> base64Member(const QJsonValue& value)
-    {
-        if (!value.isString())
-            return std::nullopt;
-        return ArchiveSignature::decodeStrictBase64(value.toString());
-    }
-
-    // Whether the whole document parses, and whether it declares a document type.
-    struct XMLScan {
-        std::optional<QString> error;
-        bool hasDocumentType = false;
-    };
-
-    XMLScan scanXML(const QByteArray& bytes)
-    {
-        // QXmlStreamReader never loads external entities; undeclared ones are errors.
-        QXmlStreamReader reader(bytes);
-        XMLScan scan;
-        while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::DTD)
-                scan.hasDocumentType = true;
-        }
-        if (reader.hasError())
-            scan.error = reader.errorString();
-        return scan;
-    }
-
     bool sameAppVersion(const DatabaseAppVersion& a, const DatabaseAppVersion& b)
     {
         return a.marketingVersion == b.marketingVersion && a.build == b.build;
@@ -109,77 +55,6 @@ namespace {
     }
 
 } // namespace
-
-QString digestText(QByteArrayView digest)
-{
-    return QString::fromLatin1(QByteArray(digest.data(), digest.size()).toHex());
-}
-
-// --- The record ---
-
-QByteArray PreparedUpdateRecord::encoded() const
-{
-    QByteArray json = "{";
-    const auto member = [&json](const char* key, const QString& value, bool last = false) {
-        json += '"';
-        json += key;
-        json += "\":";
-        json += jsonString(value);
-        if (!last)
-            json += ',';
-    };
-    member("feedURL", feedURL.toString(QUrl::FullyEncoded));
-    member("archiveURL", archiveURL.toString(QUrl::FullyEncoded));
-    member("signature", QString::fromLatin1(signature.toBase64()));
-    member("version", version);
-    member("hostVersion", hostVersion);
-    member("appcast", QString::fromLatin1(appcast.toBase64()), true);
-    json += '}';
-    return json;
-}
-
-UpdateResult<PreparedUpdateRecord> PreparedUpdateRecord::decode(const QByteArray& json)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return undecodable(QStringLiteral("the prepared-update record is not JSON: ") + parseError.errorString());
-    if (!document.isObject())
-        return undecodable(QStringLiteral("the prepared-update record is not an object"));
-    const QJsonObject object = document.object();
-
-    PreparedUpdateRecord record;
-    const auto feed = absoluteURL(object.value(u"feedURL"));
-    const auto archive = absoluteURL(object.value(u"archiveURL"));
-    const auto signature = base64Member(object.value(u"signature"));
-    const QJsonValue version = object.value(u"version");
-    const QJsonValue hostVersion = object.value(u"hostVersion");
-    const auto appcast = base64Member(object.value(u"appcast"));
-    if (!feed || !archive || !signature || !version.isString() || !hostVersion.isString() || !appcast)
-        return undecodable(QStringLiteral("the prepared-update record lacks a member or has one of another type"));
-    record.feedURL = *feed;
-    record.archiveURL = *archive;
-    record.signature = *signature;
-    record.version = version.toString();
-    record.hostVersion = hostVersion.toString();
-    record.appcast = *appcast;
-    return record;
-}
-
-UpdateResult<PreparedUpdateRecord> PreparedUpdateRecord::read(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(file, QStringLiteral("cannot read ") + path);
-    // One byte more than allowed tells a file that is too large.
-    const QByteArray bytes = file.read(kMaximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fileError(file, QStringLiteral("cannot read ") + path);
-    if (bytes.size() > kMaximumFileSize)
-        return UpdateError { UpdateError::Domain::File, int(QFileDevice::ReadError),
-            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaximumFileSize), {}, {} };
-    return decode(bytes);
-}
 
 // --- Files ---
 
@@ -306,88 +181,6 @@ bool PreparedUpdate::itemMatches(
     return item.signingValidationStatus != Appcast::signingValidationFailed;
 }
 
-// --- Reading the feed ---
-
-std::optional<QString> PreparedUpdate::frameworkValue(
-    const QString& name, const AppcastItem& item, const AppcastElement* enclosure)
-{
-    if (enclosure)
-        if (auto value = enclosure->attribute(Appcast::updaterNamespace, name))
-            return value;
-    for (auto it = item.elements.crbegin(); it != item.elements.crend(); ++it)
-        if (it->name == name && it->namespaceURI == Appcast::updaterNamespace)
-            return it->text.trimmed();
-    return std::nullopt;
-}
-
-std::optional<PreparedUpdateEnclosure> PreparedUpdate::matchingEnclosure(
-    const AppcastItem& item, const QUrl& archiveURL, const QByteArray& signature, const QString& version)
-{
-    // 2. The last enclosure only.
-    const AppcastElement* enclosure = item.enclosure();
-    if (!enclosure)
-        return std::nullopt;
-    // 3. Its URL.
-    const std::optional<QString> url = enclosure->attribute({}, QStringLiteral("url"));
-    if (!url)
-        return std::nullopt;
-    const QUrl parsed(*url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isEmpty() || parsed != archiveURL)
-        return std::nullopt;
-    // 4. Its signature.
-    const std::optional<QString> text = enclosure->attribute(Appcast::updaterNamespace, kEdSignature);
-    if (!text)
-        return std::nullopt;
-    const std::optional<QByteArray> decoded = ArchiveSignature::decodeStrictBase64(*text);
-    if (!decoded || *decoded != signature)
-        return std::nullopt;
-    // 5. The build.
-    if (frameworkValue(kVersion, item, enclosure) != std::optional<QString>(version))
-        return std::nullopt;
-    // 6. No delta.
-    for (const AppcastElement& element : item.elements)
-        if (element.name == kDeltas && element.namespaceURI == Appcast::updaterNamespace)
-            return std::nullopt;
-    if (enclosure->attribute(Appcast::updaterNamespace, kDeltaFrom))
-        return std::nullopt;
-    return PreparedUpdateEnclosure { &item, enclosure };
-}
-
-UpdateResult<DatabaseAppVersion> PreparedUpdate::appcastVersion(
-    const QByteArray& appcast, const QUrl& archiveURL, const QByteArray& signature, const QString& version)
-{
-    // 1. Size.
-    if (appcast.isEmpty())
-        return undecodable(QStringLiteral("the feed is empty"));
-    if (appcast.size() > kMaximumAppcastSize)
-        return undecodable(QStringLiteral("the feed is larger than 4 MiB"));
-    // 2. Parse, 3. refuse a document type.
-    const XMLScan scan = scanXML(appcast);
-    if (scan.error)
-        return UpdateError::updater(UpdateError::AppcastError, QStringLiteral("the feed is not XML: ") + *scan.error);
-    if (scan.hasDocumentType)
-        return undecodable(QStringLiteral("the feed declares a document type"));
-    // 4. "/rss/channel/item": a document with another root has none.
-    const std::optional<Appcast> parsed = Appcast::parse(appcast);
-    const QList<AppcastItem> items = parsed ? parsed->items : QList<AppcastItem>();
-    // 5., 6. Exactly one item offers this archive.
-    std::optional<PreparedUpdateEnclosure> match;
-    int count = 0;
-    for (const AppcastItem& item : items) {
-        if (auto found = matchingEnclosure(item, archiveURL, signature, version)) {
-            ++count;
-            match = found;
-        }
-    }
-    if (count != 1)
-        return undecodable(QStringLiteral("%1 items of the feed offer the prepared archive").arg(count));
-    // 7. Its marketing version, as read.
-    const std::optional<QString> shortVersion = frameworkValue(kShortVersionString, *match->item, match->enclosure);
-    if (!shortVersion || shortVersion->trimmed().isEmpty())
-        return undecodable(QStringLiteral("the feed gives the prepared update no marketing version"));
-    return DatabaseAppVersion { *shortVersion, version };
-}
-
 UpdateResult<void> PreparedUpdate::validate(const QByteArray& appcast) const
 {
     const auto version = appcastVersion(appcast, archiveURL, archive.signature, appVersion.build);
@@ -439,17 +232,20 @@ UpdateResult<void> PreparedUpdate::persist(const QByteArray& appcast, Cancellati
     for (const QString& name : entries) {
         if (name == keptArchive || name == keptCopy)
             continue;
+        // A leading dot starts a hidden name, not an extension.
         const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot < 0)
+        if (dot <= 0)
             continue;
         const QStringView extension = QStringView(name).mid(dot + 1);
         if (extension != u"xml" && extension != u"zip")
             continue;
         const QString path = QDir(folder).filePath(name);
-        // A folder named so is left alone; a link is removed, not followed.
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            continue;
-        removeFile(path);
+        const QFileInfo entry(path);
+        // A link goes itself; what it points to stays.
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            removeFile(path);
     }
     return {};
 }
@@ -479,9 +275,12 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
     auto fetched = co_await std::move(download);
     if (!fetched) {
         // A feed over the limit is one appcastVersion() would refuse.
-        if (fetched.error().domain == UpdateError::Domain::URLLoading
-            && fetched.error().code == UpdateError::DataLengthExceedsMaximum)
-            co_return undecodable(fetched.error().description);
+        const UpdateError& error = fetched.error();
+        if (error.domain == UpdateError::Domain::URLLoading && error.code == UpdateError::DataLengthExceedsMaximum)
+            co_return undecodable(error.description);
+        // The first address was https: a refused address is a redirect away from it.
+        if (error.domain == UpdateError::Domain::URLLoading && error.code == UpdateError::UnsupportedURL)
+            co_return UpdateError::urlLoading(UpdateError::BadServerResponse, error.description);
         co_return fetched.error();
     }
     QByteArray bytes;
@@ -499,8 +298,8 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
 
     // 3. Status 200 from an https address.
     if (fetched->httpStatus != 200 || !fetched->finalURL.isValid() || fetched->finalURL.scheme().toLower() != u"https")
-        co_return UpdateError::urlLoading(UpdateError::BadServerResponse,
-            QStringLiteral("the feed answered HTTP %1").arg(fetched->httpStatus));
+        co_return UpdateError::urlLoading(
+            UpdateError::BadServerResponse, QStringLiteral("the feed answered HTTP %1").arg(fetched->httpStatus));
     // 4. It still offers this update.
     if (auto valid = prepared.validate(bytes); !valid)
         co_return valid.error();
@@ -517,7 +316,8 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
 UpdateResult<DownloadedUpdateArchive> PreparedUpdate::archiveFromRecord(
     const Record& record, const QString& directory, const QByteArray& publicKey, const UpdateArchiveStorage& storage)
 {
-    auto made = DownloadedUpdateArchive::make(record.archiveURL, record.signature, std::nullopt, directory, publicKey, storage);
+    auto made = DownloadedUpdateArchive::make(
+        record.archiveURL, record.signature, std::nullopt, directory, publicKey, storage);
     if (!made)
         return undecodable(QStringLiteral("the record names no usable archive"));
     return std::move(*made);

@@ -129,8 +129,8 @@ struct PreparedUpdate {
     // reports downloading and verifying through `report` when it fetches the
     // archive again. Returns the feed's bytes. `policy` serves tests (their
     // certificate authority); the feed's limits are set here.
-    QCoro::Task<UpdateResult<QByteArray>> fetchAppcast(
-        DownloadedUpdateArchive::ReportHandler report, CancellationToken token = {}, UpdateDownloadPolicy policy = {}) const;
+    QCoro::Task<UpdateResult<QByteArray>> fetchAppcast(DownloadedUpdateArchive::ReportHandler report,
+        CancellationToken token = {}, UpdateDownloadPolicy policy = {}) const;
 
     // The version the feed gives the one item that offers this archive: its
     // marketing version as the feed writes it (an attribute unchanged, an
