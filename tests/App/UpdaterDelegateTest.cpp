@@ -651,3 +651,71 @@ TEST_F(UpdaterDelegateTest, TheOwnDownloadCanBeShownAndCancelledInTheProgressWin
     EXPECT_FALSE(delegate->download().archive());
     EXPECT_EQ(delegate->backgroundProgressDriver(), nullptr);
 }
+
+// A replay offers only the replayed update, goes on only with it, takes the
+// archive from the relay, and an aborted replay leaves no cache behind.
+TEST_F(UpdaterDelegateTest, AReplayOffersAndProceedsOnlyWithTheReplayedUpdate)
+{
+    const PreparedUpdate prepared = recordPreparedUpdate();
+    makeDelegate();
+    ASSERT_TRUE(runToEnd(delegate->awaitCachedUpdateRestore()));
+    fake.setAutomaticallyChecksForUpdates(true);
+    ASSERT_TRUE(delegate->replayPreparedUpdate(fake, false));
+    EXPECT_EQ(fake.backgroundChecks, 1);
+    ASSERT_TRUE(delegate->isReplaying());
+    EXPECT_EQ(delegate->feedURLString(fake), delegate->relayedPreparedUpdate()->second.toString());
+    // A replay leaves the live appcast's state alone.
+    delegate->feedParameters(fake, false);
+    EXPECT_FALSE(delegate->remoteAppcast());
+
+    const AppcastItem replayed = parsed(feed).items.value(0);
+    const AppcastItem other = parsed(feedOf({ item("102", "1.2") })).items.value(0);
+    EXPECT_TRUE(delegate->bestValidUpdate(parsed(feedOf({ item("102", "1.2") })), fake)->isEmpty());
+    EXPECT_EQ(delegate->bestValidUpdate(parsed(feedOf({ item("102", "1.2"), item("101", "1.1") })), fake),
+        parsed(feedOf({ item("101", "1.1") })).items.value(0));
+    const auto refused = delegate->shouldProceedWithUpdate(fake, other, UpdateCheckKind::Background);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, UpdateError::CannotDecodeContentData);
+    EXPECT_EQ(delegate->shouldProceedWithUpdate(fake, replayed, UpdateCheckKind::Background), std::nullopt);
+
+    QNetworkRequest request(server->url("/update.zip"));
+    delegate->willDownloadUpdate(fake, replayed, request);
+    EXPECT_TRUE(delegate->isTrustedLoopbackURL(fake, request.url())) << request.url().toString().toStdString();
+    EXPECT_EQ(QFileInfo(request.url().path()).fileName(), QFileInfo(prepared.archive.file).fileName());
+
+    posted.clear();
+    delegate->didAbortWithError(fake, UpdateError::updater(UpdateError::ExtractionError));
+    EXPECT_FALSE(QFileInfo::exists(prepared.archive.file));
+    EXPECT_FALSE(QFileInfo::exists(PreparedUpdate::recordPath(folder())));
+    EXPECT_FALSE(delegate->preparedUpdate());
+    delegate->didFinishUpdateCycle(fake, UpdateCheckKind::Background, UpdateError::updater(UpdateError::ExtractionError));
+    EXPECT_FALSE(delegate->isReplaying());
+    spinEventLoop(20ms);
+    EXPECT_EQ(posted, QStringList({ "unable", "unable" }));
+}
+
+// A preparation that fails leaves the download's unable state, logs why, and
+// shows the error in the progress window when it was open.
+TEST_F(UpdaterDelegateTest, AFailedPreparationIsLoggedAndShownInItsWindow)
+{
+    routes["/update.zip"] = [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::reply(404, "gone"); };
+    defaults->setValue(QString::fromLatin1(kAutomaticallyDownloadsUpdatesKey), true);
+    fake.setAutomaticallyChecksForUpdates(true);
+    makeDelegate();
+    LogCapture log;
+    delegate->feedParameters(fake, false);
+    delegate->didFinishLoadingAppcast(fake, parsed(feed));
+    ASSERT_TRUE(delegate->shouldProceedWithUpdate(fake, parsed(feed).items.value(0), UpdateCheckKind::Background));
+    ASSERT_TRUE(delegate->showBackgroundDownload());
+    QPointer<StandardUpdateUserDriver> window = delegate->backgroundProgressDriver();
+
+    ASSERT_TRUE(waitUntil([&] { return !delegate->preparingUpdate(); }, 30s));
+    EXPECT_TRUE(log.contains("[App] Unable to prepare update archive in the background"));
+    EXPECT_TRUE(postedInOrder({ "downloading(0/0)", "unable" })) << posted.join(", ").toStdString();
+    EXPECT_FALSE(posted.contains("updateAvailable"));
+    EXPECT_EQ(delegate->backgroundProgressDriver(), nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_NE(window->alert(), nullptr);
+    EXPECT_EQ(window->statusWindow(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(PreparedUpdate::recordPath(folder())));
+}
