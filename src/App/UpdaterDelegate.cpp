@@ -22,6 +22,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vx {
 
 namespace {
@@ -49,6 +52,15 @@ namespace {
         UpdateError::InternationalRoamingOff,
         UpdateError::DataNotAllowed,
     };
+
+    void syncToDisk(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        ::fdatasync(fd);
+        ::close(fd);
+    }
 
 } // namespace
 
@@ -568,6 +580,9 @@ QCoro::Task<UpdateResult<void>> UpdaterDelegate::revalidatePreparedUpdate(QPoint
     UpdateResult<QByteArray> appcast = co_await std::move(fetching);
     if (!appcast)
         co_return appcast.error();
+    // The archive reaches the disk here, off the main thread, before its record
+    // is written there: the record's own sync then has only its few bytes to write.
+    syncToDisk(prepared.archive.file);
     co_await resumeOnMainThread();
     if (!self)
         co_return UpdateError::cancellation();
