@@ -241,7 +241,6 @@ int verifyPart(const QString& folder, qint64 length, int runs)
     return 0;
 }
 
-
 // An updater that only answers the delegate's questions.
 class QuietUpdater final : public vx::SoftwareUpdater {
 public:
@@ -286,7 +285,8 @@ public:
     }
     ~ServingThread()
     {
-        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
@@ -393,8 +393,8 @@ int preparePart(const QString& folder, qint64 length, int runs)
             status = 1;
             break;
         }
-        std::printf("prepare run %d: %.2f s, longest main-thread gap %.1f ms, %d gaps over 16 ms\n", index + 1,
-            elapsed, watch.longestGapMs(), watch.gapsOver());
+        std::printf("prepare run %d: %.2f s, longest main-thread gap %.1f ms, %d gaps over 16 ms\n", index + 1, elapsed,
+            watch.longestGapMs(), watch.gapsOver());
         seconds.push_back(elapsed);
         gaps.push_back(watch.longestGapMs());
     }
@@ -414,7 +414,8 @@ int preparePart(const QString& folder, qint64 length, int runs)
 int main(int argc, char** argv)
 {
     // The delegate can show its progress window, a widget; none is shown here.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const vx::bench::Arguments args = vx::bench::parseArguments(argc, argv);
     const auto part = args.count("part") ? args.at("part") : std::string("all");

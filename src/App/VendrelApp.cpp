@@ -7,6 +7,7 @@
 #include "App/DatabaseFailureAlert.h"
 #include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
+#include "App/UpdaterDelegate.h"
 #include "App/UserDesktopEntry.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -38,7 +39,6 @@
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
 #include "Shared/UI/QtClipboardPasteboard.h"
-#include "App/UpdaterDelegate.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
@@ -46,10 +46,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPointer>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -207,7 +207,9 @@ namespace {
     {
         if (!delegate)
             co_return false;
-        co_return co_await delegate->prepareOfflineFallback(std::move(error));
+        // Named first: the error is an aggregate (see Async.h on g++ 12).
+        auto offering = delegate->prepareOfflineFallback(std::move(error));
+        co_return co_await std::move(offering);
     }
 
     // Once the updater runs, the update an earlier run recorded is served again.
@@ -270,8 +272,8 @@ VendrelApp::VendrelApp(Options options)
             + endpoints.updateFeedURL.toString(QUrl::FullyEncoded),
         LogCategory::App);
     LogManager::info(kTag + QStringLiteral(" Application service configuration completed"), LogCategory::App);
-    LogManager::info(kTag + QLatin1Char(' ') + kUpdateFrameworkName + QStringLiteral(" updater initialized"),
-        LogCategory::App);
+    LogManager::info(
+        kTag + QLatin1Char(' ') + kUpdateFrameworkName + QStringLiteral(" updater initialized"), LogCategory::App);
     // The engine's brand, routers and log before anything can reach the engine.
     configureSharedEngine(bundle);
 

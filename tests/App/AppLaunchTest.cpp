@@ -131,7 +131,8 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
     EXPECT_TRUE(vx::test::waitUntil(
         [&] { return logText(logs).contains(" - [App] AppcastUpdater updater initialized\n"); }, 30s));
     const QByteArray text = logText(logs);
-    const QByteArray feed = vx::InfoBundle::main().string(QStringLiteral("VXUpdateFeedURL")).value_or(QString()).toUtf8();
+    const QByteArray feed
+        = vx::InfoBundle::main().string(QStringLiteral("VXUpdateFeedURL")).value_or(QString()).toUtf8();
     const qsizetype environment
         = text.indexOf(QByteArray(" - [App] AppcastUpdater update environment=production feedURL=" + feed + '\n'));
     const qsizetype completed = text.indexOf(" - [App] Application service configuration completed\n");

@@ -77,8 +77,8 @@ public:
     int dismissals = 0;
 
     void showUserInitiatedUpdateCheck(std::function<void()>) override { }
-    void showUpdateFound(const AppcastItem& item, const UserUpdateState&, std::function<void(UpdateUserChoice)> reply)
-        override
+    void showUpdateFound(
+        const AppcastItem& item, const UserUpdateState&, std::function<void(UpdateUserChoice)> reply) override
     {
         offered << item;
         QTimer::singleShot(0, [reply, choice = offerChoice] { reply(choice); });
@@ -122,7 +122,8 @@ protected:
         setFeed({ item("101", "1.1") });
         connection = QObject::connect(&UpdateSettingsStateNotifications::shared(),
             &UpdateSettingsStateNotifications::posted, [this](const QVariantMap& info) {
-                posted << debugText(info.value(UpdateSettingsStateNotifications::stateKey()).value<UpdateSettingsState>());
+                posted << debugText(
+                    info.value(UpdateSettingsStateNotifications::stateKey()).value<UpdateSettingsState>());
             });
     }
 
@@ -306,7 +307,7 @@ TEST_F(UpdaterDelegateTest, ABackgroundFindIsPreparedRecordedAndInstalledFromThe
     defaults->setValue(QString::fromLatin1(kAutomaticallyDownloadsUpdatesKey), true);
     // Older files of another update are pruned by the record's write.
     QDir().mkpath(folder());
-    for (const QString& stale : { "0000.zip", "0000.xml", "notes.txt" }) {
+    for (const char* stale : { "0000.zip", "0000.xml", "notes.txt" }) {
         QFile file(folder() + "/" + stale);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -509,8 +510,8 @@ TEST_F(UpdaterDelegateTest, TheStartUpRestoreServesOnlyAnIntactRecordOfThisBuild
         c.arrange();
         LogCapture log;
         const bool shortKey = std::string(c.label) == "without a usable key";
-        makeDelegate(shortKey ? std::optional<QByteArray>(keys.publicKey().left(31)) : std::optional<QByteArray>(),
-            c.running);
+        makeDelegate(
+            shortKey ? std::optional<QByteArray>(keys.publicKey().left(31)) : std::optional<QByteArray>(), c.running);
         ASSERT_TRUE(runToEnd(delegate->awaitCachedUpdateRestore()));
         EXPECT_FALSE(delegate->preparedUpdate());
         EXPECT_FALSE(delegate->relayedPreparedUpdate());
@@ -624,7 +625,8 @@ TEST_F(UpdaterDelegateTest, TheOwnDownloadCanBeShownAndCancelledInTheProgressWin
     fake.setAutomaticallyChecksForUpdates(true);
     delegate->feedParameters(fake, false);
     delegate->didFinishLoadingAppcast(fake, parsed(feed));
-    const auto declined = delegate->shouldProceedWithUpdate(fake, parsed(feed).items.value(0), UpdateCheckKind::Background);
+    const auto declined
+        = delegate->shouldProceedWithUpdate(fake, parsed(feed).items.value(0), UpdateCheckKind::Background);
     ASSERT_TRUE(declined && declined->isPreparingDownload());
 
     EXPECT_TRUE(delegate->showBackgroundDownload());
@@ -688,7 +690,8 @@ TEST_F(UpdaterDelegateTest, AReplayOffersAndProceedsOnlyWithTheReplayedUpdate)
     EXPECT_FALSE(QFileInfo::exists(prepared.archive.file));
     EXPECT_FALSE(QFileInfo::exists(PreparedUpdate::recordPath(folder())));
     EXPECT_FALSE(delegate->preparedUpdate());
-    delegate->didFinishUpdateCycle(fake, UpdateCheckKind::Background, UpdateError::updater(UpdateError::ExtractionError));
+    delegate->didFinishUpdateCycle(
+        fake, UpdateCheckKind::Background, UpdateError::updater(UpdateError::ExtractionError));
     EXPECT_FALSE(delegate->isReplaying());
     spinEventLoop(20ms);
     EXPECT_EQ(posted, QStringList({ "unable", "unable" }));
