@@ -384,13 +384,15 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
         co_return;
     }
     AppcastItem item = *best;
+    // Told as information only from here on, also to the delegate, which then
+    // fetches no archive of its own that could never be installed.
+    if (notifyOnly_)
+        item.isInformationOnlyUpdate = true;
     if (const auto refusal = delegateOf(this).shouldProceedWithUpdate(*this, item, kind)) {
         delegateOf(this).didAbortWithError(*this, *refusal);
         finishCycle(kind, refusal);
         co_return;
     }
-    if (notifyOnly_)
-        item.isInformationOnlyUpdate = true;
     delegateOf(this).didFindValidUpdate(*this, item);
 
     // The offer.

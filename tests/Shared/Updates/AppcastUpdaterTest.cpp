@@ -141,6 +141,7 @@ public:
     std::optional<UpdateError> refusal;
     std::function<void(QNetworkRequest&)> redirectDownload;
     std::function<bool(const QUrl&)> trustsLoopbackURL;
+    QList<bool> proceedInformationOnly; // whether each item asked about was information only
     QList<std::optional<UpdateError>> finished;
 
     std::optional<QString> feedURLString(SoftwareUpdater&) override
@@ -166,6 +167,7 @@ public:
         SoftwareUpdater&, const AppcastItem& item, UpdateCheckKind kind) override
     {
         events_ << "delegate:proceed " + item.versionString + " " + kindName(kind);
+        proceedInformationOnly << item.isInformationOnlyUpdate;
         return refusal;
     }
     void didFindValidUpdate(SoftwareUpdater&, const AppcastItem& item) override
@@ -677,6 +679,9 @@ TEST_F(AppcastUpdaterTest, NotifyOnlyOffersInformationAndNeverRequestsTheArchive
         ASSERT_TRUE(runCheck(false));
         ASSERT_EQ(driver.offered.size(), 1);
         EXPECT_TRUE(driver.offered[0].isInformationOnlyUpdate);
+        // The delegate hears so before it could fetch the archive itself.
+        ASSERT_FALSE(delegate.proceedInformationOnly.isEmpty());
+        EXPECT_TRUE(delegate.proceedInformationOnly.last());
         EXPECT_EQ(delegate.finished.last(), std::nullopt);
         EXPECT_EQ(requestsTo("/update.zip"), 0);
         expectUntouched();
