@@ -936,6 +936,78 @@ Viel Spaß!</translation>
         <translation>Auswählen</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Einstellungen …</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Rechtliches</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@ als Standard-Torrent-Client festlegen</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>%@ den Zugriff auf die Zwischenablage erlauben, um Downloads zu starten</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Systembenachrichtigungen erlauben</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>%@ bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Standard-Torrent-Client</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Bei Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Erlaube %@ unter Systemeinstellungen &gt; Allgemein &gt; Anmeldeobjekte, um den Start bei der Anmeldung abzuschließen.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Bevorzugte Sprache</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Standardpfad</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Nach dem Download seeden</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Lizenzen und Quellcode der Open-Source-Software ansehen.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Heruntergeladen</translation>
     </message>
@@ -1088,6 +1160,26 @@ Viel Spaß!</translation>
         <translation>Nach Updates suchen</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Updates automatisch laden</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Als Standard festlegen</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Standard-Torrent-Client</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Mehr erfahren</translation>
     </message>
@@ -1230,6 +1322,30 @@ Viel Spaß!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Beim Abrufen der Update-Informationen ist ein Fehler aufgetreten. Bitte versuche es später erneut.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Nutzervereinbarung</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Zustimmen und fortfahren</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Indem du fortfährst, stimmst du unseren [**Nutzungsbedingungen**](https://www.vendrel.example/legal/terms-of-use/) und unserer [**Datenschutzrichtlinie**](https://www.vendrel.example/legal/privacy-policy/) zu.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Open-Source-Lizenzen</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Entsprechenden Quellcode herunterladen</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Hinweise zu Drittanbietern</translation>
     </message>
 </context>
 </TS>

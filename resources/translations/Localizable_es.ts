@@ -936,6 +936,78 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <translation>Elegir</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Ajustes…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Legal</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Convertir %@ en tu cliente de torrent predeterminado</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Permitir que %@ acceda al portapapeles para iniciar la descarga</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Permitir notificaciones del sistema</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Iniciar %@ al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Cliente de torrent predeterminado</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Iniciar al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Permite %@ en Ajustes del Sistema &gt; General &gt; Ítems de inicio para terminar de activar el inicio al iniciar sesión.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Preferencia de idioma</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Modo de apariencia</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Ruta predeterminada</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Compartir tras la descarga</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Consulta las licencias y el código fuente del software de código abierto.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Descargado</translation>
     </message>
@@ -1088,6 +1160,26 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <translation>Buscar actualizaciones</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Actualizaciones</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Buscar actualizaciones automáticamente</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Descargar actualizaciones automáticamente</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Establecer como predeterminado</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Cliente de torrents predeterminado</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Más información</translation>
     </message>
@@ -1230,6 +1322,30 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Se ha producido un error al obtener la información de actualización. Inténtalo de nuevo más tarde.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Acuerdo de usuario</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Aceptar y continuar</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Al continuar, aceptas nuestros [**Términos de uso**](https://www.vendrel.example/legal/terms-of-use/) y nuestra [**Política de privacidad**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licencias de código abierto</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Descargar el código fuente correspondiente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Avisos de terceros</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Enjoy!</translation>
         <translation>Pumili</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Mga Setting</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Mga Setting...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Pangkalahatan</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Mga Download</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Legal</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Gawing default na torrent client ang %@</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Payagan ang %@ na i-access ang iyong clipboard para simulan ang pag-download</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Payagan ang system notification</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Simulan ang %@ kapag nag-log in ka</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Default na Torrent Client</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Simulan sa Pag-login</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Payagan ang %@ sa System Settings &gt; General &gt; Login Items para matapos ang pag-enable ng pagsisimula sa pag-login.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Gustong wika</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Mode ng hitsura</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Default na Path</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Mag-seed pagkatapos ng download</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Tingnan ang mga lisensya at source code ng open-source software.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Na-download</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</translation>
         <translation>Tingnan ang mga Update</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Mga Update</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Awtomatikong tingnan ang mga update</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Awtomatikong i-download ang mga update</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Gawing default</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Default na torrent client</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Matuto Pa</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Nagkaroon ng error sa pagkuha ng impormasyon ng update. Pakisubukang muli mamaya.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Kasunduan ng User</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Sumang-ayon at Magpatuloy</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Sa pagpapatuloy, sumasang-ayon ka sa aming [**Mga Tuntunin ng Paggamit**](https://www.vendrel.example/legal/terms-of-use/) at [**Patakaran sa Privacy**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Mga Open Source na Lisensya</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>I-download ang Katumbas na Source Code</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Mga Abiso ng Third-Party</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Bonne découverte !</translation>
         <translation>Choisir</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Réglages…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Système</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Mentions légales</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Faire de %@ votre client torrent par défaut</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Autoriser %@ à accéder au presse-papiers pour lancer le téléchargement</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Autoriser les notifications système</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Ouvrir %@ à l’ouverture de session</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Client torrent par défaut</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Ouvrir à la connexion</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Autorisez %@ dans Réglages Système &gt; Général &gt; Ouverture pour terminer l’activation du lancement à la connexion.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Langue préférée</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Mode d’apparence</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Chemin par défaut</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Partager après le téléchargement</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Consultez les licences et le code source des logiciels open source.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Téléchargé</translation>
     </message>
@@ -1088,6 +1160,26 @@ Bonne découverte !</translation>
         <translation>Rechercher des mises à jour</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Rechercher automatiquement les mises à jour</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Télécharger automatiquement les mises à jour</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Définir par défaut</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Client torrent par défaut</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>En savoir plus</translation>
     </message>
@@ -1230,6 +1322,30 @@ Bonne découverte !</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Une erreur s’est produite lors de la récupération des informations de mise à jour. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contrat d’utilisation</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Accepter et continuer</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>En continuant, vous acceptez nos [**Conditions d’utilisation**](https://www.vendrel.example/legal/terms-of-use/) et notre [**Politique de confidentialité**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licences open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Télécharger le code source correspondant</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Mentions de tiers</translation>
     </message>
 </context>
 </TS>

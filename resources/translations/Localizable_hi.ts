@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>चुनें</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>सेटिंग्स</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>सेटिंग्स...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>सिस्टम</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>सामान्य</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>डाउनलोड</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>कानूनी</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@ को अपना डिफ़ॉल्ट टोरेंट क्लाइंट बनाएँ</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>डाउनलोड शुरू करने के लिए %@ को आपके क्लिपबोर्ड तक पहुँचने दें</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>सिस्टम सूचनाओं की अनुमति दें</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>लॉग इन करने पर %@ शुरू करें</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>डिफ़ॉल्ट टोरेंट क्लाइंट</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>लॉग इन पर शुरू करें</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>लॉग इन पर शुरू होना पूरा करने के लिए सिस्टम सेटिंग्स &gt; सामान्य &gt; लॉग इन आइटम में %@ को अनुमति दें।</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>भाषा वरीयता</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>दिखावट मोड</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>डिफ़ॉल्ट पथ</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>डाउनलोड के बाद सीड करें</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>ओपन-सोर्स सॉफ़्टवेयर के लाइसेंस और सोर्स कोड देखें।</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>डाउनलोड किया गया</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>अपडेट की जाँच करें</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>अपडेट</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>अपडेट की स्वचालित रूप से जाँच करें</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>अपडेट स्वचालित रूप से डाउनलोड करें</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>डिफ़ॉल्ट बनाएँ</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>डिफ़ॉल्ट टोरेंट क्लाइंट</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>और जानें</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>अपडेट की जानकारी प्राप्त करने में त्रुटि हुई। कृपया बाद में फिर से कोशिश करें।</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>उपयोगकर्ता अनुबंध</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>सहमत हों और जारी रखें</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>जारी रखकर, आप हमारी [**उपयोग की शर्तों**](https://www.vendrel.example/legal/terms-of-use/) और [**गोपनीयता नीति**](https://www.vendrel.example/legal/privacy-policy/) से सहमत होते हैं।</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>ओपन सोर्स लाइसेंस</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>संबंधित सोर्स कोड डाउनलोड करें</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>तृतीय-पक्ष सूचनाएँ</translation>
     </message>
 </context>
 </TS>

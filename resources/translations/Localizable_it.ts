@@ -936,6 +936,78 @@ Buon divertimento!</translation>
         <translation>Scegli</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Impostazioni…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Generali</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Note legali</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Rendi %@ il tuo client torrent predefinito</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Consenti a %@ di accedere agli appunti per avviare il download</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Consenti le notifiche di sistema</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Avvia %@ all’accesso</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Client torrent predefinito</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Avvia all’accesso</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Consenti %@ in Impostazioni di Sistema &gt; Generali &gt; Elementi login per completare l’attivazione dell’avvio all’accesso.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Lingua preferita</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Modalità aspetto</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Percorso predefinito</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Seeding dopo il download</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Visualizza le licenze e il codice sorgente del software open source.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Scaricato</translation>
     </message>
@@ -1088,6 +1160,26 @@ Buon divertimento!</translation>
         <translation>Controlla aggiornamenti</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Controlla automaticamente gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Scarica automaticamente gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Imposta come predefinito</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Client torrent predefinito</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Scopri di più</translation>
     </message>
@@ -1230,6 +1322,30 @@ Buon divertimento!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Si è verificato un errore durante il recupero delle informazioni sull’aggiornamento. Riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contratto utente</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Accetta e continua</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Continuando, accetti i nostri [**Termini di utilizzo**](https://www.vendrel.example/legal/terms-of-use/) e la nostra [**Informativa sulla privacy**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licenze open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Scarica il codice sorgente corrispondente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Note di terze parti</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>選択</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>設定...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>ダウンロード</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法的情報</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@をデフォルトのTorrentクライアントにする</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>ダウンロードを開始するために%@にクリップボードへのアクセスを許可</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>システム通知を許可</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>ログイン時に%@を起動</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>デフォルトのTorrentクライアント</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>ログイン時に起動</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>ログイン時の起動を有効にするには、システム設定 &gt; 一般 &gt; ログイン項目で%@を許可してください。</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>言語設定</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>外観モード</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>デフォルトのパス</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>ダウンロード後にシード</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>オープンソースソフトウェアのライセンスとソースコードを表示します。</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>ダウンロード済み</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>アップデートを確認</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>アップデート</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>アップデートを自動的に確認</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>アップデートを自動的にダウンロード</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>デフォルトにする</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>デフォルトのトレントクライアント</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>詳しく見る</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>アップデート情報の取得中にエラーが発生しました。後でもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>ユーザー契約</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意して続ける</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>続行すると、[**利用規約**](https://www.vendrel.example/legal/terms-of-use/)および[**プライバシーポリシー**](https://www.vendrel.example/legal/privacy-policy/)に同意したものとみなされます。</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>オープンソースライセンス</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>対応するソースコードをダウンロード</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>サードパーティに関する通知</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>선택</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>설정...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>시스템</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>일반</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>다운로드</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>법적 고지</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@을(를) 기본 토렌트 클라이언트로 설정</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>다운로드를 시작하기 위해 %@이(가) 클립보드에 접근하도록 허용</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>시스템 알림 허용</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>로그인 시 %@ 시작</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>기본 토렌트 클라이언트</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>로그인 시 시작</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>로그인 시 실행을 완료하려면 시스템 설정 &gt; 일반 &gt; 로그인 항목에서 %@을(를) 허용하세요.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>언어 설정</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>화면 모드</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>기본 경로</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>다운로드 후 시딩</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>오픈 소스 소프트웨어의 라이선스와 소스 코드를 확인하세요.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>다운로드됨</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>업데이트 확인</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>업데이트</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>자동으로 업데이트 확인</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>자동으로 업데이트 다운로드</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>기본값으로 설정</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>기본 토렌트 클라이언트</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>더 알아보기</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>업데이트 정보를 가져오는 중 오류가 발생했습니다. 나중에 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>사용자 계약</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>동의하고 계속</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>계속하면 [**이용약관**](https://www.vendrel.example/legal/terms-of-use/) 및 [**개인정보 처리방침**](https://www.vendrel.example/legal/privacy-policy/)에 동의하는 것으로 간주됩니다.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>오픈 소스 라이선스</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>해당 소스 코드 다운로드</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>타사 고지 사항</translation>
     </message>
 </context>
 </TS>

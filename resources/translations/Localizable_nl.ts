@@ -936,6 +936,78 @@ Veel plezier!</translation>
         <translation>Kiezen</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Instellingen</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Instellingen…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Systeem</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Juridisch</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Maak %@ je standaard torrentclient</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Sta %@ toe je klembord te gebruiken om de download te starten</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Systeemmeldingen toestaan</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>%@ starten wanneer je inlogt</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Standaard torrentclient</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Starten bij inloggen</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Sta %@ toe in Systeeminstellingen &gt; Algemeen &gt; Inlogonderdelen om starten bij inloggen af te ronden.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Taalvoorkeur</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Weergavemodus</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Standaardpad</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Seeden na download</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Bekijk licenties en broncode van opensourcesoftware.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Gedownload</translation>
     </message>
@@ -1088,6 +1160,26 @@ Veel plezier!</translation>
         <translation>Zoek naar updates</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatisch naar updates zoeken</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Updates automatisch downloaden</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Als standaard instellen</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Standaard torrentclient</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Meer informatie</translation>
     </message>
@@ -1230,6 +1322,30 @@ Veel plezier!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Er is een fout opgetreden bij het ophalen van update-informatie. Probeer het later opnieuw.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Gebruikersovereenkomst</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Akkoord en doorgaan</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Door verder te gaan, ga je akkoord met onze [**Gebruiksvoorwaarden**](https://www.vendrel.example/legal/terms-of-use/) en ons [**Privacybeleid**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Opensourcelicenties</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Bijbehorende broncode downloaden</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Kennisgevingen van derden</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Miłej zabawy!</translation>
         <translation>Wybierz</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Ustawienia</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Ustawienia…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Ogólne</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Pobrane</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Informacje prawne</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Ustaw %@ jako domyślnego klienta torrent</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Zezwól aplikacji %@ na dostęp do schowka, aby rozpocząć pobieranie</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Zezwalaj na powiadomienia systemowe</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Uruchamiaj %@ po zalogowaniu</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Domyślny klient torrent</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Uruchamianie po zalogowaniu</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Zezwól na %@ w Ustawieniach systemowych &gt; Ogólne &gt; Rzeczy otwierane podczas logowania, aby dokończyć włączanie uruchamiania po zalogowaniu.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Preferowany język</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Tryb wyglądu</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Domyślna ścieżka</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Seedowanie po pobraniu</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Zobacz licencje i kod źródłowy oprogramowania open source.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Pobrano</translation>
     </message>
@@ -1088,6 +1160,26 @@ Miłej zabawy!</translation>
         <translation>Sprawdź aktualizacje</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Aktualizacje</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Automatycznie sprawdzaj aktualizacje</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Automatycznie pobieraj aktualizacje</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Ustaw jako domyślny</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Domyślny klient torrentów</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Dowiedz się więcej</translation>
     </message>
@@ -1230,6 +1322,30 @@ Miłej zabawy!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Wystąpił błąd podczas pobierania informacji o aktualizacji. Spróbuj ponownie później.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Umowa użytkownika</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Zgadzam się i kontynuuj</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Kontynuując, akceptujesz nasze [**Warunki korzystania**](https://www.vendrel.example/legal/terms-of-use/) oraz [**Politykę prywatności**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licencje open source</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Pobierz odpowiedni kod źródłowy</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Informacje o oprogramowaniu innych firm</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Diverte-te!</translation>
         <translation>Escolher</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Definições</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Definições…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Transferências</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Informações legais</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Tornar o %@ o seu cliente de torrent predefinido</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Permitir que o %@ aceda à área de transferência para iniciar a transferência</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Permitir notificações do sistema</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Iniciar o %@ ao iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Cliente de torrent predefinido</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Iniciar ao iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Permita o %@ em Definições do Sistema &gt; Geral &gt; Elementos de início de sessão para concluir a ativação do arranque ao iniciar sessão.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Preferência de idioma</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Modo de aspeto</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Caminho predefinido</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Partilhar após a transferência</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Consulte as licenças e o código-fonte do software de código aberto.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Transferido</translation>
     </message>
@@ -1088,6 +1160,26 @@ Diverte-te!</translation>
         <translation>Procurar atualizações</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Atualizações</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Procurar atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Transferir atualizações automaticamente</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Tornar predefinido</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Cliente de torrent predefinido</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Saber mais</translation>
     </message>
@@ -1230,6 +1322,30 @@ Diverte-te!</translation>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Ocorreu um erro ao obter as informações de atualização. Tente novamente mais tarde.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Contrato de utilizador</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Concordar e continuar</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Ao continuar, concorda com os nossos [**Termos de Utilização**](https://www.vendrel.example/legal/terms-of-use/) e a nossa [**Política de Privacidade**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Licenças de código aberto</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Transferir o código-fonte correspondente</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Avisos de terceiros</translation>
     </message>
 </context>
 </TS>

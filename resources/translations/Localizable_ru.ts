@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>Выбрать</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Настройки…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Система</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Основные</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Загрузки</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Правовая информация</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>Сделать %@ торрент-клиентом по умолчанию</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>Разрешить %@ доступ к буферу обмена для запуска загрузки</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Разрешить системные уведомления</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Запускать %@ при входе в систему</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Торрент-клиент по умолчанию</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Запуск при входе</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Разрешите %@ в Системных настройках &gt; Основные &gt; Объекты входа, чтобы завершить включение запуска при входе.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Язык интерфейса</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Режим оформления</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Путь по умолчанию</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>Раздавать после загрузки</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Лицензии и исходный код программ с открытым исходным кодом.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>Загружено</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>Проверить обновления</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Обновления</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Автоматически проверять обновления</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Автоматически загружать обновления</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Сделать по умолчанию</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Торрент-клиент по умолчанию</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Подробнее</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Не удалось получить сведения об обновлении. Повторите попытку позже.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Пользовательское соглашение</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Принять и продолжить</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Продолжая, вы соглашаетесь с нашими [**Условиями использования**](https://www.vendrel.example/legal/terms-of-use/) и [**Политикой конфиденциальности**](https://www.vendrel.example/legal/privacy-policy/).</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Лицензии на ПО с открытым исходным кодом</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>Скачать соответствующий исходный код</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Уведомления о сторонних компонентах</translation>
     </message>
 </context>
 </TS>

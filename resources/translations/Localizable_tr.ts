@@ -936,6 +936,78 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <translation>Seç</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>Ayarlar</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Ayarlar...</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistem</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Genel</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>İndirilenler</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Yasal</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>%@ uygulamasını varsayılan torrent istemciniz yapın</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>İndirmeyi başlatmak için %@ uygulamasının panonuza erişmesine izin verin</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>Sistem bildirimlerine izin ver</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>Oturum açtığınızda %@ uygulamasını başlat</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>Varsayılan Torrent İstemcisi</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Oturum Açılışında Başlat</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>Oturum açılışında başlatmayı tamamlamak için Sistem Ayarları &gt; Genel &gt; Oturum Açma Öğeleri'nde %@ uygulamasına izin verin.</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>Dil tercihi</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>Görünüm modu</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>Varsayılan Yol</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>İndirmeden sonra paylaş</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>Açık kaynaklı yazılımların lisanslarını ve kaynak kodunu görüntüleyin.</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>İndirildi</translation>
     </message>
@@ -1088,6 +1160,26 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <translation>Güncellemeleri Denetle</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>Güncellemeler</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>Güncellemeleri otomatik olarak denetle</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>Güncellemeleri otomatik olarak indir</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>Varsayılan yap</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>Varsayılan torrent istemcisi</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>Daha Fazla Bilgi</translation>
     </message>
@@ -1230,6 +1322,30 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>Güncelleme bilgileri alınırken bir hata oluştu. Lütfen daha sonra tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>Kullanıcı Sözleşmesi</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>Kabul Et ve Devam Et</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>Devam ederek [**Kullanım Koşullarımızı**](https://www.vendrel.example/legal/terms-of-use/) ve [**Gizlilik Politikamızı**](https://www.vendrel.example/legal/privacy-policy/) kabul etmiş olursunuz.</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>Açık Kaynak Lisansları</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>İlgili Kaynak Kodunu İndir</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>Üçüncü Taraf Bildirimleri</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>选择</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法律信息</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>将 %@ 设为默认种子客户端</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>允许 %@ 访问剪贴板以开始下载任务</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>允许系统通知</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>登录时启动 %@</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>默认种子客户端</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>请在“系统设置 &gt; 通用 &gt; 登录项”中允许 %@，以完成登录时启动的设置。</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>语言偏好</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>外观模式</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>默认路径</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>下载完成后做种</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>查看开源软件的许可证和源代码。</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>已下载</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>检查更新</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>自动检查更新</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>自动下载更新</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>默认种子客户端</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>了解更多</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>获取更新信息时出错。请稍后再试。</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>用户协议</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意并继续</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>继续即表示你同意我们的[**使用条款**](https://www.vendrel.example/legal/terms-of-use/)和[**隐私政策**](https://www.vendrel.example/legal/privacy-policy/)。</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>开源许可</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>下载相应源代码</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>第三方声明</translation>
     </message>
 </context>
 </TS>

@@ -936,6 +936,78 @@ Enjoy!</source>
         <translation>選擇</translation>
     </message>
     <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>設定…</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系統</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法律資訊</translation>
+    </message>
+    <message>
+        <source>Make %@ your default torrent client</source>
+        <translation>將 %@ 設為預設種子用戶端</translation>
+    </message>
+    <message>
+        <source>Allow %@ to access your clipboard to start the download task</source>
+        <translation>允許 %@ 存取剪貼簿以開始下載任務</translation>
+    </message>
+    <message>
+        <source>Allow system notification</source>
+        <translation>允許系統通知</translation>
+    </message>
+    <message>
+        <source>Start %@ when you log in</source>
+        <translation>登入時啟動 %@</translation>
+    </message>
+    <message>
+        <source>Default Torrent Client</source>
+        <translation>預設種子用戶端</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>登入時啟動</translation>
+    </message>
+    <message>
+        <source>Allow %@ in System Settings &gt; General &gt; Login Items to finish enabling launch at login.</source>
+        <translation>請在「系統設定 &gt; 一般 &gt; 登入項目」中允許 %@，以完成登入時啟動的設定。</translation>
+    </message>
+    <message>
+        <source>Language preference</source>
+        <translation>語言偏好</translation>
+    </message>
+    <message>
+        <source>Appearance mode</source>
+        <translation>外觀模式</translation>
+    </message>
+    <message>
+        <source>Default Path</source>
+        <translation>預設路徑</translation>
+    </message>
+    <message>
+        <source>Seeding after download</source>
+        <translation>下載完成後做種</translation>
+    </message>
+    <message>
+        <source>View licenses and source code for open-source software.</source>
+        <translation>檢視開源軟體的授權條款與原始碼。</translation>
+    </message>
+    <message>
         <source>Downloaded</source>
         <translation>已下載</translation>
     </message>
@@ -1088,6 +1160,26 @@ Enjoy!</source>
         <translation>檢查更新</translation>
     </message>
     <message>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>自動檢查更新</translation>
+    </message>
+    <message>
+        <source>Automatically download updates</source>
+        <translation>自動下載更新</translation>
+    </message>
+    <message>
+        <source>Make default</source>
+        <translation>設為預設</translation>
+    </message>
+    <message>
+        <source>Default torrent client</source>
+        <translation>預設 Torrent 用戶端</translation>
+    </message>
+    <message>
         <source>Learn More</source>
         <translation>瞭解更多</translation>
     </message>
@@ -1230,6 +1322,30 @@ Enjoy!</source>
     <message>
         <source>An error occurred in retrieving update information. Please try again later.</source>
         <translation>取得更新資訊時發生錯誤。請稍後再試。</translation>
+    </message>
+    <message>
+        <source>User Agreement</source>
+        <translation>使用者協議</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Continue</source>
+        <translation>同意並繼續</translation>
+    </message>
+    <message>
+        <source>By continuing, you agree to our [**Terms of Use**](https://www.vendrel.example/legal/terms-of-use/) and [**Privacy Policy**](https://www.vendrel.example/legal/privacy-policy/).</source>
+        <translation>繼續即表示你同意我們的[**使用條款**](https://www.vendrel.example/legal/terms-of-use/)及[**隱私權政策**](https://www.vendrel.example/legal/privacy-policy/)。</translation>
+    </message>
+    <message>
+        <source>Open Source Licenses</source>
+        <translation>開放原始碼授權</translation>
+    </message>
+    <message>
+        <source>Download Corresponding Source</source>
+        <translation>下載對應的原始碼</translation>
+    </message>
+    <message>
+        <source>Third-Party Notices</source>
+        <translation>第三方聲明</translation>
     </message>
 </context>
 </TS>

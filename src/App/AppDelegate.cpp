@@ -222,7 +222,16 @@ void AppDelegate::applicationDidFinishLaunching()
             cfuActivityReporter_->start();
     }
     scheduleIsolatedTorrentImportIfRequested();
-    // The user agreement joins here with its own issue.
+    startUserAgreementPresentation();
+}
+
+void AppDelegate::startUserAgreementPresentation()
+{
+    if (deps_.isTesting || didPrepareForTermination_ || userAgreementPresentationTask_.isValid()
+        || !deps_.presentUserAgreement)
+        return;
+    CancellationSource source;
+    userAgreementPresentationTask_ = SharedTask<void>(deps_.presentUserAgreement(source.token()), source);
 }
 
 void AppDelegate::markExternalOpen(AppLaunchSource source)
@@ -403,6 +412,13 @@ QCoro::Task<> AppDelegate::runTerminationSequence()
     if (didPrepareForTermination_)
         co_return;
     didPrepareForTermination_ = true;
+    // A sheet the user has not answered comes back at the next start.
+    if (userAgreementPresentationTask_.isValid()) {
+        userAgreementPresentationTask_.cancel();
+        userAgreementPresentationTask_ = {};
+    }
+    if (deps_.closeUserAgreement)
+        deps_.closeUserAgreement();
     QPointer<AppDelegate> self(this);
     cfuActivityReporter_.reset();
     LogManager::info(kTag + QStringLiteral(" Application will terminate"), LogCategory::App);

@@ -68,6 +68,11 @@ public:
         std::function<void()> configureStatusItem;
         // Makes sure the desktop knows an entry of our id (normal runs only).
         std::function<void()> ensureDesktopEntry;
+        // Shows the user agreement sheet unless it was accepted; waits for the
+        // main window until `token` is cancelled (normal runs only).
+        std::function<QCoro::Task<>(CancellationToken token)> presentUserAgreement;
+        // Takes a user agreement sheet that is up down without recording anything (the quit).
+        std::function<void()> closeUserAgreement;
         // Ends the process; _exit by default (static destructors would race the engine's threads).
         std::function<void(int status)> exitProcess;
         // How long the quit waits for the store to save what must survive it;
@@ -140,11 +145,14 @@ private:
     QCoro::Task<> runTerminationSequence();
     QCoro::Task<> terminateAndExit();
     QCoro::Task<> runIsolatedImport(QString path);
+    void startUserAgreementPresentation();
 
     Dependencies deps_;
     bool didPrepareForTermination_ = false;
     bool terminationRequested_ = false;
     SharedTask<void> terminationSequence_;
+    // The one start of the user agreement, cancelled by the quit.
+    SharedTask<void> userAgreementPresentationTask_;
     std::unique_ptr<CFUActivityReporter> cfuActivityReporter_;
     AppLaunchSource startupAppleEventSource_ = AppLaunchSource::Unknown;
     bool didFinishLaunch_ = false;

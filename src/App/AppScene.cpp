@@ -156,6 +156,15 @@ void AppScene::buildMenus(QMenuBar* bar)
         connect(addMagnet, &QAction::triggered, this,
             [] { AppCommandCenter::shared().perform(AppCommandCenter::Command::AddMagnet); });
         file->addSeparator();
+        QAction* settings = file->addAction(systemLanguageText("Settings..."));
+        settings->setObjectName(QStringLiteral("settingsAction"));
+        settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        settings->setMenuRole(QAction::PreferencesRole);
+        connect(settings, &QAction::triggered, this, [this] {
+            if (options_.presentSettings)
+                options_.presentSettings();
+        });
+        file->addSeparator();
     }
     QAction* quit = file->addAction(localizedFormat(QStringLiteral("Quit %@"), { AppBrand::displayName() }));
     quit->setObjectName(QStringLiteral("quitAction"));

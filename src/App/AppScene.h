@@ -35,6 +35,8 @@ public:
         std::function<void()> requestTermination;
         // The one update settings store: the Help menu's "Check for Updates..."; none: no such item.
         UpdateSettingsStore* updateStore = nullptr;
+        // The File menu's "Settings..." (normal case only): opens or raises the settings window.
+        std::function<void()> presentSettings;
     };
 
     static constexpr const char* mainWindowIdentifier = "main-window";

@@ -3,6 +3,7 @@
 #include "App/AppCommandCenter.h"
 #include "App/AppNotificationHub.h"
 #include "App/MainView.h"
+#include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
@@ -91,6 +92,10 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
             { &TorrentSecurityScanCoordinator::shared(), &TorrentSecurityScanResultStore::shared() });
         QObject::connect(
             &AppNotificationHub::shared(), &AppNotificationHub::posted, view, &MainView::handleAppNotification);
+        if (composition.settingsPresenter) {
+            QObject::connect(composition.settingsPresenter, &SettingsWindowPresenter::downloadPathChanged, view,
+                &MainView::handleDownloadPathChange);
+        }
         return view;
     };
 }

@@ -10,6 +10,7 @@ namespace vx {
 class TorrentPlaybackPresenting;
 
 class DesktopMotionPreference;
+class SettingsWindowPresenter;
 class TorrentStore;
 class UpdateSettingsStore;
 
@@ -28,6 +29,9 @@ struct MainWindowComposition {
     TorrentPlaybackPresenting* playback = nullptr;
     // The one update settings store, for the sidebar's update action.
     UpdateSettingsStore* updateStore = nullptr;
+    // The one settings window, for the sidebar's settings button; a download
+    // folder chosen there becomes the window's download path.
+    SettingsWindowPresenter* settingsPresenter = nullptr;
 };
 
 // The main window's content: the task view over the shared store, fed by the

@@ -9,6 +9,9 @@
 #include "App/TerminationSignals.h"
 #include "App/UpdaterDelegate.h"
 #include "App/UserDesktopEntry.h"
+#include "Features/Onboarding/UserAgreementWindowPresenter.h"
+#include "Features/Settings/Views/OpenSourceLicensesWindow.h"
+#include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Import/ExternalImportCoordinator.h"
@@ -33,6 +36,8 @@
 #include "Shared/Persistence/PersistenceController.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
+#include "Shared/Platform/Desktop/DefaultTorrentClientManager.h"
+#include "Shared/Platform/Desktop/LaunchAtLoginManager.h"
 #include "Shared/Platform/Files/DownloadPathManager.h"
 #include "Shared/Platform/Input/KeyboardActivityMonitor.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
@@ -344,6 +349,18 @@ VendrelApp::VendrelApp(Options options)
             UserDesktopEntry::writeIfMissing(
                 identifier, AppBrand::displayName(), QCoreApplication::applicationFilePath(), XdgPaths::system());
         };
+        // The user agreement sheet hangs off the main window once it registers.
+        UserAgreementWindowPresenter::Dependencies agreement;
+        agreement.defaults = environment.userDefaults;
+        agreement.hostWindowProvider = [](CancellationToken token) -> QCoro::Task<QWidget*> {
+            co_return co_await AppCommandCenter::shared().waitForMainWindow(std::move(token));
+        };
+        userAgreement_ = std::make_unique<UserAgreementWindowPresenter>(std::move(agreement));
+        UserAgreementWindowPresenter* presenter = userAgreement_.get();
+        delegate.presentUserAgreement
+            = [presenter](CancellationToken token) { return presenter->presentIfNeeded(false, std::move(token)); };
+        delegate.closeUserAgreement
+            = [presenter] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
     }
     delegate.exitProcess = [this](int status) { exitProcess(status); };
     delegate_ = std::make_unique<AppDelegate>(std::move(delegate));
@@ -358,6 +375,9 @@ VendrelApp::VendrelApp(Options options)
             });
     terminationSignals_ = std::make_unique<TerminationSignals>([appDelegate] { appDelegate->requestTermination(); });
 
+    if (dependencies_)
+        makeSettingsPresenter(environment);
+
     AppScene::Options scene;
     scene.hasDependencies = dependencies_.has_value();
     scene.databaseFailureMessage = databaseStartupFailureMessage_;
@@ -366,14 +386,32 @@ VendrelApp::VendrelApp(Options options)
         scene.mainContent = makeMainWindowContent(
             { dependencies_->torrentStore, downloadPath, environment.dataRootPath.value_or(QString()),
                 environment.disablesExternalServices, environment.disablesTorrentSession, motionPreference_.get(),
-                playbackPresenter_.get(), updateStore_.get() });
+                playbackPresenter_.get(), updateStore_.get(), settingsPresenter_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
     scene.updateStore = updateStore_.get();
+    if (SettingsWindowPresenter* settings = settingsPresenter_.get())
+        scene.presentSettings = [settings] { settings->present(); };
     scene_ = std::make_unique<AppScene>(std::move(scene));
 }
 
 VendrelApp::~VendrelApp() = default;
+
+void VendrelApp::makeSettingsPresenter(const AppRuntimeEnvironment& environment)
+{
+    SettingsView::Dependencies settings;
+    settings.defaults = environment.userDefaults;
+    settings.updateStore = updateStore_.get();
+    settings.analytics = environment.disablesExternalServices ? nullptr : &AnalyticsService::shared();
+    settings.defaultClient = &DefaultTorrentClientManager::shared();
+    settings.launchAtLogin = &LaunchAtLoginManager::shared();
+    settings.clipboard = ClipboardMonitor::hasShared() ? &ClipboardMonitor::shared() : nullptr;
+    settings.notifications = &SystemNotificationManager::shared();
+    settings.downloadPaths = &DownloadPathManager::shared();
+    settings.displayName = AppBrand::displayName();
+    settings.openLicenses = [] { OpenSourceLicensesWindow::show(); };
+    settingsPresenter_ = std::make_unique<SettingsWindowPresenter>(std::move(settings));
+}
 
 void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeEnvironment& environment)
 {

@@ -30,9 +30,11 @@ class TorrentStore;
 class InfoBundle;
 struct AppRuntimeEnvironment;
 class AppcastUpdater;
+class SettingsWindowPresenter;
 class UpdateSettingsStore;
 class UpdateUserDriver;
 class UpdaterDelegate;
+class UserAgreementWindowPresenter;
 
 // The two shared services the scenes are built on; absent when the database
 // check failed, in which case the scenes show only the failure.
@@ -92,6 +94,8 @@ public:
     TorrentPlaybackCoordinator& playbackCoordinator() const { return *playbackCoordinator_; }
     // The one update settings store, for the whole run.
     UpdateSettingsStore& updateSettingsStore() const { return *updateStore_; }
+    // The one settings window's presenter; none in the database failure case.
+    SettingsWindowPresenter* settingsPresenter() const { return settingsPresenter_.get(); }
 
 private:
     // The tracking of active opens the delegate reports to, with the session's
@@ -100,6 +104,9 @@ private:
     // The user driver, the updater and the one update settings store; starts
     // the updater unless external services are off.
     void makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeEnvironment& environment);
+    // The settings window over the shared settings store, the update store and
+    // the desktop services it hands changes to.
+    void makeSettingsPresenter(const AppRuntimeEnvironment& environment);
     // The end of the process: an update chosen for the quit is swapped in, the
     // instance's socket goes, and an installed update replaces this process.
     [[noreturn]] void exitProcess(int status);
@@ -121,6 +128,8 @@ private:
     std::unique_ptr<AppQuickMenuController> quickMenu_;
     std::unique_ptr<KeyboardActivityMonitor> keyboardActivity_;
     std::unique_ptr<ActiveOpenTracking> activeOpenTracking_;
+    // The user agreement sheet's presenter; none in the database failure case.
+    std::unique_ptr<UserAgreementWindowPresenter> userAgreement_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
@@ -128,6 +137,8 @@ private:
     std::unique_ptr<UpdaterDelegate> updateDelegate_;
     std::unique_ptr<AppcastUpdater> updater_;
     std::unique_ptr<UpdateSettingsStore> updateStore_;
+    // Goes before the update store its window shows.
+    std::unique_ptr<SettingsWindowPresenter> settingsPresenter_;
     std::optional<Relaunch> pendingRelaunch_; // set once an update is in place
 };
 

@@ -59,17 +59,19 @@ void PrintTo(const MenuItem& item, std::ostream* os)
 TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
 {
     int quits = 0;
+    int settingsOpened = 0;
     QTemporaryDir settings;
     vx::test::FakeSoftwareUpdater updater;
     vx::UpdateSettingsStore updates(updater,
         std::make_shared<vx::UserDefaults>(settings.filePath(QStringLiteral("settings.json"))), [] { return false; });
-    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; }, &updates });
+    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; }, &updates, [&] { ++settingsOpened; } });
     QMenuBar bar;
     scene.buildMenus(&bar);
     const QString name = vx::AppBrand::displayName();
     const QList<MenuItem> expected {
         { "fileMenu", "Add Torrent...", QKeySequence(Qt::CTRL | Qt::Key_O) },
         { "fileMenu", "Add Magnet Link...", QKeySequence(Qt::CTRL | Qt::Key_L) },
+        { "fileMenu", "Settings...", QKeySequence(Qt::CTRL | Qt::Key_Comma) },
         { "fileMenu", "Quit " + name, QKeySequence(Qt::CTRL | Qt::Key_Q) },
         { "helpMenu", "FAQ", {} },
         { "helpMenu", "Release Notes", {} },
@@ -90,6 +92,8 @@ TEST(AppScene, NormalMenusHoldTheAddItemsQuitHelpLinksLogExportAndAbout)
             vx::AppCommandCenter::Command::AddTorrent, vx::AppCommandCenter::Command::AddMagnet }));
     actionNamed(bar, QStringLiteral("quitAction"))->trigger();
     EXPECT_EQ(quits, 1);
+    actionNamed(bar, QStringLiteral("settingsAction"))->trigger();
+    EXPECT_EQ(settingsOpened, 1);
 
     // The update check is offered only while the updater can check.
     QAction* check = actionNamed(bar, QStringLiteral("checkForUpdatesAction"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,13 @@
 
 namespace vx::test {
 
-QProcessEnvironment sandboxedUserEnvironment(const TestSandbox& sandbox, const QString& display)
+QString sandboxedSettingsPath(const TestSandbox& sandbox)
+{
+    const QString identifier = QStringLiteral(VX_TEST_BUNDLE_IDENTIFIER);
+    return sandbox.path(QStringLiteral("home/.config/")) + identifier + u'/' + identifier + QStringLiteral(".ini");
+}
+
+QProcessEnvironment sandboxedUserEnvironment(const TestSandbox& sandbox, const QString& display, SandboxStart start)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
@@ -32,6 +39,13 @@ QProcessEnvironment sandboxedUserEnvironment(const TestSandbox& sandbox, const Q
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("home/.config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path(QStringLiteral("home/.local/share")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path(QStringLiteral("home/.cache")));
+    if (start == SandboxStart::AgreementAccepted) {
+        // The sheet would sit on the main window and take its keys and drops.
+        QDir().mkpath(QFileInfo(sandboxedSettingsPath(sandbox)).absolutePath());
+        QSettings settings(sandboxedSettingsPath(sandbox), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("userAgreementAccepted"), true);
+        settings.sync();
+    }
     return env;
 }
 

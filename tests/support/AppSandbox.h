@@ -12,11 +12,19 @@ namespace vx::test {
 
 class TestSandbox;
 
+// How the sandboxed application starts: as one whose user agreement was
+// accepted before (no sheet over the main window), or for the first time.
+enum class SandboxStart { AgreementAccepted, FirstStart };
+
 // The user's folders all inside `sandbox` (HOME, XDG config/data/cache and a
 // private runtime folder), external services off, no test data root: the
 // application runs its normal start-up. With a `display` it draws on that X
-// screen, without one offscreen.
-QProcessEnvironment sandboxedUserEnvironment(const TestSandbox& sandbox, const QString& display = {});
+// screen, without one offscreen. Unless `start` asks for a first start, the
+// sandbox's settings store holds "userAgreementAccepted" = true.
+QProcessEnvironment sandboxedUserEnvironment(
+    const TestSandbox& sandbox, const QString& display = {}, SandboxStart start = SandboxStart::AgreementAccepted);
+// The application's standard settings store inside `sandbox` (an INI file).
+QString sandboxedSettingsPath(const TestSandbox& sandbox);
 
 // Every "*.log" file in `folder`, one after the other.
 QByteArray logText(const QString& folder);

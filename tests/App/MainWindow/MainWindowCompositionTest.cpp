@@ -1,4 +1,5 @@
 #include "App/MainWindowComposition.h"
+#include "Features/Settings/Views/SettingsWindowPresenter.h"
 
 #include "MainViewFixture.h"
 
@@ -13,7 +14,9 @@
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
 #include "Features/Torrents/Views/TaskWindows/ShareTorrentWindowPresenter.h"
 #include "Features/Torrents/Views/TaskWindows/TaskInfoWindowPresenter.h"
+#include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Platform/Appearance/DesktopMotionPreference.h"
+#include "Shared/Platform/Files/DownloadPathManager.h"
 #include "Shared/UI/Toasts/ToastPresenter.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateDataRoot.h"
@@ -322,6 +325,30 @@ namespace {
         EXPECT_TRUE(content->listView()->reduceMotion());
 
         portalConnection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    }
+
+    // A folder chosen in the settings window becomes the open main window's
+    // download path.
+    TEST_F(MainWindowCompositionTest, AFolderChosenInSettingsBecomesTheWindowsDownloadPath)
+    {
+        const std::shared_ptr<UserDefaults> defaults = AppRuntimeEnvironment::shared().userDefaults;
+        DownloadPathManager paths(defaults, sandbox.makeDir(QStringLiteral("Downloads")), std::nullopt);
+        SettingsView::Dependencies settings;
+        settings.defaults = defaults;
+        settings.downloadPaths = &paths;
+        SettingsWindowPresenter presenter(std::move(settings));
+
+        MainWindowComposition composition = quietComposition();
+        composition.settingsPresenter = &presenter;
+        MainView* content = showComposed(composition);
+        ASSERT_NE(content, nullptr);
+        presenter.present();
+        ASSERT_TRUE(presenter.view());
+        const QString chosen = sandbox.makeDir(QStringLiteral("Chosen"));
+        presenter.view()->handleDownloadFolderSelection(true, chosen);
+        EXPECT_EQ(content->downloadPath(), chosen);
+        defaults->remove(QStringLiteral("downloadPath"));
+        defaults->remove(QStringLiteral("downloadPathBookmark"));
     }
 
     // The list that makeMainWindowContent builds reaches the edit-download

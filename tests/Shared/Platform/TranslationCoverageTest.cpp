@@ -36,6 +36,9 @@ const QStringList lookupCalls {
     QStringLiteral("systemLanguageText"),
     QStringLiteral("translate"),
     QStringLiteral("QT_TRANSLATE_NOOP"),
+    // the settings window's switch rows and card headers take their title as a key
+    QStringLiteral("SettingsToggleRow"),
+    QStringLiteral("SettingsCardHeader"),
 };
 
 // Keys that reach the lookup through a table or an enum's raw value rather than

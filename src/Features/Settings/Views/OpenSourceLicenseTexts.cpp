@@ -1,0 +1,70 @@
+#include "Features/Settings/Views/OpenSourceLicenseTexts.h"
+
+#include "Shared/Config/InfoBundle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <vlc/libvlc.h>
+
+namespace vx::OpenSourceLicenseTexts {
+
+std::optional<QString> resourceTextPath(const QString& name, const QString& extension, const QString& root)
+{
+    const QString fileName = name + QLatin1Char('.') + extension;
+    const QString candidates[] = {
+        root + QLatin1Char('/') + QLatin1String(folderName) + QLatin1Char('/') + fileName,
+        root + QLatin1Char('/') + fileName,
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {};
+    return text;
+}
+
+QString loadResourceText(const QString& name, const QString& extension, const QString& root)
+{
+    const std::optional<QString> path = resourceTextPath(name, extension, root);
+    return path ? readText(*path) : QString();
+}
+
+std::optional<QUrl> correspondingSourceURL(const InfoBundle& info)
+{
+    const std::optional<QString> value = info.string(QStringLiteral("VXThirdPartySourceURL"));
+    if (!value)
+        return std::nullopt;
+    const QUrl url(*value, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https"))
+        return std::nullopt;
+    return url;
+}
+
+QString playerLibraryVersion()
+{
+    const char* version = libvlc_get_version();
+    return version ? QString::fromUtf8(version) : QString();
+}
+
+QString versionNote()
+{
+    return QStringLiteral("LibVLC ") + playerLibraryVersion() + QStringLiteral(" \u00B7 LGPL-2.1-or-later");
+}
+
+} // namespace vx::OpenSourceLicenseTexts

@@ -1,0 +1,232 @@
+#include "Features/Settings/Views/SettingsUpdatesCard.h"
+
+#include "Features/Settings/Views/SettingsFilledButton.h"
+#include "Features/Settings/Views/SettingsKitPainting.h"
+#include "Features/Settings/Views/SettingsRowTitle.h"
+#include "Features/Settings/Views/SettingsToggleRow.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/Updates/UpdateSettingsStore.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vx {
+
+namespace {
+    using Kind = UpdateSettingsState::Kind;
+
+    constexpr int kBadgeHorizontalPadding = 8;
+    constexpr int kBadgeVerticalPadding = 4;
+    constexpr int kBadgeRadius = 8;
+
+    QFont badgeFont()
+    {
+        return settingsFont(11, QFont::Medium);
+    }
+
+    // "Updates" over the header row: 13 px semibold in the text colour.
+    class CardTitle final : public QWidget {
+    public:
+        explicit CardTitle(QWidget* parent)
+            : QWidget(parent)
+        {
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            setAccessibleName(text());
+        }
+        static QString text() { return localizedText(QStringLiteral("Updates")); }
+        static QFont font() { return settingsFont(13, QFont::DemiBold); }
+        QSize sizeHint() const override
+        {
+            const QFontMetrics metrics(font());
+            return { metrics.horizontalAdvance(text()), metrics.height() };
+        }
+        QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setFont(font());
+            painter.setPen(settingsTextColor());
+            painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width()));
+        }
+        void changeEvent(QEvent* event) override
+        {
+            QWidget::changeEvent(event);
+            if (event->type() == QEvent::LanguageChange) {
+                setAccessibleName(text());
+                updateGeometry();
+                update();
+            }
+        }
+    };
+} // namespace
+
+SettingsUpdateStatusBadge::SettingsUpdateStatusBadge(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingsUpdateStatusBadge::setStatus(const QString& text, ColorResource color)
+{
+    if (text == text_ && color == color_)
+        return;
+    text_ = text;
+    color_ = color;
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+QSize SettingsUpdateStatusBadge::sizeHint() const
+{
+    const QFontMetricsF metrics(badgeFont());
+    return { int(std::ceil(metrics.horizontalAdvance(text_))) + 2 * kBadgeHorizontalPadding,
+        int(std::ceil(metrics.height())) + 2 * kBadgeVerticalPadding };
+}
+
+QSize SettingsUpdateStatusBadge::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void SettingsUpdateStatusBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kBadgeRadius, kBadgeRadius);
+    painter.fillPath(shape, settingsColor(color_, 0.12));
+    painter.setFont(badgeFont());
+    painter.setPen(assetColor(color_));
+    painter.drawText(rect().adjusted(kBadgeHorizontalPadding, 0, -kBadgeHorizontalPadding, 0),
+        Qt::AlignCenter | Qt::TextSingleLine, text_);
+}
+
+SettingsUpdatesCard::SettingsUpdatesCard(UpdateSettingsStore& store, std::optional<AppLocale> locale, QWidget* parent)
+    : SettingsCard(parent)
+    , store_(store)
+    , locale_(std::move(locale))
+    , header_(new QWidget(this))
+    , headerTitle_(new CardTitle(header_))
+    , badge_(new SettingsUpdateStatusBadge(header_))
+    , checksRow_(new SettingsToggleRow(QStringLiteral("Automatically check for updates"), this))
+    , downloadsRow_(new SettingsToggleRow(QStringLiteral("Automatically download updates"), this))
+    , actionTitle_(new SettingsRowTitle({}, this))
+    , button_(new SettingsFilledButton({}, {}, this))
+{
+    // Header: the title row (22 high) and the separator, 8 apart, in a fixed 41.
+    header_->setFixedHeight(headerHeight);
+    header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* headerColumn = new QVBoxLayout(header_);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(8);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(headerTitle_, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(8 + 8);
+    headerRow->addStretch(1);
+    headerRow->addWidget(badge_, 0, Qt::AlignVCenter);
+    auto* headerRowHolder = new QWidget(header_);
+    headerRowHolder->setFixedHeight(headerRowHeight);
+    headerRowHolder->setLayout(headerRow);
+    headerColumn->addWidget(headerRowHolder);
+    headerColumn->addWidget(new SettingsCardSeparator(header_));
+    headerColumn->addStretch(1);
+    addRow(header_);
+
+    addRow(checksRow_);
+    addRow(downloadsRow_);
+
+    auto* actionRow = new QHBoxLayout;
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    actionRow->addWidget(actionTitle_, 1, Qt::AlignVCenter);
+    // A flexible space of at least 12 with the spacing on both sides (a layout
+    // puts its spacing only once between two widgets).
+    actionRow->addSpacing(8 + 12);
+    actionRow->addWidget(button_, 0, Qt::AlignVCenter);
+    addRowLayout(actionRow);
+
+    connect(checksRow_, &SettingsToggleRow::userToggled, this,
+        [this](bool on) { store_.setAutomaticallyChecksForUpdates(on); });
+    connect(downloadsRow_, &SettingsToggleRow::userToggled, this,
+        [this](bool on) { store_.setAutomaticallyDownloadsUpdates(on); });
+    connect(button_, &QAbstractButton::clicked, this, &SettingsUpdatesCard::pressUpdateButton);
+
+    connect(&store_, &UpdateSettingsStore::updateStateChanged, this, &SettingsUpdatesCard::render);
+    connect(&store_, &UpdateSettingsStore::automaticallyChecksForUpdatesChanged, this, &SettingsUpdatesCard::render);
+    connect(&store_, &UpdateSettingsStore::automaticallyDownloadsUpdatesChanged, this, &SettingsUpdatesCard::render);
+    connect(&store_, &UpdateSettingsStore::canCheckForUpdatesChanged, this, &SettingsUpdatesCard::render);
+    connect(&store_, &UpdateSettingsStore::updateActionEnabledChanged, this, &SettingsUpdatesCard::render);
+    render();
+}
+
+void SettingsUpdatesCard::setLocale(std::optional<AppLocale> locale)
+{
+    locale_ = std::move(locale);
+    render();
+}
+
+ColorResource SettingsUpdatesCard::stateColor(const UpdateSettingsState& state)
+{
+    switch (state.kind()) {
+    case Kind::ReadyToInstall:
+        return ColorResource::PaletteSystemGreen;
+    case Kind::Unable:
+        return ColorResource::PaletteSystemRed;
+    default:
+        return ColorResource::PaletteSystemBlue;
+    }
+}
+
+ColorResource SettingsUpdatesCard::buttonFillColor(const UpdateSettingsState& state)
+{
+    return state.is(Kind::Checking) ? ColorResource::Gray30 : ColorResource::Primary400;
+}
+
+bool SettingsUpdatesCard::pressShowsProgress(const UpdateSettingsState& state)
+{
+    return state.is(Kind::Downloading) || state.is(Kind::Verifying);
+}
+
+void SettingsUpdatesCard::render()
+{
+    const UpdateSettingsState state = store_.updateState();
+    const std::optional<QString> status = state.statusText(locale_);
+    badge_->setVisible(status.has_value());
+    badge_->setStatus(status.value_or(QString()), stateColor(state));
+
+    checksRow_->setOn(store_.automaticallyChecksForUpdates());
+    downloadsRow_->setOn(store_.automaticallyDownloadsUpdates());
+    downloadsRow_->setEnabled(store_.automaticallyChecksForUpdates());
+
+    actionTitle_->setText(localizedText(QStringLiteral("Check for Updates")));
+    button_->setText(state.actionTitle(locale_));
+    button_->setButtonStyle({ buttonFillColor(state), ColorResource::White100 });
+    button_->setEnabled(store_.isUpdateActionEnabled());
+}
+
+void SettingsUpdatesCard::pressUpdateButton()
+{
+    // The state at the moment of the press decides, not the one rendered.
+    store_.checkForUpdates(pressShowsProgress(store_.updateState()));
+}
+
+void SettingsUpdatesCard::changeEvent(QEvent* event)
+{
+    SettingsCard::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        render();
+}
+
+} // namespace vx
