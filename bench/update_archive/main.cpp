@@ -23,6 +23,7 @@
 #include "App/UpdaterDelegate.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Updates/ArchiveSignature.h"
+#include "Shared/Updates/UpdateArchiveDownload.h"
 #include "Shared/Updates/UpdateArchiveRelay.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "support/LoopbackHttpServer.h"
@@ -358,6 +359,30 @@ int preparePart(const QString& folder, qint64 length, int runs)
         idle.stop();
         std::printf("prepare baseline, idle loop for 5 s: longest gap %.1f ms, %d gaps over 16 ms\n",
             idle.longestGapMs(), idle.gapsOver());
+    }
+
+    // And over the bare archive download on its own thread, without the
+    // delegate: what the transfer alone costs the main loop on this machine.
+    {
+        const QString bare = folder + QStringLiteral("/bare");
+        QDir(bare).removeRecursively();
+        const auto made = DownloadedUpdateArchive::make(
+            serving.url(QStringLiteral("/update.zip")), signature, length, bare, publicKey, UpdateArchiveStorage());
+        UpdateDownloadPolicy policy;
+        policy.extraCACertificates = { identity.certificate };
+        UpdateArchiveDownload download;
+        bool finished = false;
+        download.onCompletion = [&finished](const UpdateResult<QString>&) { finished = true; };
+        bench::EventLoopWatch watch(std::chrono::milliseconds(16));
+        watch.start();
+        const bench::Stopwatch stopwatch;
+        download.start(*made, UpdateArchiveDownload::defaultPrepare(policy));
+        while (!finished && stopwatch.elapsedSeconds() < 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        watch.stop();
+        std::printf("prepare baseline, the bare archive download: %.2f s, longest gap %.1f ms, %d gaps over 16 ms\n",
+            stopwatch.elapsedSeconds(), watch.longestGapMs(), watch.gapsOver());
+        QDir(bare).removeRecursively();
     }
 
     std::vector<double> seconds;
