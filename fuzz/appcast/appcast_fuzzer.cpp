@@ -2,9 +2,16 @@
 // - every item's property map holds an "enclosure" map exactly when the item
 //   has an enclosure, and its file address comes from that enclosure;
 // - delta updates are marked as such;
-// - the same bytes parse the same way again.
+// - the same bytes parse the same way again;
+// - the prepared update's reading of the first item's archive gives that
+//   item's build and a marketing version that is not blank, only for at most
+//   4 MiB;
+// - the same bytes as a prepared-update record: a record that decodes encodes
+//   to one that decodes to the same values.
 
 #include "Shared/Updates/Appcast.h"
+#include "Shared/Updates/ArchiveSignature.h"
+#include "Shared/Updates/PreparedUpdate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,34 @@ void require(bool condition, const char* what)
     }
 }
 
+void checkAppcastVersion(const QByteArray& bytes, const vx::AppcastItem& item)
+{
+    const vx::AppcastElement* enclosure = item.enclosure();
+    if (!enclosure)
+        return;
+    const QUrl archiveURL(enclosure->attribute({}, QStringLiteral("url")).value_or(QString()), QUrl::StrictMode);
+    const auto signature = vx::ArchiveSignature::decodeStrictBase64(
+        enclosure->attribute(vx::Appcast::updaterNamespace, QStringLiteral("edSignature")).value_or(QString()));
+    const QString version
+        = vx::PreparedUpdate::frameworkValue(QStringLiteral("version"), item, enclosure).value_or(QString());
+    const auto read = vx::PreparedUpdate::appcastVersion(bytes, archiveURL, signature.value_or(QByteArray()), version);
+    if (!read)
+        return;
+    require(!bytes.isEmpty() && bytes.size() <= vx::PreparedUpdate::kMaximumAppcastSize, "a feed read past its limits");
+    require(read->build == version, "another build than the one asked for");
+    require(!read->marketingVersion.trimmed().isEmpty(), "a blank marketing version");
+}
+
+void checkRecord(const QByteArray& bytes)
+{
+    const auto record = vx::PreparedUpdateRecord::decode(bytes);
+    if (!record)
+        return;
+    const auto again = vx::PreparedUpdateRecord::decode(record->encoded());
+    require(again.ok(), "an encoded record does not decode");
+    require(again.value() == record.value(), "a record changed on its way through its encoding");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -26,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString error;
     const auto appcast = vx::Appcast::parse(bytes, &error);
+    checkRecord(bytes);
     if (!appcast) {
         require(!error.isEmpty(), "a refusal without a reason");
         return 0;
     }
+    if (!appcast->items.isEmpty())
+        checkAppcastVersion(bytes, appcast->items.first());
     for (const vx::AppcastItem& item : appcast->items) {
         const vx::AppcastElement* enclosure = item.enclosure();
         require(item.propertyDictionary.contains(QStringLiteral("enclosure")) == (enclosure != nullptr),

@@ -7,6 +7,7 @@
 #include "App/DatabaseFailureAlert.h"
 #include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
+#include "App/UpdaterDelegate.h"
 #include "App/UserDesktopEntry.h"
 #include "Features/Onboarding/UserAgreementWindowPresenter.h"
 #include "Features/Settings/Views/OpenSourceLicensesWindow.h"
@@ -45,14 +46,15 @@
 #include "Shared/UI/QtClipboardPasteboard.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
-#include "Shared/Updates/BasicUpdaterDelegate.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "Shared/Updates/UpdateUserDriver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -200,6 +202,28 @@ namespace {
         }
         return &ExternalImportCoordinator::shared();
     }
+
+    // The update framework's name in the start-up log.
+    const QString kUpdateFrameworkName = QStringLiteral("AppcastUpdater");
+
+    // The user driver's offline fallback, holding the delegate weakly: no
+    // delegate, no cached update to offer.
+    QCoro::Task<bool> offerCachedUpdateInstead(QPointer<UpdaterDelegate> delegate, UpdateError error)
+    {
+        if (!delegate)
+            co_return false;
+        // Named first: the error is an aggregate (see Async.h on g++ 12).
+        auto offering = delegate->prepareOfflineFallback(std::move(error));
+        co_return co_await std::move(offering);
+    }
+
+    // Once the updater runs, the update an earlier run recorded is served again.
+    QCoro::Task<> awaitCachedUpdateRestore(QPointer<UpdaterDelegate> delegate)
+    {
+        if (!delegate)
+            co_return;
+        co_await delegate->awaitCachedUpdateRestore();
+    }
 } // namespace
 
 VendrelApp::VendrelApp(Options options)
@@ -246,9 +270,15 @@ VendrelApp::VendrelApp(Options options)
     }
 
     // 13: a build with a broken feed or experiment host stops here, not later.
-    const auto endpoints = AppServiceEndpoints::make(bundle, currentAppEnvironment(*environment.userDefaults));
-    Q_UNUSED(endpoints);
+    const AppEnvironment serviceEnvironment = currentAppEnvironment(*environment.userDefaults);
+    const auto endpoints = AppServiceEndpoints::make(bundle, serviceEnvironment);
+    LogManager::info(kTag + QLatin1Char(' ') + kUpdateFrameworkName + QStringLiteral(" update environment=")
+            + toString(serviceEnvironment) + QStringLiteral(" feedURL=")
+            + endpoints.updateFeedURL.toString(QUrl::FullyEncoded),
+        LogCategory::App);
     LogManager::info(kTag + QStringLiteral(" Application service configuration completed"), LogCategory::App);
+    LogManager::info(
+        kTag + QLatin1Char(' ') + kUpdateFrameworkName + QStringLiteral(" updater initialized"), LogCategory::App);
     // The engine's brand, routers and log before anything can reach the engine.
     configureSharedEngine(bundle);
 
@@ -386,8 +416,18 @@ void VendrelApp::makeSettingsPresenter(const AppRuntimeEnvironment& environment)
 void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeEnvironment& environment)
 {
     const DatabaseAppVersion hostVersion = DatabaseAppVersion::current(bundle);
+    // The verified update archives the application keeps itself, beside the logs.
+    const QString archiveDirectory
+        = QDir::cleanPath(QFileInfo(environment.logDirectoryPath).absolutePath() + QStringLiteral("/UpdateArchives"));
+    UpdaterDelegateOptions delegateOptions;
+    delegateOptions.bundle = bundle;
+    updateDelegate_ = std::make_unique<UpdaterDelegate>(
+        environment.userDefaults, archiveDirectory, std::nullopt, hostVersion, std::move(delegateOptions));
+    QPointer<UpdaterDelegate> delegate(updateDelegate_.get());
     updateDriver_ = std::make_unique<UpdateUserDriver>(
         std::make_unique<StandardUpdateUserDriver>(), hostVersion, environment.userDefaults);
+    updateDriver_->setPrepareOfflineFallback(
+        [delegate](UpdateError error) { return offerCachedUpdateInstead(delegate, std::move(error)); });
 
     const AppEnvironment updateEnvironment = currentAppEnvironment(*environment.userDefaults);
     AppcastUpdaterConfiguration updater;
@@ -400,7 +440,6 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
     updater.cacheDirectory = QDir::cleanPath(environment.logDirectoryPath + QStringLiteral("/../Updates"));
     updater.defaults = environment.userDefaults.get();
     updater.userDriver = updateDriver_.get();
-    updateDelegate_ = std::make_unique<BasicUpdaterDelegate>(environment.userDefaults, bundle);
     updater.delegate = updateDelegate_.get();
     // An installed update ends this process the normal way; its end then runs the new build.
     updater.relaunch = [this](QString executable, QStringList arguments) {
@@ -409,8 +448,9 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
             delegate_->requestTermination();
     };
     updater_ = std::make_unique<AppcastUpdater>(std::move(updater));
-    // The application's own background download joins with the updater's delegate.
-    updateStore_ = std::make_unique<UpdateSettingsStore>(*updater_, environment.userDefaults, [] { return false; });
+    // A check asked for while the delegate's own download runs shows that download.
+    updateStore_ = std::make_unique<UpdateSettingsStore>(
+        *updater_, environment.userDefaults, [delegate] { return delegate && delegate->showBackgroundDownload(); });
 
     if (!environment.disablesExternalServices) {
         const UpdateResult<void> started = updateStore_->startUpdaterIfNeeded();
@@ -418,6 +458,8 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
             LogManager::error(
                 kTag + QStringLiteral(" Unable to start updater: ") + started.error().description, LogCategory::App);
             UpdateSettingsStore::postStateChange(UpdateSettingsState::unable());
+        } else {
+            awaitCachedUpdateRestore(delegate);
         }
     }
     LogManager::info(kTag + QStringLiteral(" Updater configured environment=") + toString(updateEnvironment)

@@ -30,10 +30,10 @@ class TorrentStore;
 class InfoBundle;
 struct AppRuntimeEnvironment;
 class AppcastUpdater;
-class BasicUpdaterDelegate;
 class SettingsWindowPresenter;
 class UpdateSettingsStore;
 class UpdateUserDriver;
+class UpdaterDelegate;
 class UserAgreementWindowPresenter;
 
 // The two shared services the scenes are built on; absent when the database
@@ -134,7 +134,7 @@ private:
     std::unique_ptr<AppScene> scene_;
     std::unique_ptr<TerminationSignals> terminationSignals_;
     std::unique_ptr<UpdateUserDriver> updateDriver_;
-    std::unique_ptr<BasicUpdaterDelegate> updateDelegate_;
+    std::unique_ptr<UpdaterDelegate> updateDelegate_;
     std::unique_ptr<AppcastUpdater> updater_;
     std::unique_ptr<UpdateSettingsStore> updateStore_;
     // Goes before the update store its window shows.

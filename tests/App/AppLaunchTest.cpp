@@ -127,6 +127,19 @@ TEST(AppLaunch, StartsLogsIntoTheRuntimeEnvironmentAndKeepsRunning)
         = vx::test::waitUntil([&] { return logText(logs).contains("] [INFO] [app] [VendrelApp.cpp:"); }, 30s);
     EXPECT_TRUE(logged) << app.readAllStandardError().constData();
     EXPECT_TRUE(logText(logs).contains(" - [App] Application launching\n"));
+    // The service configuration is framed by the updater's environment and feed and its readiness.
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] { return logText(logs).contains(" - [App] AppcastUpdater updater initialized\n"); }, 30s));
+    const QByteArray text = logText(logs);
+    const QByteArray feed
+        = vx::InfoBundle::main().string(QStringLiteral("VXUpdateFeedURL")).value_or(QString()).toUtf8();
+    const qsizetype environment
+        = text.indexOf(QByteArray(" - [App] AppcastUpdater update environment=production feedURL=" + feed + '\n'));
+    const qsizetype completed = text.indexOf(" - [App] Application service configuration completed\n");
+    const qsizetype initialized = text.indexOf(" - [App] AppcastUpdater updater initialized\n");
+    EXPECT_NE(environment, -1) << text.constData();
+    EXPECT_LT(environment, completed);
+    EXPECT_LT(completed, initialized);
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
 
     // Nothing lands in the real home folders: the data root holds it all.

@@ -28,7 +28,13 @@ const std::array<AppEnvironment, 2>& allAppEnvironments()
 
 AppEnvironment currentAppEnvironment(const UserDefaults& defaults)
 {
-    return currentAppEnvironment(defaults, QProcessEnvironment::systemEnvironment());
+    // The one variable, not a copy of the whole environment: the update
+    // machinery asks at every step of a download.
+    static const char* const variable = "VENDREL_APP_ENVIRONMENT";
+    QProcessEnvironment environment;
+    if (qEnvironmentVariableIsSet(variable))
+        environment.insert(QString::fromLatin1(variable), qEnvironmentVariable(variable));
+    return currentAppEnvironment(defaults, environment);
 }
 
 AppEnvironment currentAppEnvironment(const UserDefaults& defaults, const QProcessEnvironment& environment)

@@ -54,6 +54,9 @@ struct AppcastItem {
     QList<AppcastItem> deltaUpdates; // the enclosures of the item's delta list
     bool isInformationOnlyUpdate = false; // offers no archive, only information
     bool isMajorUpgrade = false;
+    // How the feed's own signature was checked (Appcast's signingValidation
+    // values): the same for every item of one feed.
+    int signingValidationStatus = 0;
 
     // The last child element of the item with this local name in the updater's
     // namespace, or the enclosure's attribute of that name: the enclosure first.

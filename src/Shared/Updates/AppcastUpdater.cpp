@@ -258,10 +258,13 @@ void AppcastUpdater::finishCycle(UpdateCheckKind kind, const std::optional<Updat
         LogManager::info(QStringLiteral("[Updates] Update cycle ended: ") + error->logText(), LogCategory::App);
     SoftwareUpdaterDelegate defaults;
     SoftwareUpdaterDelegate& delegate = configuration_.delegate ? *configuration_.delegate : defaults;
-    delegate.didFinishUpdateCycle(*this, kind, error);
+    // The session is over before the delegate hears of its end, so that the
+    // delegate may start the next check from there (a replay of a cached update).
     configuration_.userDriver->dismissUpdateInstallation();
     setSessionInProgress(false);
-    scheduleBackgroundCheck();
+    delegate.didFinishUpdateCycle(*this, kind, error);
+    if (!sessionInProgress_)
+        scheduleBackgroundCheck();
 }
 
 void AppcastUpdater::failAfterOffer(
@@ -303,7 +306,7 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     feedRequest.setRawHeader("Accept", "application/rss+xml, application/xml;q=0.9, */*;q=0.1");
     UpdateDownloadPolicy feedPolicy;
     feedPolicy.maximumBytes = kFeedMaximumBytes;
-    feedPolicy.allowsLoopbackHTTP = isLoopbackHTTP(feedURL);
+    feedPolicy.allowsLoopbackHTTP = isLoopbackHTTP(feedURL) && delegateOf(this).isTrustedLoopbackURL(*this, feedURL);
     feedPolicy.extraCACertificates = configuration_.extraCACertificates;
     const QString cacheDirectory = configuration_.cacheDirectory;
     const UpdateDownloadProgressHandler noProgress;
@@ -339,8 +342,16 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
                 UpdateError::AppcastError, QStringLiteral("The update feed could not be read: ") + parseError);
     }
     if (feedError) {
-        if (userInitiated)
-            driver->showUpdaterError(*feedError, noAcknowledgement);
+        if (userInitiated) {
+            // The cycle ends once the error is acknowledged: the driver may first
+            // ask the delegate for a cached update to offer instead.
+            PendingReply<bool> acknowledged;
+            auto acknowledge = acknowledged.callback();
+            driver->showUpdaterError(*feedError, [acknowledge] { acknowledge(true); });
+            co_await acknowledged;
+            if (!self)
+                co_return;
+        }
         delegateOf(this).didAbortWithError(*this, *feedError);
         finishCycle(kind, feedError);
         co_return;
@@ -373,13 +384,15 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
         co_return;
     }
     AppcastItem item = *best;
+    // Told as information only from here on, also to the delegate, which then
+    // fetches no archive of its own that could never be installed.
+    if (notifyOnly_)
+        item.isInformationOnlyUpdate = true;
     if (const auto refusal = delegateOf(this).shouldProceedWithUpdate(*this, item, kind)) {
         delegateOf(this).didAbortWithError(*this, *refusal);
         finishCycle(kind, refusal);
         co_return;
     }
-    if (notifyOnly_)
-        item.isInformationOnlyUpdate = true;
     delegateOf(this).didFindValidUpdate(*this, item);
 
     // The offer.
@@ -424,7 +437,8 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     UpdateDownloadPolicy archivePolicy;
     archivePolicy.maximumBytes = kArchiveMaximumBytes;
     archivePolicy.announcedLength = item.contentLength;
-    archivePolicy.allowsLoopbackHTTP = isLoopbackHTTP(archiveRequest.url());
+    archivePolicy.allowsLoopbackHTTP
+        = isLoopbackHTTP(archiveRequest.url()) && delegateOf(this).isTrustedLoopbackURL(*this, archiveRequest.url());
     archivePolicy.extraCACertificates = configuration_.extraCACertificates;
     auto progressState = std::make_shared<std::pair<quint64, quint64>>(0, 0); // received, expected
     UpdateDownloadProgressHandler progress = [self, driver, progressState](quint64 received, quint64 expected) {

@@ -94,6 +94,10 @@ public:
     virtual void updaterWillRelaunchApplication(SoftwareUpdater&) { }
     virtual void didFinishUpdateCycle(SoftwareUpdater&, UpdateCheckKind, const std::optional<UpdateError>&) { }
     virtual void didAbortWithError(SoftwareUpdater&, const UpdateError&) { }
+    // Whether a plain http address on 127.0.0.1 (a feed or an archive request)
+    // is the delegate's own loopback relay and may be fetched. Every other
+    // address must be https; by default no plain http address is fetched.
+    virtual bool isTrustedLoopbackURL(SoftwareUpdater&, const QUrl&) { return false; }
 };
 
 // The updater: reads the feed, offers the update through its user driver,

@@ -41,6 +41,8 @@ struct UpdateError {
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
         CannotDecodeContentData = -1016,
+        InternationalRoamingOff = -1018,
+        DataNotAllowed = -1020,
         DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
@@ -57,6 +59,9 @@ struct UpdateError {
         InstallationCanceled = 4007,
         NotNewer = 4010, // the update is not newer than the running application
         UpdateCycleInProgress = 5000,
+        // The application prepares the archive itself: the updater must not
+        // download it. Carries nothing else.
+        PreparingDownload = 5001,
     };
     // Why a check found nothing (set on NoUpdateFound errors only).
     enum class NoUpdateFoundReason { Unknown, OnLatestVersion, OnNewerThanLatestVersion, SystemIsTooOld };
@@ -76,6 +81,7 @@ struct UpdateError {
     {
         return { Domain::Updater, code, std::move(description), {}, {} };
     }
+    static UpdateError preparingDownload() { return updater(PreparingDownload); }
     // The URL-loading error that stands for a failed reply (QNetworkReply::NoError gives BadServerResponse).
     static UpdateError fromNetworkError(QNetworkReply::NetworkError error, const QString& description = {});
 
@@ -87,6 +93,7 @@ struct UpdateError {
     }
 
     bool isCancellation() const { return domain == Domain::Cancellation; }
+    bool isPreparingDownload() const { return domain == Domain::Updater && code == PreparingDownload; }
     // "domain code: description", then ": " and the underlying error's text.
     QString logText() const;
 

@@ -140,6 +140,8 @@ public:
     QList<std::pair<QString, QString>> parameters;
     std::optional<UpdateError> refusal;
     std::function<void(QNetworkRequest&)> redirectDownload;
+    std::function<bool(const QUrl&)> trustsLoopbackURL;
+    QList<bool> proceedInformationOnly; // whether each item asked about was information only
     QList<std::optional<UpdateError>> finished;
 
     std::optional<QString> feedURLString(SoftwareUpdater&) override
@@ -165,6 +167,7 @@ public:
         SoftwareUpdater&, const AppcastItem& item, UpdateCheckKind kind) override
     {
         events_ << "delegate:proceed " + item.versionString + " " + kindName(kind);
+        proceedInformationOnly << item.isInformationOnlyUpdate;
         return refusal;
     }
     void didFindValidUpdate(SoftwareUpdater&, const AppcastItem& item) override
@@ -205,6 +208,10 @@ public:
     void didAbortWithError(SoftwareUpdater&, const UpdateError& error) override
     {
         events_ << "delegate:aborted " + errorName(error);
+    }
+    bool isTrustedLoopbackURL(SoftwareUpdater&, const QUrl& url) override
+    {
+        return trustsLoopbackURL && trustsLoopbackURL(url);
     }
 
 private:
@@ -429,8 +436,8 @@ TEST_F(AppcastUpdaterTest, AUserCheckFindsDownloadsVerifiesInstallsAndRelaunches
         "delegate:willInstall 101",
         "driver:installing terminated=0",
         "delegate:willRelaunch",
-        "delegate:finished user none",
         "driver:dismiss",
+        "delegate:finished user none",
     };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(driver.received, quint64(archive.size()));
@@ -459,12 +466,14 @@ TEST_F(AppcastUpdaterTest, AUserCheckFindsDownloadsVerifiesInstallsAndRelaunches
     EXPECT_EQ(entriesOf(QFileInfo(prefix).absolutePath()), QStringList({ "vendrel" }));
 }
 
-// The delegate may send the archive request to the loopback relay, the one
-// plain http address allowed; a relay elsewhere than 127.0.0.1 is refused.
+// The delegate may send the archive request to its loopback relay, the one
+// plain http address allowed; a relay elsewhere than 127.0.0.1, or one the
+// delegate does not vouch for, is refused.
 TEST_F(AppcastUpdaterTest, TheDelegateMayRedirectTheArchiveToTheLoopbackRelay)
 {
     LoopbackHttpServer relay(
         [this](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::reply(200, archive); });
+    delegate.trustsLoopbackURL = [&relay](const QUrl& url) { return url.port() == relay.port(); };
     delegate.redirectDownload
         = [&relay](QNetworkRequest& request) { request.setUrl(relay.urlOnHost("localhost", "/relayed.zip")); };
     startQuietly();
@@ -476,7 +485,17 @@ TEST_F(AppcastUpdaterTest, TheDelegateMayRedirectTheArchiveToTheLoopbackRelay)
     EXPECT_EQ(relay.requests().size(), 0);
     expectUntouched();
 
+    // On 127.0.0.1, but not vouched for by the delegate.
     delegate.redirectDownload = [&relay](QNetworkRequest& request) { request.setUrl(relay.url("/relayed.zip")); };
+    delegate.trustsLoopbackURL = {};
+    ASSERT_TRUE(runCheck(true));
+    ASSERT_TRUE(delegate.finished.last());
+    ASSERT_TRUE(delegate.finished.last()->underlying);
+    EXPECT_EQ(delegate.finished.last()->underlying->code, UpdateError::UnsupportedURL);
+    EXPECT_EQ(relay.requests().size(), 0);
+    expectUntouched();
+
+    delegate.trustsLoopbackURL = [&relay](const QUrl& url) { return url.port() == relay.port(); };
     ASSERT_TRUE(runCheck(true));
     EXPECT_EQ(delegate.finished.last(), std::nullopt);
     EXPECT_TRUE(events.contains("delegate:willDownload /relayed.zip"));
@@ -623,7 +642,7 @@ TEST_F(AppcastUpdaterTest, RefusedUpdatesLeaveTheInstallationUntouched)
             EXPECT_EQ(driver.errors[0], error);
             EXPECT_TRUE(events.contains("delegate:aborted " + errorName(error)));
         }
-        EXPECT_EQ(events.last(), "driver:dismiss");
+        EXPECT_EQ(events.last(), "delegate:finished user " + errorName(error));
         EXPECT_EQ(requestsTo("/update.zip") > 0, c.archiveRequested);
         EXPECT_FALSE(events.contains("delegate:willInstall 101"));
         expectUntouched();
@@ -660,6 +679,9 @@ TEST_F(AppcastUpdaterTest, NotifyOnlyOffersInformationAndNeverRequestsTheArchive
         ASSERT_TRUE(runCheck(false));
         ASSERT_EQ(driver.offered.size(), 1);
         EXPECT_TRUE(driver.offered[0].isInformationOnlyUpdate);
+        // The delegate hears so before it could fetch the archive itself.
+        ASSERT_FALSE(delegate.proceedInformationOnly.isEmpty());
+        EXPECT_TRUE(delegate.proceedInformationOnly.last());
         EXPECT_EQ(delegate.finished.last(), std::nullopt);
         EXPECT_EQ(requestsTo("/update.zip"), 0);
         expectUntouched();
@@ -693,9 +715,8 @@ TEST_F(AppcastUpdaterTest, AnUnreachableFeedIsAnAppcastErrorWrappingTheOfflineEr
     EXPECT_FALSE(error.noUpdateFoundReason);
     ASSERT_EQ(driver.errors.size(), 1);
     EXPECT_EQ(events.mid(events.size() - 4),
-        QStringList({ "driver:error " + errorName(error), "delegate:aborted " + errorName(error),
-            "delegate:finished user " + errorName(error) })
-            + QStringList { "driver:dismiss" });
+        QStringList({ "driver:error " + errorName(error), "delegate:aborted " + errorName(error), "driver:dismiss",
+            "delegate:finished user " + errorName(error) }));
 
     // A background check fails the same way without an alert.
     ASSERT_TRUE(runCheck(false));
@@ -771,8 +792,8 @@ TEST_F(AppcastUpdaterTest, TheNewestNewerItemIsOfferedUnlessTheDelegateRefuses)
     ASSERT_TRUE(runCheck(false));
     EXPECT_EQ(driver.offered.size(), 1);
     EXPECT_EQ(events.mid(events.indexOf("delegate:proceed 110 background")),
-        QStringList({ "delegate:proceed 110 background", "delegate:aborted 2/4010",
-            "delegate:finished background 2/4010", "driver:dismiss" }));
+        QStringList({ "delegate:proceed 110 background", "delegate:aborted 2/4010", "driver:dismiss",
+            "delegate:finished background 2/4010" }));
     EXPECT_EQ(requestsTo("/update.zip"), 0);
 }
 
@@ -855,7 +876,7 @@ TEST_F(AppcastUpdaterTest, StartFlagsAndTheirSignals)
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/slow.xml") == 1; }, 30s));
     driver.cancelCheck();
     ASSERT_TRUE(waitUntil([&] { return !updater->sessionInProgress(); }, 30s));
-    EXPECT_EQ(events.last(), "driver:dismiss");
+    EXPECT_EQ(events.last(), "delegate:finished user none");
     EXPECT_EQ(delegate.finished.last(), std::nullopt);
     EXPECT_TRUE(driver.errors.isEmpty());
     EXPECT_EQ(spies->session, QList<bool>({ true, false }));

@@ -2,6 +2,7 @@
 
 #include "Shared/Updates/UpdateError.h"
 #include "Shared/Updates/UpdateFileDownload.h"
+#include "Shared/Updates/UpdateSettingsState.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestCertificate.h"
@@ -23,6 +24,11 @@ namespace vx {
 inline void PrintTo(const UpdateError& error, std::ostream* os)
 {
     *os << error.logText().toStdString();
+}
+
+inline void PrintTo(const UpdateSettingsState& state, std::ostream* os)
+{
+    *os << debugText(state).toStdString();
 }
 
 } // namespace vx
