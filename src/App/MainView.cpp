@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
@@ -41,38 +40,6 @@ namespace {
     QString modeName(AddTorrentSheet::Mode mode)
     {
         return mode == AddTorrentSheet::Mode::Magnet ? QStringLiteral("magnet") : QStringLiteral("torrent");
-    }
-
-    // The sidebar until its own view lands: the five items, one selected.
-    QWidget* makeSidebarPlaceholder(MainView& view, QWidget* parent)
-    {
-        auto* list = new QListWidget(parent);
-        list->setObjectName(QStringLiteral("sidebarPlaceholder"));
-        list->setFrameShape(QFrame::NoFrame);
-        // Row height by size hint, not a style sheet: a style sheet freezes the
-        // palette the list was polished with, so it would stay light when the
-        // appearance turns dark after the window was built.
-        const int rowHeight = list->fontMetrics().height() + 12;
-        for (SidebarItem item : allSidebarItems()) {
-            auto* row = new QListWidgetItem(QStringLiteral("  ") + localizedTitle(item), list);
-            row->setData(Qt::UserRole, int(item));
-            row->setSizeHint(QSize(0, rowHeight));
-        }
-        auto sync = [list, &view] {
-            const SidebarItem shown = view.selection().value_or(SidebarItem::All);
-            const QSignalBlocker blocker(list);
-            list->setCurrentRow(int(shown));
-        };
-        sync();
-        QObject::connect(&view, &MainView::stateChanged, list, sync);
-        QObject::connect(list, &QListWidget::currentRowChanged, list, [&view, list](int row) {
-            if (row < 0)
-                return;
-            view.handleSidebarSelectionChanged(SidebarItem(list->item(row)->data(Qt::UserRole).toInt()));
-        });
-        list->setMinimumWidth(180);
-        list->setMaximumWidth(260);
-        return list;
     }
 
 } // namespace
@@ -131,8 +98,7 @@ void MainView::buildLayout()
     splitter->setChildrenCollapsible(false);
     outer->addWidget(splitter);
 
-    sidebar_ = dependencies_.makeSidebar ? dependencies_.makeSidebar(*this, splitter)
-                                         : makeSidebarPlaceholder(*this, splitter);
+    sidebar_ = dependencies_.makeSidebar ? dependencies_.makeSidebar(*this, splitter) : new QWidget(splitter);
     splitter->addWidget(sidebar_);
 
     detailColumn_ = new QWidget(splitter);

@@ -122,7 +122,7 @@ public:
         // Where dropped torrent data is copied ("<data root>/ImportedTorrents");
         // none: the application's local data folder.
         QString dataRootPath;
-        // The sidebar column; none: a plain list of the sidebar items.
+        // The sidebar column; none: an empty column.
         std::function<QWidget*(MainView& view, QWidget* parent)> makeSidebar;
         // Runs `callback` once after `delay` on the main thread unless `context`
         // is gone; none: a single-shot QTimer.

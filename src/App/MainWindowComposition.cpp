@@ -4,6 +4,7 @@
 #include "App/AppNotificationHub.h"
 #include "App/MainView.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
@@ -40,6 +41,16 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         dependencies.downloadPath = composition.downloadPath;
         dependencies.dataRootPath = composition.dataRootPath;
         dependencies.securityScanCoordinator = &TorrentSecurityScanCoordinator::shared();
+        dependencies.makeSidebar = [composition, analytics = dependencies.analytics](
+                                       MainView& view, QWidget* sidebarParent) -> QWidget* {
+            SidebarView::Dependencies sidebar;
+            sidebar.store = composition.store;
+            sidebar.mainView = &view;
+            sidebar.analytics = analytics;
+            sidebar.updateStore = composition.updateStore;
+            sidebar.settingsPresenter = composition.settingsPresenter;
+            return new SidebarView(std::move(sidebar), sidebarParent);
+        };
         dependencies.showStatistics = [] {
             LogManager::info(
                 QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
