@@ -1,5 +1,6 @@
 #include "Features/Sidebar/Views/SidebarRowView.h"
 
+#include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 
@@ -41,7 +42,8 @@ SidebarRowView::SidebarRowView(SidebarItem item, qint64 count, bool isSelected, 
 
 QString SidebarRowView::title() const
 {
-    return localizedTitle(item_);
+    // The raw value is the key of the translation table, in the in-app language.
+    return localizedText(toString(item_));
 }
 
 QString SidebarRowView::countText(qint64 count)

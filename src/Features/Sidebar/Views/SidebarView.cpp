@@ -64,9 +64,8 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
     , mainView_(dependencies_.mainView)
 {
     setObjectName(QStringLiteral("sidebarView"));
-    setMinimumWidth(minimumWidth);
-    setMaximumWidth(maximumWidth);
-    resize(idealWidth, height());
+    setMinimumWidth(minimumSidebarWidth);
+    setMaximumWidth(maximumSidebarWidth);
 
     adViewModel_ = dependencies_.adViewModel ? dependencies_.adViewModel : new SidebarAdViewModel();
     adViewModel_->setParent(this);
@@ -358,6 +357,11 @@ bool SidebarView::openInBrowser(const std::optional<QUrl>& url)
 {
     // Addresses come from the remote configuration: only web pages reach the desktop.
     return url && isBrowserURL(*url) && QDesktopServices::openUrl(*url);
+}
+
+QSize SidebarView::sizeHint() const
+{
+    return { idealSidebarWidth, QWidget::sizeHint().height() };
 }
 
 void SidebarView::showEvent(QShowEvent* event)

@@ -37,9 +37,9 @@ class UpdateSettingsStore;
 class SidebarView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int minimumWidth = 220;
-    static constexpr int idealWidth = 288;
-    static constexpr int maximumWidth = 300;
+    static constexpr int minimumSidebarWidth = 220;
+    static constexpr int idealSidebarWidth = 288;
+    static constexpr int maximumSidebarWidth = 300;
 
     struct Dependencies {
         TorrentStore* store = nullptr; // required
@@ -86,6 +86,9 @@ public:
 
     // Whether the browser may be given `url`: only http and https addresses.
     static bool isBrowserURL(const QUrl& url);
+
+    // The ideal width, which the main window's splitter starts the column at.
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
