@@ -25,7 +25,7 @@ struct SidebarImageCacheLimits {
     qint64 expirySeconds = 24 * 60 * 60; // from the fetch; reading never extends it
     qint64 maximumDownloadBytes = 10 * 1024 * 1024; // a larger body is refused
     int decodeAllocationLimitMiB = 128; // what the decoder may allocate for one picture
-    QSize targetSize{900, 483}; // pictures are downsampled to cover it
+    QSize targetSize { 900, 483 }; // pictures are downsampled to cover it
 };
 
 // What a load brings: the downsampled picture, or the reason it failed in words
