@@ -27,8 +27,8 @@ public:
     static constexpr int cardHeight = 168;
 
     SidebarActivityCard(SidebarActivityConfiguration configuration, AppLocale locale,
-        std::function<void()> onPrimaryAction, std::function<void()> onSecondaryAction,
-        std::function<void()> onDismiss, QWidget* parent = nullptr);
+        std::function<void()> onPrimaryAction, std::function<void()> onSecondaryAction, std::function<void()> onDismiss,
+        QWidget* parent = nullptr);
     ~SidebarActivityCard() override;
 
     const SidebarActivityConfiguration& configuration() const { return configuration_; }
@@ -56,6 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void layoutContent();
@@ -71,6 +72,7 @@ private:
     QPushButton* primaryButton_ = nullptr;
     QPushButton* secondaryButton_ = nullptr;
     QToolButton* closeButton_ = nullptr;
+    bool restyling_ = false;
 };
 
 } // namespace vx

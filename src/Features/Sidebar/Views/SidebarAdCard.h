@@ -3,6 +3,7 @@
 #include "Features/Sidebar/Application/SidebarAdService.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,8 +35,8 @@ public:
     static constexpr qreal cornerRadius = 20.0;
 
     // Starts loading the picture through `loader` (none: SidebarImageLoader::shared()).
-    SidebarAdCard(SidebarAdConfiguration configuration, std::function<void()> onClick,
-        std::function<void()> onDismiss, SidebarImageLoader* loader = nullptr, QWidget* parent = nullptr);
+    SidebarAdCard(SidebarAdConfiguration configuration, std::function<void()> onClick, std::function<void()> onDismiss,
+        SidebarImageLoader* loader = nullptr, QWidget* parent = nullptr);
     ~SidebarAdCard() override;
 
     const SidebarAdConfiguration& configuration() const { return configuration_; }
@@ -70,6 +71,7 @@ private:
     QToolButton* closeButton_ = nullptr;
     ImageState imageState_ = ImageState::Loading;
     QImage image_;
+    QPixmap scaled_; // image_ cropped and scaled to the card's pixels
     bool pressInside_ = false;
 };
 
