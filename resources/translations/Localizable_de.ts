@@ -400,6 +400,14 @@
         <translation>Aufsteigend</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Werbung</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Werbung ausblenden</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Absteigend</translation>
     </message>

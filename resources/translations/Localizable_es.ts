@@ -400,6 +400,14 @@
         <translation>Ascendente</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Anuncio</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Ocultar anuncio</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Descendente</translation>
     </message>

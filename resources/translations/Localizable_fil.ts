@@ -400,6 +400,14 @@
         <translation>Pataas</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Patalastas</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Itago ang patalastas</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Pababa</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>Croissant</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Publicité</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Masquer la publicité</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Décroissant</translation>
     </message>

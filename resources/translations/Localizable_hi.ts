@@ -400,6 +400,14 @@
         <translation>आरोही</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>विज्ञापन</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>विज्ञापन छिपाएँ</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>अवरोही</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>Crescente</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Pubblicità</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Nascondi pubblicità</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Decrescente</translation>
     </message>

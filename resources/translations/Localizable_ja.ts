@@ -400,6 +400,14 @@
         <translation>昇順</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>広告</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>広告を非表示</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>降順</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>오름차순</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>광고</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>광고 숨기기</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>내림차순</translation>
     </message>

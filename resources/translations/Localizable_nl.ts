@@ -400,6 +400,14 @@
         <translation>Oplopend</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Advertentie</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Advertentie verbergen</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Aflopend</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>Rosnąco</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Reklama</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Ukryj reklamę</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Malejąco</translation>
     </message>

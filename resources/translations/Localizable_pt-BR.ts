@@ -400,6 +400,14 @@
         <translation>Crescente</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Anúncio</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Ocultar anúncio</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Decrescente</translation>
     </message>

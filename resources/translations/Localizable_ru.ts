@@ -400,6 +400,14 @@
         <translation>По возрастанию</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Реклама</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Скрыть рекламу</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>По убыванию</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>Artan</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>Reklam</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>Reklamı gizle</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>Azalan</translation>
     </message>

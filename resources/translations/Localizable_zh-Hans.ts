@@ -400,6 +400,14 @@
         <translation>升序</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>广告</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>隐藏广告</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>降序</translation>
     </message>

@@ -400,6 +400,14 @@
         <translation>遞增</translation>
     </message>
     <message>
+        <source>Advertisement</source>
+        <translation>廣告</translation>
+    </message>
+    <message>
+        <source>Hide advertisement</source>
+        <translation>隱藏廣告</translation>
+    </message>
+    <message>
         <source>Descending</source>
         <translation>遞減</translation>
     </message>
