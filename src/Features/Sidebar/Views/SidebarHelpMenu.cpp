@@ -184,7 +184,10 @@ void SidebarHelpMenu::updateHover(bool inside, HelpLink link)
     refreshEntries();
 }
 
-QSize SidebarHelpMenu::sizeHint() const { return { menuWidth, menuHeight }; }
+QSize SidebarHelpMenu::sizeHint() const
+{
+    return { menuWidth, menuHeight };
+}
 
 void SidebarHelpMenu::paintShadows(QPainter& painter, const QRectF& menuRect, bool dark)
 {

@@ -36,7 +36,10 @@ void SidebarIconButton::setHighlighted(bool highlighted)
     update();
 }
 
-QSize SidebarIconButton::sizeHint() const { return { side, side }; }
+QSize SidebarIconButton::sizeHint() const
+{
+    return { side, side };
+}
 
 void SidebarIconButton::paintEvent(QPaintEvent*)
 {
@@ -83,6 +86,9 @@ void SidebarIconButton::keyReleaseEvent(QKeyEvent* event)
     QAbstractButton::keyReleaseEvent(event);
 }
 
-bool SidebarIconButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool SidebarIconButton::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}
 
 } // namespace vx

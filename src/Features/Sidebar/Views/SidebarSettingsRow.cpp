@@ -31,8 +31,7 @@ namespace {
         {
             QPainter painter(this);
             const int m = SidebarHelpMenu::shadowMargin;
-            SidebarHelpMenu::paintShadows(
-                painter, QRectF(rect().adjusted(m, m, -m, -m)), AppearanceManager::isDark());
+            SidebarHelpMenu::paintShadows(painter, QRectF(rect().adjusted(m, m, -m, -m)), AppearanceManager::isDark());
         }
     };
 }
@@ -98,7 +97,8 @@ void SidebarSettingsRow::openHelpLink(HelpLink link)
     if (vx::openHelpLink(link))
         LogManager::info(kTag + QStringLiteral(" Help link opened link=") + helpLinkName(link), LogCategory::Ui);
     else
-        LogManager::warning(kTag + QStringLiteral(" Help link open failed link=") + helpLinkName(link), LogCategory::Ui);
+        LogManager::warning(
+            kTag + QStringLiteral(" Help link open failed link=") + helpLinkName(link), LogCategory::Ui);
 }
 
 void SidebarSettingsRow::showMenu()
@@ -158,7 +158,8 @@ void SidebarSettingsRow::placeMenu()
     if (!menu_ || !menuHost_)
         return;
     const QRect button(helpButton_->mapTo(menuHost_, QPoint(0, 0)), helpButton_->size());
-    const int left = layoutDirection() == Qt::RightToLeft ? button.right() + 1 - SidebarHelpMenu::menuWidth : button.left();
+    const int left
+        = layoutDirection() == Qt::RightToLeft ? button.right() + 1 - SidebarHelpMenu::menuWidth : button.left();
     const QRect frame(left, button.top() - kMenuGap - SidebarHelpMenu::menuHeight, SidebarHelpMenu::menuWidth,
         SidebarHelpMenu::menuHeight);
     menu_->setGeometry(frame);
@@ -173,6 +174,13 @@ bool SidebarSettingsRow::eventFilter(QObject* watched, QEvent* event)
     if (watched == menuHost_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         placeMenu();
     return QWidget::eventFilter(watched, event);
+}
+
+void SidebarSettingsRow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The menu lives in the window, not in the row: it goes when the row does.
+    setHelpMenuPresented(false);
 }
 
 void SidebarSettingsRow::moveEvent(QMoveEvent* event)

@@ -1,7 +1,7 @@
+#include "Features/Sidebar/Views/SidebarSettingsRow.h"
 #include "Features/Sidebar/Views/SidebarHelpMenu.h"
 #include "Features/Sidebar/Views/SidebarHelpMenuDismissal.h"
 #include "Features/Sidebar/Views/SidebarIconButton.h"
-#include "Features/Sidebar/Views/SidebarSettingsRow.h"
 #include "support/LogCapture.h"
 #include "support/TestSandbox.h"
 
@@ -81,7 +81,8 @@ protected:
     {
         QWidget* entry = menu->entryButton(link);
         if (inside) {
-            QEnterEvent enter(QPointF(5, 5), entry->mapTo(entry->window(), QPointF(5, 5)), entry->mapToGlobal(QPointF(5, 5)));
+            QEnterEvent enter(
+                QPointF(5, 5), entry->mapTo(entry->window(), QPointF(5, 5)), entry->mapToGlobal(QPointF(5, 5)));
             QApplication::sendEvent(entry, &enter);
         } else {
             QEvent leave(QEvent::Leave);
@@ -175,9 +176,8 @@ TEST_F(SidebarSettingsRowTest, ReturnWithoutSelectionIsIgnoredAndAChoiceClosesTh
     EXPECT_TRUE(browser_.opened.isEmpty());
 
     bool closedBeforeOpening = false;
-    QObject::connect(row_, &SidebarSettingsRow::helpMenuPresentedChanged, [&](bool shown) {
-        closedBeforeOpening = !shown && browser_.opened.isEmpty();
-    });
+    QObject::connect(row_, &SidebarSettingsRow::helpMenuPresentedChanged,
+        [&](bool shown) { closedBeforeOpening = !shown && browser_.opened.isEmpty(); });
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(closedBeforeOpening);
@@ -279,6 +279,14 @@ TEST_F(SidebarSettingsRowTest, AnotherWindowBecomingActiveClosesTheMenu)
     other.show();
     other.activateWindow();
     EXPECT_TRUE(waitUntil([&] { return closed(); }));
+}
+
+TEST_F(SidebarSettingsRowTest, HidingTheRowTakesTheMenuAway)
+{
+    openMenu();
+    row_->hide();
+    EXPECT_TRUE(closed());
+    EXPECT_FALSE(row_->helpButton()->isHighlighted());
 }
 
 TEST_F(SidebarSettingsRowTest, TheSettingsButtonOpensTheSettingsOnly)
