@@ -33,6 +33,27 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
 };
 
+// The logging category of the last line that contained `needle`, passing every line on.
+struct CategoryOfLine {
+    static inline QString needle;
+    static inline QString category;
+    static inline QtMessageHandler previous = nullptr;
+    explicit CategoryOfLine(const QString& text)
+    {
+        needle = text;
+        category.clear();
+        previous = qInstallMessageHandler(&handle);
+    }
+    ~CategoryOfLine() { qInstallMessageHandler(previous); }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(needle))
+            category = QString::fromUtf8(context.category);
+        if (previous)
+            previous(type, context, message);
+    }
+};
+
 // Whatever lies above the row in the window: records the presses that reach it.
 class PressRecorder : public QWidget {
 public:
@@ -169,6 +190,7 @@ TEST_F(SidebarSettingsRowTest, ArrowsWrapAroundAndTheHoverWins)
 TEST_F(SidebarSettingsRowTest, ReturnWithoutSelectionIsIgnoredAndAChoiceClosesThenOpensAndLogs)
 {
     vx::test::LogCapture log;
+    const CategoryOfLine category(QStringLiteral("[Sidebar] Help link opened link=faq"));
     SidebarHelpMenu* menu = openMenu();
     QTest::keyClick(menu, Qt::Key_Return);
     QTest::keyClick(menu, Qt::Key_Space);
@@ -185,6 +207,7 @@ TEST_F(SidebarSettingsRowTest, ReturnWithoutSelectionIsIgnoredAndAChoiceClosesTh
     ASSERT_EQ(browser_.opened.size(), 1);
     EXPECT_EQ(browser_.opened.front(), *HelpLink(HelpLink::Faq).url());
     EXPECT_EQ(log.count(QStringLiteral("[Sidebar] Help link opened link=faq")), 1);
+    EXPECT_TRUE(CategoryOfLine::category.endsWith(QStringLiteral(".ui"))) << CategoryOfLine::category.toStdString();
 
     // A click on an entry chooses it the same way.
     menu = openMenu();
