@@ -233,19 +233,6 @@ void AppScene::showAboutPanel(QWidget* parent)
     box->show();
 }
 
-QString AppScene::helpLinkName(HelpLink link)
-{
-    switch (link.value()) {
-    case HelpLink::Faq:
-        return QStringLiteral("faq");
-    case HelpLink::ReleaseNotes:
-        return QStringLiteral("releaseNotes");
-    case HelpLink::ShareFeedback:
-        return QStringLiteral("shareFeedback");
-    }
-    return {};
-}
-
 void AppScene::openHelpLink(HelpLink link)
 {
     if (vx::openHelpLink(link))

@@ -64,7 +64,6 @@ public:
     static void showAboutPanel(QWidget* parent);
     // Opens the page and logs the outcome; nothing is shown either way.
     static void openHelpLink(HelpLink link);
-    static QString helpLinkName(HelpLink link);
 
     static constexpr const char* defaultDatabaseFailureMessage
         = "The database could not be opened. Install the latest version of the app or contact support before opening "

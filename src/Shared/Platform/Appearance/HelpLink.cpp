@@ -16,6 +16,19 @@ const HelpLinkSettings& HelpLinkSettings::standard()
     return settings;
 }
 
+QString helpLinkName(HelpLink link)
+{
+    switch (link.value()) {
+    case HelpLink::Faq:
+        return QStringLiteral("faq");
+    case HelpLink::ReleaseNotes:
+        return QStringLiteral("releaseNotes");
+    case HelpLink::ShareFeedback:
+        return QStringLiteral("shareFeedback");
+    }
+    return {};
+}
+
 std::optional<QUrl> HelpLink::url(const InfoBundle& bundle, const HelpLinkSettings& settings) const
 {
     using Family = BrandCatalog::ProductFamily;

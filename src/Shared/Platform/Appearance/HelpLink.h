@@ -43,4 +43,8 @@ private:
     Value value_;
 };
 
+// The link's case name for log lines and object names: "faq", "releaseNotes",
+// "shareFeedback".
+QString helpLinkName(HelpLink link);
+
 } // namespace vx
