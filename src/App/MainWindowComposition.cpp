@@ -4,6 +4,7 @@
 #include "App/AppNotificationHub.h"
 #include "App/MainView.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
+#include "Features/Sidebar/Views/StatisticsWindowPresenter.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
@@ -40,10 +41,7 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         dependencies.downloadPath = composition.downloadPath;
         dependencies.dataRootPath = composition.dataRootPath;
         dependencies.securityScanCoordinator = &TorrentSecurityScanCoordinator::shared();
-        dependencies.showStatistics = [] {
-            LogManager::info(
-                QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
-        };
+        dependencies.showStatistics = [store = composition.store] { StatisticsWindowPresenter::shared().show(*store); };
 
         // The window's own import flow (the sheet, drops, the empty list's
         // field); opened files and links have the external coordinator's.

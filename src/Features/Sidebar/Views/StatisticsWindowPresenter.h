@@ -33,7 +33,7 @@ public:
 
     // Absent until the first show().
     QWidget* window() const;
-    StatisticsWindowContent* content() const { return content_; }
+    StatisticsWindowContent* content() const;
 
 private:
     QPointer<EscapeClosableWindow> window_;
