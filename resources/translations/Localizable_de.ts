@@ -656,6 +656,22 @@
         <translation>Statistik</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Gesamt heruntergeladen:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Gesamt hochgeladen:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Verhältnis:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Vielen Dank für Ihre Beiträge.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Download-Limit</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>Estadísticas</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Total descargado:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Total subido:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Proporción:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Gracias por tus contribuciones.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Límite de descarga</translation>
     </message>

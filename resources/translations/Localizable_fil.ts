@@ -656,6 +656,22 @@
         <translation>Mga Istatistika</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Kabuuang Na-download:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Kabuuang Na-upload:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Ratio:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Salamat sa iyong mga kontribusyon.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Limitasyon sa Bilis ng Download</translation>
     </message>

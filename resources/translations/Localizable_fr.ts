@@ -656,6 +656,22 @@
         <translation>Statistiques</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Total téléchargé :</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Total envoyé :</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Ratio :</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Merci pour vos contributions.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Limite de téléchargement</translation>
     </message>

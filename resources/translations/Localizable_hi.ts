@@ -656,6 +656,22 @@
         <translation>आँकड़े</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>कुल डाउनलोड:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>कुल अपलोड:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>अनुपात:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>आपके योगदान के लिए धन्यवाद।</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>डाउनलोड स्पीड सीमा</translation>
     </message>

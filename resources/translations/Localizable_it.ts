@@ -656,6 +656,22 @@
         <translation>Statistiche</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Totale scaricato:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Totale caricato:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Rapporto:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Grazie per i tuoi contributi.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Limite di download</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>統計</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>合計ダウンロード量:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>合計アップロード量:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>共有比率:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>ご協力ありがとうございます。</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>ダウンロード速度の制限</translation>
     </message>

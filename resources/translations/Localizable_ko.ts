@@ -656,6 +656,22 @@
         <translation>통계</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>총 다운로드:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>총 업로드:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>비율:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>기여해 주셔서 감사합니다.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>다운로드 속도 제한</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>Statistieken</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Totaal gedownload:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Totaal geüpload:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Verhouding:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Bedankt voor je bijdragen.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Downloadlimiet</translation>
     </message>

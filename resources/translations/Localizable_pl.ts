@@ -656,6 +656,22 @@
         <translation>Statystyki</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Łącznie pobrano:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Łącznie wysłano:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Współczynnik:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Dziękujemy za Twój wkład.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Limit pobierania</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>Estatísticas</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Total baixado:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Total enviado:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Proporção:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Obrigado pelas suas contribuições.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Limite de download</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>Статистика</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Всего загружено:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Всего отдано:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Рейтинг:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Спасибо за ваш вклад.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>Ограничение загрузки</translation>
     </message>

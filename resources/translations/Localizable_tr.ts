@@ -656,6 +656,22 @@
         <translation>İstatistikler</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>Toplam İndirilen:</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>Toplam Yüklenen:</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>Oran:</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>Katkılarınız için teşekkürler.</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>İndirme hızı sınırı</translation>
     </message>

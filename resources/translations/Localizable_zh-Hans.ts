@@ -656,6 +656,22 @@
         <translation>统计</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>总下载量：</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>总上传量：</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>分享率：</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>感谢您的贡献。</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>下载限速</translation>
     </message>

@@ -656,6 +656,22 @@
         <translation>統計資料</translation>
     </message>
     <message>
+        <source>Total Downloaded:</source>
+        <translation>總下載量：</translation>
+    </message>
+    <message>
+        <source>Total Uploaded:</source>
+        <translation>總上傳量：</translation>
+    </message>
+    <message>
+        <source>Ratio:</source>
+        <translation>分享率：</translation>
+    </message>
+    <message>
+        <source>Thank you for your contributions.</source>
+        <translation>感謝您的貢獻。</translation>
+    </message>
+    <message>
         <source>Download Speed Limit</source>
         <translation>下載速度限制</translation>
     </message>

@@ -45,6 +45,7 @@ void MainView::buildDeletionAndStatistics()
 
     statisticsButton_ = new StatisticsButton(detailColumn_);
     statisticsButton_->setObjectName(u"statisticsButton"_s);
+    statisticsButton_->setReduceMotion(reduceMotion_);
     statisticsButton_->raise();
     statisticsButton_->show();
     QPointer<MainView> self(this);

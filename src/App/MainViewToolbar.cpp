@@ -4,6 +4,7 @@
 #include "App/MainView.h"
 #include "Features/Torrents/Views/TaskList/TorrentListView.h"
 #include "App/MainViewSupport.h"
+#include "App/MainWindow/StatisticsButton.h"
 #include "App/ToolbarSearchField.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
@@ -238,6 +239,8 @@ void MainView::setReduceMotion(bool reduceMotion)
     if (reduceMotion_ == reduceMotion)
         return;
     reduceMotion_ = reduceMotion;
+    if (statisticsButton_)
+        statisticsButton_->setReduceMotion(reduceMotion_);
     if (listView_)
         listView_->setReduceMotion(reduceMotion_);
     if (reduceMotion_ && searchFieldAnimation_) {

@@ -5,6 +5,7 @@
 #include "App/MainView.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Views/SidebarView.h"
+#include "Features/Sidebar/Views/StatisticsWindowPresenter.h"
 #include "Features/Torrents/Application/Security/TorrentSecurityScanCoordinator.h"
 #include "Features/Torrents/Import/TorrentImportFlowController.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
@@ -51,10 +52,7 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
             sidebar.settingsPresenter = composition.settingsPresenter;
             return new SidebarView(std::move(sidebar), sidebarParent);
         };
-        dependencies.showStatistics = [] {
-            LogManager::info(
-                QStringLiteral("[App] Statistics window is not available in this build"), LogCategory::App);
-        };
+        dependencies.showStatistics = [store = composition.store] { StatisticsWindowPresenter::shared().show(*store); };
 
         // The window's own import flow (the sheet, drops, the empty list's
         // field); opened files and links have the external coordinator's.

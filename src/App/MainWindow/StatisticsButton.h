@@ -5,12 +5,15 @@
 #include <QWidget>
 
 class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace vx {
 
-// The floating label at the bottom-right corner of the task area with the
-// total download and upload rates; a click asks for the statistics menu.
-// Plain painted, never takes keyboard focus.
+// The floating button at the bottom-right corner of the task area: the
+// statistics icon and, while a task runs, the total download and upload rates
+// (two speed labels of 94 px that slide in and out over 0.25 s), on a rounded
+// Gray-30 face with a soft shadow. A click asks for the statistics menu.
+// Painted, never takes keyboard focus.
 class StatisticsButton final : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +27,15 @@ public:
     const QString& uploadSpeed() const { return uploadSpeed_; }
     // Some task runs (downloading or seeding).
     bool isActive() const { return isActive_; }
-    // The text shown: "↓ <download>   ↑ <upload>".
+    // The rates as one text, also the accessible description:
+    // "↓ <download>   ↑ <upload>".
     QString text() const;
+
+    // With reduced motion the speed labels appear and go at once.
+    void setReduceMotion(bool reduceMotion);
+    // How far the speed labels are in: 0 (icon only) to 1.
+    qreal labelsProgress() const { return labelsProgress_; }
+    static constexpr int speedLabelWidth = 94;
 
     // Keeps the button 16 px from the area's right edge and 30 px above its
     // bottom, plus `bottomInset` (the disk-space banner's height while it shows).
@@ -38,6 +48,11 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -45,7 +60,15 @@ private:
     QString downloadSpeed_;
     QString uploadSpeed_;
     bool isActive_ = false;
+    void setLabelsProgress(qreal progress);
+    void resizeKeepingRightEdge();
+    void followWithShadow();
+
     QPropertyAnimation* move_ = nullptr;
+    QVariantAnimation* slide_ = nullptr;
+    qreal labelsProgress_ = 0;
+    bool reduceMotion_ = false;
+    QWidget* shadow_ = nullptr; // a sibling just below, where the shadow falls
 };
 
 } // namespace vx
