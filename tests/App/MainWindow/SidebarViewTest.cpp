@@ -1,5 +1,8 @@
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Sidebar/Application/SidebarAdViewModel.h"
+#include "Features/Sidebar/Views/SidebarActivityCard.h"
+#include "Features/Sidebar/Views/SidebarAdCard.h"
+#include "Features/Sidebar/Views/SidebarImageLoader.h"
 #include "Features/Sidebar/Views/SidebarRowView.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
@@ -11,6 +14,8 @@
 #include "../../Shared/Updates/FakeSoftwareUpdater.h"
 
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 using namespace vx;
@@ -32,10 +37,10 @@ namespace {
 const QString kAdKey = SidebarAdService::contextKey;
 const QString kActivityKey = SidebarActivityService::contextKey;
 
-QJsonObject adContext()
+QJsonObject adContext(const QUrl& image)
 {
     return test::assignmentContext(kAdKey,
-        QJsonObject { { "image_url", "https://img.vendrel.example/banner.png" },
+        QJsonObject { { "image_url", image.toString() },
             { "link_url", "https://vendrel.example/offer" } },
         3600);
 }
@@ -66,13 +71,16 @@ protected:
         MainViewFixture::SetUp();
         test::useTelemetryTestEnvironment();
         experiments.server.setHandler([this](const test::LoopbackHttpServer::Request& request) {
+            if (request.path != "/api/v1/context/fetch")
+                return test::LoopbackHttpServer::reply(404, "no picture");
             const bool askingAd = request.body.contains(kAdKey.toUtf8());
             const Answer answer = askingAd ? adAnswer : activityAnswer;
             if (answer == Answer::Failure)
                 return test::LoopbackHttpServer::reply(503, "overloaded");
             QList<QJsonObject> contexts;
             if (answer == Answer::Context)
-                contexts.append(askingAd ? adContext() : activityContext(activityHasSecondary));
+                contexts.append(askingAd ? adContext(experiments.server.url("/banner.png"))
+                                         : activityContext(activityHasSecondary));
             return test::LoopbackHttpServer::json(200, test::contextsBody(contexts));
         });
         for (const QString scheme : { "http", "https", "file", "javascript" })
@@ -95,6 +103,7 @@ protected:
             s.mainView = &view;
             s.analytics = analyticsService.get();
             s.updateStore = &updateStore;
+            s.imageLoader = &imageLoader;
             s.adViewModel = new SidebarAdViewModel(SidebarAdService { experiments.service() }, sleeper.operation());
             s.activityViewModel = new SidebarActivityViewModel(SidebarActivityService { experiments.service() },
                 defaults, [this] { return now(); }, SidebarAppVersion { { 2, 5, 1 } }, sleeper.operation(),
@@ -153,6 +162,7 @@ protected:
     ManualSleeper sleeper;
     test::FakeSoftwareUpdater updater;
     UpdateSettingsStore updateStore { updater, defaults, [] { return false; } };
+    SidebarImageLoader imageLoader { sandbox.makeDir(QStringLiteral("Caches/sidebar-ad-thumbnails")) };
     OpenedURLs opened;
     QList<std::pair<QString, QUrl>> presentedDetails;
     SidebarView* sidebar = nullptr;
@@ -303,7 +313,11 @@ TEST_F(SidebarViewTest, CardSlotFollowsTheModelsThroughEachClose)
             QWidget* card = view.cardWidget();
             if (!card)
                 return;
-            auto* close = card->findChild<QAbstractButton*>(QStringLiteral("sidebarCardClose"));
+            QAbstractButton* close = nullptr;
+            if (auto* ad = qobject_cast<SidebarAdCard*>(card))
+                close = ad->closeButton();
+            else if (auto* activity = qobject_cast<SidebarActivityCard*>(card))
+                close = activity->closeButton();
             ASSERT_NE(close, nullptr);
             close->click();
             QApplication::processEvents();
@@ -322,7 +336,11 @@ TEST_F(SidebarViewTest, AdClickOpensItsLinkInTheBrowser)
     adAnswer = Answer::Context;
     SidebarView& view = openSidebar();
     ASSERT_EQ(view.shownCard(), SidebarView::Card::Ad);
-    view.cardWidget()->findChild<QAbstractButton*>(QStringLiteral("sidebarAdCardOpen"))->click();
+    auto* card = qobject_cast<SidebarAdCard*>(view.cardWidget());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->imageURL(), experiments.server.url("/banner.png"));
+    const QPoint middle = card->rect().center();
+    QTest::mouseClick(card, Qt::LeftButton, {}, middle);
     EXPECT_EQ(opened.urls, QList<QUrl> { QUrl("https://vendrel.example/offer") });
     EXPECT_EQ(analyticsClient->named("sidebar_ad_click").size(), 1u);
     EXPECT_TRUE(logs.contains("[Sidebar] Sidebar ad clicked"));
@@ -386,7 +404,10 @@ TEST_F(SidebarViewTest, ActivityActionsReachTheirTargetsAndUnsafeAddressesOpenNo
 
     // The card's own secondary button runs the same operation with its address.
     opened.urls.clear();
-    view.cardWidget()->findChild<QAbstractButton*>(QStringLiteral("sidebarActivitySecondary"))->click();
+    auto* card = qobject_cast<SidebarActivityCard*>(view.cardWidget());
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->secondaryButton(), nullptr);
+    card->secondaryButton()->click();
     EXPECT_EQ(opened.urls, QList<QUrl> { QUrl("https://vendrel.example/spring") });
 }
 

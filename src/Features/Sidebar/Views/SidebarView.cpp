@@ -1,26 +1,26 @@
 #include "Features/Sidebar/Views/SidebarView.h"
 
 #include "App/MainView.h"
-#include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Sidebar/Application/SidebarAdViewModel.h"
 #include "Features/Sidebar/Views/SidebarActivityDetailsContent.h"
 #include "Features/Sidebar/Views/SidebarActivityDetailsWindowPresenter.h"
+#include "Features/Sidebar/Views/SidebarActivityCard.h"
+#include "Features/Sidebar/Views/SidebarAdCard.h"
 #include "Features/Sidebar/Views/SidebarRowView.h"
+#include "Features/Sidebar/Views/SidebarHelpMenu.h"
+#include "Features/Sidebar/Views/SidebarHelpMenuDismissal.h"
+#include "Features/Sidebar/Views/SidebarSettingsRow.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
-#include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -34,25 +34,6 @@ namespace {
     AppLocale currentLocale()
     {
         return AppLanguagePreference::current().locale();
-    }
-
-    QLabel* plainLabel(const QString& text, QWidget* parent)
-    {
-        auto* label = new QLabel(parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setText(text);
-        return label;
-    }
-
-    QToolButton* closeButton(QWidget* parent)
-    {
-        auto* button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("sidebarCardClose"));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRaise(true);
-        button->setText(QStringLiteral("\u2715"));
-        return button;
     }
 
 } // namespace
@@ -114,21 +95,7 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
     cardSlot_->setSpacing(0);
     column->addLayout(cardSlot_);
 
-    // Stand-in settings row until the settings row widget lands: the settings button alone.
-    settingsRow_ = new QWidget(this);
-    settingsRow_->setObjectName(QStringLiteral("sidebarSettingsRow"));
-    auto* settingsLayout = new QHBoxLayout(settingsRow_);
-    settingsLayout->setContentsMargins(20, 8, 20, 12);
-    auto* settingsButton = new QPushButton(localizedText(QStringLiteral("Settings")), settingsRow_);
-    settingsButton->setObjectName(QStringLiteral("sidebarSettingsButton"));
-    settingsButton->setFocusPolicy(Qt::NoFocus);
-    settingsButton->setFlat(true);
-    settingsLayout->addWidget(settingsButton);
-    settingsLayout->addStretch(1);
-    connect(settingsButton, &QPushButton::clicked, this, [this] {
-        if (dependencies_.settingsPresenter)
-            dependencies_.settingsPresenter->present();
-    });
+    settingsRow_ = new SidebarSettingsRow(dependencies_.settingsPresenter, this);
     column->addWidget(settingsRow_);
 
     lastSelection_ = selected;
@@ -223,82 +190,51 @@ void SidebarView::updateCardSlot()
     }
     if (wanted == shownCard_ && identity == shownCardIdentity_)
         return;
-    if (card_) {
-        card_->hide();
-        card_->deleteLater();
+    if (cardPadding_) {
+        cardPadding_->hide();
+        cardPadding_->deleteLater();
+        cardPadding_ = nullptr;
         card_ = nullptr;
     }
     shownCard_ = wanted;
     shownCardIdentity_ = identity;
     if (wanted == Card::None)
         return;
-    QWidget* inner = wanted == Card::Ad ? makeAdCard() : makeActivityCard();
-    card_ = new QWidget(this);
-    card_->setObjectName(
-        wanted == Card::Ad ? QStringLiteral("sidebarAdCardSlot") : QStringLiteral("sidebarActivityCardSlot"));
-    auto* padding = new QVBoxLayout(card_);
+    cardPadding_ = new QWidget(this);
+    cardPadding_->setObjectName(QStringLiteral("sidebarCardSlot"));
+    auto* padding = new QVBoxLayout(cardPadding_);
     padding->setContentsMargins(cardSideInset, 0, cardSideInset, cardBottomInset);
-    inner->setParent(card_);
-    padding->addWidget(inner);
-    cardSlot_->addWidget(card_);
+    card_ = wanted == Card::Ad ? makeAdCard(cardPadding_) : makeActivityCard(cardPadding_);
+    padding->addWidget(card_);
+    cardSlot_->addWidget(cardPadding_);
     if (wanted == Card::Activity)
         activityViewModel_->recordViewed();
 }
 
-// Stand-in image card until the card widgets land: the link as a button and a close button.
-QWidget* SidebarView::makeAdCard()
+QWidget* SidebarView::makeAdCard(QWidget* parent)
 {
-    const SidebarAdConfiguration configuration = *adViewModel_->configuration();
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("sidebarAdCard"));
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* open = new QPushButton(card);
-    open->setObjectName(QStringLiteral("sidebarAdCardOpen"));
-    open->setFocusPolicy(Qt::NoFocus);
-    open->setText(configuration.imageURL.fileName());
-    layout->addWidget(open, 1);
-    auto* close = closeButton(card);
-    layout->addWidget(close);
-    connect(open, &QPushButton::clicked, this, &SidebarView::handleAdClick);
-    connect(close, &QToolButton::clicked, this, &SidebarView::handleAdClose);
-    return card;
+    return new SidebarAdCard(
+        *adViewModel_->configuration(), [this] { handleAdClick(); }, [this] { handleAdClose(); },
+        dependencies_.imageLoader, parent);
 }
 
-// Stand-in activity card until the card widgets land: title, summary, the buttons and close.
-QWidget* SidebarView::makeActivityCard()
+QWidget* SidebarView::makeActivityCard(QWidget* parent)
 {
     const SidebarActivityConfiguration configuration = *activityViewModel_->configuration();
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("sidebarActivityCard"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* head = new QHBoxLayout;
-    head->addWidget(plainLabel(configuration.title, card), 1);
-    auto* close = closeButton(card);
-    head->addWidget(close);
-    layout->addLayout(head);
-    layout->addWidget(plainLabel(configuration.summary, card));
-    auto* primary = new QPushButton(toString(configuration.primaryAction), card);
-    primary->setObjectName(QStringLiteral("sidebarActivityPrimary"));
-    primary->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(primary);
-    connect(primary, &QPushButton::clicked, this, [this, configuration] {
-        performActivityAction(configuration.primaryAction, configuration.primaryURL, configuration.title,
-            QStringLiteral("primary"));
-    });
+    std::function<void()> secondary;
     if (configuration.secondaryAction) {
-        auto* secondary = new QPushButton(toString(*configuration.secondaryAction), card);
-        secondary->setObjectName(QStringLiteral("sidebarActivitySecondary"));
-        secondary->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(secondary);
-        connect(secondary, &QPushButton::clicked, this, [this, configuration] {
+        secondary = [this, configuration] {
             performActivityAction(*configuration.secondaryAction, configuration.secondaryURL, configuration.title,
                 QStringLiteral("secondary"));
-        });
+        };
     }
-    connect(close, &QToolButton::clicked, this, [this] { activityViewModel_->dismiss(); });
-    return card;
+    return new SidebarActivityCard(
+        configuration, currentLocale(),
+        [this, configuration] {
+            performActivityAction(configuration.primaryAction, configuration.primaryURL, configuration.title,
+                QStringLiteral("primary"));
+        },
+        std::move(secondary), [this] { activityViewModel_->dismiss(); }, parent);
 }
 
 void SidebarView::handleAdClick()
@@ -379,6 +315,9 @@ void SidebarView::changeEvent(QEvent* event)
             activityViewModel_->setLocale(locale);
             activityViewModel_->applyConfiguration();
         }
+        // A card kept through the change takes the new language for its buttons.
+        if (auto* activityCard = qobject_cast<SidebarActivityCard*>(card_))
+            activityCard->setLocale(locale);
     }
     QWidget::changeEvent(event);
 }

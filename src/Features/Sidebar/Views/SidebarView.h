@@ -20,7 +20,9 @@ class MainView;
 class SettingsWindowPresenter;
 class SidebarActivityViewModel;
 class SidebarAdViewModel;
+class SidebarImageLoader;
 class SidebarRowView;
+class SidebarSettingsRow;
 class TorrentStore;
 class UpdateSettingsStore;
 
@@ -53,6 +55,8 @@ public:
         // the process-wide experiment service and settings store.
         SidebarAdViewModel* adViewModel = nullptr;
         SidebarActivityViewModel* activityViewModel = nullptr;
+        // Where the image card's pictures come from; none: the application's one loader.
+        SidebarImageLoader* imageLoader = nullptr;
         // The activity details window; none: the application's one presenter.
         std::function<void(const QString& title, const QUrl& url)> presentActivityDetails;
     };
@@ -71,10 +75,11 @@ public:
     // The card the models' state asks for.
     Card wantedCard() const;
     Card shownCard() const { return shownCard_; }
+    // The shown card (a SidebarAdCard or a SidebarActivityCard); null while the slot is empty.
     QWidget* cardWidget() const { return card_; }
     SidebarAdViewModel& adViewModel() const { return *adViewModel_; }
     SidebarActivityViewModel& activityViewModel() const { return *activityViewModel_; }
-    QWidget* settingsRow() const { return settingsRow_; }
+    SidebarSettingsRow* settingsRow() const { return settingsRow_; }
 
     // The image card's click: "sidebar_ad_click", then the link in the browser.
     void handleAdClick();
@@ -99,8 +104,8 @@ private:
     void followSelection();
     void reportSelection(SidebarItem item);
     void updateCardSlot();
-    QWidget* makeAdCard();
-    QWidget* makeActivityCard();
+    QWidget* makeAdCard(QWidget* parent);
+    QWidget* makeActivityCard(QWidget* parent);
     bool openInBrowser(const std::optional<QUrl>& url);
 
     Dependencies dependencies_;
@@ -114,11 +119,12 @@ private:
     std::optional<SidebarItem> lastSelection_;
 
     QVBoxLayout* cardSlot_ = nullptr;
+    QWidget* cardPadding_ = nullptr; // the card's insets
     QWidget* card_ = nullptr;
     Card shownCard_ = Card::None;
     // What the shown card was built for: the image address or the activity id.
     QString shownCardIdentity_;
-    QWidget* settingsRow_ = nullptr;
+    SidebarSettingsRow* settingsRow_ = nullptr;
 };
 
 } // namespace vx
