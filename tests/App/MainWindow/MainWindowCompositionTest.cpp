@@ -1,5 +1,10 @@
 #include "App/MainWindowComposition.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
+#include "Features/Sidebar/Views/SidebarHelpMenu.h"
+#include "Features/Sidebar/Views/SidebarIconButton.h"
+#include "Features/Sidebar/Views/SidebarRowView.h"
+#include "Features/Sidebar/Views/SidebarSettingsRow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 
 #include "MainViewFixture.h"
 
@@ -325,6 +330,39 @@ namespace {
         EXPECT_TRUE(content->listView()->reduceMotion());
 
         portalConnection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    }
+
+    // The composed window's sidebar counts the store's tasks, hands a row
+    // press to the window's selection and opens the one settings window.
+    TEST_F(MainWindowCompositionTest, TheSidebarFollowsTheStoreAndOpensSettings)
+    {
+        const std::shared_ptr<UserDefaults> defaults = AppRuntimeEnvironment::shared().userDefaults;
+        DownloadPathManager paths(defaults, sandbox.makeDir(QStringLiteral("Downloads")), std::nullopt);
+        SettingsView::Dependencies settings;
+        settings.defaults = defaults;
+        settings.downloadPaths = &paths;
+        SettingsWindowPresenter presenter(std::move(settings));
+
+        MainWindowComposition composition = quietComposition();
+        composition.settingsPresenter = &presenter;
+        MainView* content = showComposed(composition);
+        ASSERT_NE(content, nullptr);
+        auto* sidebar = content->findChild<SidebarView*>();
+        ASSERT_NE(sidebar, nullptr);
+        publishEveryState();
+        EXPECT_EQ(sidebar->row(SidebarItem::All)->count(), 7);
+
+        SidebarRowView* completed = sidebar->row(SidebarItem::Completed);
+        QTest::mouseClick(completed, Qt::LeftButton, {}, completed->rect().center());
+        EXPECT_EQ(content->selection(), SidebarItem::Completed);
+        EXPECT_TRUE(completed->isSelected());
+        EXPECT_FALSE(sidebar->row(SidebarItem::All)->isSelected());
+
+        ASSERT_EQ(presenter.window(), nullptr);
+        sidebar->settingsRow()->settingsButton()->click();
+        ASSERT_NE(presenter.window(), nullptr);
+        EXPECT_TRUE(presenter.window()->isVisible());
+        presenter.window()->close();
     }
 
     // A folder chosen in the settings window becomes the open main window's
