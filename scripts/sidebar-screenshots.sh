@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Photographs the sidebar's cards over the real card models and loopback
-# servers (light, dark, German) on a private Xvfb screen into the given folder (default
+# servers, and the activity details window (light, dark, German) on a private Xvfb screen into the given folder (default
 # build/screenshots/sidebar_screens). Build the tool first:
 #   VENDREL_TARGETS=sidebar_screens ./scripts/build.sh
 set -euo pipefail
@@ -22,4 +22,6 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 mkdir -p "$OUT"
-DISPLAY="$display" QT_QPA_PLATFORM=xcb VENDREL_DISABLE_EXTERNAL_SERVICES=1 "$TOOL" "$OUT"
+# The details window's web engine exits a root process unless its sandbox is
+# off; this tool only shows a loopback page of its own.
+DISPLAY="$display" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 VENDREL_DISABLE_EXTERNAL_SERVICES=1 "$TOOL" "$OUT"

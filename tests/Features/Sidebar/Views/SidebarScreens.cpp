@@ -2,23 +2,31 @@
 // placements from an experiment service on a loopback server, with the
 // picture from a second loopback server, and photographs them (not a test):
 // the image card, its failure view, the activity card with one and with two
-// buttons; light, dark and in German.
+// buttons; and the activity details window over a loopback https page; light,
+// dark and in German.
 //   sidebar_screens <output folder>
 // Meant for an X server of its own, where it takes each picture with
 // `import -window root`; scripts/sidebar-screenshots.sh starts Xvfb and runs
 // it. Without a display (or without `import`) it grabs the window instead.
+// The details window needs the web-view module beside the tool's build and,
+// as root, QTWEBENGINE_DISABLE_SANDBOX=1, which only the script sets.
 
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Sidebar/Application/SidebarAdViewModel.h"
 #include "Features/Sidebar/Views/SidebarActivityCard.h"
+#include "Features/Sidebar/Views/SidebarActivityDetailsContent.h"
+#include "Features/Sidebar/Views/SidebarActivityDetailsWindowPresenter.h"
+#include "Features/Sidebar/Views/SidebarActivityWebView.h"
 #include "Features/Sidebar/Views/SidebarAdCard.h"
 #include "Features/Sidebar/Views/SidebarImageLoader.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/WebView/WebViewModuleLoader.h"
 
 #include "../SidebarCardTestSupport.h"
+#include "support/TestCertificate.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -136,6 +144,21 @@ namespace {
         return ok;
     }
 
+    // The activity's page, in the language asked for.
+    QByteArray activityPage(bool german)
+    {
+        const QByteArray title = german ? "Das Frühjahrs-Update" : "The spring update";
+        const QByteArray text = german ? "Schnellere Downloads, klügere Auswahl der Gegenstellen und ein neues "
+                                         "Statistikfenster."
+                                       : "Faster downloads, smarter peer selection and a new statistics window.";
+        return "<!doctype html><html><head><meta charset='utf-8'><title>" + title
+            + "</title><style>body{font-family:sans-serif;margin:0;background:#f4f6ff;color:#1d1f2b}"
+              "header{background:linear-gradient(135deg,#5b7cfa,#8e5bfa);color:#fff;padding:48px 40px}"
+              "h1{margin:0;font-size:34px}p{padding:24px 40px;font-size:17px;line-height:1.5}</style></head>"
+              "<body><header><h1>"
+            + title + "</h1></header><p>" + text + "</p></body></html>";
+    }
+
     // Long enough for any placement fetch on loopback.
     constexpr auto kFetchWait = std::chrono::seconds(15);
 
@@ -145,6 +168,10 @@ namespace {
 int main(int argc, char** argv)
 {
     using namespace vx;
+    // The web engine, loaded late from its module, needs shared graphics contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     test::useTelemetryTestEnvironment();
@@ -167,6 +194,16 @@ int main(int argc, char** argv)
     });
     experiments.answer({ adContext(pictures.url("/banner.jpg")), activityContext() });
     SidebarImageLoader loader(sandbox.path("Caches/sidebar-ad-thumbnails"));
+    const test::LoopbackHttpServer::TlsIdentity identity = test::makeLoopbackTlsIdentity();
+    test::LoopbackHttpServer pages(identity, [](const test::LoopbackHttpServer::Request& request) {
+        return test::LoopbackHttpServer::reply(
+            200, activityPage(request.path == "/de"), { { "Content-Type", "text/html; charset=utf-8" } });
+    });
+    WebViewModuleLoader::setModuleDirectoryForTesting(QStringLiteral(VX_WEBVIEW_MODULE_DIR));
+    const bool withDetails = SidebarActivityDetailsWindowPresenter::canRunWebEngine() && !identity.certificate.isNull();
+    if (!withDetails)
+        std::fprintf(
+            stderr, "no details window: the web engine cannot run here (as root set QTWEBENGINE_DISABLE_SANDBOX=1)\n");
 
     bool ok = true;
     for (const char* language : { "en", "de" }) {
@@ -213,6 +250,31 @@ int main(int argc, char** argv)
             });
             ok = shoot(window, folder, QStringLiteral("cards-%1-%2").arg(QLatin1String(mode), QLatin1String(language)))
                 && ok;
+            window.hide();
+
+            if (!withDetails)
+                continue;
+            SidebarActivityDetailsWindowPresenter presenter;
+            presenter.setWebViewConfigurator(
+                [&](SidebarActivityWebView& view) { view.setAcceptedTestCertificate(identity.certificate); });
+            presenter.present(
+                activityModel.configuration()->title, pages.url(QStringLiteral("/%1").arg(QLatin1String(language))));
+            const bool loaded = test::waitUntil(
+                [&] { return presenter.content() && presenter.content()->state() == SidebarActivityPageState::Loaded; },
+                std::chrono::seconds(60));
+            if (!loaded || !presenter.window()) {
+                std::fprintf(stderr, "the details page never loaded\n");
+                ok = false;
+                continue;
+            }
+            QWidget* details = presenter.window();
+            QTest::qWaitForWindowExposed(details);
+            test::spinEventLoop(std::chrono::milliseconds(1500));
+            ok = shoot(*details, folder,
+                     QStringLiteral("details-%1-%2").arg(QLatin1String(mode), QLatin1String(language)))
+                && ok;
+            details->close();
+            settle();
         }
     }
     return ok ? 0 : 1;
