@@ -7,12 +7,15 @@
 #include "Shared/UI/Appearance/ColorResource.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vx {
 
@@ -29,7 +32,8 @@ namespace {
     {
         if (!loader)
             co_return;
-        SidebarImageResult result = co_await loader->load(url);
+        QCoro::Task<SidebarImageResult> loading = loader->load(url); // named: see scaleInto
+        SidebarImageResult result = co_await loading;
         if (card)
             finish(card.data(), std::move(result.image), result.errorDescription);
     }
@@ -86,16 +90,67 @@ void SidebarAdCard::finishLoading(QImage image, const QString& errorDescription)
 {
     if (image.isNull()) {
         image_ = {};
-        imageState_ = ImageState::Failed;
+        scaled_ = {};
         LogManager::warning(
             QStringLiteral("[Sidebar] Sidebar ad image request failed error=") + errorDescription, LogCategory::Ui);
-    } else {
-        image_ = std::move(image);
-        scaled_ = {};
-        imageState_ = ImageState::Loaded;
+        setImageState(ImageState::Failed);
+        return;
     }
+    image_ = std::move(image);
+    scaled_ = {};
+    // Shown once the frame for the card's size is ready; a card not laid out yet shows it at its first paint.
+    if (!requestScaledFrame())
+        setImageState(ImageState::Loaded);
+}
+
+void SidebarAdCard::setImageState(ImageState state)
+{
+    imageState_ = state;
     update();
     Q_EMIT imageStateChanged(imageState_);
+}
+
+QCoro::Task<> SidebarAdCard::scaleInto(
+    QPointer<SidebarAdCard> card, QImage source, QSize pixels, qreal ratio, QSize logical)
+{
+    // The future is named before it is awaited: g++ 12 destroys some temporaries of a co_await expression twice.
+    QFuture<QImage> scaling = QtConcurrent::run(QThreadPool::globalInstance(), [source, pixels, logical, ratio] {
+        const QRectF crop = SidebarCardPainting::aspectFillSource(source.size(), logical);
+        QImage scaled = source.copy(crop.toAlignedRect())
+                            .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(ratio);
+        return scaled;
+    });
+    QImage frame = co_await scaling;
+    if (card)
+        card->acceptScaledFrame(source, std::move(frame));
+}
+
+bool SidebarAdCard::requestScaledFrame()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (image_.isNull() || pixels.isEmpty())
+        return false;
+    if ((!scaled_.isNull() && scaled_.size() == pixels) || scalingTo_ == pixels)
+        return true;
+    scalingTo_ = pixels;
+    scaleInto(this, image_, pixels, ratio, size());
+    return true;
+}
+
+void SidebarAdCard::acceptScaledFrame(const QImage& source, QImage frame)
+{
+    if (source.cacheKey() != image_.cacheKey() || frame.size() != scalingTo_)
+        return; // another picture or size was asked for since
+    scalingTo_ = {};
+    scaled_ = std::move(frame);
+    if (imageState_ == ImageState::Loading)
+        setImageState(ImageState::Loaded);
+    else
+        update();
+    requestScaledFrame(); // the card may have been resized meanwhile
 }
 
 void SidebarAdCard::retranslate()
@@ -131,7 +186,7 @@ void SidebarAdCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    if (imageState_ != ImageState::Loaded) {
+    if (imageState_ != ImageState::Loaded || image_.isNull()) {
         painter.fillPath(shape, assetColor(ColorResource::Gray10));
         if (imageState_ == ImageState::Failed) {
             const QPixmap symbol = ImageResource::render(QStringLiteral("symbol_photo"),
@@ -141,17 +196,17 @@ void SidebarAdCard::paintEvent(QPaintEvent*)
         }
         return;
     }
-    // The picture is scaled once per card size, not at every paint.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (scaled_.isNull() || scaled_.size() != pixels) {
-        const QRectF source = SidebarCardPainting::aspectFillSource(image_.size(), size());
-        scaled_ = QPixmap::fromImage(
-            image_.copy(source.toAlignedRect()).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        scaled_.setDevicePixelRatio(ratio);
+    // The frame is cropped and scaled on the thread pool for each card size;
+    // until a new one is ready the last is stretched.
+    if (scaled_.isNull()) {
+        requestScaledFrame();
+        painter.fillPath(shape, assetColor(ColorResource::Gray10));
+        return;
     }
+    if (scaled_.size() != (QSizeF(size()) * devicePixelRatioF()).toSize())
+        requestScaledFrame();
     painter.setClipPath(shape);
-    painter.drawPixmap(QPointF(0, 0), scaled_);
+    painter.drawImage(QRectF(rect()), scaled_);
 }
 
 void SidebarAdCard::mousePressEvent(QMouseEvent* event)
@@ -173,6 +228,7 @@ void SidebarAdCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeCloseButton();
+    requestScaledFrame();
 }
 
 void SidebarAdCard::changeEvent(QEvent* event)

@@ -2,8 +2,8 @@
 
 #include "Features/Sidebar/Application/SidebarAdService.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +28,8 @@ class SidebarAdCard final : public QWidget {
     Q_OBJECT
 
 public:
+    // Loaded: the picture is on the card (its frame for the card's size is made
+    // off the main thread first). Failed: the failure view.
     enum class ImageState { Loading, Loaded, Failed };
     Q_ENUM(ImageState)
 
@@ -60,6 +62,13 @@ protected:
 private:
     void startLoading();
     void finishLoading(QImage image, const QString& errorDescription);
+    void setImageState(ImageState state);
+    // Starts making the frame for the current size unless it exists or is under
+    // way; false when there is nothing to make it from or no size yet.
+    bool requestScaledFrame();
+    void acceptScaledFrame(const QImage& source, QImage frame);
+    static QCoro::Task<> scaleInto(
+        QPointer<SidebarAdCard> card, QImage source, QSize pixels, qreal ratio, QSize logical);
     void retranslate();
     void placeCloseButton();
     bool isInsideCard(QPointF point) const;
@@ -71,7 +80,8 @@ private:
     QToolButton* closeButton_ = nullptr;
     ImageState imageState_ = ImageState::Loading;
     QImage image_;
-    QPixmap scaled_; // image_ cropped and scaled to the card's pixels
+    QImage scaled_; // image_ cropped and scaled to the card's pixels
+    QSize scalingTo_; // the pixel size of the frame being made, if any
     bool pressInside_ = false;
 };
 

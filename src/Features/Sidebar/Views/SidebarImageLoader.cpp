@@ -261,15 +261,20 @@ QCoro::Task<SidebarImageResult> SidebarImageLoader::load(QUrl url)
 
     QPointer<SidebarImageLoader> self(this);
     const QString filePath = QDir(directoryPath_).filePath(key);
-    std::optional<DiskEntry> stored = co_await QtConcurrent::run(QThreadPool::globalInstance(), readDiskEntry, filePath,
-        now_(), limits_.expirySeconds, limits_.decodeAllocationLimitMiB);
+    // Futures are named before they are awaited: g++ 12 destroys some
+    // temporaries of a co_await expression twice.
+    QFuture<std::optional<DiskEntry>> reading = QtConcurrent::run(QThreadPool::globalInstance(), readDiskEntry,
+        filePath, now_(), limits_.expirySeconds, limits_.decodeAllocationLimitMiB);
+    std::optional<DiskEntry> stored = co_await reading;
     if (!self)
         co_return SidebarImageResult { {}, QStringLiteral("The picture loader has gone.") };
     if (stored) {
         memoryInsert(key, stored->image, stored->fetchedAt);
         co_return SidebarImageResult { std::move(stored->image), {}, true };
     }
-    co_return co_await download(std::move(url));
+    QCoro::Task<SidebarImageResult> downloading = download(std::move(url));
+    SidebarImageResult downloaded = co_await downloading;
+    co_return downloaded;
 }
 
 QCoro::Task<SidebarImageResult> SidebarImageLoader::download(QUrl url)
@@ -311,8 +316,9 @@ QCoro::Task<SidebarImageResult> SidebarImageLoader::download(QUrl url)
 
     const QDateTime fetchedAt = now_();
     const QString key = cacheKey(url);
-    DecodeOutcome outcome = co_await QtConcurrent::run(QThreadPool::globalInstance(), decodeAndStore, std::move(body),
+    QFuture<DecodeOutcome> decoding = QtConcurrent::run(QThreadPool::globalInstance(), decodeAndStore, std::move(body),
         limits_, directoryPath_, QDir(directoryPath_).filePath(key), fetchedAt);
+    DecodeOutcome outcome = co_await decoding;
     if (outcome.image.isNull())
         co_return SidebarImageResult { {}, outcome.errorDescription };
     if (self)
