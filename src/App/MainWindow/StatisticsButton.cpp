@@ -243,6 +243,10 @@ bool StatisticsButton::event(QEvent* event)
         shadow_->stackUnder(this);
     if (event->type() == QEvent::ParentChange && shadow_)
         shadow_->setParent(parentWidget());
+    if (event->type() == QEvent::LanguageChange) {
+        setToolTip(localizedText(QStringLiteral("Statistics")));
+        setAccessibleName(localizedText(QStringLiteral("Statistics")));
+    }
     return QWidget::event(event);
 }
 

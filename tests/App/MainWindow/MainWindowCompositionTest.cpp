@@ -1,10 +1,14 @@
 #include "App/MainWindowComposition.h"
+#include "App/MainWindow/StatisticsButton.h"
+#include "App/MainWindow/StatisticsMenu.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Views/SidebarHelpMenu.h"
 #include "Features/Sidebar/Views/SidebarIconButton.h"
 #include "Features/Sidebar/Views/SidebarRowView.h"
 #include "Features/Sidebar/Views/SidebarSettingsRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
+#include "Features/Sidebar/Views/StatisticsWindowContent.h"
+#include "Features/Sidebar/Views/StatisticsWindowPresenter.h"
 
 #include "MainViewFixture.h"
 
@@ -320,6 +324,10 @@ namespace {
         ASSERT_NE(content, nullptr);
         EXPECT_TRUE(content->reduceMotion()) << "the window was made without the desktop's choice";
         EXPECT_TRUE(content->listView()->reduceMotion()) << "the list's checking sweep did not get the choice";
+        // The statistics button's speed labels come in at once.
+        publish({ makeTask(hashOf('a'), QStringLiteral("Alpha"), TorrentState::Downloading) });
+        ASSERT_TRUE(content->statisticsButton()->isActive());
+        EXPECT_EQ(content->statisticsButton()->labelsProgress(), 1);
 
         // The desktop's switch changes both ways while the window is up.
         announce(true);
@@ -428,6 +436,32 @@ namespace {
 
     // The rows' Show Task Info entry and share control open the shared
     // windows over the composition's store.
+    // "Show Statistics" in the statistics button's menu opens the one
+    // statistics window over the window's store, refreshed.
+    TEST_F(MainWindowCompositionTest, ShowStatisticsOpensTheStatisticsWindow)
+    {
+        TorrentTaskViewState task = makeTask(hashOf('a'), QStringLiteral("Alpha"), TorrentState::Seeding);
+        task.totalDownloaded = 1024 * 1024;
+        task.totalUploaded = 3 * 1024 * 1024;
+        publish({ task });
+        MainView* content = showComposed(quietComposition());
+        ASSERT_NE(content, nullptr);
+        QAction* show = nullptr;
+        content->statisticsMenu().setPopup([](QMenu*, QPoint) {});
+        content->presentStatisticsMenu();
+        ASSERT_NE(content->statisticsMenu().activeMenu(), nullptr);
+        for (QAction* action : content->statisticsMenu().activeMenu()->actions())
+            if (action->text() == QStringLiteral("Show Statistics"))
+                show = action;
+        ASSERT_NE(show, nullptr);
+        show->trigger();
+        StatisticsWindowPresenter& presenter = StatisticsWindowPresenter::shared();
+        ASSERT_NE(presenter.window(), nullptr);
+        EXPECT_TRUE(presenter.window()->isVisible());
+        EXPECT_EQ(presenter.content()->summaryContent()->summary().ratioText, QStringLiteral("3.00"));
+        presenter.window()->close();
+    }
+
     TEST_F(MainWindowCompositionTest, TheRowsOpenTheTaskInfoAndShareWindows)
     {
         publishEveryState();

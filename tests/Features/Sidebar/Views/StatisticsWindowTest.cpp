@@ -229,6 +229,9 @@ TEST_F(StatisticsButtonFaceTest, ShowsTheIconAloneWhenIdleAndBothSpeedsWhileATas
             area.grab().save(screenshotDir() + QStringLiteral("/%1-light.png").arg(QLatin1String(c.picture)));
     }
     button->setTotals({ 1572864, 0, true });
+    applyLanguagePreference(AppLanguagePreference::German);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Statistik"));
+    area.grab().save(screenshotDir() + QStringLiteral("/button-active-german.png"));
     AppearanceManager::apply(QStringLiteral("dark"));
     QApplication::processEvents();
     area.grab().save(screenshotDir() + QStringLiteral("/button-active-dark.png"));
