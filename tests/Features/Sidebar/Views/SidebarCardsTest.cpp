@@ -72,6 +72,14 @@ QByteArray noisePicture(quint32 seed)
     return encode(image, "png");
 }
 
+// 16000 x 16000 blank pixels: a small PNG whose decoding would need 1 GB.
+QByteArray hugeBlankPicture()
+{
+    QImage image(16000, 16000, QImage::Format_Mono);
+    image.fill(0);
+    return encode(image, "png");
+}
+
 // A clock the test moves.
 struct TestClock {
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
@@ -187,6 +195,9 @@ TEST_F(AdCardFixture, APictureThatCannotBeHadShowsTheFailureViewAndLogs)
         { "announced 12 MiB", LoopbackHttpServer::reply(200, twelveMiB), "larger than 10485760 bytes" },
         { "unannounced 12 MiB", LoopbackHttpServer::withoutLength(200, twelveMiB), "larger than 10485760 bytes" },
         { "not a picture", LoopbackHttpServer::reply(200, "<html>no</html>"), "could not be" },
+        // A few kilobytes that would decode to a gigabyte of pixels.
+        { "decoded beyond the allocation limit", LoopbackHttpServer::reply(200, hugeBlankPicture()),
+            "could not be decoded" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
