@@ -36,6 +36,11 @@ namespace {
     };
 }
 
+SidebarHelpMenu* SidebarSettingsRow::helpMenu() const
+{
+    return menu_.data();
+}
+
 SidebarSettingsRow::SidebarSettingsRow(OpenSettings openSettings, QWidget* parent)
     : QWidget(parent)
     , openSettings_(std::move(openSettings))

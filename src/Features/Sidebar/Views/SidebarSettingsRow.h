@@ -43,7 +43,7 @@ public:
     SidebarIconButton* helpButton() const { return helpButton_; }
     SidebarIconButton* settingsButton() const { return settingsButton_; }
     // The shown menu; null while it is closed.
-    SidebarHelpMenu* helpMenu() const { return menu_.data(); }
+    SidebarHelpMenu* helpMenu() const;
 
     // Opens the link's page in the default browser and logs the outcome.
     static void openHelpLink(HelpLink link);
