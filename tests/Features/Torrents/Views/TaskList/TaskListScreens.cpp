@@ -16,6 +16,8 @@
 
 #include "OfflineTaskStore.h"
 
+#include "support/WindowShot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -91,34 +93,11 @@ namespace {
         return tasks;
     }
 
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(30);
-        }
-    }
+    void settle() { test::settleForShot(); }
 
     bool shoot(QWidget& window, const QString& folder, const QString& name)
     {
-        settle();
-        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-        bool ok = false;
-        if (!qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")
-            && !import.isEmpty()) {
-            // What the X server shows, not what the widget believes it painted.
-            const QRect frame = window.frameGeometry();
-            const QString crop
-                = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-            ok = QProcess::execute(
-                     import, { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, path })
-                == 0;
-        } else {
-            ok = window.grab().save(path);
-        }
-        std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-        return ok;
+        return test::shootWindow(window, folder, name);
     }
 
 } // namespace
