@@ -23,9 +23,7 @@ QFont settingsFont(int pixelSize, QFont::Weight weight)
 
 QColor settingsTextColor()
 {
-    if (AppearanceManager::isDark())
-        return settingsColor(ColorResource::White100, 0.9);
-    return assetColor(ColorResource::Gray90);
+    return windowInkColor();
 }
 
 QColor settingsCardColor()

@@ -63,7 +63,7 @@ namespace {
                 path.addRoundedRect(frame, kEntryCornerRadius, kEntryCornerRadius);
                 painter.fillPath(path, assetColor(ColorResource::Gray10));
             }
-            const QColor foreground = assetColor(ColorResource::Gray90);
+            const QColor foreground = windowInkColor();
             const QPixmap icon
                 = ImageResource::render(item_.icon, QSize(kIconSide, kIconSide), foreground, devicePixelRatioF());
             const qreal iconTop = (kEntryHeight - kIconSide) / 2.0;

@@ -52,7 +52,7 @@ void SidebarIconButton::paintEvent(QPaintEvent*)
         painter.fillPath(path, assetColor(ColorResource::Gray10));
     }
     const QPixmap icon = ImageResource::render(
-        imageName_, QSize(kIconSide, kIconSide), assetColor(ColorResource::Gray90), devicePixelRatioF());
+        imageName_, QSize(kIconSide, kIconSide), windowInkColor(), devicePixelRatioF());
     const QPointF topLeft((side - kIconSide) / 2.0, (side - kIconSide) / 2.0);
     painter.drawPixmap(QRectF(topLeft, QSizeF(kIconSide, kIconSide)), icon, QRectF(icon.rect()));
 }

@@ -112,7 +112,7 @@ void SidebarRowView::paintEvent(QPaintEvent*)
     if (isSelected_)
         painter.fillPath(outline(whole), assetColor(ColorResource::Primary6));
 
-    const QColor foreground = assetColor(isSelected_ ? ColorResource::Primary400 : ColorResource::Gray90);
+    const QColor foreground = isSelected_ ? assetColor(ColorResource::Primary400) : windowInkColor();
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const int centreY = content.center().y();

@@ -43,17 +43,7 @@ namespace {
         return fontOf(14, QFont::DemiBold);
     }
 
-    // Gray-90 is a near-black in both appearances; on the dark window the
-    // values and the thanks take the dark appearance's text colour instead.
-    QColor strongTextColor()
-    {
-        if (AppearanceManager::isDark()) {
-            QColor white = assetColor(ColorResource::White100);
-            white.setAlphaF(0.9f);
-            return white;
-        }
-        return assetColor(ColorResource::Gray90);
-    }
+    QColor strongTextColor() { return windowInkColor(); }
 
     std::array<QString, 3> rowLabels()
     {

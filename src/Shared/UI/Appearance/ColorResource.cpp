@@ -92,4 +92,13 @@ QColor assetColor(ColorResource color)
     return colorValue(color, AppearanceManager::isDark());
 }
 
+QColor windowInkColor()
+{
+    if (!AppearanceManager::isDark())
+        return assetColor(ColorResource::Gray90);
+    QColor white = assetColor(ColorResource::White100);
+    white.setAlphaF(0.9f);
+    return white;
+}
+
 } // namespace vx

@@ -63,5 +63,9 @@ std::optional<ColorResource> colorResourceNamed(const QString& name);
 QColor colorValue(ColorResource color, bool dark);
 // The value for the appearance in force.
 QColor assetColor(ColorResource color);
+// The strong text and symbol colour on the window's own background:
+// "Gray-90", which stays a near-black in the dark appearance too, so there a
+// white at 0.9 takes its place.
+QColor windowInkColor();
 
 } // namespace vx
