@@ -1,6 +1,7 @@
 // The real application on a private X screen: the sidebar's settings button
-// opens the settings window and its help button raises the help menu, which
-// Escape takes down again. Pointer and keys come through XTEST like a real
+// opens the settings window, its help button raises the help menu, which
+// Escape takes down again, and the statistics button's menu shows the
+// statistics window. Pointer and keys come through XTEST like a real
 // mouse and keyboard; the screen is photographed beside the test.
 
 #include "support/AppSandbox.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -24,6 +26,9 @@ using vx::test::logText;
 constexpr int kHelpButtonX = 20 + 14;
 constexpr int kSettingsButtonX = 20 + 28 + 8 + 14;
 constexpr int kButtonsFromBottom = 20 + 14;
+// The statistics button's centre, from the window's bottom-right corner.
+constexpr int kStatisticsButtonFromRight = 16 + 20;
+constexpr int kStatisticsButtonFromBottom = 30 + 20;
 
 struct SidebarScreen : vx::test::VirtualScreen {
     SidebarScreen()
@@ -41,6 +46,14 @@ struct SidebarScreen : vx::test::VirtualScreen {
                 ids.append(QString::fromLatin1(line.trimmed()));
         }
         return ids;
+    }
+
+    // The first visible window of `pid` whose title matches, or an empty id.
+    QString windowNamed(const QString& pid, const QString& pattern)
+    {
+        const QByteArray out = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), pid, QStringLiteral("--name"), pattern });
+        return QString::fromLatin1(out.split('\n').first().trimmed());
     }
 
     QSize sizeOf(const QString& window)
@@ -123,9 +136,20 @@ TEST(AppSidebar, SettingsButtonAndHelpMenuOnTheRealWindow)
         [&] { return menuArea(screen.shot(main, QStringLiteral("app-sidebar-after-menu.png"))) == menuArea(before); },
         10s));
 
+    // The statistics button in the list's bottom corner (40 px square while
+    // nothing moves, 16 px from the right, 30 px from the bottom) opens its
+    // menu; "Show Statistics" is the first command enabled without tasks.
+    screen.click(main, size.width() - kStatisticsButtonFromRight, size.height() - kStatisticsButtonFromBottom);
+    QThread::msleep(500);
+    screen.xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return") });
+    EXPECT_TRUE(
+        vx::test::waitUntil([&] { return !screen.windowNamed(pid, QStringLiteral("^Statistics")).isEmpty(); }, 20s))
+        << logText(logs).right(2000).constData();
+
     // The settings button opens the settings window beside the main one.
     screen.click(main, kSettingsButtonX, size.height() - kButtonsFromBottom);
-    EXPECT_TRUE(vx::test::waitUntil([&] { return screen.visibleWindowsOf(pid).size() >= 2; }, 20s))
+    EXPECT_TRUE(
+        vx::test::waitUntil([&] { return !screen.windowNamed(pid, QStringLiteral("^Settings")).isEmpty(); }, 20s))
         << logText(logs).right(2000).constData();
 
     app.process.terminate();
