@@ -5,6 +5,7 @@
 // card stores what the system reports rather than what was asked for.
 
 #include "Features/Settings/Views/SettingsView.h"
+#include "Features/Settings/Views/SettingsViewControls.h"
 
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
@@ -17,17 +18,6 @@
 #include <QTimer>
 
 namespace vx {
-
-namespace {
-    QString trueOrFalse(bool value)
-    {
-        return value ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    QString enabledOrDisabled(bool value)
-    {
-        return value ? QStringLiteral("enabled") : QStringLiteral("disabled");
-    }
-} // namespace
 
 // ---- Read-backs ------------------------------------------------------------------------
 

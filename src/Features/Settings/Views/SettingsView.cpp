@@ -126,17 +126,6 @@ void SettingsView::breadcrumb(const QString& message, const QString& category, c
     CrashReporting::breadcrumbs().addBreadcrumb(message, category, data, CrashReportLevel::Info);
 }
 
-namespace {
-    QString trueOrFalse(bool value)
-    {
-        return value ? QStringLiteral("true") : QStringLiteral("false");
-    }
-    QString enabledOrDisabled(bool value)
-    {
-        return value ? QStringLiteral("enabled") : QStringLiteral("disabled");
-    }
-} // namespace
-
 // ---- On appear -----------------------------------------------------------------------
 
 void SettingsView::showEvent(QShowEvent* event)

@@ -39,4 +39,14 @@ struct SettingsView::Controls {
     SettingsFilledButton* licensesButton = nullptr;
 };
 
+// How the log lines of the settings' reactions spell a flag.
+inline QString trueOrFalse(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString enabledOrDisabled(bool value)
+{
+    return value ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
 } // namespace vx
