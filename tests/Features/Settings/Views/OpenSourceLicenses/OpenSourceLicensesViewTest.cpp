@@ -146,6 +146,11 @@ TEST(OpenSourceLicenseTexts, ShippedTextsAreCompiledIn)
 // Every library the executable needs is in the table, or is part of the system.
 TEST(ThirdPartyLibraries, EveryNeededLibraryOfTheExecutableIsListed)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // An instrumented executable needs the sanitizers' runtimes and links
+    // more of X11 than the one that ships; the shipped build is checked.
+    GTEST_SKIP() << "sanitizer build";
+#endif
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), QStringLiteral(VX_APP_EXECUTABLE) });
     ASSERT_TRUE(readelf.waitForFinished(30000));
