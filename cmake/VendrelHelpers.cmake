@@ -144,3 +144,18 @@ function(vx_use_pch target what)
     target_precompile_headers(${target} REUSE_FROM ${what})
   endif()
 endfunction()
+
+# vx_lean_programs()
+# Every test and benchmark program links its own copy of the layers it uses,
+# and their line tables would be copied with them: over a hundred programs
+# came to several gigabytes of disk. Called at the top of tests/ and bench/,
+# it links the programs below without debug information in the optimised
+# builds (the application keeps its own). A Debug build keeps it for a
+# debugger; the instrumented build keeps it compressed, for its reports.
+macro(vx_lean_programs)
+  if(VENDREL_SANITIZE)
+    add_link_options("LINKER:--compress-debug-sections=zlib")
+  else()
+    add_link_options("$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:LINKER:--strip-debug>")
+  endif()
+endmacro()
