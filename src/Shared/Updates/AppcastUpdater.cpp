@@ -31,25 +31,22 @@ namespace {
 
     // The answer of a user-driver reply, awaited by the cycle. The first call
     // of the callback counts; the cycle resumes from the event loop, never
-    // inside the driver's call.
+    // inside the driver's call. A driver that lets go of every copy of the
+    // callback without calling it (its window or the driver itself gone)
+    // answers `unanswered`, so a cycle never stays suspended for good: one
+    // whose updater is gone then ends.
     template <typename T> class PendingReply {
     public:
-        PendingReply()
+        explicit PendingReply(T unanswered)
             : state_(std::make_shared<State>())
+            , answer_(std::make_shared<Answer>(state_, std::move(unanswered)))
         {
         }
 
-        std::function<void(T)> callback() const
+        // Once per reply: the reply itself keeps no copy of it.
+        std::function<void(T)> callback()
         {
-            return [state = state_](T value) {
-                if (state->value)
-                    return;
-                state->value = std::move(value);
-                if (auto waiter = std::exchange(state->waiter, {})) {
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-                }
-            };
+            return [answer = std::exchange(answer_, nullptr)](T value) { answer->state->give(std::move(value)); };
         }
 
         bool await_ready() const noexcept { return state_->value.has_value(); }
@@ -60,8 +57,33 @@ namespace {
         struct State {
             std::optional<T> value;
             std::coroutine_handle<> waiter;
+
+            void give(T given)
+            {
+                if (value)
+                    return;
+                value = std::move(given);
+                auto* const application = QCoreApplication::instance();
+                if (auto resumed = std::exchange(waiter, {}); resumed && application) {
+                    QMetaObject::invokeMethod(
+                        application, [resumed] { resumed.resume(); }, Qt::QueuedConnection);
+                }
+            }
+        };
+        // Shared by the callback's copies; the last one gone without a call answers.
+        struct Answer {
+            Answer(std::shared_ptr<State> state, T unanswered)
+                : state(std::move(state))
+                , unanswered(std::move(unanswered))
+            {
+            }
+            ~Answer() { state->give(std::move(unanswered)); }
+
+            std::shared_ptr<State> state;
+            T unanswered;
         };
         std::shared_ptr<State> state_;
+        std::shared_ptr<Answer> answer_;
     };
 
     bool isLoopbackHTTP(const QUrl& url)
@@ -345,7 +367,7 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
         if (userInitiated) {
             // The cycle ends once the error is acknowledged: the driver may first
             // ask the delegate for a cached update to offer instead.
-            PendingReply<bool> acknowledged;
+            PendingReply<bool> acknowledged(true);
             auto acknowledge = acknowledged.callback();
             driver->showUpdaterError(*feedError, [acknowledge] { acknowledge(true); });
             co_await acknowledged;
@@ -397,7 +419,7 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
 
     // The offer.
     const UserUpdateState offerState { userInitiated, UserUpdateState::NotDownloaded };
-    PendingReply<UpdateUserChoice> offer;
+    PendingReply<UpdateUserChoice> offer(UpdateUserChoice::Dismiss);
     driver->showUpdateFound(item, offerState, offer.callback());
     const UpdateUserChoice choice = co_await offer;
     if (!self)
@@ -537,7 +559,7 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     }
 
     // Ready: now, or at the next quit.
-    PendingReply<UpdateUserChoice> ready;
+    PendingReply<UpdateUserChoice> ready(UpdateUserChoice::Dismiss);
     driver->showReadyToInstallAndRelaunch(ready.callback());
     const UpdateUserChoice readyChoice = co_await ready;
     if (!self) {

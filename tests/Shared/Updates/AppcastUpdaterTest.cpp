@@ -69,7 +69,8 @@ public:
     {
     }
 
-    std::optional<UpdateUserChoice> offerChoice = UpdateUserChoice::Install; // none: never answers
+    std::optional<UpdateUserChoice> offerChoice = UpdateUserChoice::Install; // none: keeps the reply unanswered
+    std::function<void(UpdateUserChoice)> heldOffer;
     UpdateUserChoice readyChoice = UpdateUserChoice::Install;
     QList<AppcastItem> offered;
     QList<UpdateError> errors;
@@ -94,6 +95,8 @@ public:
                        .arg(item.isInformationOnlyUpdate);
         if (offerChoice)
             QTimer::singleShot(0, [reply, choice = *offerChoice] { reply(choice); });
+        else
+            heldOffer = std::move(reply);
     }
     void showUpdateNotFound(const UpdateError& error, std::function<void()> acknowledgement) override
     {
@@ -254,6 +257,7 @@ protected:
     void TearDown() override
     {
         updater.reset();
+        driver.heldOffer = nullptr;
         spinEventLoop(20ms);
     }
 
@@ -882,6 +886,36 @@ TEST_F(AppcastUpdaterTest, StartFlagsAndTheirSignals)
     EXPECT_EQ(spies->session, QList<bool>({ true, false }));
     EXPECT_EQ(spies->canCheck, QList<bool>({ true, false, true }));
     EXPECT_TRUE(updater->canCheckForUpdates());
+}
+
+// A prompt that goes away without an answer (its window, or the driver, gone)
+// counts as "later": the cycle ends instead of holding the session for good.
+TEST_F(AppcastUpdaterTest, AReplyTheDriverLetsGoOfUnansweredCountsAsLater)
+{
+    driver.offerChoice.reset();
+    makeUpdater();
+    startQuietly();
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !driver.offered.isEmpty(); }, 30s));
+    spinEventLoop(50ms);
+    EXPECT_TRUE(updater->sessionInProgress());
+    driver.heldOffer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !updater->sessionInProgress(); }, 30s));
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_EQ(requestsTo("/update.zip"), 0);
+    EXPECT_TRUE(events.contains("delegate:choice " + choiceName(UpdateUserChoice::Dismiss) + " 101"))
+        << events.join("\n").toStdString();
+    EXPECT_EQ(events.count("delegate:finished user none"), 1);
+
+    // The updater gone while its offer shows: letting go of the reply then ends
+    // the suspended cycle without touching anything.
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return driver.offered.size() == 2; }, 30s));
+    updater.reset();
+    driver.heldOffer = nullptr;
+    spinEventLoop(50ms);
+    EXPECT_EQ(requestsTo("/update.zip"), 0);
+    EXPECT_EQ(treeFingerprint(prefix), installedTree);
 }
 
 TEST_F(AppcastUpdaterTest, BackgroundChecksFollowTheScheduleOfTheStoredLastCheck)

@@ -352,11 +352,35 @@ protected:
         ASSERT_TRUE(made);
         archive = *made;
 
-        download.setPrepare(UpdateArchiveDownload::defaultPrepare(trustingPolicy()));
+        // Counted, so that no test ends while a preparation still runs on its
+        // thread (a released or cancelled one runs to its end).
+        download.setPrepare([inner = UpdateArchiveDownload::defaultPrepare(trustingPolicy()), running = running](
+                                DownloadedUpdateArchive archive, UpdateArchiveDownload::ReportHandler report,
+                                CancellationToken token) {
+            return counted(inner, running, std::move(archive), std::move(report), std::move(token));
+        });
         download.onStateChange = [this](const UpdateSettingsState& state) { states.push_back(state); };
         download.onCompletion = [this](const UpdateResult<QString>& outcome) { outcomes.push_back(outcome); };
     }
 
+    void TearDown() override
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return running->load() == 0; }, 60s));
+        // What the thread does after the preparation: hand on the outcome and quit.
+        test::spinEventLoop(50ms);
+    }
+
+    static QCoro::Task<UpdateResult<void>> counted(UpdateArchiveDownload::Operation inner,
+        std::shared_ptr<std::atomic<int>> running, DownloadedUpdateArchive archive,
+        UpdateArchiveDownload::ReportHandler report, CancellationToken token)
+    {
+        ++*running;
+        auto result = co_await inner(std::move(archive), std::move(report), std::move(token));
+        --*running;
+        co_return result;
+    }
+
+    std::shared_ptr<std::atomic<int>> running = std::make_shared<std::atomic<int>>(0);
     test::Ed25519KeyPair key;
     QByteArray bytes;
     const QString cache = sandbox.path("UpdateArchives/production");
@@ -397,7 +421,7 @@ TEST_F(UpdateArchiveDownloadPrepareTest, CancelStopsTheDownload)
 {
     server.setHandler([](const Server::Request&) { return Server::stalled(); });
     ASSERT_TRUE(download.start(archive));
-    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }, 60s));
     download.cancel();
     EXPECT_EQ(states.back(), UpdateSettingsState::idle());
     test::spinEventLoop(300ms);

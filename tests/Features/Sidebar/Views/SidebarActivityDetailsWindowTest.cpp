@@ -39,6 +39,15 @@ namespace {
 
 constexpr auto kRootChildVariable = "VX_SIDEBAR_ROOT_CHILD_RESULT";
 
+// A load time-out the tests wait out: short, yet long enough for the first
+// request of a page to reach the server, which takes several seconds in the
+// instrumented build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::chrono::milliseconds kShortLoadTimeout = std::chrono::seconds(12);
+#else
+constexpr std::chrono::milliseconds kShortLoadTimeout = std::chrono::seconds(2);
+#endif
+
 // Settled before the test main makes the application object: the web engine
 // is loaded late (from the module) and then needs shared graphics contexts.
 // As root the engine exits the process unless its sandbox is off; the test
@@ -380,7 +389,7 @@ TEST_F(SidebarActivityDetailsWindowTest, ALinkTheBrowserRefusesIsLogged)
 
 TEST_F(SidebarActivityDetailsWindowTest, RetryBypassesTheCacheAndTheAbandonedLoadIsIgnored)
 {
-    loadTimeout_ = 2s;
+    loadTimeout_ = kShortLoadTimeout;
     int answered = 0;
     server_->setHandler([&](const LoopbackHttpServer::Request&) {
         ++answered;
@@ -402,7 +411,7 @@ TEST_F(SidebarActivityDetailsWindowTest, RetryBypassesTheCacheAndTheAbandonedLoa
     content()->retryButton()->click();
     EXPECT_EQ(state(), SidebarActivityPageState::Loading);
     ASSERT_TRUE(waitForState(SidebarActivityPageState::Loaded));
-    vx::test::spinEventLoop(3s); // past the first load's time-out again
+    vx::test::spinEventLoop(kShortLoadTimeout + 1s); // past the first load's time-out again
     EXPECT_EQ(state(), SidebarActivityPageState::Loaded);
 
     const auto requests = server_->requestsTo("/page");
@@ -491,7 +500,7 @@ TEST_F(SidebarActivityDetailsWindowTest, AnEndedContentProcessFailsThePageAndRet
 
 TEST_F(SidebarActivityDetailsWindowTest, ScreenshotsOfTheThreeStates)
 {
-    loadTimeout_ = 6s;
+    loadTimeout_ = std::max(kShortLoadTimeout, std::chrono::milliseconds(6s));
     bool stall = true;
     server_->setHandler([&](const LoopbackHttpServer::Request&) {
         if (stall)
