@@ -5,12 +5,16 @@
 #include "UpdateDownloadTestSupport.h"
 #include "support/UpdateArchiveFixtures.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace vx;
@@ -365,22 +369,42 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(test::waitUntil([&] { return running->load() == 0; }, 60s));
-        // What the thread does after the preparation: hand on the outcome and quit.
-        test::spinEventLoop(50ms);
+        EXPECT_TRUE(test::waitUntil([&] { return running->count.load() == 0; }, 60s));
+        // Then the threads themselves end (QThread objects go on the main thread,
+        // so none is deleted between the test and the wait).
+        std::vector<QPointer<QThread>> threads;
+        {
+            const std::lock_guard lock(running->mutex);
+            threads = running->threads;
+        }
+        for (const QPointer<QThread>& thread : threads) {
+            if (thread)
+                EXPECT_TRUE(thread->wait(QDeadlineTimer(60s)));
+        }
     }
 
+    // The preparations running, and the threads they ran on.
+    struct Running {
+        std::atomic<int> count = 0;
+        std::mutex mutex;
+        std::vector<QPointer<QThread>> threads;
+    };
+
     static QCoro::Task<UpdateResult<void>> counted(UpdateArchiveDownload::Operation inner,
-        std::shared_ptr<std::atomic<int>> running, DownloadedUpdateArchive archive,
-        UpdateArchiveDownload::ReportHandler report, CancellationToken token)
+        std::shared_ptr<Running> running, DownloadedUpdateArchive archive, UpdateArchiveDownload::ReportHandler report,
+        CancellationToken token)
     {
-        ++*running;
+        ++running->count;
+        {
+            const std::lock_guard lock(running->mutex);
+            running->threads.emplace_back(QThread::currentThread());
+        }
         auto result = co_await inner(std::move(archive), std::move(report), std::move(token));
-        --*running;
+        --running->count;
         co_return result;
     }
 
-    std::shared_ptr<std::atomic<int>> running = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<Running> running = std::make_shared<Running>();
     test::Ed25519KeyPair key;
     QByteArray bytes;
     const QString cache = sandbox.path("UpdateArchives/production");
