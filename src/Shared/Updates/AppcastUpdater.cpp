@@ -368,8 +368,8 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
             // The cycle ends once the error is acknowledged: the driver may first
             // ask the delegate for a cached update to offer instead.
             PendingReply<bool> acknowledged(true);
-            auto acknowledge = acknowledged.callback();
-            driver->showUpdaterError(*feedError, [acknowledge] { acknowledge(true); });
+            driver->showUpdaterError(
+                *feedError, [acknowledge = acknowledged.callback()] { acknowledge(true); });
             co_await acknowledged;
             if (!self)
                 co_return;

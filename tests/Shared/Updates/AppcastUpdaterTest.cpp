@@ -71,6 +71,7 @@ public:
 
     std::optional<UpdateUserChoice> offerChoice = UpdateUserChoice::Install; // none: keeps the reply unanswered
     std::function<void(UpdateUserChoice)> heldOffer;
+    bool acknowledgesErrors = true; // false: closes the alert without acknowledging it
     UpdateUserChoice readyChoice = UpdateUserChoice::Install;
     QList<AppcastItem> offered;
     QList<UpdateError> errors;
@@ -108,7 +109,8 @@ public:
     {
         errors << error;
         events_ << "driver:error " + errorName(error);
-        acknowledgement();
+        if (acknowledgesErrors)
+            acknowledgement();
     }
     void showDownloadInitiated(std::function<void()>) override { events_ << "driver:downloadInitiated"; }
     void showDownloadDidReceiveExpectedContentLength(quint64 length) override
@@ -916,6 +918,16 @@ TEST_F(AppcastUpdaterTest, AReplyTheDriverLetsGoOfUnansweredCountsAsLater)
     spinEventLoop(50ms);
     EXPECT_EQ(requestsTo("/update.zip"), 0);
     EXPECT_EQ(treeFingerprint(prefix), installedTree);
+
+    // An error alert closed without acknowledging it ends the cycle too.
+    makeUpdater();
+    startQuietly();
+    driver.acknowledgesErrors = false;
+    setFeed({ ItemSpec {} }, "<!DOCTYPE rss [<!ENTITY x \"y\">]>");
+    events.clear();
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !driver.errors.isEmpty() && !updater->sessionInProgress(); }, 30s));
+    EXPECT_EQ(events.last(), "delegate:finished user " + errorName(driver.errors[0]));
 }
 
 TEST_F(AppcastUpdaterTest, BackgroundChecksFollowTheScheduleOfTheStoredLastCheck)
