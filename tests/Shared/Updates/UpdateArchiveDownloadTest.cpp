@@ -378,8 +378,9 @@ protected:
             threads = running->threads;
         }
         for (const QPointer<QThread>& thread : threads) {
-            if (thread)
+            if (thread) {
                 EXPECT_TRUE(thread->wait(QDeadlineTimer(60s)));
+            }
         }
     }
 
