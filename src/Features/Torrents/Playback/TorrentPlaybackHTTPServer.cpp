@@ -512,8 +512,10 @@ QCoro::Task<> TorrentPlaybackHTTPServer::streamResponse(
     } catch (...) {
         endedEarly = true;
         // A reader time-out, a refused priority, a file error or an empty read.
+        // The reader's own reason goes on: a file deleted from disk reads as
+        // missing, which the window tells apart from a file it cannot play.
         if (server && !cancellation.isCancelled())
-            server->recordFailure(TorrentPlaybackFailureReason::Unavailable, response.generation);
+            server->recordFailure(playbackFailureReason(std::current_exception()), response.generation);
     }
     if (readerRequest)
         co_await response.reader->endRequest(*readerRequest, true);
