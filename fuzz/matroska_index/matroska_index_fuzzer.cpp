@@ -3,14 +3,19 @@
 //   byte 0: bits 0-2 the number of ranges (0 … 7), bit 3 all bytes verified,
 //           bit 4 a declared size 100 bytes past the data (a short file);
 //   then per range a 16-bit start and a 16-bit length, little-endian.
+// The same bytes then go through the nesting check of Chapters and Tags.
 // Checks:
 // - no read ever touches a byte outside the verified ranges;
 // - each status carries only its own lists: playable ranges ascending,
 //   disjoint, not touching and finite; needed ranges 1 … 8, at most 4 MiB,
 //   ascending, disjoint, inside the file and not verified as a whole;
+// - the nesting check asks only for ranges inside the file, ascending and not
+//   verified as a whole, and only when it cannot decide; it never recurses,
+//   however deep the input nests;
 // - nothing reads outside its buffers (AddressSanitizer).
 
 #include "Features/Torrents/Playback/Parsers/MatroskaIndexWalk.h"
+#include "Features/Torrents/Playback/Parsers/MatroskaNestingCheck.h"
 
 #include <cmath>
 #include <cstdio>
@@ -115,5 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkResult(result, *snapshot, fileSize);
+
+    const auto reader
+        = Mkv::VerifiedReader::make(std::make_unique<CheckedSource>(file, *snapshot), fileSize, *snapshot);
+    require(reader != nullptr, "no reader over a snapshot");
+    const Mkv::NestingCheck nesting = Mkv::checkNesting(*reader);
+    require((nesting.verdict == Mkv::NestingVerdict::needsBytes) != nesting.neededRanges.empty(),
+        "needed ranges without asking, or asking for nothing");
+    for (std::size_t k = 0; k < nesting.neededRanges.size(); ++k) {
+        const Mkv::ByteRange& range = nesting.neededRanges[k];
+        require(
+            range.start >= 0 && range.end > range.start && range.end <= fileSize, "a nesting range outside the file");
+        require(!snapshot->coveringRange(range.start, range.end), "asking the nesting check's verified bytes");
+        if (k > 0)
+            require(nesting.neededRanges[k - 1].end < range.start, "nesting ranges out of order or touching");
+    }
     return 0;
 }

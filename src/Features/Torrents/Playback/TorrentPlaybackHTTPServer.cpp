@@ -1,6 +1,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
+#include "Features/Torrents/Playback/TorrentPlaybackNestingGate.h"
 #include "Shared/Concurrency/Resumption.h"
 #include "Shared/Networking/ConstantTimeEquals.h"
 #include "Shared/Networking/HTTPRequestHead.h"
@@ -488,6 +489,21 @@ QCoro::Task<> TorrentPlaybackHTTPServer::streamResponse(
         requireDrained(co_await SocketDrain(response.socket, cancellation));
         if (cancellation.isCancelled())
             throw TorrentPlaybackCancelled();
+        // No byte of the body reaches the player before the file is known to
+        // be one its demuxer can read without overflowing its stack; the
+        // answer holds for the server's life.
+        if (!server)
+            throw TorrentPlaybackCancelled();
+        if (!server->demuxerMayRead_) {
+            const std::shared_ptr<TorrentPlaybackByteRangeReader> reader = response.reader;
+            const auto deadline = std::chrono::steady_clock::now() + reader->configuration().stallTimeout;
+            const bool mayRead = co_await demuxerMayRead(*reader, reader->descriptor().size, deadline, cancellation);
+            if (!server || cancellation.isCancelled())
+                throw TorrentPlaybackCancelled();
+            server->demuxerMayRead_ = mayRead;
+        }
+        if (!*server->demuxerMayRead_)
+            throw TorrentPlaybackException(TorrentPlaybackError::UnsupportedFileType);
         readerRequest = co_await response.reader->beginRequest(
             response.range.start, response.range.length(), std::nullopt, cancellation);
         qint64 position = response.range.start;
@@ -512,8 +528,10 @@ QCoro::Task<> TorrentPlaybackHTTPServer::streamResponse(
     } catch (...) {
         endedEarly = true;
         // A reader time-out, a refused priority, a file error or an empty read.
+        // The reader's own reason goes on: a file deleted from disk reads as
+        // missing, which the window tells apart from a file it cannot play.
         if (server && !cancellation.isCancelled())
-            server->recordFailure(TorrentPlaybackFailureReason::Unavailable, response.generation);
+            server->recordFailure(playbackFailureReason(std::current_exception()), response.generation);
     }
     if (readerRequest)
         co_await response.reader->endRequest(*readerRequest, true);

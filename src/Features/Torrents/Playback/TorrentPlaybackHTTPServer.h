@@ -168,6 +168,8 @@ private:
     QHash<QUuid, ActiveRangeRequest> activeRangeRequests_;
     std::optional<QUrl> mediaURL_;
     std::optional<TorrentPlaybackFailureReason> failureReason_;
+    // Whether the file may reach a demuxer, once known.
+    std::optional<bool> demuxerMayRead_;
     RangeGeneration currentRangeGeneration_;
     quint64 rangeRequestSequence_ = 0;
     std::optional<std::chrono::steady_clock::time_point> latestCompletedRangeRequestAt_;

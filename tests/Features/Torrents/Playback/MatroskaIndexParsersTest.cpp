@@ -4,6 +4,7 @@
 // walk, hostile inputs included.
 
 #include "Features/Torrents/Playback/Parsers/MatroskaIndexWalk.h"
+#include "Features/Torrents/Playback/Parsers/MatroskaNestingCheck.h"
 
 #include "support/EbmlBuilder.h"
 
@@ -960,6 +961,135 @@ namespace {
             EXPECT_LE(memory.reads, physicalReadCountBudget) << c.name;
             EXPECT_LE(memory.volume, physicalReadBytesBudget) << c.name;
         }
+    }
+
+    // --- nesting of Chapters and Tags --------------------------------------------------------
+
+    // A Segment (8-byte size field) of Info then `rest`, behind the EBML header.
+    Bytes matroskaWith(const Bytes& rest)
+    {
+        const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+        return cat({ ebmlHeader(), element(Id::segment, cat({ info, rest }), 8) });
+    }
+
+    Bytes smallCluster()
+    {
+        return element(Id::cluster, cat({ unsignedElement(Id::timestamp, 0), simpleBlock(1, 0, 0x80) }));
+    }
+
+    // Whole files, every byte verified: what may reach a demuxer and what not.
+    TEST(MatroskaNestingCheck, RefusesChaptersAndTagsNestedPastTheLimitWhereverTheyStand)
+    {
+        const Bytes deepChapters = nestedChapters(3000);
+        // Chapters after a Cluster, found only through the SeekHead in front.
+        auto behindCluster = [](const Bytes& nested) {
+            const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+            const Bytes probe = element(Id::seekHead, seekEntry(Id::chapters, 0));
+            const Bytes head
+                = element(Id::seekHead, seekEntry(Id::chapters, probe.size() + info.size() + smallCluster().size()));
+            return cat({ ebmlHeader(), element(Id::segment, cat({ head, info, smallCluster(), nested }), 8) });
+        };
+        const struct {
+            const char* name;
+            Bytes bytes;
+            NestingVerdict expected;
+        } cases[] = {
+            { "3000 chapter atoms", matroskaWith(deepChapters), NestingVerdict::refused },
+            { "the deepest allowed", matroskaWith(nestedChapters(largestNestingDepth - 2)), NestingVerdict::safe },
+            { "one level more", matroskaWith(nestedChapters(largestNestingDepth - 1)), NestingVerdict::refused },
+            { "3000 simple tags", matroskaWith(nestedTags(3000)), NestingVerdict::refused },
+            { "tags one level past", matroskaWith(nestedTags(largestNestingDepth - 1)), NestingVerdict::refused },
+            { "tags at the limit", matroskaWith(nestedTags(largestNestingDepth - 2)), NestingVerdict::safe },
+            { "deep chapters behind a cluster, named by the SeekHead", behindCluster(deepChapters),
+                NestingVerdict::refused },
+            { "shallow chapters behind a cluster", behindCluster(nestedChapters(3)), NestingVerdict::safe },
+            { "deep chapters in front of the clusters",
+                matroskaWith(cat({ nestedChapters(200), smallCluster(), smallCluster() })), NestingVerdict::refused },
+            { "deep chapters after the clusters, linked from nowhere but in reach",
+                matroskaWith(cat({ smallCluster(), nestedChapters(200) })), NestingVerdict::refused },
+            { "a chapter atom of unknown size",
+                matroskaWith(element(
+                    Id::chapters, element(0x45B9, cat({ Bytes { 0xB6 }, unknownSize, unsignedElement(0x73C4, 1) })))),
+                NestingVerdict::refused },
+            { "a child larger than its atom",
+                matroskaWith(element(Id::chapters,
+                    element(0x45B9, cat({ Bytes { 0xB6, 0x83 }, unsignedElement(0x73C4, 1), Bytes { 0x00 } })))),
+                NestingVerdict::refused },
+            { "an index file with its cues", makeFile({ .withSeekHead = true }).bytes, NestingVerdict::safe },
+            { "webm with flat chapters and tags",
+                cat({ ebmlHeader("webm"), element(Id::segment, cat({ nestedChapters(1), nestedTags(2) }), 8) }),
+                NestingVerdict::safe },
+            { "not Matroska", Bytes { 0, 0, 0, 0x20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm' }, NestingVerdict::safe },
+            // A demuxer may take a document type it does not name.
+            { "another document type", cat({ ebmlHeader("other"), element(Id::segment, nestedChapters(200)) }),
+                NestingVerdict::refused },
+            { "an EBML header without a Segment", cat({ ebmlHeader("other"), nestedChapters(200) }),
+                NestingVerdict::safe },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Memory memory = wholly(c.bytes);
+            const auto reader = memory.reader();
+            ASSERT_TRUE(reader);
+            const NestingCheck result = checkNesting(*reader);
+            EXPECT_STREQ(toString(result.verdict), toString(c.expected));
+            EXPECT_TRUE(result.neededRanges.empty());
+        }
+    }
+
+    // Partly verified: the check asks for the head, then for the elements it
+    // must read whole, and decides once they are there.
+    TEST(MatroskaNestingCheck, AsksForTheBytesItMustReadAndDecidesOnceVerified)
+    {
+        const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+        const Bytes chapters = nestedChapters(500);
+        const Bytes probe = element(Id::seekHead, seekEntry(Id::chapters, 0));
+        Bytes clusters;
+        for (int k = 0; k < 40; ++k)
+            clusters = cat({ clusters, smallCluster() });
+        const std::uint64_t chaptersPosition = probe.size() + info.size() + clusters.size();
+        const Bytes file = cat({ ebmlHeader(),
+            element(Id::segment,
+                cat({ element(Id::seekHead, seekEntry(Id::chapters, chaptersPosition)), info, clusters, chapters }),
+                8) });
+        const auto size = std::int64_t(file.size());
+        const std::int64_t chaptersStart = size - std::int64_t(chapters.size());
+
+        // Nothing verified: the head first.
+        Memory none { file, {} };
+        none.verified = { { size - 10, size } };
+        NestingCheck result = checkNesting(*none.reader());
+        ASSERT_EQ(result.verdict, NestingVerdict::needsBytes);
+        EXPECT_EQ(
+            result.neededRanges, (std::vector<ByteRange> { { 0, std::min<std::int64_t>(nestingHeadBytes, size) } }));
+
+        // The front up to the first Cluster: the Chapters the SeekHead names.
+        Memory front { file, { { 0, 400 } } };
+        result = checkNesting(*front.reader());
+        ASSERT_EQ(result.verdict, NestingVerdict::needsBytes);
+        ASSERT_EQ(result.neededRanges.size(), 1u);
+        EXPECT_EQ(result.neededRanges[0].start, chaptersStart);
+
+        // Their header only: the whole element.
+        Memory header { file, { { 0, 400 }, { chaptersStart, chaptersStart + 20 } } };
+        result = checkNesting(*header.reader());
+        ASSERT_EQ(result.verdict, NestingVerdict::needsBytes);
+        EXPECT_EQ(result.neededRanges, (std::vector<ByteRange> { { chaptersStart, size } }));
+
+        // All of them: refused, without reading a byte between.
+        Memory both { file, { { 0, 400 }, { chaptersStart, size } } };
+        result = checkNesting(*both.reader());
+        EXPECT_EQ(result.verdict, NestingVerdict::refused);
+
+        // The same layout with shallow chapters plays.
+        const Bytes shallow = nestedChapters(4);
+        const Bytes good = cat({ ebmlHeader(),
+            element(Id::segment,
+                cat({ element(Id::seekHead, seekEntry(Id::chapters, chaptersPosition)), info, clusters, shallow }),
+                8) });
+        const auto goodSize = std::int64_t(good.size());
+        Memory goodBoth { good, { { 0, 400 }, { goodSize - std::int64_t(shallow.size()), goodSize } } };
+        EXPECT_EQ(checkNesting(*goodBoth.reader()).verdict, NestingVerdict::safe);
     }
 
 } // namespace

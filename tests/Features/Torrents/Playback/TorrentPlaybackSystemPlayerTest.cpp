@@ -289,4 +289,51 @@ TEST_F(SystemPlayer, RecordsWhyServingFailed)
     runTask(stopLoader());
 }
 
+// What is at the file's place once the player asks for it decides what the
+// window says: nothing there is a missing file, anything else that cannot be
+// read leaves the video unavailable. Both reach the loader through the
+// player's own request.
+TEST_F(SystemPlayer, RecordsAFileGoneFromDiskAsMissing)
+{
+    struct Case {
+        const char* name;
+        void (*replace)(const fs::path& movie);
+        TorrentPlaybackFailureReason expected;
+    };
+    const Case cases[] = {
+        { "deleted", [](const fs::path& movie) { fs::remove(movie); }, TorrentPlaybackFailureReason::FileMissing },
+        { "folder",
+            [](const fs::path& movie) {
+                fs::remove(movie);
+                fs::create_directory(movie);
+            },
+            TorrentPlaybackFailureReason::Unavailable },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MadeTorrent torrent = makeClip(std::string("gone-") + c.name, 4, ClipLayout::IndexInFront);
+        ASSERT_NO_FATAL_FAILURE(addWithFirstPieceOnly(torrent));
+        const auto url = runTask(loader->makeSource());
+        ASSERT_TRUE(url);
+        // The bytes are verified, so the reader goes to the disk for them.
+        c.replace(moviePath());
+
+        QMediaPlayer player;
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        PlayerLog log(player, sink);
+        player.setSource(*url);
+        player.play();
+        EXPECT_TRUE(waitUntil([&] { return loader->recordedFailureReason().has_value(); }, 60s))
+            << "the player's request did not fail";
+        EXPECT_EQ(loader->recordedFailureReason(), c.expected);
+        EXPECT_TRUE(waitUntil([&] { return log.ended() || !log.errors.isEmpty(); }, 60s))
+            << "the player did not give up";
+        EXPECT_EQ(log.frames, 0);
+        player.stop();
+        runTask(stopLoader());
+        EXPECT_EQ(loader->recordedFailureReason(), c.expected);
+    }
+}
+
 } // namespace

@@ -6,11 +6,14 @@
 // lands within 2 s of it, then plays on. With the seeder gone the stall is
 // resumed 2, 6 and 14 s after it began and given up at 310 s, on a clock the
 // test moves; and a stop while libVLC waits for bytes that never come returns
-// at once, the native teardown following off the main thread.
+// at once, the native teardown following off the main thread. A file nesting
+// its chapters thousands deep is refused before libVLC parses it, while an
+// ffmpeg mkv with chapters, tags and an attachment plays.
 
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
+#include "support/EbmlBuilder.h"
 #include "support/LogCapture.h"
 #include "support/ReaderSwarmFixture.h"
 
@@ -126,12 +129,23 @@ protected:
     void serveClip(const std::string& name, int bytesPerSecond)
     {
         ASSERT_TRUE(clipFolder && QFile::exists(clipFolder->filePath(QStringLiteral("movie.mkv")))) << "no clip";
+        const QByteArray clip = readAll(clipFolder->filePath(QStringLiteral("movie.mkv")));
+        const QByteArray cuesID = QByteArray::fromHex("1C53BB6B");
+        ASSERT_GT(clip.lastIndexOf(cuesID), clip.size() / 2) << "no Cues at the end";
+        serveFile(name, clip, bytesPerSecond);
+    }
+
+    // `bytes` as movie.mkv alone in a v1 torrent, served the same way.
+    void serveFile(const std::string& name, const QByteArray& bytes, int bytesPerSecond)
+    {
         const fs::path folder = work / ("given-" + name) / name;
         fs::create_directories(folder);
-        fs::copy_file(clipFolder->filePath(QStringLiteral("movie.mkv")).toStdString(), folder / "movie.mkv");
-        original = readAll(QString::fromStdString((folder / "movie.mkv").string()));
-        const QByteArray cuesID = QByteArray::fromHex("1C53BB6B");
-        ASSERT_GT(original.lastIndexOf(cuesID), original.size() / 2) << "no Cues at the end";
+        {
+            QFile file(QString::fromStdString((folder / "movie.mkv").string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        original = bytes;
         const MadeTorrent torrent
             = makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
         seeding = seeder.seed(torrent);
@@ -468,3 +482,72 @@ TEST_F(VLCControllerOnTheSwarm, WithTheSeederGoneTheStallIsResumedWithABackOffAn
 }
 
 } // namespace
+
+// libVLC's Matroska demuxer parses chapters by recursion on its own thread's
+// stack: a file nesting ChapterAtoms 3000 deep (a few lines of EBML) ends the
+// process within a second of being played. It never reaches libVLC: the
+// server refuses it as a file that cannot be played, the controller reports
+// that once, and the duration probe (libVLC on the file) declines it too.
+// An ffmpeg mkv with chapters, tags and an attachment still plays and probes.
+TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFilesStillPlay)
+{
+    using namespace vx::test::ebml;
+    const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+    const Bytes hostile = cat({ ebmlHeader(), element(Id::segment, cat({ info, nestedChapters(3000) }), 8) });
+    ASSERT_NO_FATAL_FAILURE(
+        serveFile("nested", QByteArray(reinterpret_cast<const char*>(hostile.data()), qsizetype(hostile.size())), 0));
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }, 120s)) << log.joined().toStdString();
+    spinEventLoop(1s);
+    EXPECT_EQ(failures, QList<Reason> { Reason::UnsupportedFormat });
+    EXPECT_EQ(server->failureReason(), Reason::UnsupportedFormat);
+    EXPECT_EQ(output.count, 0);
+    EXPECT_GE(log.count(QStringLiteral("[Playback] Refused a Matroska file")), 1);
+    const auto probed
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_EQ(*probed, std::nullopt);
+    controller->stop();
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("native teardown completed")); }, 60s));
+    controller.reset();
+    ReaderCall<void> stopping(stopServer());
+    EXPECT_TRUE(stopping.await());
+    server.reset();
+
+    // The clip with two chapters, a title and an attachment: everything a
+    // demuxer reads ahead of the media is there, nested as real files nest.
+    const QString metadata = clipFolder->filePath(QStringLiteral("chapters.txt"));
+    {
+        QFile file(metadata);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(";FFMETADATA1\ntitle=Clip with chapters\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=20000\n"
+                   "title=First\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=20000\nEND=40000\ntitle=Second\n");
+    }
+    const QString cover = clipFolder->filePath(QStringLiteral("cover.bin"));
+    {
+        QFile file(cover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'c'));
+    }
+    const QString chaptered = clipFolder->filePath(QStringLiteral("chaptered.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList { "-loglevel", "error", "-y", "-i", clipFolder->filePath(QStringLiteral("movie.mkv")), "-i",
+            metadata, "-map", "0", "-map_metadata", "1", "-map_chapters", "1", "-attach", cover, "-metadata:s:t",
+            "mimetype=application/octet-stream", "-c", "copy", chaptered });
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    const QByteArray real = readAll(chaptered);
+    for (const char* id : { "1043A770", "1254C367", "1941A469" })
+        ASSERT_GE(real.indexOf(QByteArray::fromHex(id)), 0) << "no element " << id;
+    failures.clear();
+    ASSERT_NO_FATAL_FAILURE(serveFile("chaptered", real, 0));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_TRUE(playsPast(1.0));
+    EXPECT_EQ(server->failureReason(), std::nullopt);
+    const auto realProbe
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+    ASSERT_TRUE(realProbe.has_value());
+    ASSERT_TRUE(realProbe->has_value());
+    EXPECT_NEAR(**realProbe, kClipSeconds, 1.0);
+}

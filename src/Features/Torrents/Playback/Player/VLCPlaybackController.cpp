@@ -1,6 +1,7 @@
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
+#include "Features/Torrents/Playback/TorrentPlaybackNestingGate.h"
 #include "Shared/Concurrency/Core/SerialQueue.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
@@ -1170,6 +1171,9 @@ QCoro::Task<std::optional<double>> VLCPlaybackController::probeDuration(
         milliseconds >= double(kMaximumPlayerTime) ? kMaximumPlayerTime : qint64(milliseconds));
     auto probe = [library, path, timeout]() -> std::optional<double> {
         try {
+            // libVLC's probe runs the demuxer in this process too.
+            if (!demuxerMayReadFile(path))
+                return std::nullopt;
             return library->probeDuration(path, timeout);
         } catch (...) {
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ImageResource.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
+#include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -365,7 +366,8 @@ void TorrentPlayableFileRow::setContent(
     thumbnail_->setGlyph(state.glyph);
     playingIndicator_->setVisible(state.isPlaying);
     setEnabled(state.isEnabled);
-    setToolTip(state.label);
+    // The label carries the file's name as the torrent wrote it.
+    setToolTip(plainToolTip(state.label));
     setAccessibleName(state.label);
     setAccessibleDescription(state.accessibilityValue);
 }

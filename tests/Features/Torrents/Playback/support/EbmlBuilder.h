@@ -195,4 +195,31 @@ inline MadeFile makeFile(const FileShape& shape = {})
     return made;
 }
 
+// A Chapters element whose one EditionEntry holds `atoms` ChapterAtoms, each
+// inside the one before: 2 + `atoms` levels deep. Each atom carries its UID.
+inline Bytes nestedChapters(int atoms)
+{
+    Bytes atom = element(0xB6, unsignedElement(0x73C4, std::uint64_t(atoms)));
+    for (int level = atoms - 1; level >= 1; --level)
+        atom = element(0xB6, cat({ unsignedElement(0x73C4, std::uint64_t(level)), atom }));
+    return element(Id::chapters, element(0x45B9, atom));
+}
+
+// A Tags element whose one Tag holds `simpleTags` SimpleTags, each inside the
+// one before: 2 + `simpleTags` levels deep.
+inline Bytes nestedTags(int simpleTags)
+{
+    Bytes tag = cat({ textElement(0x45A3, "TITLE"), textElement(0x4487, "x") });
+    for (int level = 0; level < simpleTags; ++level)
+        tag = element(0x67C8, level == 0 ? tag : cat({ textElement(0x45A3, "PART"), tag }));
+    return element(Id::tags, element(0x7373, cat({ element(0x63C0, {}), tag })));
+}
+
+// A Seek entry naming `id` at `position` (8-byte position, fixed length).
+inline Bytes seekEntry(std::uint64_t id, std::uint64_t position)
+{
+    return element(
+        Id::seek, cat({ element(Id::seekID, idBytes(id)), element(Id::seekPosition, fixedUnsigned(position, 8)) }));
+}
+
 } // namespace vx::test::ebml

@@ -19,8 +19,14 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -48,6 +54,54 @@ namespace {
     QColor pixel(QWidget* widget, QPoint at)
     {
         return widget->grab().toImage().pixelColor(at * widget->devicePixelRatioF());
+    }
+
+    // The tool tip a hover raises over `widget`, as the reader sees it: the
+    // text the tip's label lays out, and whether it drew any markup (a
+    // heading, an image, a link, bold or italic type).
+    struct ShownToolTip {
+        QString text;
+        bool formatted = false;
+    };
+
+    ShownToolTip showToolTip(QWidget* widget)
+    {
+        const QPoint local = widget->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, local, widget->mapToGlobal(local));
+        QApplication::sendEvent(widget, &hover);
+        QLabel* tip = nullptr;
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->objectName() == QLatin1String("qtooltip_label") && candidate->isVisible())
+                tip = qobject_cast<QLabel*>(candidate);
+        }
+        if (!tip)
+            return {};
+        ShownToolTip shown;
+        const bool rich = tip->textFormat() == Qt::RichText
+            || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(tip->text()));
+        const QTextDocument* document = rich ? tip->findChild<QTextDocument*>() : nullptr;
+        if (!document) {
+            shown.text = tip->text();
+        } else {
+            shown.text = document->toPlainText();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (block.blockFormat().headingLevel() > 0)
+                    shown.formatted = true;
+                for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                    const QTextCharFormat format = fragment.fragment().charFormat();
+                    if (format.isImageFormat() || format.isAnchor() || format.fontWeight() > QFont::Normal
+                        || format.fontItalic())
+                        shown.formatted = true;
+                }
+            }
+        }
+        QToolTip::hideText();
+        return shown;
+    }
+
+    QString shownToolTip(QWidget* widget)
+    {
+        return showToolTip(widget).text;
     }
 
     // The colour of a line of text: the pixel farthest from the background.
@@ -558,16 +612,16 @@ namespace {
         EXPECT_FALSE(showsLoadingIndicator(current));
         EXPECT_TRUE(showsPlayingIndicator(current));
         EXPECT_FALSE(showsPlayingIndicator(other));
-        EXPECT_EQ(current->toolTip(), "Pause video: part.mp4");
+        EXPECT_EQ(shownToolTip(current), "Pause video: part.mp4");
         EXPECT_EQ(current->accessibleName(), "Pause video: part.mp4");
-        EXPECT_EQ(other->toolTip(), "Play video: empty.mp4");
+        EXPECT_EQ(shownToolTip(other), "Play video: empty.mp4");
 
         // Paused: the play glyph, no bars.
         player.report(ScriptedPlayer::Status::Paused);
         ASSERT_TRUE(model.isPlaybackPaused());
         EXPECT_EQ(current->state().glyph, Glyph::Play);
         EXPECT_FALSE(showsPlayingIndicator(current));
-        EXPECT_EQ(current->toolTip(), "Play video: part.mp4");
+        EXPECT_EQ(shownToolTip(current), "Play video: part.mp4");
         click(current);
         EXPECT_EQ(toggles, 2);
 
@@ -591,7 +645,7 @@ namespace {
         open(QStringLiteral("Clips/gone.mp4"));
         TorrentPlayableFileRow* missing = row(2);
         ASSERT_FALSE(missing->file().isLocallyAvailable);
-        EXPECT_EQ(missing->toolTip(), "File missing: gone.mp4");
+        EXPECT_EQ(shownToolTip(missing), "File missing: gone.mp4");
         EXPECT_EQ(missing->accessibleName(), "File missing: gone.mp4");
         EXPECT_FALSE(missing->isEnabled());
         // It keeps its colours: no disabled grey, and no button text colour.
@@ -605,7 +659,7 @@ namespace {
         player.report(ScriptedPlayer::Status::Playing);
         ASSERT_EQ(model.phase(), Phase::ready());
         EXPECT_TRUE(missing->state().isCurrent);
-        EXPECT_EQ(missing->toolTip(), "File missing: gone.mp4");
+        EXPECT_EQ(shownToolTip(missing), "File missing: gone.mp4");
         EXPECT_FALSE(missing->isEnabled());
         click(missing);
         EXPECT_EQ(toggles, 0);
@@ -671,25 +725,49 @@ namespace {
         EXPECT_FALSE(row(1)->isHovered());
     }
 
+    // Names come from the torrent: markup in them is shown as written, in the
+    // row and in its tool tip, whether the file is on disk or missing.
     TEST_F(PlayableFilesListTest, FileNamesAreShownAsWritten)
     {
-        const TorrentTaskViewState t = task();
-        store->publishTasks({ t });
-        TorrentPlaybackFiles files = baseFiles();
-        files[1].displayName = QStringLiteral("<b>x</b>");
-        model.configure(TorrentTaskID("t1"), files[0], files, t, *store);
-        TorrentPlayableFilesList view(&model, {});
-        view.resize(860, 300);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        auto* name = view.rows().at(1)->findChild<TorrentPlayerTextLabel*>("fileName");
-        ASSERT_TRUE(name);
-        EXPECT_EQ(name->textFormat(), Qt::PlainText);
-        EXPECT_EQ(name->shownText(), "<b>x</b>");
-        EXPECT_EQ(view.rows().at(1)->toolTip(), "Play video: <b>x</b>");
-        // Without actions a click does nothing.
-        QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTest::mouseClick(view.rows().at(0), Qt::LeftButton);
+        const QString names[] = {
+            QStringLiteral("<b>x</b>"),
+            QStringLiteral("<h1>Big<img src=\"/tmp/c.png\">.mkv"),
+            QStringLiteral("a &amp; b &lt;i&gt;.mkv"),
+            QStringLiteral("<a href=\"https://example.invalid/\">link</a>.mp4"),
+        };
+        for (const QString& hostile : names) {
+            SCOPED_TRACE(hostile.toStdString());
+            const TorrentTaskViewState t = task();
+            store->publishTasks({ t });
+            TorrentPlaybackFiles files = baseFiles();
+            files[1].displayName = hostile;
+            files[2].displayName = hostile;
+            model.configure(TorrentTaskID("t1"), files[0], files, t, *store);
+            TorrentPlayableFilesList view(&model, {});
+            view.resize(860, 300);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            auto* name = view.rows().at(1)->findChild<TorrentPlayerTextLabel*>("fileName");
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->textFormat(), Qt::PlainText);
+            EXPECT_EQ(name->shownText(), hostile);
+            ASSERT_FALSE(view.rows().at(2)->file().isLocallyAvailable);
+            const struct {
+                TorrentPlayableFileRow* row;
+                QString expected;
+            } rows[] = {
+                { view.rows().at(1), QStringLiteral("Play video: ") + hostile },
+                { view.rows().at(2), QStringLiteral("File missing: ") + hostile },
+            };
+            for (const auto& r : rows) {
+                const ShownToolTip shown = showToolTip(r.row);
+                EXPECT_EQ(shown.text, r.expected);
+                EXPECT_FALSE(shown.formatted);
+            }
+            // Without actions a click does nothing.
+            QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
+            QTest::mouseClick(view.rows().at(0), Qt::LeftButton);
+        }
     }
 
     // --- screenshots -------------------------------------------------------------------------
