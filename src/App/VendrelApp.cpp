@@ -545,6 +545,7 @@ void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, boo
             QDateTime::currentDateTimeUtc().addMSecs(ActiveOpenTracking::kInferencePauseMs));
         tracking->install();
     };
+    delegate.removeActiveOpenTracking = [tracking] { tracking->uninstall(); };
 }
 
 int VendrelApp::exec()
