@@ -355,6 +355,7 @@ VendrelApp::VendrelApp(Options options)
         agreement.hostWindowProvider = [](CancellationToken token) -> QCoro::Task<QWidget*> {
             co_return co_await AppCommandCenter::shared().waitForMainWindow(std::move(token));
         };
+        agreement.quit = [this] { delegate_->requestTermination(); };
         userAgreement_ = std::make_unique<UserAgreementWindowPresenter>(std::move(agreement));
         UserAgreementWindowPresenter* presenter = userAgreement_.get();
         delegate.presentUserAgreement
