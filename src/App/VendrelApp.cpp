@@ -55,6 +55,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 #include <algorithm>
@@ -132,7 +133,8 @@ void VendrelApp::prepareApplicationIdentity()
     // The brand's icon, the same drawing the desktop entry names: the theme's
     // copy when one is installed, else the one built into the binary.
     QGuiApplication::setWindowIcon(QIcon::fromTheme(bundleIdentifier, applicationIcon()));
-    // Closing the main window leaves the application running with its tray item.
+    // Closing the main window leaves the application running with its tray
+    // item; without a tray host the scene's close handler quits instead.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -390,6 +392,14 @@ VendrelApp::VendrelApp(Options options)
                 playbackPresenter_.get(), updateStore_.get(), settingsPresenter_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
+    // The tray item is what brings a closed window back; without a tray host
+    // to show it, a closed window would leave the client running unseen.
+    scene.mainWindowClosed = [appDelegate] {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        LogManager::info(kTag + QStringLiteral(" Main window closed without a tray host; quitting"), LogCategory::App);
+        appDelegate->requestTermination();
+    };
     scene.updateStore = updateStore_.get();
     if (SettingsWindowPresenter* settings = settingsPresenter_.get())
         scene.presentSettings = [settings] { settings->present(); };
