@@ -43,6 +43,7 @@
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
+#include "Shared/Platform/Process/ChildProcessDescriptors.h"
 #include "Shared/UI/QtClipboardPasteboard.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
@@ -504,6 +505,9 @@ void VendrelApp::exitProcess(int status)
         for (QByteArray& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // The new build opens its own engine and files; ours would stay open
+        // in it for good (the port bound twice, deleted payloads held).
+        markDescriptorsCloseOnExec();
         ::execv(executable.constData(), argv.data());
         // Still here: the new build could not be run; it starts next time.
         LogManager::error(kTag + QStringLiteral(" Relaunch failed: ") + QString::fromLocal8Bit(std::strerror(errno)),
