@@ -224,8 +224,8 @@
         <translation>Die App-Kennung ist nicht verfügbar.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Um %@ nicht mehr als Standard zu verwenden, wähle in den Systemeinstellungen eine andere App für .torrent-Dateien oder Magnet-Links.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Um %@ nicht mehr als Standard zu verwenden, wähle im Dateimanager oder in den Einstellungen für Standardanwendungen deiner Arbeitsumgebung eine andere App für .torrent-Dateien oder Magnet-Links.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>El identificador de la app no está disponible.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Para que %@ deje de ser la predeterminada, elige otra app para archivos .torrent o enlaces magnet en los ajustes del sistema.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Para que %@ deje de ser la predeterminada, elige otra app para archivos .torrent o enlaces magnet en el gestor de archivos o en los ajustes de aplicaciones predeterminadas de tu escritorio.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

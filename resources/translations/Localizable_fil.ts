@@ -224,8 +224,8 @@
         <translation>Hindi available ang identifier ng app.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Para alisin ang %@ bilang default, pumili ng ibang app para sa mga .torrent file o magnet link sa mga setting ng system.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Para alisin ang %@ bilang default, pumili ng ibang app para sa mga .torrent file o magnet link sa file manager o sa mga setting ng mga default na application ng iyong desktop.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>L’identifiant de l’app n’est pas disponible.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Pour que %@ ne soit plus l’app par défaut, choisissez une autre app pour les fichiers .torrent ou les liens magnet dans les réglages du système.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Pour que %@ ne soit plus l’app par défaut, choisissez une autre app pour les fichiers .torrent ou les liens magnet dans le gestionnaire de fichiers ou dans les réglages des applications par défaut de votre bureau.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

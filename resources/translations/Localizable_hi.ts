@@ -224,8 +224,8 @@
         <translation>ऐप पहचानकर्ता उपलब्ध नहीं है।</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>%@ को डिफ़ॉल्ट से हटाने के लिए, सिस्टम सेटिंग्स में .torrent फ़ाइलों या मैग्नेट लिंक के लिए कोई दूसरा ऐप चुनें।</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>%@ को डिफ़ॉल्ट से हटाने के लिए, फ़ाइल मैनेजर में या अपने डेस्कटॉप की डिफ़ॉल्ट ऐप्लिकेशन सेटिंग्स में .torrent फ़ाइलों या मैग्नेट लिंक के लिए कोई दूसरा ऐप चुनें।</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

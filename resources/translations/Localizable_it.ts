@@ -224,8 +224,8 @@
         <translation>L’identificatore dell’app non è disponibile.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Per rimuovere %@ come app predefinita, scegli un’altra app per i file .torrent o i link magnet nelle impostazioni di sistema.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Per rimuovere %@ come app predefinita, scegli un’altra app per i file .torrent o i link magnet nel file manager o nelle impostazioni delle applicazioni predefinite del desktop.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

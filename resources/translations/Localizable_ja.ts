@@ -224,8 +224,8 @@
         <translation>アプリの識別子を取得できません。</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>%@ をデフォルトから外すには、システム設定で .torrent ファイルまたはマグネットリンクに別のアプリを選択してください。</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>%@ をデフォルトから外すには、ファイルマネージャまたはデスクトップの既定のアプリケーション設定で、.torrent ファイルまたはマグネットリンクに別のアプリを選択してください。</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

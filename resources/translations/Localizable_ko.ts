@@ -224,8 +224,8 @@
         <translation>앱 식별자를 사용할 수 없습니다.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>%@을(를) 기본 앱에서 해제하려면 시스템 설정에서 .torrent 파일이나 마그넷 링크에 사용할 다른 앱을 선택하세요.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>%@을(를) 기본 앱에서 해제하려면 파일 관리자나 데스크톱의 기본 응용 프로그램 설정에서 .torrent 파일이나 마그넷 링크에 사용할 다른 앱을 선택하세요.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>De app-ID is niet beschikbaar.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Kies in de systeeminstellingen een andere app voor .torrent-bestanden of magnetlinks om %@ niet langer als standaard te gebruiken.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Kies in je bestandsbeheerder of in de instellingen voor standaardtoepassingen van je bureaublad een andere app voor .torrent-bestanden of magnetlinks om %@ niet langer als standaard te gebruiken.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>Identyfikator aplikacji jest niedostępny.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Aby %@ nie był aplikacją domyślną, wybierz w ustawieniach systemu inną aplikację dla plików .torrent lub linków magnet.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Aby %@ nie był aplikacją domyślną, wybierz w menedżerze plików lub w ustawieniach domyślnych aplikacji swojego pulpitu inną aplikację dla plików .torrent lub linków magnet.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>O identificador do app não está disponível.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Para remover o %@ como padrão, escolha outro app para arquivos .torrent ou links magnet nas configurações do sistema.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Para remover o %@ como padrão, escolha outro app para arquivos .torrent ou links magnet no gerenciador de arquivos ou nas configurações de aplicativos padrão da sua área de trabalho.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>O identificador da app não está disponível.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Para remover o %@ como predefinição, escolha outra app para ficheiros .torrent ou ligações magnet nas definições do sistema.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Para remover o %@ como predefinição, escolha outra app para ficheiros .torrent ou ligações magnet no gestor de ficheiros ou nas definições de aplicações predefinidas do seu ambiente de trabalho.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

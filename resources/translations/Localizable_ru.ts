@@ -224,8 +224,8 @@
         <translation>Идентификатор приложения недоступен.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>Чтобы %@ больше не использовалось по умолчанию, выберите другое приложение для файлов .torrent или magnet-ссылок в настройках системы.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>Чтобы %@ больше не использовалось по умолчанию, выберите другое приложение для файлов .torrent или magnet-ссылок в файловом менеджере или в настройках приложений по умолчанию вашей среды рабочего стола.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

@@ -224,8 +224,8 @@
         <translation>Uygulama tanımlayıcısı kullanılamıyor.</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>%@ uygulamasını varsayılan olmaktan çıkarmak için sistem ayarlarında .torrent dosyaları veya magnet bağlantıları için başka bir uygulama seçin.</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>%@ uygulamasını varsayılan olmaktan çıkarmak için dosya yöneticisinde veya masaüstünüzün varsayılan uygulama ayarlarında .torrent dosyaları veya magnet bağlantıları için başka bir uygulama seçin.</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

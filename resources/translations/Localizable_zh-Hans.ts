@@ -224,8 +224,8 @@
         <translation>应用标识符不可用。</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>要取消 %@ 作为默认应用，请在系统设置中为 .torrent 文件或磁力链接选择其他应用。</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>要取消 %@ 作为默认应用，请在文件管理器或桌面环境的默认应用程序设置中为 .torrent 文件或磁力链接选择其他应用。</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

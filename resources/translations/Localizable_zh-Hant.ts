@@ -224,8 +224,8 @@
         <translation>無法取得 App 識別碼。</translation>
     </message>
     <message>
-        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in Finder or System Settings.</source>
-        <translation>若不再以 %@ 為預設 App,請在系統設定中為 .torrent 檔案或磁力連結選擇其他 App。</translation>
+        <source>To remove %@ as the default, choose another app for .torrent files or magnet links in your file manager or in your desktop’s default applications settings.</source>
+        <translation>若不再以 %@ 為預設 App，請在檔案管理員或桌面環境的預設應用程式設定中為 .torrent 檔案或磁力連結選擇其他 App。</translation>
     </message>
     <message>
         <source>Risky file moved to Trash</source>

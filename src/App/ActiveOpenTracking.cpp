@@ -32,7 +32,7 @@ QString ActiveOpenTracking::today() const
 
 void ActiveOpenTracking::reportActiveOpen(AppLaunchSource source)
 {
-    if (environment_.disablesExternalServices)
+    if (environment_.disablesExternalServices || uninstalled_)
         return;
     const QString day = today();
     if (didReportActiveOpenInForeground_ && lastActiveOpenDay_ == day)
@@ -76,7 +76,7 @@ void ActiveOpenTracking::applicationDidBecomeActive()
         reportActiveOpen(AppLaunchSource::ForegroundKeyboard);
         return;
     }
-    if (!environment_.disablesExternalServices && environment_.logForegroundReturn)
+    if (!environment_.disablesExternalServices && !uninstalled_ && environment_.logForegroundReturn)
         environment_.logForegroundReturn(current);
 }
 
@@ -99,31 +99,63 @@ void ActiveOpenTracking::handleUserEvent(bool isRepeatedKey)
     reportActiveOpen(AppLaunchSource::UserInteraction);
 }
 
+namespace {
+    const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+    const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+    const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+    const QString kSleepSignal = QStringLiteral("PrepareForSleep");
+    const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
+    const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString kPropertiesSignal = QStringLiteral("PropertiesChanged");
+} // namespace
+
 void ActiveOpenTracking::install()
 {
-    if (installed_ || environment_.disablesExternalServices)
+    if (installed_ || uninstalled_ || environment_.disablesExternalServices)
         return;
     installed_ = true;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                applicationDidBecomeActive();
-            else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
-                applicationDidResignActive();
-        });
+        applicationStateConnection_
+            = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                  if (state == Qt::ApplicationActive)
+                      applicationDidBecomeActive();
+                  else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
+                      applicationDidResignActive();
+              });
         app->installEventFilter(this);
     }
     // Without a system bus there is no wake or session signal to follow.
     QDBusConnection system = QDBusConnection::systemBus();
     if (!system.isConnected())
         return;
-    system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-        SLOT(onPrepareForSleep(bool)));
-    system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
-        SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    sleepSignalConnected_ = system.connect(
+        kLogindService, kManagerPath, kManagerInterface, kSleepSignal, this, SLOT(onPrepareForSleep(bool)));
+    sessionSignalConnected_ = system.connect(kLogindService, kSessionPath, kPropertiesInterface, kPropertiesSignal,
+        this, SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+}
+
+void ActiveOpenTracking::uninstall()
+{
+    if (uninstalled_)
+        return;
+    uninstalled_ = true;
+    if (!installed_)
+        return;
+    installed_ = false;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    QObject::disconnect(applicationStateConnection_);
+    if (!sleepSignalConnected_ && !sessionSignalConnected_)
+        return;
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (sleepSignalConnected_)
+        system.disconnect(
+            kLogindService, kManagerPath, kManagerInterface, kSleepSignal, this, SLOT(onPrepareForSleep(bool)));
+    if (sessionSignalConnected_)
+        system.disconnect(kLogindService, kSessionPath, kPropertiesInterface, kPropertiesSignal, this,
+            SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    sleepSignalConnected_ = sessionSignalConnected_ = false;
 }
 
 void ActiveOpenTracking::onPrepareForSleep(bool sleeping)

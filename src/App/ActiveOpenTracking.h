@@ -71,6 +71,10 @@ public:
 
     // Connects to the application; nothing when external services are disabled.
     void install();
+    // Undoes install() for good: the quit calls it before the exit is reported,
+    // so no click, activation or forwarded launch reports anything after it.
+    void uninstall();
+    bool isUninstalled() const { return uninstalled_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +95,10 @@ private:
     QDateTime foregroundInferenceAllowedAt_;
     std::optional<QDateTime> lastForwardedLaunchAt_;
     bool installed_ = false;
+    bool uninstalled_ = false;
+    QMetaObject::Connection applicationStateConnection_;
+    bool sleepSignalConnected_ = false;
+    bool sessionSignalConnected_ = false;
 };
 
 } // namespace vx

@@ -421,6 +421,10 @@ QCoro::Task<> AppDelegate::runTerminationSequence()
         deps_.closeUserAgreement();
     QPointer<AppDelegate> self(this);
     cfuActivityReporter_.reset();
+    // While the store saves below, a click or an activation must not report an
+    // open after the exit was reported.
+    if (deps_.removeActiveOpenTracking)
+        deps_.removeActiveOpenTracking();
     LogManager::info(kTag + QStringLiteral(" Application will terminate"), LogCategory::App);
     if (deps_.isTesting) {
         LogManager::shared().flush();

@@ -64,6 +64,8 @@ public:
         // Starts following activations, clicks and key presses, wakes and
         // session switches (did-finish-launching, normal runs only).
         std::function<void()> installActiveOpenTracking;
+        // Undoes that installation for good (the quit, before the exit is reported).
+        std::function<void()> removeActiveOpenTracking;
         // Installs the tray item (normal runs only).
         std::function<void()> configureStatusItem;
         // Makes sure the desktop knows an entry of our id (normal runs only).

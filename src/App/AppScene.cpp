@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -75,6 +76,26 @@ namespace {
         }
     };
 
+    // The main window, telling the scene when a close went ahead.
+    class SceneMainWindow final : public QMainWindow {
+    public:
+        explicit SceneMainWindow(std::function<void()> closed)
+            : closed_(std::move(closed))
+        {
+        }
+
+    protected:
+        void closeEvent(QCloseEvent* event) override
+        {
+            QMainWindow::closeEvent(event);
+            if (event->isAccepted() && closed_)
+                closed_();
+        }
+
+    private:
+        std::function<void()> closed_;
+    };
+
     void logFirstExpose(QMainWindow* window)
     {
         static bool logged = false;
@@ -113,7 +134,11 @@ QMainWindow* AppScene::openMainWindow()
         window->show();
         return window;
     }
-    auto* window = new QMainWindow;
+    QPointer<AppScene> self(this);
+    auto* window = new SceneMainWindow([self] {
+        if (self && self->options_.mainWindowClosed)
+            self->options_.mainWindowClosed();
+    });
     window->setObjectName(QString::fromLatin1(mainWindowIdentifier));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(AppBrand::displayName());

@@ -37,6 +37,8 @@ public:
         UpdateSettingsStore* updateStore = nullptr;
         // The File menu's "Settings..." (normal case only): opens or raises the settings window.
         std::function<void()> presentSettings;
+        // Told each time the main window has closed (the close went ahead).
+        std::function<void()> mainWindowClosed;
     };
 
     static constexpr const char* mainWindowIdentifier = "main-window";

@@ -43,6 +43,7 @@
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
 #include "Shared/Platform/Localization/LocalizationTranslator.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
+#include "Shared/Platform/Process/ChildProcessDescriptors.h"
 #include "Shared/UI/QtClipboardPasteboard.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
@@ -55,6 +56,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 #include <algorithm>
@@ -132,7 +134,8 @@ void VendrelApp::prepareApplicationIdentity()
     // The brand's icon, the same drawing the desktop entry names: the theme's
     // copy when one is installed, else the one built into the binary.
     QGuiApplication::setWindowIcon(QIcon::fromTheme(bundleIdentifier, applicationIcon()));
-    // Closing the main window leaves the application running with its tray item.
+    // Closing the main window leaves the application running with its tray
+    // item; without a tray host the scene's close handler quits instead.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -355,6 +358,7 @@ VendrelApp::VendrelApp(Options options)
         agreement.hostWindowProvider = [](CancellationToken token) -> QCoro::Task<QWidget*> {
             co_return co_await AppCommandCenter::shared().waitForMainWindow(std::move(token));
         };
+        agreement.quit = [this] { delegate_->requestTermination(); };
         userAgreement_ = std::make_unique<UserAgreementWindowPresenter>(std::move(agreement));
         UserAgreementWindowPresenter* presenter = userAgreement_.get();
         delegate.presentUserAgreement
@@ -389,6 +393,14 @@ VendrelApp::VendrelApp(Options options)
                 playbackPresenter_.get(), updateStore_.get(), settingsPresenter_.get() });
     }
     scene.requestTermination = [appDelegate] { appDelegate->requestTermination(); };
+    // The tray item is what brings a closed window back; without a tray host
+    // to show it, a closed window would leave the client running unseen.
+    scene.mainWindowClosed = [appDelegate] {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        LogManager::info(kTag + QStringLiteral(" Main window closed without a tray host; quitting"), LogCategory::App);
+        appDelegate->requestTermination();
+    };
     scene.updateStore = updateStore_.get();
     if (SettingsWindowPresenter* settings = settingsPresenter_.get())
         scene.presentSettings = [settings] { settings->present(); };
@@ -493,6 +505,9 @@ void VendrelApp::exitProcess(int status)
         for (QByteArray& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // The new build opens its own engine and files; ours would stay open
+        // in it for good (the port bound twice, deleted payloads held).
+        markDescriptorsCloseOnExec();
         ::execv(executable.constData(), argv.data());
         // Still here: the new build could not be run; it starts next time.
         LogManager::error(kTag + QStringLiteral(" Relaunch failed: ") + QString::fromLocal8Bit(std::strerror(errno)),
@@ -545,6 +560,7 @@ void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, boo
             QDateTime::currentDateTimeUtc().addMSecs(ActiveOpenTracking::kInferencePauseMs));
         tracking->install();
     };
+    delegate.removeActiveOpenTracking = [tracking] { tracking->uninstall(); };
 }
 
 int VendrelApp::exec()

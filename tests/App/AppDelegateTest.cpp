@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/ActiveOpenTracking.h"
 #include "App/AppCommandCenter.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "support/LogCapture.h"
@@ -8,6 +9,8 @@
 #include <QMainWindow>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -280,6 +283,75 @@ TEST(AppDelegateTermination, ATestRunOnlyLogsAndFlushes)
     ASSERT_TRUE(vx::test::waitUntil([&] { return !f.exits.isEmpty(); }, 10s));
     EXPECT_EQ(*calls, 0) << "a test run asked the store to terminate";
     EXPECT_EQ(log.count(QStringLiteral("[App] Application will terminate")), 1);
+}
+
+// The quit takes the active-open tracking down before the exit is reported:
+// while the store still saves, clicks, keys and re-activations in the
+// application report nothing, and the tracking no longer filters its events.
+TEST(AppDelegateTermination, TheActiveOpenTrackingIsRemovedBeforeTheExit)
+{
+    vx::test::LogCapture log;
+    // Each report notes whether the exit had been logged by then.
+    QList<bool> opensAfterExit;
+    QList<bool> returnsAfterExit;
+    const auto exitLogged = [&] { return log.contains(QStringLiteral("[App] Application will terminate")); };
+    vx::ActiveOpenTracking tracking(vx::ActiveOpenTracking::Environment {
+        .logActiveOpen = [&](vx::AppLaunchSource) { opensAfterExit.append(exitLogged()); },
+        .logForegroundReturn = [&](const QDateTime&) { returnsAfterExit.append(exitLogged()); },
+        .hasVisibleWindow = [] { return true; },
+    });
+    tracking.setForegroundInferenceAllowedAt(QDateTime::currentDateTimeUtc().addSecs(-1));
+    auto calls = std::make_shared<int>(0);
+    vx::CancellationSource storeSaving;
+    DelegateFixture f([&](vx::AppDelegate::Dependencies& deps) {
+        deps.isTesting = false;
+        deps.storeTerminationDeadline = 60s;
+        deps.reportActiveOpen = [&](vx::AppLaunchSource source) { tracking.reportActiveOpen(source); };
+        deps.installActiveOpenTracking = [&] { tracking.install(); };
+        deps.removeActiveOpenTracking = [&] { tracking.uninstall(); };
+        deps.prepareStoreForTermination
+            = [calls, token = storeSaving.token()] { return hangUntilCancelled(token, calls); };
+    });
+    tracking.install();
+    ASSERT_TRUE(tracking.isInstalled());
+
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_EQ(opensAfterExit, QList<bool> { false }) << "the tracking does not see clicks";
+
+    // Leaving and coming back (the state changes the platform reports) reach
+    // the tracking too: a return without a key is a foreground return.
+    const auto leaveAndComeBack = [] {
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        vx::test::spinEventLoop(600ms); // away long enough to count as a return
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    };
+    leaveAndComeBack();
+    ASSERT_EQ(returnsAfterExit, QList<bool> { false }) << "the tracking does not follow the application's state";
+
+    f.delegate->requestTermination();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return *calls == 1; }, 10s)) << "the store was never asked";
+    EXPECT_TRUE(exitLogged());
+    EXPECT_FALSE(tracking.isInstalled());
+
+    // The store still saves: the user comes back, clicks and types.
+    leaveAndComeBack();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTest::keyClick(window.windowHandle(), Qt::Key_A);
+    // A second launch forwarded now goes through the delegate's own report.
+    f.delegate->receiveForwardedLaunch(vx::ForwardedLaunch { {}, QDir::tempPath() });
+    vx::test::spinEventLoop(200ms);
+    EXPECT_EQ(opensAfterExit, QList<bool> { false }) << "an open was reported after the exit";
+    EXPECT_EQ(returnsAfterExit, QList<bool> { false }) << "a foreground return was reported after the exit";
+
+    storeSaving.cancel();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !f.exits.isEmpty(); }, 10s));
+    EXPECT_EQ(f.exits, QList<int> { 0 });
 }
 
 // The launch option is honoured only in its one allowed form; a file that is

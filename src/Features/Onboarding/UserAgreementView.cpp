@@ -4,9 +4,9 @@
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/ExternalUrlOpening.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,7 +140,7 @@ UserAgreementView::UserAgreementView(Dependencies dependencies, QWidget* parent)
     if (!deps_.locale)
         deps_.locale = [] { return AppLanguagePreference::current().locale(); };
     if (!deps_.openURL)
-        deps_.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        deps_.openURL = [](const QUrl& url) { return openExternalUrl(url); };
 
     setObjectName(QStringLiteral("user-agreement"));
     setAutoFillBackground(true);

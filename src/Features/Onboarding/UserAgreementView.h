@@ -46,7 +46,7 @@ public:
         // change; none: the stored interface language.
         std::function<AppLocale()> locale;
         // Opens a legal page in the default browser; true when the desktop took
-        // it. None: QDesktopServices::openUrl.
+        // it. None: openExternalUrl (the desktop, without our descriptors).
         std::function<bool(const QUrl& url)> openURL;
         LegalDocumentAddresses documents = LegalDocumentAddresses::forSettings();
     };

@@ -1,6 +1,6 @@
 #include "Shared/UI/HelpLinkOpening.h"
 
-#include <QDesktopServices>
+#include "Shared/UI/ExternalUrlOpening.h"
 
 namespace vx {
 
@@ -9,7 +9,7 @@ bool openHelpLink(HelpLink link)
     const std::optional<QUrl> url = link.url();
     if (!url)
         return false;
-    return QDesktopServices::openUrl(*url);
+    return openExternalUrl(*url);
 }
 
 } // namespace vx

@@ -4,9 +4,12 @@
 #include "UserAgreementTestSupport.h"
 
 #include "App/AppDelegate.h"
+#include "App/AppScene.h"
 #include "support/LogCapture.h"
 
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -45,6 +48,7 @@ struct StartupFixture : AgreementFixture {
         };
         deps.closeUserAgreement = [this] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
         delegate = std::make_unique<AppDelegate>(std::move(deps));
+        onQuit = [this] { delegate->requestTermination(); };
     }
 
     void quit()
@@ -76,6 +80,37 @@ TEST(UserAgreementStartup, TheSheetFollowsTheMainWindowAndTheQuitTakesItDown)
     EXPECT_EQ(f.exits, QList<int> { 0 });
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), -1001);
+    EXPECT_EQ(f.presenter->sheetWindow(), nullptr);
+    f.defaults->sync();
+    EXPECT_FALSE(f.defaults->contains(QStringLiteral("userAgreementAccepted")));
+    EXPECT_FALSE(f.defaults->contains(QStringLiteral("userAgreementAcceptanceRecord")));
+}
+
+// The sheet blocks the main window and its menu bar, Quit and its Ctrl+Q
+// included: Ctrl+Q on the sheet is the same quit, which stores nothing.
+TEST(UserAgreementStartup, CtrlQOnTheSheetQuitsWithoutRecording)
+{
+    StartupFixture f;
+    f.delegate->applicationDidFinishLaunching();
+    QMainWindow* window = f.registerMainWindow();
+    // The main window's menus as the application builds them.
+    AppScene::Options options;
+    options.requestTermination = [&f] { f.delegate->requestTermination(); };
+    AppScene scene(std::move(options));
+    scene.buildMenus(window->menuBar());
+    ASSERT_TRUE(vx::test::waitUntil([&] { return f.presenter->sheetWindow() != nullptr; }, 5s));
+    QDialog* sheet = f.presenter->sheetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QSignalSpy finished(sheet, &QDialog::finished);
+
+    QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(vx::test::waitUntil([&] { return !f.exits.isEmpty(); }, 10s)) << "Ctrl+Q on the sheet did not quit";
+    vx::test::spinEventLoop(50ms);
+    EXPECT_EQ(f.exits, QList<int> { 0 });
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), UserAgreementWindowPresenter::abortReturnCode);
     EXPECT_EQ(f.presenter->sheetWindow(), nullptr);
     f.defaults->sync();
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("userAgreementAccepted")));

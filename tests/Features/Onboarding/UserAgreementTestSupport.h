@@ -45,6 +45,8 @@ struct AgreementFixture {
     QList<QUrl> opened;
     bool browserOpens = true;
     AppLocale locale = AppLocale::fromIdentifier(QStringLiteral("en"));
+    // What Quit (Ctrl+Q) on the sheet does; none: nothing.
+    std::function<void()> onQuit;
     std::unique_ptr<UserAgreementWindowPresenter> presenter;
     std::unique_ptr<QMainWindow> mainWindow;
 
@@ -60,6 +62,10 @@ struct AgreementFixture {
         deps.openURL = [this](const QUrl& url) {
             opened.append(url);
             return browserOpens;
+        };
+        deps.quit = [this] {
+            if (onQuit)
+                onQuit();
         };
         presenter = std::make_unique<UserAgreementWindowPresenter>(std::move(deps));
     }

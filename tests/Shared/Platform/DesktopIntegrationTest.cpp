@@ -164,8 +164,8 @@ TEST_F(DesktopFolders, UnwritableConfigFolderFailsTheTorrentStepAndStoresNothing
     EXPECT_EQ(error.kind, DefaultTorrentClientManagerError::Kind::FailedToSetTorrentFileDefault);
     EXPECT_NE(error.status, 0);
     EXPECT_EQ(error.localizedDescription(),
-        "Vendrel Qiv could not become the default app for .torrent files. (OSStatus " + QString::number(error.status)
-            + ")");
+        "Vendrel Qiv could not become the default app for .torrent files. (mimeapps.list error "
+            + QString::number(error.status) + ")");
     EXPECT_FALSE(stored(DefaultTorrentClientManager::settingKey));
     EXPECT_TRUE(
         log.contains("[App] Failed to set default torrent file handler status=" + QString::number(error.status)));

@@ -3,10 +3,10 @@
 #include "Features/Settings/Views/OpenSourceLicenseTexts.h"
 #include "Features/Settings/Views/ThirdPartyLibraries.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/ExternalUrlOpening.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -365,7 +365,7 @@ void OpenSourceLicensesView::build()
             if (dependencies_.openURL)
                 dependencies_.openURL(*sourceURL_);
             else
-                QDesktopServices::openUrl(*sourceURL_);
+                openExternalUrl(*sourceURL_);
         });
         stack->addWidget(sourceLink_, 0, Qt::AlignLeading);
     }

@@ -3,9 +3,9 @@
 #include "Features/Sidebar/Views/SidebarActivityWebView.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/ExternalUrlOpening.h"
 #include "Shared/UI/Indicators/ActivityIndicators.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -96,7 +96,7 @@ void SidebarActivityDetailsContent::retry()
 
 void SidebarActivityDetailsContent::openInBrowser(const QUrl& url)
 {
-    if (!QDesktopServices::openUrl(url))
+    if (!openExternalUrl(url))
         LogManager::warning(QStringLiteral("[Sidebar] Sidebar activity details link open failed"), LogCategory::Ui);
 }
 

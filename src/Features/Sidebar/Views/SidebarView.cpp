@@ -15,9 +15,9 @@
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/AppLanguagePreference.h"
+#include "Shared/UI/ExternalUrlOpening.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -292,7 +292,7 @@ bool SidebarView::isBrowserURL(const QUrl& url)
 bool SidebarView::openInBrowser(const std::optional<QUrl>& url)
 {
     // Addresses come from the remote configuration: only web pages reach the desktop.
-    return url && isBrowserURL(*url) && QDesktopServices::openUrl(*url);
+    return url && isBrowserURL(*url) && openExternalUrl(*url);
 }
 
 QSize SidebarView::sizeHint() const

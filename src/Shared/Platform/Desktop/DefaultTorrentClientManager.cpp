@@ -16,6 +16,12 @@ namespace {
         return value ? QStringLiteral("true") : QStringLiteral("false");
     }
 
+    // The write that failed is the one of mimeapps.list; the number a QFileDevice::FileError.
+    QString mimeAppsListStatus(int status)
+    {
+        return QStringLiteral(" (mimeapps.list error ") + QString::number(status) + u')';
+    }
+
     QString stateText(const DefaultTorrentClientState& state)
     {
         return QStringLiteral("default=%1 torrent=%2 magnet=%3")
@@ -30,16 +36,17 @@ QString DefaultTorrentClientManagerError::localizedDescription() const
     case K::FailedToSetTorrentFileDefault:
         return localizedFormat(QStringLiteral("%@ could not become the default app for .torrent files."),
                    { AppBrand::displayName() })
-            + QStringLiteral(" (OSStatus ") + QString::number(status) + u')';
+            + mimeAppsListStatus(status);
     case K::FailedToSetMagnetDefault:
         return localizedFormat(
                    QStringLiteral("%@ could not become the default app for magnet links."), { AppBrand::displayName() })
-            + QStringLiteral(" (OSStatus ") + QString::number(status) + u')';
+            + mimeAppsListStatus(status);
     case K::MissingBundleIdentifier:
         return localizedText(QStringLiteral("The app bundle identifier is unavailable."));
     case K::ManualRemovalRequired:
         return localizedFormat(QStringLiteral("To remove %@ as the default, choose another app for .torrent files or "
-                                              "magnet links in Finder or System Settings."),
+                                              "magnet links in your file manager or in your desktop’s default "
+                                              "applications settings."),
             { AppBrand::displayName() });
     }
     return {};

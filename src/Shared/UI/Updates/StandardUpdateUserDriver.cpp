@@ -3,13 +3,13 @@
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Persistence/DatabaseAppVersion.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/ExternalUrlOpening.h"
 #include "Shared/UI/Updates/UpdatePromptWindow.h"
 #include "Shared/UI/Updates/UpdateStatusWindow.h"
 #include "Shared/UI/Updates/UpdateWindowParts.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
 #include "Shared/UI/Windows/PlainTextMessageBox.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -57,7 +57,7 @@ namespace {
 StandardUpdateUserDriver::Host StandardUpdateUserDriver::hostOf(const InfoBundle& bundle)
 {
     return Host { AppBrand::displayName(bundle), DatabaseAppVersion::current(bundle).marketingVersion, QIcon(),
-        [](const QUrl& url) { QDesktopServices::openUrl(url); } };
+        [](const QUrl& url) { openExternalUrl(url); } };
 }
 
 StandardUpdateUserDriver::StandardUpdateUserDriver(Host host, QObject* parent)
@@ -65,7 +65,7 @@ StandardUpdateUserDriver::StandardUpdateUserDriver(Host host, QObject* parent)
     , host_(std::move(host))
 {
     if (!host_.openURL)
-        host_.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        host_.openURL = [](const QUrl& url) { openExternalUrl(url); };
 }
 
 StandardUpdateUserDriver::~StandardUpdateUserDriver()

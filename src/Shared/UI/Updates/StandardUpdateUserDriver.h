@@ -44,7 +44,7 @@ public:
         QString applicationName; // AppBrand::displayName()
         QString runningVersion; // the running marketing version
         QIcon icon; // null: the application's window icon when shown
-        // Where links go; default: QDesktopServices::openUrl.
+        // Where links go; default: openExternalUrl (the desktop, without our descriptors).
         std::function<void(const QUrl&)> openURL;
     };
 

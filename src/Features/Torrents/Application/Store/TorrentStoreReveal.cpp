@@ -21,7 +21,8 @@ bool TorrentStore::revealInFinder(const TorrentTaskID& id)
 {
     const std::optional<TorrentTaskViewState> row = findTask(id);
     if (!row) {
-        logWarning(QStringLiteral("Reveal in Finder skipped because the task was not found infoHash=") + id.toString());
+        logWarning(
+            QStringLiteral("Reveal in file manager skipped because the task was not found infoHash=") + id.toString());
         useCases_->analytics().trackRevealInFinder(false);
         return false;
     }
@@ -54,7 +55,7 @@ QCoro::Task<> TorrentStore::runReveal(TorrentTaskID id, TorrentTaskViewState cap
             replaceTask(id, row);
         }
         if (row.downloadedFileMissing) {
-            logWarning(QStringLiteral("Reveal in Finder skipped because the downloaded file is missing infoHash=")
+            logWarning(QStringLiteral("Reveal in file manager skipped because the downloaded file is missing infoHash=")
                 + id.toString());
             presentMissingDownloadedFileAlert(row.name);
             useCases_->analytics().trackRevealInFinder(false);
@@ -77,25 +78,26 @@ QCoro::Task<> TorrentStore::runReveal(TorrentTaskID id, TorrentTaskViewState cap
     switch (outcome) {
     case TorrentRevealResult::Revealed:
         missingDownloadedFileIDs_.remove(id);
-        LogManager::info(
-            kTorrentTag + QStringLiteral("Revealed target in Finder infoHash=") + id.toString(), LogCategory::Torrent);
+        LogManager::info(kTorrentTag + QStringLiteral("Revealed target in file manager infoHash=") + id.toString(),
+            LogCategory::Torrent);
         success = true;
         break;
     case TorrentRevealResult::MissingDownloadedFile:
         missingDownloadedFileIDs_.insert(id);
         publishTasks(tasks_);
-        logWarning(QStringLiteral("Reveal in Finder skipped because the downloaded file is missing infoHash=")
+        logWarning(QStringLiteral("Reveal in file manager skipped because the downloaded file is missing infoHash=")
             + id.toString());
         presentMissingDownloadedFileAlert(row.name);
         break;
     case TorrentRevealResult::NotAvailableYet:
-        logWarning(QStringLiteral("Reveal in Finder skipped because the downloaded file is not available yet infoHash=")
+        logWarning(
+            QStringLiteral("Reveal in file manager skipped because the downloaded file is not available yet infoHash=")
             + id.toString());
         presentDownloadTargetUnavailableAlert(row.name);
         break;
     case TorrentRevealResult::NoTargetPath:
-        logWarning(
-            QStringLiteral("Reveal in Finder skipped because no target path was found infoHash=") + id.toString());
+        logWarning(QStringLiteral("Reveal in file manager skipped because no target path was found infoHash=")
+            + id.toString());
         break;
     }
     useCases_->analytics().trackRevealInFinder(success);

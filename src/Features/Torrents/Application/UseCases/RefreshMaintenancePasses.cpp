@@ -1,5 +1,5 @@
 // The file jobs of a refresh: bookmarks of download targets (maintenance
-// passes) and the Finder tags of a task that has just completed.
+// passes) and the file tags of a task that has just completed.
 
 #include "Features/Torrents/Application/UseCases/RefreshTorrentStatusesUseCase.h"
 
@@ -76,7 +76,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
     // Record and control state come together from the store: a task has both or neither.
     if (!storedTask) {
         LogManager::warning(
-            QStringLiteral("[TorrentStore] Finder tags skipped because persisted record is missing infoHash=")
+            QStringLiteral("[TorrentStore] File tags skipped because persisted record is missing infoHash=")
                 + id.toString(),
             LogCategory::Torrent);
         co_return;
@@ -84,7 +84,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
     const TorrentFinderLabels labels = normalizedFinderLabels(storedTask->control.finderLabels);
     if (labels.isEmpty()) {
         LogManager::info(
-            QStringLiteral("[TorrentStore] Finder tags skipped because no Finder tags are configured infoHash=")
+            QStringLiteral("[TorrentStore] File tags skipped because no file tags are configured infoHash=")
                 + id.toString(),
             LogCategory::Torrent);
         co_return;
@@ -95,7 +95,7 @@ QCoro::Task<> RefreshTorrentStatusesUseCase::applyFinderLabelsIfNeeded(
     qsizetype engineFilePathCount = 0;
     auto locate = locateDownloadTargets(id, target, displayName, &engineFilePathCount);
     const QList<QUrl> targets = co_await locate;
-    LogManager::info(QStringLiteral("[TorrentStore] Applying Finder tags infoHash=") + id.toString()
+    LogManager::info(QStringLiteral("[TorrentStore] Applying file tags infoHash=") + id.toString()
             + QStringLiteral(" finderTagCount=") + QString::number(labels.size()) + QStringLiteral(" targetCount=")
             + QString::number(targets.size()) + QStringLiteral(" engineFilePathCount=")
             + QString::number(engineFilePathCount),

@@ -1,12 +1,12 @@
 #include "Features/Torrents/Infrastructure/Files/FileManagerRevealer.h"
 
 #include "Features/Torrents/Infrastructure/Files/DownloadTargetPaths.h"
+#include "Shared/Platform/Process/ChildProcessDescriptors.h"
 
 #include <QCoro/QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QProcess>
 #include <QUrl>
 
 namespace vx {
@@ -33,7 +33,7 @@ FileManagerRevealer::FileManagerRevealer(QDBusConnection bus, FolderOpener openF
 bool FileManagerRevealer::openFolderWithXdgOpen(const QString& folderPath)
 {
     // An absolute file URL cannot be mistaken for an option of xdg-open.
-    return QProcess::startDetached(
+    return startDetachedProcess(
         QStringLiteral("xdg-open"), { QUrl::fromLocalFile(folderPath).toString(QUrl::FullyEncoded) });
 }
 

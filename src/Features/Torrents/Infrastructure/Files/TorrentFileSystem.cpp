@@ -357,26 +357,25 @@ bool TorrentFileSystem::applyFinderTags(
     if (tagNames.isEmpty())
         return false;
     if (targets.isEmpty()) {
-        log(1, QStringLiteral(" Finder tags skipped because no download targets were found infoHash=") + infoHash);
+        log(1, QStringLiteral(" File tags skipped because no download targets were found infoHash=") + infoHash);
         return false;
     }
     bool wroteAny = false;
     for (const QUrl& target : targets) {
         const QString path = target.toLocalFile();
         log(0,
-            QStringLiteral(" Preparing Finder tags infoHash=") + infoHash + QLatin1Char(' ')
-                + targetDiagnostics(target));
+            QStringLiteral(" Preparing file tags infoHash=") + infoHash + QLatin1Char(' ') + targetDiagnostics(target));
         if (!itemExists(path)) {
             log(1,
-                QStringLiteral(" Finder tags skipped for missing download target infoHash=") + infoHash
-                    + QLatin1Char(' ') + targetDiagnostics(target));
+                QStringLiteral(" File tags skipped for missing download target infoHash=") + infoHash + QLatin1Char(' ')
+                    + targetDiagnostics(target));
             continue;
         }
         FileError error;
         const auto current = xdgtags::read(path, &error);
         if (!current) {
             log(2,
-                QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+                QStringLiteral(" Failed to apply file tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
@@ -389,19 +388,19 @@ bool TorrentFileSystem::applyFinderTags(
             continue;
         if (!xdgtags::write(path, merged, &error)) {
             log(2,
-                QStringLiteral(" Failed to apply Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+                QStringLiteral(" Failed to apply file tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
         log(0,
-            QStringLiteral(" Applied Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
+            QStringLiteral(" Applied file tags infoHash=") + infoHash + QStringLiteral(" path=") + path
                 + QStringLiteral(" tagCount=") + QString::number(tagNames.size()));
         wroteAny = true;
 
         const auto written = xdgtags::read(path, &error);
         if (!written) {
             log(1,
-                QStringLiteral(" Unable to verify Finder tags infoHash=") + infoHash + QLatin1Char(' ')
+                QStringLiteral(" Unable to verify file tags infoHash=") + infoHash + QLatin1Char(' ')
                     + targetDiagnostics(target) + QStringLiteral(" error=") + errorDiagnostics(error));
             continue;
         }
@@ -409,7 +408,7 @@ bool TorrentFileSystem::applyFinderTags(
         for (const QString& name : tagNames)
             containsExpected = containsExpected && written->contains(name);
         log(0,
-            QStringLiteral(" Verified Finder tags infoHash=") + infoHash + QStringLiteral(" path=") + path
+            QStringLiteral(" Verified file tags infoHash=") + infoHash + QStringLiteral(" path=") + path
                 + QStringLiteral(" expectedTagCount=") + QString::number(tagNames.size())
                 + QStringLiteral(" actualTagCount=") + QString::number(written->size())
                 + QStringLiteral(" containsExpected=") + boolText(containsExpected));

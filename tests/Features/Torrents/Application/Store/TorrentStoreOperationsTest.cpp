@@ -655,8 +655,8 @@ namespace {
 
         // Not listed: false at once.
         EXPECT_FALSE(store->revealInFinder(TorrentTaskID(QStringLiteral("abcdef"))));
-        EXPECT_TRUE(logs.contains(
-            QStringLiteral("[TorrentStore] Reveal in Finder skipped because the task was not found infoHash=abcdef")));
+        EXPECT_TRUE(logs.contains(QStringLiteral(
+            "[TorrentStore] Reveal in file manager skipped because the task was not found infoHash=abcdef")));
         ASSERT_EQ(analytics.named(QStringLiteral("reveal_in_finder")).size(), 1);
         EXPECT_FALSE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
 
@@ -681,8 +681,8 @@ namespace {
         ASSERT_TRUE(waitUntil(
             [&] { return analytics.count(QStringLiteral("reveal_in_finder")) == 1; }, std::chrono::seconds(30)));
         EXPECT_TRUE(analytics.named(QStringLiteral("reveal_in_finder"))[0].parameters.value("success").toBool());
-        EXPECT_TRUE(
-            logs.contains(QStringLiteral("[TorrentStore] Revealed target in Finder infoHash=") + present.toString()));
+        EXPECT_TRUE(logs.contains(
+            QStringLiteral("[TorrentStore] Revealed target in file manager infoHash=") + present.toString()));
 
         // A download with nothing on disk yet: the not-created-yet alert.
         analytics.clear();

@@ -74,13 +74,13 @@ namespace {
             { QUrl::fromLocalFile(file) }));
 
         EXPECT_EQ(getfattr(file), QByteArray("Mine,Red,Blue"));
-        const QStringList applied = messages(" Applied Finder tags ");
+        const QStringList applied = messages(" Applied file tags ");
         ASSERT_EQ(applied.size(), 1);
         EXPECT_EQ(applied[0],
-            QStringLiteral("[TorrentStore] Applied Finder tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
+            QStringLiteral("[TorrentStore] Applied file tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
                 + file + QStringLiteral(" tagCount=2"));
-        EXPECT_EQ(messages(" Verified Finder tags ").value(0),
-            QStringLiteral("[TorrentStore] Verified Finder tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
+        EXPECT_EQ(messages(" Verified file tags ").value(0),
+            QStringLiteral("[TorrentStore] Verified file tags infoHash=") + kTask.rawValue + QStringLiteral(" path=")
                 + file + QStringLiteral(" expectedTagCount=2 actualTagCount=3 containsExpected=true"));
         for (const auto& line : log.lines())
             EXPECT_EQ(line.function, QStringLiteral("read(_:)"));
@@ -93,7 +93,7 @@ namespace {
 
         EXPECT_FALSE(apply({ TorrentFinderLabel::Red }, { QUrl::fromLocalFile(file) }));
         EXPECT_EQ(getfattr(file), QByteArray("Red,Mine"));
-        EXPECT_TRUE(messages(" Applied Finder tags ").isEmpty());
+        EXPECT_TRUE(messages(" Applied file tags ").isEmpty());
     }
 
     TEST_F(FinderTags, NoTagNamesTouchNothing)
@@ -109,7 +109,7 @@ namespace {
     {
         EXPECT_FALSE(apply({ TorrentFinderLabel::Green }, {}));
         EXPECT_EQ(messages("no download targets").value(0),
-            QStringLiteral("[TorrentStore] Finder tags skipped because no download targets were found infoHash=")
+            QStringLiteral("[TorrentStore] File tags skipped because no download targets were found infoHash=")
                 + kTask.rawValue);
         EXPECT_EQ(log.lines().size(), 1);
 
@@ -130,15 +130,15 @@ namespace {
 
         EXPECT_FALSE(apply({ TorrentFinderLabel::Orange }, { QUrl::fromLocalFile(link) }));
         EXPECT_EQ(getfattr(outside), std::nullopt);
-        EXPECT_EQ(messages("Failed to apply Finder tags").size(), 1);
+        EXPECT_EQ(messages("Failed to apply file tags").size(), 1);
     }
 
     TEST_F(FinderTags, AFileSystemWithoutUserAttributesIsLoggedAsAFailure)
     {
         EXPECT_FALSE(apply({ TorrentFinderLabel::Purple }, { QUrl::fromLocalFile(QStringLiteral("/proc/self/comm")) }));
-        const QStringList failures = messages("Failed to apply Finder tags");
+        const QStringList failures = messages("Failed to apply file tags");
         ASSERT_EQ(failures.size(), 1);
-        EXPECT_TRUE(failures[0].startsWith(QStringLiteral("[TorrentStore] Failed to apply Finder tags infoHash=")
+        EXPECT_TRUE(failures[0].startsWith(QStringLiteral("[TorrentStore] Failed to apply file tags infoHash=")
             + kTask.rawValue + QStringLiteral(" path=/proc/self/comm ")));
         EXPECT_TRUE(failures[0].contains(QStringLiteral(" error=domain=POSIX code=95 ")));
         EXPECT_EQ(log.lines().last().level, LogLevel::Error);
