@@ -824,12 +824,15 @@ void TaskInfoPanelContent::editDownload()
     if (!info)
         return;
     const ShowToastAction toast = ShowToastAction::forWidget(this);
-    services_.presentEditDownload(info->id, *store_, [toast](TorrentEditDownloadApplyResult result) {
-        if (result == TorrentEditDownloadApplyResult::Updated)
-            toast(TorrentRowController::successToast(localizedText(QStringLiteral("Download task updated"))));
-        else if (result == TorrentEditDownloadApplyResult::Failed)
-            toast(TorrentRowController::failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
-    });
+    services_.presentEditDownload(
+        info->id, *store_,
+        [toast](TorrentEditDownloadApplyResult result) {
+            if (result == TorrentEditDownloadApplyResult::Updated)
+                toast(TorrentRowController::successToast(localizedText(QStringLiteral("Download task updated"))));
+            else if (result == TorrentEditDownloadApplyResult::Failed)
+                toast(TorrentRowController::failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
+        },
+        toast);
 }
 
 void TaskInfoPanelContent::retryConnection()

@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Model/TorrentEditDownloadDraft.h"
+#include "Shared/UI/Toasts/ToastHost.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -45,8 +46,10 @@ public:
     static std::optional<Tab> tabFromRawValue(const QString& raw); // exact raw values only
 
     using EditDownloadCompletion = std::function<void(TorrentEditDownloadApplyResult)>;
-    using PresentEditDownload
-        = std::function<void(const QString& torrentID, TorrentStore& store, EditDownloadCompletion onCompletion)>;
+    // `openerToasts`: this window's toasts, for results the edit-download
+    // window tells after it has closed.
+    using PresentEditDownload = std::function<void(const QString& torrentID, TorrentStore& store,
+        EditDownloadCompletion onCompletion, ShowToastAction openerToasts)>;
 
     struct Services {
         // Opens the edit-download window; empty: "Edit Download" does nothing.

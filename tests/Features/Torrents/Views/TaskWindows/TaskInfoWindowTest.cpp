@@ -46,8 +46,9 @@ namespace {
                     return task.state == TorrentState::Checking || task.totalSize <= 0;
                 });
             };
-            if (!looked())
+            if (!looked()) {
                 ASSERT_TRUE(refreshUntil(looked));
+            }
         }
 
         // A task from its `.torrent` file with no payload on disk: the engine
@@ -71,11 +72,12 @@ namespace {
         {
             if (!presenter) {
                 TaskInfoWindowPresenter::Services services;
-                services.presentEditDownload = [this](const QString& torrentID, TorrentStore&,
-                                                   TaskInfoPanelContent::EditDownloadCompletion completion) {
-                    editRequests.append(torrentID);
-                    editCompletion = std::move(completion);
-                };
+                services.presentEditDownload
+                    = [this](const QString& torrentID, TorrentStore&,
+                          TaskInfoPanelContent::EditDownloadCompletion completion, ShowToastAction) {
+                          editRequests.append(torrentID);
+                          editCompletion = std::move(completion);
+                      };
                 services.fileObservationWake = wake;
                 presenter = std::make_unique<TaskInfoWindowPresenter>(std::move(services));
             }
@@ -492,6 +494,36 @@ namespace {
                 EXPECT_NE(elapsed(), shown) << "+" << seconds << " s";
                 EXPECT_EQ(elapsed(), stored()) << "+" << seconds << " s";
             }
+        }
+    }
+
+    // A toast shown just before the window closed must not greet its next
+    // presentation, for this task or another.
+    TEST_F(TaskInfoWindowTest, AToastShownAsTheWindowClosedIsGoneWhenItIsPresentedAgain)
+    {
+        const TorrentTaskID first = storeDownloadingTask("toast-a");
+        const TorrentTaskID second = storeDownloadingTask("toast-b");
+        startStore();
+        for (const TorrentTaskID& next : { first, second }) {
+            SCOPED_TRACE(next.rawValue.toStdString());
+            TaskInfoPanelContent& panel = present(first);
+            panel.retryConnection(); // started or refused, it answers with a toast
+            ASSERT_TRUE(toastMessage().has_value());
+            QTest::keyClick(presenter->window(), Qt::Key_Escape);
+            QApplication::processEvents();
+            ASSERT_FALSE(presenter->window()->isVisible());
+
+            present(next);
+            auto* host = presenter->window()->findChild<ToastHost*>();
+            ASSERT_NE(host, nullptr);
+            EXPECT_EQ(toastMessage(), std::nullopt);
+            EXPECT_FALSE(host->isVisible());
+            EXPECT_FALSE(host->shownToast().has_value());
+            // A new toast shows and goes as usual.
+            panel.retryConnection();
+            EXPECT_TRUE(toastMessage().has_value());
+            EXPECT_TRUE(host->isVisible());
+            ASSERT_TRUE(waitUntil([&] { return !toastMessage() && !host->isVisible(); }));
         }
     }
 
