@@ -79,11 +79,13 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
         // The rows' windows, over the shared store.
         TorrentRowEnvironment rows;
         TorrentStore* store = composition.store;
-        rows.presentEditDownload = [store = QPointer(store)](const TorrentTaskID& id,
-                                       std::function<void(TorrentEditDownloadApplyResult)> onCompletion) {
-            if (store)
-                EditDownloadWindowPresenter::shared().present(id.rawValue, store, std::move(onCompletion));
-        };
+        rows.presentEditDownload
+            = [store = QPointer(store)](const TorrentTaskID& id,
+                  std::function<void(TorrentEditDownloadApplyResult)> onCompletion, ShowToastAction openerToasts) {
+                  if (store)
+                      EditDownloadWindowPresenter::shared().present(
+                          id.rawValue, store, std::move(onCompletion), std::move(openerToasts));
+              };
         rows.presentShare = [store](const TorrentTaskID& id) {
             return store && ShareTorrentWindowPresenter::shared().present(id.rawValue, *store);
         };
@@ -92,8 +94,9 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
                 TaskInfoWindowPresenter::shared().present(id.rawValue, *store);
         };
         TaskInfoWindowPresenter::shared().setPresentEditDownload(
-            [](const QString& id, TorrentStore& taskStore, TaskInfoPanelContent::EditDownloadCompletion done) {
-                EditDownloadWindowPresenter::shared().present(id, &taskStore, std::move(done));
+            [](const QString& id, TorrentStore& taskStore, TaskInfoPanelContent::EditDownloadCompletion done,
+                ShowToastAction openerToasts) {
+                EditDownloadWindowPresenter::shared().present(id, &taskStore, std::move(done), std::move(openerToasts));
             });
         view->listView()->setRowEnvironment(rows);
         view->listView()->setPlaybackPresenter(composition.playback);

@@ -165,7 +165,7 @@ void StatisticsButton::setTotals(const TorrentTransferTotals& totals)
 {
     const QString download = formatTransferRate(totals.downloadRate).value_or(QString());
     const QString upload = formatTransferRate(totals.uploadRate).value_or(QString());
-    const bool active = totals.hasActiveTask;
+    const bool active = totals.downloadRate > 0 || totals.uploadRate > 0;
     if (download == downloadSpeed_ && upload == uploadSpeed_ && active == isActive_)
         return;
     const bool activeChanged = active != isActive_;

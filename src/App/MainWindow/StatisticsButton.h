@@ -10,9 +10,9 @@ class QVariantAnimation;
 namespace vx {
 
 // The floating button at the bottom-right corner of the task area: the
-// statistics icon and, while a task runs, the total download and upload rates
-// (two speed labels of 94 px that slide in and out over 0.25 s), on a rounded
-// Gray-30 face with a soft shadow. A click asks for the statistics menu.
+// statistics icon and, while anything is transferred, the total download and
+// upload rates (two speed labels of 94 px that slide in and out over 0.25 s),
+// on a rounded Gray-30 face with a soft shadow. A click asks for the statistics menu.
 // Painted, never takes keyboard focus.
 class StatisticsButton final : public QWidget {
     Q_OBJECT
@@ -20,12 +20,13 @@ public:
     explicit StatisticsButton(QWidget* parent = nullptr);
 
     // The engine's totals now. A speed is the formatted rate, empty for 0 or
-    // less; while a task runs an empty speed shows "0.0 KB/s", and "–" only
-    // while none does, so a rate touching 0 does not flip the text.
+    // less; while something moves an empty speed shows "0.0 KB/s", and "–"
+    // while nothing does.
     void setTotals(const TorrentTransferTotals& totals);
     const QString& downloadSpeed() const { return downloadSpeed_; }
     const QString& uploadSpeed() const { return uploadSpeed_; }
-    // Some task runs (downloading or seeding).
+    // Either total rate is above 0. A task that runs without moving a byte (a
+    // download with no peers, an idle seed) leaves the icon alone.
     bool isActive() const { return isActive_; }
     // The rates as one text, also the accessible description:
     // "↓ <download>   ↑ <upload>".

@@ -154,8 +154,9 @@ namespace {
     }
 
     // The button follows every publication of the store with the engine's
-    // totals: a download that ended leaves no fading rate behind, a rate
-    // touching 0 does not flip the text, and "–" shows only with no task running.
+    // totals: a download that ended leaves no fading rate behind, and a task
+    // that runs without moving a byte (no peers, nobody to seed to) leaves the
+    // icon alone, as when nothing runs.
     TEST_F(MainViewActionsTest, TheStatisticsButtonShowsTheCurrentTotalsFromActiveToIdle)
     {
         MainView& v = open(recordingDependencies());
@@ -175,11 +176,14 @@ namespace {
                 "\u2193 1.5 MB/s   \u2191 2.0 KB/s", true },
             { "a finished: its fading download average is no transfer", S::Seeding, S::Downloading, 900000, 2048,
                 524288, 0, "\u2193 512.0 KB/s   \u2191 2.0 KB/s", true },
-            { "both finished, still seeding", S::Seeding, S::Seeding, 300000, 0, 80000, 0,
-                "\u2193 0.0 KB/s   \u2191 0.0 KB/s", true },
+            { "both finished, still seeding, nobody asks", S::Seeding, S::Seeding, 300000, 0, 80000, 0,
+                "\u2193 \u2013   \u2191 \u2013", false },
             { "a trickle of upload", S::Seeding, S::Seeding, 1000, 40, 10, 0, "\u2193 0.0 KB/s   \u2191 0.0 KB/s",
                 true },
-            { "a stalled download", S::Seeding, S::Downloading, 0, 0, 0, 0, "\u2193 0.0 KB/s   \u2191 0.0 KB/s", true },
+            { "a download running with no peers", S::Seeding, S::Downloading, 0, 0, 0, 0,
+                "\u2193 \u2013   \u2191 \u2013", false },
+            { "the download moves again", S::Seeding, S::Downloading, 0, 0, 4096, 0,
+                "\u2193 4.0 KB/s   \u2191 0.0 KB/s", true },
             { "a checked, b stopped", S::Checking, S::Paused, 0, 0, 0, 0, "\u2193 \u2013   \u2191 \u2013", false },
             { "idle: both completed", S::Completed, S::Completed, 0, 0, 0, 0, "\u2193 \u2013   \u2191 \u2013", false },
         };

@@ -325,7 +325,9 @@ namespace {
         EXPECT_TRUE(content->reduceMotion()) << "the window was made without the desktop's choice";
         EXPECT_TRUE(content->listView()->reduceMotion()) << "the list's checking sweep did not get the choice";
         // The statistics button's speed labels come in at once.
-        publish({ makeTask(hashOf('a'), QStringLiteral("Alpha"), TorrentState::Downloading) });
+        TorrentTaskViewState moving = makeTask(hashOf('a'), QStringLiteral("Alpha"), TorrentState::Downloading);
+        moving.downloadRate = 65536;
+        publish({ moving });
         ASSERT_TRUE(content->statisticsButton()->isActive());
         EXPECT_EQ(content->statisticsButton()->labelsProgress(), 1);
 

@@ -193,21 +193,22 @@ namespace {
         struct Case {
             TorrentTransferTotals totals;
             QString downloadText, uploadText;
+            bool active;
             QString shown;
         };
         const QList<Case> cases = {
-            { { 0, 0, false }, {}, {}, QStringLiteral("\u2193 \u2013   \u2191 \u2013") },
-            { { 0, 0, true }, {}, {}, QStringLiteral("\u2193 0.0 KB/s   \u2191 0.0 KB/s") },
-            { { 1048576, 0, true }, QStringLiteral("1.0 MB/s"), {},
+            { { 0, 0 }, {}, {}, false, QStringLiteral("\u2193 \u2013   \u2191 \u2013") },
+            { { 1048576, 0 }, QStringLiteral("1.0 MB/s"), {}, true,
                 QStringLiteral("\u2193 1.0 MB/s   \u2191 0.0 KB/s") },
-            { { -5, 2048, true }, {}, QStringLiteral("2.0 KB/s"), QStringLiteral("\u2193 0.0 KB/s   \u2191 2.0 KB/s") },
+            { { -5, 2048 }, {}, QStringLiteral("2.0 KB/s"), true, QStringLiteral("\u2193 0.0 KB/s   \u2191 2.0 KB/s") },
+            { { 0, 0 }, {}, {}, false, QStringLiteral("\u2193 \u2013   \u2191 \u2013") },
         };
         for (const Case& c : cases) {
             const int right = button.geometry().right();
             button.setTotals(c.totals);
             EXPECT_EQ(button.downloadSpeed(), c.downloadText);
             EXPECT_EQ(button.uploadSpeed(), c.uploadText);
-            EXPECT_EQ(button.isActive(), c.totals.hasActiveTask);
+            EXPECT_EQ(button.isActive(), c.active);
             EXPECT_EQ(button.text(), c.shown);
             EXPECT_EQ(button.geometry().right(), right); // grows leftwards
         }

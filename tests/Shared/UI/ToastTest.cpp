@@ -162,6 +162,39 @@ TEST(ToastHost, ClosingTheWindowDropsThePendingHideButKeepsTheToast)
     EXPECT_EQ(presenter.currentToast()->message, "still here");
 }
 
+// The window is presented again later (another task, the same one): the toast
+// whose hide went with it is gone at once, while one shown as it reopens stays
+// its full time.
+TEST(ToastHost, ShowingTheWindowAgainDropsAToastWhoseHideWentWithIt)
+{
+    QWidget window;
+    window.resize(300, 200);
+    Clock clock;
+    ToastPresenter presenter(clock.scheduler());
+    ToastHost* host = ToastHost::install(&window, &presenter);
+    window.show();
+    presenter.show(toast("from before"));
+    window.hide();
+    ASSERT_TRUE(presenter.currentToast());
+
+    QSignalSpy changes(&presenter, &ToastPresenter::currentToastChanged);
+    window.show();
+    EXPECT_FALSE(presenter.currentToast());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(host->shownToast());
+
+    // Shown while the window is away: it keeps its hide, and its time.
+    window.hide();
+    presenter.show(toast("for the reopened window"));
+    window.show();
+    ASSERT_TRUE(presenter.currentToast());
+    EXPECT_EQ(presenter.currentToast()->message, "for the reopened window");
+    EXPECT_TRUE(host->isVisible());
+    clock.advance(1000ms);
+    EXPECT_FALSE(presenter.currentToast());
+}
+
 TEST(ShowToastAction, FindsTheNearestHostOrDoesNothing)
 {
     QWidget lonely;

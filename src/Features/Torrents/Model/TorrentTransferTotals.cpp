@@ -11,11 +11,9 @@ TorrentTransferTotals TorrentTransferTotals::of(const TorrentTaskViewStates& tas
         case TorrentState::Unknown:
             totals.downloadRate += qMax<qint64>(task.downloadRate, 0);
             totals.uploadRate += qMax<qint64>(task.uploadRate, 0);
-            totals.hasActiveTask = true;
             break;
         case TorrentState::Seeding:
             totals.uploadRate += qMax<qint64>(task.uploadRate, 0);
-            totals.hasActiveTask = true;
             break;
         case TorrentState::Checking:
         case TorrentState::Paused:

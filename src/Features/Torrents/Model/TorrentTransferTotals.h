@@ -14,8 +14,6 @@ namespace vx {
 struct TorrentTransferTotals {
     qint64 downloadRate = 0; // bytes per second
     qint64 uploadRate = 0; // bytes per second
-    // Some task runs (downloading or seeding), whatever it moves right now.
-    bool hasActiveTask = false;
 
     static TorrentTransferTotals of(const TorrentTaskViewStates& tasks);
 

@@ -149,6 +149,15 @@ bool ToastHost::eventFilter(QObject* watched, QEvent* event)
             if (presenter_)
                 presenter_->cancelPendingHide();
             break;
+        case QEvent::Show:
+            // A toast whose hide went with the window is stale by now.
+            if (presenter_ && presenter_->currentToast() && !presenter_->hasPendingHide()) {
+                presenter_->dismiss();
+                animation_->stop();
+                shown_.reset();
+                hide();
+            }
+            break;
         case QEvent::ChildAdded:
             // Keep the card above widgets added after the host.
             QTimer::singleShot(0, this, [this] { raise(); });

@@ -26,7 +26,9 @@ struct ShowToastAction {
 // The layer that draws the current toast of a presenter as a card in the middle
 // of its host window, above everything else. Clicks pass through it to the
 // controls beneath. It fades and scales in when a toast appears and out when
-// it goes; hiding the host drops the pending hide of its presenter.
+// it goes; hiding the host drops the pending hide of its presenter, and a
+// toast left so goes at once when the host shows again: a window presented
+// anew (for another task, say) never opens under the last one's message.
 class ToastHost : public QWidget {
     Q_OBJECT
 public:

@@ -73,6 +73,15 @@ void ToastPresenter::show(const ToastConfiguration& configuration)
     });
 }
 
+void ToastPresenter::dismiss()
+{
+    cancelPendingHide();
+    if (!currentToast_)
+        return;
+    currentToast_.reset();
+    Q_EMIT currentToastChanged();
+}
+
 void ToastPresenter::cancelPendingHide()
 {
     if (!hidePending_)

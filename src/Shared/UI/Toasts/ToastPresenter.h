@@ -35,6 +35,8 @@ public:
     bool hasPendingHide() const { return hidePending_; }
     // The window that shows the toasts went away: the toast stays as it is, its hide is dropped.
     void cancelPendingHide();
+    // Takes the current toast away now, its pending hide with it.
+    void dismiss();
 
     // Seconds to whole milliseconds; negative, infinite or NaN durations hide on the next turn.
     static std::chrono::milliseconds hideDelay(double durationSeconds);

@@ -213,10 +213,10 @@ TEST_F(StatisticsButtonFaceTest, ShowsTheIconAloneWhenIdleAndBothSpeedsWhileATas
         const char* picture;
     };
     const Case cases[] = {
-        { "idle", { 0, 0, false }, QSize(40, 40), 0, "\u2193 \u2013   \u2191 \u2013", "button-idle" },
-        { "downloading", { 1572864, 0, true }, QSize(8 + 16 + 2 * (8 + 94) + 8, 40), 1,
-            "\u2193 1.5 MB/s   \u2191 0.0 KB/s", "button-active" },
-        { "idle again", { 0, 0, false }, QSize(40, 40), 0, "\u2193 \u2013   \u2191 \u2013", nullptr },
+        { "idle", { 0, 0 }, QSize(40, 40), 0, "\u2193 \u2013   \u2191 \u2013", "button-idle" },
+        { "downloading", { 1572864, 0 }, QSize(8 + 16 + 2 * (8 + 94) + 8, 40), 1, "\u2193 1.5 MB/s   \u2191 0.0 KB/s",
+            "button-active" },
+        { "idle again", { 0, 0 }, QSize(40, 40), 0, "\u2193 \u2013   \u2191 \u2013", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +228,7 @@ TEST_F(StatisticsButtonFaceTest, ShowsTheIconAloneWhenIdleAndBothSpeedsWhileATas
         if (c.picture)
             area.grab().save(screenshotDir() + QStringLiteral("/%1-light.png").arg(QLatin1String(c.picture)));
     }
-    button->setTotals({ 1572864, 0, true });
+    button->setTotals({ 1572864, 0 });
     applyLanguagePreference(AppLanguagePreference::German);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Statistik"));
     area.grab().save(screenshotDir() + QStringLiteral("/button-active-german.png"));
@@ -253,7 +253,7 @@ TEST_F(StatisticsButtonFaceTest, ShowsTheIconAloneWhenIdleAndBothSpeedsWhileATas
 TEST_F(StatisticsButtonFaceTest, SpeedLabelsSlideInAndOut)
 {
     const int right = button->geometry().right();
-    button->setTotals({ 2048, 2048, true });
+    button->setTotals({ 2048, 2048 });
     EXPECT_LT(button->labelsProgress(), 1);
     ASSERT_TRUE(waitUntil([&] { return button->labelsProgress() > 0 && button->labelsProgress() < 1; }));
     EXPECT_GT(button->width(), 40);
@@ -262,13 +262,13 @@ TEST_F(StatisticsButtonFaceTest, SpeedLabelsSlideInAndOut)
     EXPECT_EQ(button->width(), 236);
     EXPECT_EQ(button->geometry().right(), right);
 
-    button->setTotals({ 0, 0, false });
+    button->setTotals({ 0, 0 });
     ASSERT_TRUE(waitUntil([&] { return button->labelsProgress() == 0; }));
     EXPECT_EQ(button->size(), QSize(40, 40));
     EXPECT_EQ(button->geometry().right(), right);
 
     // Reduced motion midway ends the slide where it was going.
-    button->setTotals({ 2048, 0, true });
+    button->setTotals({ 2048, 0 });
     button->setReduceMotion(true);
     EXPECT_EQ(button->labelsProgress(), 1);
 }

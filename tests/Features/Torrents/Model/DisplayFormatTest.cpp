@@ -192,16 +192,15 @@ TEST(TorrentTransferTotalsTest, EachStateAddsWhatItTransfersNow)
         TorrentTaskViewStates tasks;
         TorrentTransferTotals expected;
     } cases[] = {
-        { "no tasks", {}, { 0, 0, false } },
-        { "downloading", { task(S::Downloading, 5000, 300) }, { 5000, 300, true } },
-        { "progress at 1, not finished yet", { task(S::Unknown, 700, 20) }, { 700, 20, true } },
-        { "seeding: the download average's tail is left out", { task(S::Seeding, 90000, 4000) }, { 0, 4000, true } },
-        { "stalled download still counts as active", { task(S::Downloading, 0, 0) }, { 0, 0, true } },
+        { "no tasks", {}, { 0, 0 } },
+        { "downloading", { task(S::Downloading, 5000, 300) }, { 5000, 300 } },
+        { "progress at 1, not finished yet", { task(S::Unknown, 700, 20) }, { 700, 20 } },
+        { "seeding: the download average's tail is left out", { task(S::Seeding, 90000, 4000) }, { 0, 4000 } },
+        { "stalled download", { task(S::Downloading, 0, 0) }, { 0, 0 } },
         { "paused, completed, checking", { task(S::Paused, 0, 0), task(S::Completed, 0, 0), task(S::Checking, 0, 0) },
-            { 0, 0, false } },
+            { 0, 0 } },
         { "sums, negatives as 0",
-            { task(S::Downloading, 100, -4), task(S::Downloading, -1, 50), task(S::Seeding, 7, 8) },
-            { 100, 58, true } },
+            { task(S::Downloading, 100, -4), task(S::Downloading, -1, 50), task(S::Seeding, 7, 8) }, { 100, 58 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TorrentTransferTotals::of(c.tasks), c.expected) << c.what;

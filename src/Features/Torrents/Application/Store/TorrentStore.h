@@ -308,6 +308,9 @@ Q_SIGNALS:
     void isSessionRunningChanged();
     void libtorrentVersionChanged();
     void isPreparingForApplicationTerminationChanged();
+    // Each tick of the one-second refresh, whether or not its pass changes the
+    // list: what follows the clock (a task's elapsed time) is drawn again on it.
+    void refreshTicked();
 
 private:
     friend class TaskMutationHold;

@@ -50,6 +50,7 @@ void TorrentStore::handleRefreshTimerTick()
         requestStatusRefresh({ TorrentStatusRefreshScope::Maintenance, true, true }, false);
     else
         requestStatusRefresh({ TorrentStatusRefreshScope::Live, true, false }, false);
+    Q_EMIT refreshTicked();
 }
 
 void TorrentStore::requestStatusRefresh(TorrentStatusRefreshRequest request, bool force)

@@ -226,6 +226,7 @@ void TorrentTaskLogStore::append(const QString& message, const TorrentTaskID& id
         persisted.append({ entry.timestamp, entry.message });
     entriesByTaskID_.insert(id, std::move(list));
     schedule(TorrentTaskLogWriter::Mutation::write(std::move(persisted)), id);
+    Q_EMIT entriesChanged(id);
 }
 
 TorrentTaskLogEntries TorrentTaskLogStore::entries(const TorrentTaskID& id) const
@@ -238,8 +239,10 @@ TorrentTaskLogEntries TorrentTaskLogStore::entries(const TorrentTaskID& id) cons
 
 void TorrentTaskLogStore::removeEntries(const TorrentTaskID& id)
 {
-    if (entriesByTaskID_.remove(id) > 0)
+    if (entriesByTaskID_.remove(id) > 0) {
         schedule(TorrentTaskLogWriter::Mutation::remove(), id);
+        Q_EMIT entriesChanged(id);
+    }
 }
 
 QCoro::Task<void> TorrentTaskLogStore::flush()

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -31,8 +32,13 @@ namespace vx {
 // written, so its stored entries are not lost. Files whose name is not a task
 // id ("<40 or 64 lower-case hex digits>.json") are left alone.
 //
+// Every change of a task's entries is announced, so that a shown log follows
+// entries written outside the task list's publications (a retry's answer from
+// the engine, a verification's end).
+//
 // Main thread only. Created once by the composition root.
-class TorrentTaskLogStore {
+class TorrentTaskLogStore : public QObject {
+    Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     static constexpr qsizetype maximumEntryCount = 100;
@@ -70,6 +76,10 @@ public:
     // created" kept, and a state message equal to the one before it dropped.
     static TorrentTaskLogEntries normalizedEntries(TorrentTaskLogEntries entries);
     static const QSet<QString>& stateMessages();
+
+Q_SIGNALS:
+    // The task's entries changed: one was added, or its log was dropped.
+    void entriesChanged(const vx::TorrentTaskID& id);
 
 private:
     void load();

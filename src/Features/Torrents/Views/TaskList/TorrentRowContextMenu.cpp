@@ -143,19 +143,22 @@ QMenu* TorrentRowController::makeContextMenu(QWidget* parent, const TorrentPlayb
                 return;
             // The toasts show in the list's window, whatever became of this row meanwhile.
             const ShowToastAction toast = self->environment_.showToast;
-            self->environment_.presentEditDownload(id, [toast](TorrentEditDownloadApplyResult result) {
-                switch (result) {
-                case TorrentEditDownloadApplyResult::Updated:
-                    toast(successToast(localizedText(QStringLiteral("Download task updated"))));
-                    break;
-                case TorrentEditDownloadApplyResult::Failed:
-                    toast(failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
-                    break;
-                case TorrentEditDownloadApplyResult::NoChanges:
-                case TorrentEditDownloadApplyResult::MissingDownloadedFile:
-                    break;
-                }
-            });
+            self->environment_.presentEditDownload(
+                id,
+                [toast](TorrentEditDownloadApplyResult result) {
+                    switch (result) {
+                    case TorrentEditDownloadApplyResult::Updated:
+                        toast(successToast(localizedText(QStringLiteral("Download task updated"))));
+                        break;
+                    case TorrentEditDownloadApplyResult::Failed:
+                        toast(failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
+                        break;
+                    case TorrentEditDownloadApplyResult::NoChanges:
+                    case TorrentEditDownloadApplyResult::MissingDownloadedFile:
+                        break;
+                    }
+                },
+                toast);
         });
     }
     // 7. Verify Downloaded Files.

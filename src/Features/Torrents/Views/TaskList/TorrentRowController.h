@@ -52,8 +52,10 @@ struct TorrentRowEnvironment {
     std::function<bool(const TorrentTaskID&)> presentShare;
     std::function<void(const TorrentTaskID&)> presentTaskInfo;
     // Opens the edit-download window; the completion receives each apply's
-    // result, and the row shows its toasts.
-    std::function<void(const TorrentTaskID&, std::function<void(TorrentEditDownloadApplyResult)> onCompletion)>
+    // result, and the row shows its toasts. The list's toasts also tell the
+    // result of a verification started there, which closes that window.
+    std::function<void(const TorrentTaskID&, std::function<void(TorrentEditDownloadApplyResult)> onCompletion,
+        ShowToastAction openerToasts)>
         presentEditDownload;
     // Test seams; empty: CrashReporting's recorder, AnalyticsService::shared(),
     // ClipboardMonitor::shared().

@@ -120,15 +120,22 @@ namespace {
     }
 
     QCoro::Task<> runVerification(QPointer<TorrentStore> store, TorrentTaskID id, QString savePath,
-        bool requiresResolvedTarget, ShowToastAction showToast, QPointer<EditDownloadWindowPresenter> presenter,
-        QPointer<EditDownloadWindowModel> model, QUuid token)
+        bool requiresResolvedTarget, ShowToastAction windowToasts, ShowToastAction openerToasts,
+        QPointer<EditDownloadWindowPresenter> presenter, QPointer<EditDownloadWindowModel> model, QUuid token)
     {
         if (!store)
             co_return;
-        // The folder chosen in the window is where the files are looked for.
+        // A verification that starts closes the window, and it ends seconds
+        // later: the user is back in the opener, which tells the result. One
+        // the store declines answers at once, in the window still shown.
         std::function<void(TorrentFileVerificationResult)> completion
-            = [showToast](
-                  TorrentFileVerificationResult result) { showToast(TorrentRowController::verificationToast(result)); };
+            = [windowToasts, openerToasts, presenter, model, token](TorrentFileVerificationResult result) {
+                  const bool windowShown = presenter && presenter->window() && presenter->window()->isVisible() && model
+                      && model->presentationToken() == token;
+                  const ShowToastAction& toasts = windowShown || !openerToasts.handler ? windowToasts : openerToasts;
+                  toasts(TorrentRowController::verificationToast(result));
+              };
+        // The folder chosen in the window is where the files are looked for.
         auto verifying = store->verifyDownloadedFiles(
             std::move(id), std::move(savePath), requiresResolvedTarget, true, std::move(completion));
         const bool started = co_await verifying;
@@ -746,7 +753,7 @@ void EditDownloadPanelContent::startVerification()
     // A finished task's data must be found in the chosen folder.
     const bool requiresResolvedTarget = draft.state == TorrentState::Completed || draft.state == TorrentState::Seeding;
     auto running = runVerification(model_->store(), draft.id, draft.savePath, requiresResolvedTarget,
-        ShowToastAction::forWidget(this), presenter_, model_, model_->presentationToken());
+        ShowToastAction::forWidget(this), model_->openerToasts(), presenter_, model_, model_->presentationToken());
     Q_UNUSED(running);
 }
 

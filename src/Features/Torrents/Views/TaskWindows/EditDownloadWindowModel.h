@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Model/TorrentEditDownloadDraft.h"
+#include "Shared/UI/Toasts/ToastHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,10 @@ public:
     // The opener's callback for apply results; empty: the window shows its own toasts.
     const Completion& onCompletion() const { return onCompletion_; }
     void setOnCompletion(Completion completion) { onCompletion_ = std::move(completion); }
+    // The opener's toasts: where a verification's result is told once the
+    // window has closed for it; empty: the window's own.
+    const ShowToastAction& openerToasts() const { return openerToasts_; }
+    void setOpenerToasts(ShowToastAction toasts) { openerToasts_ = std::move(toasts); }
 
     // A new value per presentation. An apply remembers the one it was pressed
     // under: its outcome changes the window only while that presentation is
@@ -77,6 +82,7 @@ private:
     bool isShowingStartPicker_ = false;
     QPointer<TorrentStore> store_;
     Completion onCompletion_;
+    ShowToastAction openerToasts_;
     QUuid presentationToken_;
 };
 

@@ -75,15 +75,18 @@ EditDownloadPanelContent* EditDownloadWindowPresenter::panel() const
 
 // --- presenting ----------------------------------------------------------------
 
-void EditDownloadWindowPresenter::present(const QString& taskID, TorrentStore* store, Completion onCompletion)
+void EditDownloadWindowPresenter::present(
+    const QString& taskID, TorrentStore* store, Completion onCompletion, ShowToastAction openerToasts)
 {
     cancelPresentation();
-    auto running = runPresentation(this, store, presentationGeneration_, taskID, std::move(onCompletion));
+    auto running = runPresentation(
+        this, store, presentationGeneration_, taskID, std::move(onCompletion), std::move(openerToasts));
     Q_UNUSED(running);
 }
 
 QCoro::Task<> EditDownloadWindowPresenter::runPresentation(QPointer<EditDownloadWindowPresenter> self,
-    QPointer<TorrentStore> store, quint64 generation, QString taskID, Completion onCompletion)
+    QPointer<TorrentStore> store, quint64 generation, QString taskID, Completion onCompletion,
+    ShowToastAction openerToasts)
 {
     // Always from the event loop, never inside present(): a load that is done
     // at once (its engine answer already there) would otherwise show the window
@@ -106,11 +109,11 @@ QCoro::Task<> EditDownloadWindowPresenter::runPresentation(QPointer<EditDownload
     }
     if (self->presentationGeneration_ != generation)
         co_return;
-    self->showWindow(*draft, taskID, store, std::move(onCompletion));
+    self->showWindow(*draft, taskID, store, std::move(onCompletion), std::move(openerToasts));
 }
 
-void EditDownloadWindowPresenter::showWindow(
-    const TorrentEditDownloadDraft& draft, const QString& taskID, TorrentStore* store, Completion onCompletion)
+void EditDownloadWindowPresenter::showWindow(const TorrentEditDownloadDraft& draft, const QString& taskID,
+    TorrentStore* store, Completion onCompletion, ShowToastAction openerToasts)
 {
     lifecycleBreadcrumb(QStringLiteral("app_window_presentation_requested"),
         { { QStringLiteral("window_role"), QStringLiteral("edit_download") } });
@@ -123,6 +126,7 @@ void EditDownloadWindowPresenter::showWindow(
     model_->setAvailableSpaceBytes(draft.availableSpaceBytes);
     clearTransientState();
     model_->setOnCompletion(std::move(onCompletion));
+    model_->setOpenerToasts(std::move(openerToasts));
 
     refreshAvailableSpace(draft.savePath);
 

@@ -53,8 +53,11 @@ public:
     // Returns at once; the window shows once the task's file details are
     // reloaded and its draft is made. A later call supersedes one still
     // loading. `onCompletion` receives the result of each Apply (updated,
-    // noChanges or failed) and then shows the toasts itself.
-    void present(const QString& taskID, TorrentStore* store, Completion onCompletion = {});
+    // noChanges or failed) and then shows the toasts itself. `openerToasts`
+    // shows the result of a verification started here, which closes the
+    // window: the user is back in the opener by the time it ends.
+    void present(
+        const QString& taskID, TorrentStore* store, Completion onCompletion = {}, ShowToastAction openerToasts = {});
     void close();
 
     void refreshAvailableSpace(const QString& path);
@@ -98,12 +101,12 @@ private:
     };
 
     static QCoro::Task<> runPresentation(QPointer<EditDownloadWindowPresenter> self, QPointer<TorrentStore> store,
-        quint64 generation, QString taskID, Completion onCompletion);
+        quint64 generation, QString taskID, Completion onCompletion, ShowToastAction openerToasts);
     static QCoro::Task<> readAvailableSpace(
         QPointer<EditDownloadWindowPresenter> self, quint64 generation, QString path);
     static QCoro::Task<> runFolderChooser(QPointer<EditDownloadWindowPresenter> self, QString startFolder);
-    void showWindow(
-        const TorrentEditDownloadDraft& draft, const QString& taskID, TorrentStore* store, Completion onCompletion);
+    void showWindow(const TorrentEditDownloadDraft& draft, const QString& taskID, TorrentStore* store,
+        Completion onCompletion, ShowToastAction openerToasts);
     EditDownloadWindow* makeWindowIfNeeded();
     void applyPendingWindowSize(QUuid token, QPointer<EditDownloadWindow> window);
     void resizeWindow(EditDownloadWindow* window, QSize contentSize);

@@ -581,6 +581,18 @@ void TaskInfoPanelContent::setTask(TorrentStore* store, const QString& torrentID
         store_ = store;
         if (store) {
             storeConnections_.append(connect(store, &TorrentStore::tasksChanged, this, &TaskInfoPanelContent::refresh));
+            // The list is published only when it differs, but the elapsed time
+            // moves every second, and the log gains entries (a retry's answer
+            // from the engine) that no publication carries.
+            storeConnections_.append(connect(store, &TorrentStore::refreshTicked, this, [this] {
+                if (isVisible())
+                    refresh();
+            }));
+            storeConnections_.append(connect(&store->useCases().taskLogStore(), &TorrentTaskLogStore::entriesChanged,
+                this, [this](const TorrentTaskID& id) {
+                    if (isVisible() && id.rawValue == torrentID_)
+                        refreshLogs();
+                }));
             storeConnections_.append(connect(store, &TorrentStore::isSessionRunningChanged, this, [this] {
                 // A (re)started session has no observation of this task yet;
                 // its tasks may arrive with a later publication.
@@ -812,12 +824,15 @@ void TaskInfoPanelContent::editDownload()
     if (!info)
         return;
     const ShowToastAction toast = ShowToastAction::forWidget(this);
-    services_.presentEditDownload(info->id, *store_, [toast](TorrentEditDownloadApplyResult result) {
-        if (result == TorrentEditDownloadApplyResult::Updated)
-            toast(TorrentRowController::successToast(localizedText(QStringLiteral("Download task updated"))));
-        else if (result == TorrentEditDownloadApplyResult::Failed)
-            toast(TorrentRowController::failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
-    });
+    services_.presentEditDownload(
+        info->id, *store_,
+        [toast](TorrentEditDownloadApplyResult result) {
+            if (result == TorrentEditDownloadApplyResult::Updated)
+                toast(TorrentRowController::successToast(localizedText(QStringLiteral("Download task updated"))));
+            else if (result == TorrentEditDownloadApplyResult::Failed)
+                toast(TorrentRowController::failureToast(localizedText(QStringLiteral("Couldn’t update download."))));
+        },
+        toast);
 }
 
 void TaskInfoPanelContent::retryConnection()

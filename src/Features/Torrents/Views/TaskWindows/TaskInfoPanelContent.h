@@ -2,6 +2,7 @@
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Model/TorrentEditDownloadDraft.h"
+#include "Shared/UI/Toasts/ToastHost.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -27,9 +28,11 @@ class AddTorrentSheetText;
 
 // The task-info window's content: the Details and Logs tabs over one card.
 //
-// It keeps no copy of the task: every publication of the store redraws it from
-// `TorrentStore::taskInfo` and the task's file list, so its figures, state,
-// files, button states and log follow the task live. While it is shown it
+// It keeps no copy of the task: every publication of the store, and while it is
+// shown every tick of the store's one-second refresh and every new entry of the
+// task's log, redraws it from `TorrentStore::taskInfo`, the task's file list and
+// its log, so its figures, elapsed time, state, files, button states and log
+// follow the task live, whatever its state. While it is shown it
 // keeps the store's one-second file-list observation of its task running and
 // renews it once a minute and whenever the engine session starts, so that an
 // observation ended by a session restart or by another window's stop does not
@@ -43,8 +46,10 @@ public:
     static std::optional<Tab> tabFromRawValue(const QString& raw); // exact raw values only
 
     using EditDownloadCompletion = std::function<void(TorrentEditDownloadApplyResult)>;
-    using PresentEditDownload
-        = std::function<void(const QString& torrentID, TorrentStore& store, EditDownloadCompletion onCompletion)>;
+    // `openerToasts`: this window's toasts, for results the edit-download
+    // window tells after it has closed.
+    using PresentEditDownload = std::function<void(const QString& torrentID, TorrentStore& store,
+        EditDownloadCompletion onCompletion, ShowToastAction openerToasts)>;
 
     struct Services {
         // Opens the edit-download window; empty: "Edit Download" does nothing.

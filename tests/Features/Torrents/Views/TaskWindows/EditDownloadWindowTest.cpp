@@ -7,6 +7,7 @@
 #include "Features/Torrents/Views/TaskWindows/EditDownloadFileSection.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadPanelContent.h"
 #include "Features/Torrents/Views/TaskWindows/EditDownloadWindowPresenter.h"
+#include "Features/Torrents/Views/TaskWindows/TaskInfoWindowPresenter.h"
 
 #include "Features/Torrents/Views/AddTorrent/TorrentStartModePickerPopupContent.h"
 #include "Shared/UI/Indicators/InsufficientDiskSpaceBanner.h"
@@ -369,6 +370,69 @@ namespace {
         ASSERT_FALSE(lifecycle.empty());
         EXPECT_EQ(lifecycle.front().message, QStringLiteral("app_window_presentation_requested"));
         EXPECT_EQ(lifecycle.front().data.value("window_role"), QStringLiteral("edit_download"));
+    }
+
+    // Opened from the task-info window: the verification closes the edit
+    // window as it starts and ends seconds later, when the user is back in
+    // the task-info window. That window tells the result.
+    TEST_F(EditDownloadWindowTest, AVerificationStartedHereIsToldInTheWindowThatOpenedIt)
+    {
+        const TorrentTaskID id = storeFinishedTask("told");
+        startStore();
+        ASSERT_TRUE(refreshUntil([&] {
+            const auto state = stateOf(id);
+            return state == TorrentState::Seeding || state == TorrentState::Completed;
+        }));
+        const QString original = store->findTask(id)->savePath;
+        const QString elsewhere = savePath(QStringLiteral("told-elsewhere"));
+        std::filesystem::rename(QString(original + QStringLiteral("/told")).toStdString(),
+            QString(elsewhere + QStringLiteral("/told")).toStdString());
+
+        TaskInfoWindowPresenter::Services infoServices;
+        infoServices.presentEditDownload
+            = [this](const QString& taskID, TorrentStore& taskStore, TaskInfoPanelContent::EditDownloadCompletion done,
+                  ShowToastAction openerToasts) {
+                  presenter->present(taskID, &taskStore, std::move(done), std::move(openerToasts));
+              };
+        auto info = std::make_unique<TaskInfoWindowPresenter>(std::move(infoServices));
+        info->present(id.rawValue, *store);
+        QCoreApplication::processEvents();
+        // Every toast each window shows, kept: one lasts a second only.
+        const auto recordToasts = [](ToastHost* host, QStringList& into) {
+            ASSERT_NE(host, nullptr);
+            QObject::connect(host->presenter(), &ToastPresenter::currentToastChanged, host, [host, &into] {
+                if (const auto& toast = host->presenter()->currentToast())
+                    into.append(toast->message);
+            });
+        };
+        QStringList infoToasts;
+        QStringList editToasts;
+        recordToasts(info->window()->findChild<ToastHost*>(), infoToasts);
+
+        QTest::mouseClick(info->panel()->editDownloadButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            return presenter->window() && presenter->window()->isVisible() && panel() && model()->draft()
+                && model()->draft()->id == id;
+        })) << "the edit window never showed the task";
+        recordToasts(presenter->window()->contentLayer()->findChild<ToastHost*>(), editToasts);
+        chosenFolder = elsewhere;
+        QTest::mouseClick(panel()->folderField(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return draft().savePath == elsewhere && !model()->isRefreshingSpace(); }));
+        QTest::mouseClick(panel()->applyButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return panel()->currentAlert() != nullptr; }));
+        buttonNamed(panel()->currentAlert(), QStringLiteral("Verify Downloaded Files"))->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return panel()->currentAlert() != nullptr
+                && panel()->currentAlert()->text() == QStringLiteral("Verify Downloaded Files");
+        }));
+        buttonNamed(panel()->currentAlert(), QStringLiteral("Verify"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !presenter->window()->isVisible(); }));
+
+        ASSERT_TRUE(refreshUntil([&] { return !infoToasts.isEmpty() || !editToasts.isEmpty(); }));
+        EXPECT_EQ(infoToasts, QStringList { QStringLiteral("Files verified") });
+        EXPECT_EQ(editToasts, QStringList {}) << "the result went to the closed edit window";
+        EXPECT_EQ(storedRecord(id)->savePath, elsewhere);
+        info.reset();
     }
 
     TEST_F(EditDownloadWindowTest, TheStartModePopupFollowsTheTasksState)

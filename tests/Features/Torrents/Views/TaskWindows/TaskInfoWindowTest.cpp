@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,8 +46,9 @@ namespace {
                     return task.state == TorrentState::Checking || task.totalSize <= 0;
                 });
             };
-            if (!looked())
+            if (!looked()) {
                 ASSERT_TRUE(refreshUntil(looked));
+            }
         }
 
         // A task from its `.torrent` file with no payload on disk: the engine
@@ -70,11 +72,12 @@ namespace {
         {
             if (!presenter) {
                 TaskInfoWindowPresenter::Services services;
-                services.presentEditDownload = [this](const QString& torrentID, TorrentStore&,
-                                                   TaskInfoPanelContent::EditDownloadCompletion completion) {
-                    editRequests.append(torrentID);
-                    editCompletion = std::move(completion);
-                };
+                services.presentEditDownload
+                    = [this](const QString& torrentID, TorrentStore&,
+                          TaskInfoPanelContent::EditDownloadCompletion completion, ShowToastAction) {
+                          editRequests.append(torrentID);
+                          editCompletion = std::move(completion);
+                      };
                 services.fileObservationWake = wake;
                 presenter = std::make_unique<TaskInfoWindowPresenter>(std::move(services));
             }
@@ -138,6 +141,7 @@ namespace {
         }
 
         std::chrono::milliseconds wake { std::chrono::minutes(1) };
+        bool lastTickPublished = true;
         QStringList editRequests;
         TaskInfoPanelContent::EditDownloadCompletion editCompletion;
     };
@@ -290,23 +294,31 @@ namespace {
         // On a loaded machine the first publications may still show the task checking.
         ASSERT_TRUE(refreshUntil([&] { return panel.retryConnectionButton()->isEnabled(); }));
 
+        QTest::mouseClick(panel.tabButton(Tab::Logs), Qt::LeftButton);
         QTest::mouseClick(panel.retryConnectionButton(), Qt::LeftButton);
         EXPECT_EQ(toastMessage(), QStringLiteral("Retrying connection"));
-        // The retry's log entries reach the Logs tab with the next publication.
-        const bool ended = waitUntil([&] {
-            const TorrentTaskLogEntries entries = store->useCases().taskLogStore().entries(id);
-            return std::any_of(entries.begin(), entries.end(), [](const TorrentTaskLogEntry& entry) {
-                return entry.message == QStringLiteral("Tracker re-announced")
-                    || entry.message == QStringLiteral("Connection retry failed");
-            });
-        });
-        QStringList seen;
+        // The retry's entries reach the shown Logs tab as they are written,
+        // the engine's answer included, though the task list stays the same
+        // and no refresh runs meanwhile.
+        const auto logged = [&](const QString& message) {
+            return !panel.logLines().filter(QStringLiteral("  ") + message).isEmpty();
+        };
+        const bool ended = waitUntil(
+            [&] {
+                return logged(QStringLiteral("Tracker re-announced"))
+                    || logged(QStringLiteral("Connection retry failed"));
+            },
+            std::chrono::seconds(60));
+        QStringList stored;
         for (const TorrentTaskLogEntry& entry : store->useCases().taskLogStore().entries(id))
-            seen.append(entry.message);
-        ASSERT_TRUE(ended) << seen.join(u',').toStdString();
-        publishChanged(id, [](TorrentTaskViewState& task) { task.numPeers += 1; });
-        EXPECT_TRUE(panel.logLines().filter(QStringLiteral("Connection retry started")).size() == 1)
+            stored.append(entry.message);
+        ASSERT_TRUE(ended) << "shown:\n"
+                           << panel.logLines().join(u'\n').toStdString()
+                           << "\nstored: " << stored.join(u',').toStdString();
+        EXPECT_EQ(panel.logLines().filter(QStringLiteral("Connection retry started")).size(), 1)
             << panel.logLines().join(u'\n').toStdString();
+        EXPECT_EQ(panel.logLines().size(), store->useCases().taskLogStore().entries(id).size());
+        QTest::mouseClick(panel.tabButton(Tab::Details), Qt::LeftButton);
 
         // The task stopped downloading after the last draw: the store refuses.
         TorrentTaskViewStates tasks = store->tasks();
@@ -431,6 +443,88 @@ namespace {
                 message = label;
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    }
+
+    // The store publishes the list only when it differs; the shown window
+    // still follows every tick of the one-second refresh, whatever the task's
+    // state: its elapsed time counts on though nothing else changes.
+    TEST_F(TaskInfoWindowTest, TheShownWindowFollowsEachRefreshTickInEveryState)
+    {
+        const TorrentTaskID id = storeDownloadingTask("ticking");
+        startStore();
+        TaskInfoPanelContent& panel = present(id);
+        ASSERT_TRUE(waitUntil([&] { return panel.showsFiles(); }, std::chrono::seconds(20)));
+        const auto elapsed = [&] { return panel.detailValue(QStringLiteral("Elapsed Time")); };
+        const auto stored = [&] { return store->taskInfo(id)->elapsedTimeText; };
+
+        struct Case {
+            const char* what;
+            std::function<void()> toState;
+            TorrentState state;
+        };
+        const Case cases[] = {
+            { "downloading with no peers", [] {}, TorrentState::Downloading },
+            { "paused",
+                [&] {
+                    store->dispatch(TorrentAction::pause(id));
+                    settle(*store);
+                },
+                TorrentState::Paused },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.toState();
+            // Until the list stands still: a tick then publishes nothing.
+            ASSERT_TRUE(repeatUntil(
+                [&] {
+                    QSignalSpy published(store.get(), &TorrentStore::tasksChanged);
+                    tick(*store);
+                    QApplication::processEvents();
+                    lastTickPublished = !published.isEmpty();
+                },
+                [&] { return !lastTickPublished && taskState(*store, id) == c.state; }));
+            ASSERT_EQ(panel.stateTitle(), localizedTitle(c.state));
+            for (const qint64 seconds : { 1, 59, 3600 }) {
+                const std::optional<QString> shown = elapsed();
+                advanceClock(seconds);
+                QSignalSpy published(store.get(), &TorrentStore::tasksChanged);
+                tick(*store);
+                QApplication::processEvents();
+                EXPECT_TRUE(published.isEmpty()) << "a publication, not the tick, redrew the window";
+                EXPECT_NE(elapsed(), shown) << "+" << seconds << " s";
+                EXPECT_EQ(elapsed(), stored()) << "+" << seconds << " s";
+            }
+        }
+    }
+
+    // A toast shown just before the window closed must not greet its next
+    // presentation, for this task or another.
+    TEST_F(TaskInfoWindowTest, AToastShownAsTheWindowClosedIsGoneWhenItIsPresentedAgain)
+    {
+        const TorrentTaskID first = storeDownloadingTask("toast-a");
+        const TorrentTaskID second = storeDownloadingTask("toast-b");
+        startStore();
+        for (const TorrentTaskID& next : { first, second }) {
+            SCOPED_TRACE(next.rawValue.toStdString());
+            TaskInfoPanelContent& panel = present(first);
+            panel.retryConnection(); // started or refused, it answers with a toast
+            ASSERT_TRUE(toastMessage().has_value());
+            QTest::keyClick(presenter->window(), Qt::Key_Escape);
+            QApplication::processEvents();
+            ASSERT_FALSE(presenter->window()->isVisible());
+
+            present(next);
+            auto* host = presenter->window()->findChild<ToastHost*>();
+            ASSERT_NE(host, nullptr);
+            EXPECT_EQ(toastMessage(), std::nullopt);
+            EXPECT_FALSE(host->isVisible());
+            EXPECT_FALSE(host->shownToast().has_value());
+            // A new toast shows and goes as usual.
+            panel.retryConnection();
+            EXPECT_TRUE(toastMessage().has_value());
+            EXPECT_TRUE(host->isVisible());
+            ASSERT_TRUE(waitUntil([&] { return !toastMessage() && !host->isVisible(); }));
+        }
     }
 
     TEST_F(TaskInfoWindowTest, OneWindowAcrossPresentationsKeepsTheTab)
