@@ -1,13 +1,13 @@
 #include "App/AppCommandCenter.h"
 
 #include "App/AppNotificationHub.h"
-#include "App/WindowInspection.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Analytics/AnalyticsEvent.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/AppNotificationNames.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 
 #include <QApplication>
 #include <QClipboard>

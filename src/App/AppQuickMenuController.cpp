@@ -39,12 +39,28 @@ namespace {
         return nullptr;
     }
 
+    constexpr auto kThemeIconProperty = "vxThemeIcon";
+
+    // The item's icon is named here and looked up when its menu opens: a theme
+    // lookup reads every folder of the icon theme for each name and its
+    // shorter fallbacks, which cost the start more than any other part of the
+    // menu, for a menu that may never open (or has no tray host to open from).
     QAction* addItem(QMenu* menu, const QString& title, const char* themeIcon, int tag)
     {
-        QAction* action = menu->addAction(QIcon::fromTheme(QString::fromLatin1(themeIcon)), title);
+        QAction* action = menu->addAction(title);
+        action->setProperty(kThemeIconProperty, QString::fromLatin1(themeIcon));
         action->setData(tag);
         action->setToolTip(title);
         return action;
+    }
+
+    void applyThemeIcons(QMenu* menu)
+    {
+        for (QAction* action : menu->actions()) {
+            const QString name = action->property(kThemeIconProperty).toString();
+            if (!name.isEmpty() && action->icon().isNull())
+                action->setIcon(QIcon::fromTheme(name));
+        }
     }
 
 } // namespace
@@ -201,6 +217,7 @@ void AppQuickMenuController::menuWillOpen(QMenu* menu)
     menuDidClose();
     requestRefresh();
     refreshTrackedMenus();
+    applyThemeIcons(menu);
     quickMenuUpdateTimer_ = new QTimer(this);
     quickMenuUpdateTimer_->setInterval(deps_.refreshInterval);
     timerTicks_ = 0;

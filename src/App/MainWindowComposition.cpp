@@ -3,6 +3,7 @@
 #include "App/AppCommandCenter.h"
 #include "App/AppNotificationHub.h"
 #include "App/MainView.h"
+#include "App/MainViewSidebarSelection.h"
 #include "Features/Settings/Views/SettingsWindowPresenter.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Sidebar/Views/StatisticsWindowPresenter.h"
@@ -46,7 +47,7 @@ std::function<QWidget*(QWidget* parent)> makeMainWindowContent(MainWindowComposi
                                        MainView& view, QWidget* sidebarParent) -> QWidget* {
             SidebarView::Dependencies sidebar;
             sidebar.store = composition.store;
-            sidebar.mainView = &view;
+            sidebar.selection = new MainViewSidebarSelection(view);
             sidebar.analytics = analytics;
             sidebar.updateStore = composition.updateStore;
             sidebar.settingsPresenter = composition.settingsPresenter;

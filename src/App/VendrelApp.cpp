@@ -119,6 +119,20 @@ QIcon VendrelApp::applicationIcon()
     return icon;
 }
 
+QIcon VendrelApp::windowIconOf(const QIcon& icon)
+{
+    // An X window carries its icon as the pixels of every size the icon has
+    // (_NET_WM_ICON), decoded and sent when each window is made. Window lists
+    // and switchers show far less than the largest drawing, which alone is a
+    // megabyte of them.
+    QIcon kept;
+    for (const QSize& size : icon.availableSizes()) {
+        if (size.width() <= kLargestWindowIconSize && size.height() <= kLargestWindowIconSize)
+            kept.addPixmap(icon.pixmap(size, 1.0));
+    }
+    return kept.isNull() ? icon : kept;
+}
+
 void VendrelApp::prepareApplicationIdentity()
 {
     // Qt's own folder lookups (AppDataLocation, CacheLocation) then name the
@@ -133,7 +147,7 @@ void VendrelApp::prepareApplicationIdentity()
     QGuiApplication::setDesktopFileName(bundleIdentifier);
     // The brand's icon, the same drawing the desktop entry names: the theme's
     // copy when one is installed, else the one built into the binary.
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(bundleIdentifier, applicationIcon()));
+    QGuiApplication::setWindowIcon(windowIconOf(QIcon::fromTheme(bundleIdentifier, applicationIcon())));
     // Closing the main window leaves the application running with its tray
     // item; without a tray host the scene's close handler quits instead.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -77,6 +77,10 @@ public:
     // The brand's application icon built into the binary, one image per size.
     static QIcon applicationIcon();
     static constexpr int kApplicationIconSizes[] = { 16, 22, 24, 32, 48, 64, 128, 256, 512 };
+    // The sizes of `icon` a window carries: none above kLargestWindowIconSize
+    // (all of them when it has no smaller one).
+    static constexpr int kLargestWindowIconSize = 256;
+    static QIcon windowIconOf(const QIcon& icon);
 
     explicit VendrelApp(Options options);
     ~VendrelApp();

@@ -25,10 +25,9 @@ int main(int argc, char** argv)
     // Debian's Qt also ships an FFmpeg one. A value set by the user wins.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    // The web engine, loaded late by the web-view module, shares its graphics
-    // contexts with the application's; that must be settled before the
-    // application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: with it the application object makes
+    // an OpenGL context at once. The web-view module's loader makes the shared
+    // context the web engine needs at the first web page.
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(kGlobalPoolThreads);
     vx::VendrelApp::prepareApplicationIdentity();

@@ -1,8 +1,8 @@
 #include "App/AppCommandCenter.h"
-#include "App/WindowInspection.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Platform/AppNotificationNames.h"
 #include "Shared/Platform/Neighbours/ExternalImportInterfaces.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 #include "support/TestSandbox.h"
 
 #include <QApplication>

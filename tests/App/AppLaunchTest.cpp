@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -602,4 +603,84 @@ TEST(AppLaunchWeight, TheExecutableNeedsNoWebEngineLibrary)
     EXPECT_TRUE(needed.contains("libQt6Widgets.so.6")) << "the list was not read";
     for (const QByteArray& library : needed)
         EXPECT_FALSE(library.contains("WebEngine")) << library.constData();
+}
+
+namespace {
+
+// The libraries of a running process whose file name `matches`.
+QStringList mappedLibraries(qint64 pid, const std::function<bool(const QString& path)>& matches)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return { QStringLiteral("(maps unreadable)") };
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        const QString path = slash < 0 ? QString() : QString::fromLocal8Bit(line.mid(slash));
+        if (!path.isEmpty() && matches(path) && !found.contains(path))
+            found.append(path);
+    }
+    return found;
+}
+
+bool isMediaStack(const QString& path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/gstreamer-1.0/"))
+        || path.contains(QLatin1String("/plugins/multimedia/"));
+}
+
+// The vendor side of OpenGL (the dispatch libraries come with Qt GUI itself).
+bool isGraphicsDriver(const QString& path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return name.contains(QLatin1String("_dri.so")) || name.startsWith(QLatin1String("libGLX_mesa"))
+        || name.startsWith(QLatin1String("libEGL_mesa")) || name.startsWith(QLatin1String("libgallium"))
+        || name.startsWith(QLatin1String("libLLVM")) || name.contains(QLatin1String("swrast"))
+        || path.contains(QLatin1String("/xcbglintegrations/"));
+}
+
+} // namespace
+
+// A start with no task and no playback maps neither the media stack
+// (GStreamer, its plugins and device monitors) nor an OpenGL driver (with
+// Mesa, its rasteriser threads): they cost every launch time, memory and
+// threads, and come with the first playback and the first web page instead.
+TEST(AppLaunchWeight, WithoutPlaybackOrWebPageNoMediaStackOrGraphicsDriverIsMapped)
+{
+    VirtualScreen screen;
+    if (screen.display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    vx::test::TestSandbox sandbox;
+    QProcess app;
+    QProcessEnvironment env = normalEnvironment(sandbox);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display);
+    app.setProcessEnvironment(env);
+    const QStringList command = isolatedCommand({});
+    app.start(command.first(), command.mid(1)); // unshare execs the application: same process
+
+    // The window is up and the start's last step is done.
+    QByteArray errors;
+    EXPECT_TRUE(vx::test::waitUntil(
+        [&] {
+            app.waitForReadyRead(0);
+            errors += app.readAllStandardError();
+            return errors.contains("[App] Menu bar status item configured")
+                && !screen.windowsOf(app.processId()).isEmpty();
+        },
+        60s))
+        << errors.constData();
+    ASSERT_EQ(app.state(), QProcess::Running) << errors.constData();
+
+    const QStringList libraries = mappedLibraries(app.processId(), [](const QString&) { return true; });
+    ASSERT_TRUE(libraries.join(QLatin1Char('\n')).contains(QLatin1String("libQt6Widgets"))) << "the maps were not read";
+    const QStringList media = mappedLibraries(app.processId(), isMediaStack);
+    EXPECT_TRUE(media.isEmpty()) << media.join(QLatin1Char('\n')).toStdString();
+    const QStringList graphics = mappedLibraries(app.processId(), isGraphicsDriver);
+    EXPECT_TRUE(graphics.isEmpty()) << graphics.join(QLatin1Char('\n')).toStdString();
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    EXPECT_TRUE(app.waitForFinished(30'000));
+    EXPECT_EQ(app.exitCode(), 0);
 }

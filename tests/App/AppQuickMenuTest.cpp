@@ -8,8 +8,13 @@
 #include "UseCaseFixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -172,6 +177,51 @@ TEST_F(AppQuickMenuTest, OpenMenusRefreshUntilTheyCloseOrTheLongestPeriodEnds)
     // A host that never reports the close does not keep the timer forever.
     controller->menuWillOpen(&menu);
     EXPECT_TRUE(waitUntil([&] { return !controller->isRefreshTimerActive(); }, 5s));
+}
+
+// A theme lookup reads every folder of the icon theme: the items name their
+// icons when the menu is filled and look them up only when it opens, here
+// from a small theme of the test that has every one of them.
+TEST_F(AppQuickMenuTest, ThemeIconsAreLookedUpWhenTheMenuOpensNotWhenItIsFilled)
+{
+    QTemporaryDir themes;
+    ASSERT_TRUE(themes.isValid());
+    const QString folder = themes.path() + QStringLiteral("/vxtest/16x16/actions");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile index(themes.path() + QStringLiteral("/vxtest/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=vxtest\nDirectories=16x16/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    for (const char* name :
+        { "list-add", "go-down", "go-up", "media-playback-start", "media-playback-pause", "application-exit" })
+        ASSERT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({ themes.path() });
+    QIcon::setThemeName(QStringLiteral("vxtest"));
+
+    auto store = makeStore();
+    auto controller = makeController(*store);
+    QMenu menu;
+    controller->populateQuickMenu(&menu);
+    QList<QAction*> items;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            items.append(action);
+    }
+    ASSERT_EQ(items.size(), 6);
+    for (QAction* action : items)
+        EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
+    controller->menuWillOpen(&menu);
+    for (QAction* action : items)
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    controller->menuDidClose();
+
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 TEST_F(AppQuickMenuTest, ActionsQueueANewTaskAndReportTheQuitBeforeTerminating)

@@ -1,6 +1,7 @@
 #include "App/AppScene.h"
 #include "../Shared/Updates/FakeSoftwareUpdater.h"
 #include "App/AppCommandCenter.h"
+#include "App/VendrelApp.h"
 #include "Shared/Config/AppBrand.h"
 #include "Shared/Config/UserDefaults.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -176,4 +179,26 @@ TEST(AppScene, AboutTextsFallBackToZeroAndMarkStaging)
         EXPECT_EQ(texts.applicationVersion, c.version);
         EXPECT_EQ(texts.version, c.build);
     }
+}
+
+// Every window carries its icon to the X server as pixels of each size: the
+// brand's icon keeps its drawings up to 256 pixels there, and an icon with
+// only larger ones keeps them rather than none.
+TEST(AppWindowIcon, CarriesTheDrawingsUpTo256Pixels)
+{
+    const auto widths = [](const QIcon& icon) {
+        QList<int> found;
+        for (const QSize& size : icon.availableSizes())
+            found.append(size.width());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(widths(vx::VendrelApp::applicationIcon()), (QList<int> { 16, 22, 24, 32, 48, 64, 128, 256, 512 }));
+    const QIcon window = vx::VendrelApp::windowIconOf(vx::VendrelApp::applicationIcon());
+    EXPECT_EQ(widths(window), (QList<int> { 16, 22, 24, 32, 48, 64, 128, 256 }));
+    EXPECT_FALSE(window.pixmap(QSize(16, 16), 1.0).isNull());
+
+    QIcon large;
+    large.addFile(QStringLiteral(":/icons/app/512.png"), QSize(512, 512));
+    EXPECT_EQ(widths(vx::VendrelApp::windowIconOf(large)), (QList<int> { 512 }));
 }

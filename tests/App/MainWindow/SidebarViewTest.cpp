@@ -1,3 +1,4 @@
+#include "App/MainViewSidebarSelection.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Sidebar/Application/SidebarAdViewModel.h"
 #include "Features/Sidebar/Views/SidebarActivityCard.h"
@@ -100,7 +101,7 @@ protected:
         d.makeSidebar = [this](MainView& view, QWidget* parent) -> QWidget* {
             SidebarView::Dependencies s;
             s.store = store.get();
-            s.mainView = &view;
+            s.selection = new MainViewSidebarSelection(view);
             s.analytics = analyticsService.get();
             s.updateStore = &updateStore;
             s.imageLoader = &imageLoader;

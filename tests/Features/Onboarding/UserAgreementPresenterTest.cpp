@@ -1,8 +1,8 @@
 #include "UserAgreementTestSupport.h"
 
-#include "App/WindowInspection.h"
 #include "Features/Onboarding/UserAgreementView.h"
 #include "Shared/Persistence/StoredSeconds.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 #include "support/LogCapture.h"
 
 #include <QAbstractButton>

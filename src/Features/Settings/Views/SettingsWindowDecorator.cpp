@@ -1,6 +1,6 @@
 #include "Features/Settings/Views/SettingsWindowDecorator.h"
 
-#include "App/WindowInspection.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 
 #include <QApplication>
 #include <QEvent>

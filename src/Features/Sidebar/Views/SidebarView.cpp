@@ -1,6 +1,5 @@
 #include "Features/Sidebar/Views/SidebarView.h"
 
-#include "App/MainView.h"
 #include "Features/Sidebar/Application/SidebarActivityViewModel.h"
 #include "Features/Sidebar/Application/SidebarAdViewModel.h"
 #include "Features/Sidebar/Views/SidebarActivityDetailsContent.h"
@@ -42,7 +41,7 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , dependencies_(std::move(dependencies))
     , store_(*dependencies_.store)
-    , mainView_(dependencies_.mainView)
+    , selection_(dependencies_.selection)
 {
     setObjectName(QStringLiteral("sidebarView"));
     setMinimumWidth(minimumSidebarWidth);
@@ -72,7 +71,7 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(10, 10, 10, 10);
     rows->setSpacing(0);
-    const std::optional<SidebarItem> selected = mainView_ ? mainView_->selection() : std::nullopt;
+    const std::optional<SidebarItem> selected = selection_ ? selection_->selection() : std::nullopt;
     for (SidebarItem item : allSidebarItems()) {
         auto* row = new SidebarRowView(item, 0, selected == item, list);
         rows_[std::size_t(item)] = row;
@@ -81,8 +80,8 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
         inset->addWidget(row);
         rows->addLayout(inset);
         connect(row, &QAbstractButton::clicked, this, [this, item] {
-            if (mainView_)
-                mainView_->handleSidebarSelectionChanged(item);
+            if (selection_)
+                selection_->choose(item);
         });
     }
     rows->addStretch(1);
@@ -99,8 +98,8 @@ SidebarView::SidebarView(Dependencies dependencies, QWidget* parent)
     column->addWidget(settingsRow_);
 
     lastSelection_ = selected;
-    if (mainView_)
-        connect(mainView_, &MainView::stateChanged, this, &SidebarView::followSelection);
+    if (selection_)
+        connect(selection_, &SidebarSelection::selectionMayHaveChanged, this, &SidebarView::followSelection);
     connect(&store_, &TorrentStore::tasksChanged, this, &SidebarView::recount);
     connect(adViewModel_, &SidebarAdViewModel::configurationChanged, this, &SidebarView::updateCardSlot);
     connect(adViewModel_, &SidebarAdViewModel::placementRequestSucceededChanged, this, &SidebarView::updateCardSlot);
@@ -129,9 +128,9 @@ void SidebarView::recount()
 
 void SidebarView::followSelection()
 {
-    if (!mainView_)
+    if (!selection_)
         return;
-    const std::optional<SidebarItem> selection = mainView_->selection();
+    const std::optional<SidebarItem> selection = selection_->selection();
     if (selection == lastSelection_)
         return;
     lastSelection_ = selection;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Sidebar/Application/SidebarActivityService.h"
+#include "Features/Sidebar/Views/SidebarSelection.h"
 #include "Features/Torrents/Model/SidebarItem.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace vx {
 
 class AnalyticsService;
-class MainView;
 class SettingsWindowPresenter;
 class SidebarActivityViewModel;
 class SidebarAdViewModel;
@@ -32,10 +32,10 @@ class UpdateSettingsStore;
 // changes to analytics and carries out what the cards' buttons ask for.
 //
 // The counts are recomputed at every publication of the store's tasks; the
-// selection is the main window's: a row press hands the item to
-// MainView::handleSidebarSelectionChanged, and every selection the window
-// publishes other than the last one seen is reported (never the one the
-// sidebar starts with). Main thread only.
+// selection is the main window's, handed in as a SidebarSelection: a row press
+// hands the item to its owner, and every selection it publishes other than the
+// last one seen is reported (never the one the sidebar starts with). Main
+// thread only.
 class SidebarView final : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +45,9 @@ public:
 
     struct Dependencies {
         TorrentStore* store = nullptr; // required
-        MainView* mainView = nullptr; // required: the selection
+        // The main window's filter selection; none: no row is selected and a
+        // press changes nothing.
+        SidebarSelection* selection = nullptr;
         AnalyticsService* analytics = nullptr; // none: no usage events
         // The activity card's update action; none: the action does nothing.
         UpdateSettingsStore* updateStore = nullptr;
@@ -110,7 +112,7 @@ private:
 
     Dependencies dependencies_;
     TorrentStore& store_;
-    QPointer<MainView> mainView_;
+    QPointer<SidebarSelection> selection_;
     SidebarAdViewModel* adViewModel_ = nullptr;
     SidebarActivityViewModel* activityViewModel_ = nullptr;
 

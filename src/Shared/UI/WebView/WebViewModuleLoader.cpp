@@ -6,7 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QSurfaceFormat>
+
+#include <utility>
+
+QT_BEGIN_NAMESPACE
+// Exported by Qt GUI without a public header; the web engine sets the same one.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace vx::WebViewModuleLoader {
 
@@ -23,6 +32,34 @@ namespace {
     {
         static LoaderState s;
         return s;
+    }
+
+    // The web engine draws its pages with graphics contexts that share with
+    // the process-wide one. Qt makes that context inside the application
+    // object when Qt::AA_ShareOpenGLContexts is set before it, and so loads an
+    // OpenGL driver (with Mesa, its rasteriser threads) into every start; the
+    // first web page makes it here instead. The engine, loaded after the
+    // application exists, only looks for the context. Nothing of the
+    // application draws with OpenGL before, so no earlier context misses it.
+    void prepareSharedGraphicsContext()
+    {
+        if (QOpenGLContext::globalShareContext())
+            return;
+        static QOpenGLContext* context = nullptr;
+        context = new QOpenGLContext;
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        // Without one (no OpenGL on this display) the engine draws in software.
+        if (!context->create())
+            LogManager::info(QStringLiteral("[WebView] No shared graphics context on this display"), LogCategory::Ui);
+        // The attribute itself cannot follow once the application exists (Qt
+        // warns); what reads it is Qt's own start, long past.
+        qt_gl_set_global_share_context(context);
+        // Gone before the platform integration it was made on.
+        qAddPostRoutine([] {
+            if (QOpenGLContext::globalShareContext() == context)
+                qt_gl_set_global_share_context(nullptr);
+            delete std::exchange(context, nullptr);
+        });
     }
 
 } // namespace
@@ -46,6 +83,7 @@ WebViewModule* module()
     s.attempted = true;
     QElapsedTimer timer;
     timer.start();
+    prepareSharedGraphicsContext();
     // Never unloaded: the web engine keeps threads and the widgets made by the
     // module may outlive any owner of the loader.
     auto* loader = new QPluginLoader(QDir(moduleDirectory()).filePath(QString::fromLatin1(moduleFileName)));

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -48,12 +49,11 @@ constexpr std::chrono::milliseconds kShortLoadTimeout = std::chrono::seconds(12)
 constexpr std::chrono::milliseconds kShortLoadTimeout = std::chrono::seconds(2);
 #endif
 
-// Settled before the test main makes the application object: the web engine
-// is loaded late (from the module) and then needs shared graphics contexts.
-// As root the engine exits the process unless its sandbox is off; the test
-// process turns it off, the root child below does not.
+// Settled before the test main makes the application object. As root the
+// engine exits the process unless its sandbox is off; the test process turns
+// it off, the root child below does not. Like the application, the test sets
+// no shared graphics contexts up front: the module's loader makes them.
 const bool kEngineEnvironment = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (qEnvironmentVariableIsEmpty(kRootChildVariable) && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
@@ -185,6 +185,7 @@ TEST_F(SidebarActivityDetailsWindowTest, LoadsThePageInOneWindowAndReusesItForTh
     presenter_->present(QStringLiteral("Summer activity"), url);
     if (!loadedBefore) {
         ASSERT_TRUE(vx::WebViewModuleLoader::isLoaded());
+        EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr) << "the engine's pages share no graphics context";
         std::cout << "web-view module loaded on first present in " << vx::WebViewModuleLoader::loadMilliseconds()
                   << " ms\n";
     }

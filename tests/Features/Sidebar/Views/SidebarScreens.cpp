@@ -147,8 +147,6 @@ namespace {
 int main(int argc, char** argv)
 {
     using namespace vx;
-    // The web engine, loaded late from its module, needs shared graphics contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

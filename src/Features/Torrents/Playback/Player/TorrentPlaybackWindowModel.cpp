@@ -43,6 +43,13 @@ TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
     connect(&fileDetailsRearm_, &QTimer::timeout, this, &TorrentPlaybackWindowModel::rearmFileDetailsObservation);
 }
 
+QVideoSink& TorrentPlaybackWindowModel::videoSink()
+{
+    if (!videoSink_)
+        videoSink_ = std::make_unique<QVideoSink>();
+    return *videoSink_;
+}
+
 TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
 {
     // The monitor's loop ends at its next turn instead of sleeping on.
@@ -694,7 +701,7 @@ void TorrentPlaybackWindowModel::startSystemPlayback(
     const QUrl& url, std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader)
 {
     using Player = TorrentPlaybackSystemPlayer;
-    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url, &videoSink_).release());
+    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url, &videoSink()).release());
     if (!player_)
         return;
     resourceLoader_ = std::move(resourceLoader);

@@ -96,7 +96,8 @@ public:
     // The system player while a system-player source plays.
     TorrentPlaybackSystemPlayer* player() const { return player_.get(); }
     // The system player's frames; the window's video surface paints them.
-    QVideoSink& videoSink() { return videoSink_; }
+    // Made on the first call: a sink brings up the whole media stack.
+    QVideoSink& videoSink();
     // The libVLC player while a libVLC source plays.
     VLCPlaybackControlling* vlcController() const { return vlcController_.get(); }
     const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
@@ -300,7 +301,10 @@ private:
     QHash<QString, qint64> fileDownloadRates_;
 
     std::function<void()> failureHandler_;
-    QVideoSink videoSink_;
+    // Made with the first window or system player, never at start: the first
+    // sink loads the media back end (GStreamer, its plugin registry and device
+    // monitors), which a run without playback never needs.
+    std::unique_ptr<QVideoSink> videoSink_;
     AnalyticsService* analytics_ = nullptr;
     std::unique_ptr<TorrentPlaybackSystemPlayer, DeleteLater> player_;
     std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader_;

@@ -1,11 +1,11 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackSafetyAlerts.h"
 
-#include "App/WindowInspection.h"
 #include "Features/Torrents/Infrastructure/Security/TorrentSecurityScanResultStore.h"
 #include "Shared/Logging/LogManager.h"
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/ApplicationModalDialog.h"
 #include "Shared/UI/Windows/PlainTextMessageBox.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackWindow.h"
 
-#include "App/WindowInspection.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "App/WindowInspection.h"
+#include "Shared/UI/Windows/WindowInspection.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
