@@ -357,11 +357,15 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     }
     std::optional<Appcast> appcast;
     if (!feedError) {
-        QString parseError;
-        appcast = Appcast::parse(feedBytes, &parseError);
+        // Off the main thread: up to 4 MiB of outside text.
+        QFuture<AppcastParse> parsing = Appcast::parseInBackground(feedBytes);
+        AppcastParse parsed = co_await parsing;
+        if (!self)
+            co_return;
+        appcast = std::move(parsed.appcast);
         if (!appcast)
             feedError = UpdateError::updater(
-                UpdateError::AppcastError, QStringLiteral("The update feed could not be read: ") + parseError);
+                UpdateError::AppcastError, QStringLiteral("The update feed could not be read: ") + parsed.error);
     }
     if (feedError) {
         if (userInitiated) {
