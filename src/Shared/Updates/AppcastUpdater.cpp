@@ -180,6 +180,8 @@ UpdateResult<void> AppcastUpdater::start()
         return UpdateError::updater(UpdateError::AppcastError, QStringLiteral("The updater has no feed URL"));
     if (configuration_.installLocation.canInstall())
         installer_.removeLeftoverTrees();
+    // Downloads cut off by the end of an earlier run.
+    removeStaleUpdateDownloads(configuration_.cacheDirectory);
     started_ = true;
     if (!sessionInProgress_)
         Q_EMIT canCheckForUpdatesChanged(true);
@@ -588,10 +590,8 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     configuration_.defaults->setValue(QString::fromLatin1(kUpdaterRelaunchMarkerKey), QDateTime::currentDateTimeUtc());
     delegateOf(this).updaterWillRelaunchApplication(*this);
     finishCycle(kind, std::nullopt);
-    if (configuration_.relaunch) {
-        const QStringList arguments = configuration_.relaunchArguments.value_or(QCoreApplication::arguments().mid(1));
-        configuration_.relaunch(configuration_.installLocation.executablePath(), arguments);
-    }
+    if (configuration_.relaunch)
+        configuration_.relaunch(configuration_.installLocation.executablePath(), configuration_.relaunchArguments);
 }
 
 bool AppcastUpdater::installPendingUpdateOnQuit()
