@@ -465,6 +465,8 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
         } else {
             awaitCachedUpdateRestore(delegate);
         }
+    } else {
+        updateStore_->turnChecksOff();
     }
     LogManager::info(kTag + QStringLiteral(" Updater configured environment=") + toString(updateEnvironment)
             + QStringLiteral(" feedURL=")
