@@ -315,19 +315,25 @@ int UpdateInstaller::removeLeftoverTrees() const
     for (const QString& name : names) {
         const QString path = parent.filePath(name);
         const QFileInfo entry(path);
-        // Only what an install put there goes: the tree's own record lists all of it.
-        if (entry.isDir() && !entry.isSymLink()
+        // Only what an install put there goes: an empty staging folder, a link
+        // (itself, not what it points to), or a tree its own record lists all of.
+        const auto leave = [&path](const QString& why) {
+            LogManager::warning(QStringLiteral("[Updates] Left %1 in place: %2").arg(path, why), LogCategory::App);
+        };
+        if (!entry.isSymLink() && !entry.isDir()) {
+            leave(QStringLiteral("it is no folder an update made"));
+            continue;
+        }
+        if (!entry.isSymLink()
             && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const auto manifest
                 = UpdateInstallManifest::read(UpdateInstallManifest::path(path, location_.bundleIdentifier));
-            const std::optional<QString> unlisted = !manifest || manifest->files.isEmpty()
-                ? std::optional<QString>(QStringLiteral("no install record listing its files"))
-                : manifest->unlistedEntry(path);
-            if (unlisted) {
-                LogManager::warning(QStringLiteral("[Updates] Left the old installation %1 in place: it holds %2, "
-                                                   "which its install record does not list")
-                                        .arg(path, *unlisted),
-                    LogCategory::App);
+            if (!manifest || manifest->files.isEmpty()) {
+                leave(QStringLiteral("it has no install record listing its files"));
+                continue;
+            }
+            if (const auto unlisted = manifest->unlistedEntry(path)) {
+                leave(QStringLiteral("it holds %1, which its install record does not list").arg(*unlisted));
                 continue;
             }
         }

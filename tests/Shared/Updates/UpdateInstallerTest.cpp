@@ -317,7 +317,11 @@ TEST_F(UpdateInstallerTest, OnlyListedTreesAreExchangedOrDeleted)
     const QString removable = stage("100");
     const QStringList strangerTree = treeFingerprint(keptWithStranger);
     const QStringList recordlessTree = treeFingerprint(keptWithoutRecord);
+    // A file of that name is nothing an update makes.
+    const QString strayFile = QFileInfo(prefix).absolutePath() + "/.vendrel.update-notes";
+    ASSERT_TRUE(putFile(strayFile));
     EXPECT_EQ(installer.removeLeftoverTrees(), 2);
+    EXPECT_TRUE(QFileInfo::exists(strayFile));
     EXPECT_FALSE(QFileInfo::exists(removable));
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_EQ(treeFingerprint(keptWithStranger), strangerTree);
