@@ -2,6 +2,8 @@
 // - every item's property map holds an "enclosure" map exactly when the item
 //   has an enclosure, and its file address comes from that enclosure;
 // - delta updates are marked as such;
+// - no element of an accepted feed has more attributes than the reader allows
+//   (seeds: deep nesting, many attributes and namespace declarations);
 // - the same bytes parse the same way again;
 // - the prepared update's reading of the first item's archive gives that
 //   item's build and a marketing version that is not blank, only for at most
@@ -74,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the property map disagrees with the enclosure");
         require(!item.fileURL || enclosure, "a file address without an enclosure");
         require(item.contentLength >= -1, "a negative length");
+        for (const vx::AppcastElement& element : item.elements)
+            require(element.attributes.size() <= vx::Appcast::kMaximumAttributesPerElement, "too many attributes");
         for (const vx::AppcastItem& delta : item.deltaUpdates)
             require(delta.isDeltaUpdate && delta.deltaUpdates.isEmpty(), "an unmarked or nested delta");
     }

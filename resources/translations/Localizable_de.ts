@@ -1244,6 +1244,14 @@ Viel Spaß!</translation>
         <translation>Suche nach Updates nicht möglich</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Update-Prüfungen sind deaktiviert</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Fortschritt anzeigen</translation>
     </message>

@@ -1244,6 +1244,14 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <translation>No se pueden buscar actualizaciones</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>La búsqueda de actualizaciones está desactivada</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Desactivada</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Mostrar progreso</translation>
     </message>

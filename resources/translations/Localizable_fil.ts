@@ -1244,6 +1244,14 @@ Enjoy!</translation>
         <translation>Hindi matingnan ang mga update</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Naka-off ang pagtingin ng mga update</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Naka-off</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Ipakita ang Progreso</translation>
     </message>

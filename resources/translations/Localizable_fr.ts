@@ -1244,6 +1244,14 @@ Bonne découverte !</translation>
         <translation>Impossible de rechercher des mises à jour</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>La recherche de mises à jour est désactivée</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Afficher la progression</translation>
     </message>

@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>अपडेट की जाँच नहीं हो सकी</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>अपडेट की जाँच बंद है</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>बंद</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>प्रगति दिखाएँ</translation>
     </message>

@@ -1244,6 +1244,14 @@ Buon divertimento!</translation>
         <translation>Impossibile controllare gli aggiornamenti</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>La ricerca di aggiornamenti è disattivata</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Disattivata</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Mostra avanzamento</translation>
     </message>

@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>アップデートを確認できません</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>アップデートの確認はオフです</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>進行状況を表示</translation>
     </message>

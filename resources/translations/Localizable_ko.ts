@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>업데이트를 확인할 수 없음</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>업데이트 확인이 꺼져 있음</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>꺼짐</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>진행 상황 보기</translation>
     </message>

@@ -1244,6 +1244,14 @@ Veel plezier!</translation>
         <translation>Kan niet zoeken naar updates</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Controleren op updates staat uit</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Uitgeschakeld</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Voortgang tonen</translation>
     </message>

@@ -1244,6 +1244,14 @@ Miłej zabawy!</translation>
         <translation>Nie można sprawdzić aktualizacji</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Sprawdzanie aktualizacji jest wyłączone</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Wyłączone</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Pokaż postęp</translation>
     </message>

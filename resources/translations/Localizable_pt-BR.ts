@@ -1244,6 +1244,14 @@ Aproveite!</translation>
         <translation>Não foi possível verificar atualizações</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>A busca por atualizações está desativada</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Desativada</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Mostrar Progresso</translation>
     </message>

@@ -1244,6 +1244,14 @@ Diverte-te!</translation>
         <translation>Não é possível procurar atualizações</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>A verificação de atualizações está desativada</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Desativada</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Mostrar progresso</translation>
     </message>

@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>Не удаётся проверить обновления</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Проверка обновлений отключена</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Отключена</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>Показать ход</translation>
     </message>

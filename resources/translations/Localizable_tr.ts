@@ -1244,6 +1244,14 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <translation>Güncellemeler denetlenemiyor</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>Güncelleme denetimi kapalı</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>Kapalı</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>İlerlemeyi Göster</translation>
     </message>

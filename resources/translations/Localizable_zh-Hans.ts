@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>无法检查更新</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>更新检查已关闭</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>显示进度</translation>
     </message>

@@ -1244,6 +1244,14 @@ Enjoy!</source>
         <translation>無法檢查更新</translation>
     </message>
     <message>
+        <source>Update checks are off</source>
+        <translation>更新檢查已關閉</translation>
+    </message>
+    <message>
+        <source>Turned Off</source>
+        <translation>已關閉</translation>
+    </message>
+    <message>
         <source>Show Progress</source>
         <translation>顯示進度</translation>
     </message>

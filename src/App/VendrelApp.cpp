@@ -47,6 +47,7 @@
 #include "Shared/UI/QtClipboardPasteboard.h"
 #include "Shared/UI/Updates/StandardUpdateUserDriver.h"
 #include "Shared/Updates/AppcastUpdater.h"
+#include "Shared/Updates/UpdateFileDownload.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
 #include "Shared/Updates/UpdateUserDriver.h"
 
@@ -445,6 +446,9 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
     // The verified update archives the application keeps itself, beside the logs.
     const QString archiveDirectory
         = QDir::cleanPath(QFileInfo(environment.logDirectoryPath).absolutePath() + QStringLiteral("/UpdateArchives"));
+    // Archive downloads cut off by the end of an earlier run, in each environment's folder.
+    for (const QString& folder : QDir(archiveDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        removeStaleUpdateDownloads(QDir(archiveDirectory).filePath(folder));
     UpdaterDelegateOptions delegateOptions;
     delegateOptions.bundle = bundle;
     updateDelegate_ = std::make_unique<UpdaterDelegate>(
@@ -487,6 +491,8 @@ void VendrelApp::makeUpdateMachinery(const InfoBundle& bundle, const AppRuntimeE
         } else {
             awaitCachedUpdateRestore(delegate);
         }
+    } else {
+        updateStore_->turnChecksOff();
     }
     LogManager::info(kTag + QStringLiteral(" Updater configured environment=") + toString(updateEnvironment)
             + QStringLiteral(" feedURL=")

@@ -142,7 +142,8 @@ protected:
             TestArchiveWriter writer(path);
             writer.folder("bin").file("bin/" + kExecutable, "#!/bin/sh\necho new\n", 0755);
             writer.folder("share").folder("share/" + kBundle);
-            writer.file("share/" + kBundle + "/install.json", UpdateInstallManifest { kBundle, build }.toJson());
+            writer.file("share/" + kBundle + "/install.json",
+                UpdateInstallManifest { kBundle, build, { "bin/" + kExecutable } }.toJson());
             writer.close();
         }
         QFile file(path);

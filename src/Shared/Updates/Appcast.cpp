@@ -1,6 +1,14 @@
 #include "Shared/Updates/Appcast.h"
 
+#include <QPromise>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <QXmlStreamReader>
+
+#include <memory>
+#include <vector>
 
 namespace vx {
 
@@ -29,11 +37,72 @@ namespace {
         return attributes;
     }
 
+    // What one parse has spent of the limits that the reader itself keeps.
+    struct ReadBudget {
+        int itemElements = 0; // elements met inside the current item
+        qint64 keptElements = 0; // items, kept elements and delta copies so far
+
+        bool keep(QXmlStreamReader& reader, qint64 count)
+        {
+            keptElements += count;
+            if (keptElements <= Appcast::kMaximumKeptElements)
+                return true;
+            reader.raiseError(
+                QStringLiteral("the feed holds more than %1 elements").arg(Appcast::kMaximumKeptElements));
+            return false;
+        }
+    };
+
+    bool countItemElement(QXmlStreamReader& reader, int* itemElements)
+    {
+        if (!itemElements || ++*itemElements <= Appcast::kMaximumElementsPerItem)
+            return true;
+        reader.raiseError(QStringLiteral("an item holds more than %1 elements").arg(Appcast::kMaximumElementsPerItem));
+        return false;
+    }
+
+    // Reads on to the end of the element the reader stands on (at `depth`),
+    // one token after the other: nesting costs no stack. Counts the
+    // descendants into `itemElements` when given, and collects the text of the
+    // element and its descendants into `text` when given, as
+    // readElementText(IncludeChildElements) would. False once the reader
+    // failed or a limit was crossed (the reader then carries the error).
+    bool walkElement(QXmlStreamReader& reader, int depth, int* itemElements, QString* text)
+    {
+        int level = 0;
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (depth + level + 1 > Appcast::kMaximumDepth) {
+                    reader.raiseError(QStringLiteral("elements nest deeper than %1").arg(Appcast::kMaximumDepth));
+                    return false;
+                }
+                if (!countItemElement(reader, itemElements))
+                    return false;
+                ++level;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (level == 0)
+                    return true;
+                --level;
+                break;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (text)
+                    text->append(reader.text());
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
     // The element the reader stands on, its text read up to its end.
-    AppcastElement readElement(QXmlStreamReader& reader)
+    AppcastElement readElement(QXmlStreamReader& reader, int depth, ReadBudget& budget)
     {
         AppcastElement element { reader.namespaceUri().toString(), reader.name().toString(), {}, attributesOf(reader) };
-        element.text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        walkElement(reader, depth, &budget.itemElements, &element.text);
         return element;
     }
 
@@ -93,34 +162,56 @@ namespace {
         }
     }
 
-    // The enclosures of a delta list, each an update of its own that patches
-    // the version its "deltaFrom" names.
-    QList<AppcastElement> readDeltaEnclosures(QXmlStreamReader& reader)
+    // The enclosures of a delta list (at `depth`), each an update of its own
+    // that patches the version its "deltaFrom" names.
+    QList<AppcastElement> readDeltaEnclosures(QXmlStreamReader& reader, int depth, ReadBudget& budget)
     {
         QList<AppcastElement> enclosures;
         while (reader.readNextStartElement()) {
-            if (reader.namespaceUri().isEmpty() && reader.name() == u"enclosure")
-                enclosures.append(readElement(reader));
-            else
-                reader.skipCurrentElement();
+            if (!countItemElement(reader, &budget.itemElements))
+                break;
+            if (reader.namespaceUri().isEmpty() && reader.name() == u"enclosure") {
+                enclosures.append(readElement(reader, depth + 1, budget));
+                if (!budget.keep(reader, 1))
+                    break;
+            } else {
+                walkElement(reader, depth + 1, &budget.itemElements, nullptr);
+            }
         }
         return enclosures;
     }
 
-    AppcastItem readItem(QXmlStreamReader& reader)
+    // The item the reader stands on (at `depth`).
+    AppcastItem readItem(QXmlStreamReader& reader, int depth, ReadBudget& budget)
     {
         AppcastItem item;
+        budget.itemElements = 0;
+        if (!budget.keep(reader, 1))
+            return item;
         QList<AppcastElement> deltaEnclosures;
         while (reader.readNextStartElement()) {
+            if (depth + 1 > Appcast::kMaximumDepth) {
+                reader.raiseError(QStringLiteral("elements nest deeper than %1").arg(Appcast::kMaximumDepth));
+                return item;
+            }
+            if (!countItemElement(reader, &budget.itemElements))
+                return item;
             if (isUpdater(reader.namespaceUri().toString()) && reader.name() == u"deltas") {
                 AppcastElement list { reader.namespaceUri().toString(), reader.name().toString(), {},
                     attributesOf(reader) };
-                deltaEnclosures.append(readDeltaEnclosures(reader));
+                deltaEnclosures.append(readDeltaEnclosures(reader, depth + 1, budget));
                 item.elements.append(list);
             } else {
-                item.elements.append(readElement(reader));
+                item.elements.append(readElement(reader, depth + 1, budget));
             }
+            if (reader.hasError() || !budget.keep(reader, 1))
+                return item;
         }
+        if (reader.hasError())
+            return item;
+        // Each delta carries a copy of its item's elements: counted before any is made.
+        if (!budget.keep(reader, qint64(deltaEnclosures.size()) * item.elements.size()))
+            return item;
         deriveFields(item);
         for (const AppcastElement& enclosure : deltaEnclosures) {
             AppcastItem delta;
@@ -131,6 +222,105 @@ namespace {
             item.deltaUpdates.append(delta);
         }
         return item;
+    }
+
+    // A rough reading of the markup, enough to count what Qt's reader would
+    // spend quadratic time on before it hands the tag over: the attributes of
+    // each start tag and the namespace declarations in scope. Text, comments,
+    // CDATA sections, processing instructions and declarations are skipped;
+    // what the reader would refuse anyway may be counted loosely.
+    std::optional<QString> markupLimitViolation(QStringView text)
+    {
+        const qsizetype size = text.size();
+        // The namespace declarations of each open element, and their sum.
+        std::vector<int> declarationsOfOpenElements;
+        int declarationsInScope = 0;
+        const auto skipPast = [&text](qsizetype from, QStringView end) {
+            const qsizetype found = text.indexOf(end, from);
+            return found < 0 ? text.size() : found + end.size();
+        };
+        const auto isQuote = [](QChar c) { return c == u'"' || c == u'\''; };
+        qsizetype i = 0;
+        while (i < size) {
+            i = text.indexOf(u'<', i);
+            if (i < 0)
+                break;
+            const QStringView rest = text.sliced(i);
+            if (rest.startsWith(u"<!--")) {
+                i = skipPast(i + 4, u"-->");
+            } else if (rest.startsWith(u"<![CDATA[")) {
+                i = skipPast(i + 9, u"]]>");
+            } else if (rest.startsWith(u"<?")) {
+                i = skipPast(i + 2, u"?>");
+            } else if (rest.startsWith(u"<!")) {
+                // A declaration with an internal subset: quotes and brackets nest.
+                qsizetype j = i + 2;
+                QChar quote;
+                int brackets = 0;
+                for (; j < size; ++j) {
+                    const QChar c = text[j];
+                    if (!quote.isNull()) {
+                        if (c == quote)
+                            quote = QChar();
+                    } else if (isQuote(c)) {
+                        quote = c;
+                    } else if (c == u'[') {
+                        ++brackets;
+                    } else if (c == u']') {
+                        --brackets;
+                    } else if (c == u'>' && brackets <= 0) {
+                        break;
+                    }
+                }
+                i = j + 1;
+            } else if (rest.startsWith(u"</")) {
+                if (!declarationsOfOpenElements.empty()) {
+                    declarationsInScope -= declarationsOfOpenElements.back();
+                    declarationsOfOpenElements.pop_back();
+                }
+                i = skipPast(i + 2, u">");
+            } else {
+                // A start tag: each "=" outside a quoted value ends an attribute's name.
+                int attributes = 0;
+                int declarations = 0;
+                qsizetype j = i + 1;
+                QChar quote;
+                for (; j < size; ++j) {
+                    const QChar c = text[j];
+                    if (!quote.isNull()) {
+                        if (c == quote)
+                            quote = QChar();
+                    } else if (isQuote(c)) {
+                        quote = c;
+                    } else if (c == u'>') {
+                        break;
+                    } else if (c == u'=') {
+                        if (++attributes > Appcast::kMaximumAttributesPerElement)
+                            return QStringLiteral("an element has more than %1 attributes")
+                                .arg(Appcast::kMaximumAttributesPerElement);
+                        qsizetype end = j;
+                        while (end > i && text[end - 1].isSpace())
+                            --end;
+                        qsizetype start = end;
+                        while (start > i && !text[start - 1].isSpace() && !isQuote(text[start - 1]))
+                            --start;
+                        const QStringView name = text.sliced(start, end - start);
+                        if (name == u"xmlns" || name.startsWith(u"xmlns:"))
+                            ++declarations;
+                    }
+                }
+                if (declarationsInScope + declarations > Appcast::kMaximumNamespaceDeclarations)
+                    return QStringLiteral("more than %1 namespace declarations are in scope")
+                        .arg(Appcast::kMaximumNamespaceDeclarations);
+                const bool empty = j < size && j > i + 1 && text[j - 1] == u'/';
+                if (!empty) {
+                    declarationsOfOpenElements.push_back(declarations);
+                    declarationsInScope += declarations;
+                }
+                i = j + 1;
+            }
+        }
+        return std::nullopt;
     }
 
     bool fail(QString* error, const QString& reason)
@@ -165,10 +355,46 @@ std::optional<QString> AppcastItem::updaterValue(const QString& name) const
     return std::nullopt;
 }
 
+std::optional<QString> Appcast::boundedText(const QByteArray& bytes, QString* error)
+{
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
+    if (!encoding) {
+        encoding = QStringConverter::Utf8;
+        // The declaration names the encoding of a document without a byte order mark.
+        static const QRegularExpression declared(
+            QStringLiteral(R"(^<\?xml[^>]*?\sencoding\s*=\s*["']([A-Za-z][A-Za-z0-9._-]*)["'])"));
+        const QRegularExpressionMatch match = declared.match(QString::fromLatin1(bytes.left(1024)));
+        if (match.hasMatch()) {
+            const QString name = match.captured(1);
+            encoding = QStringConverter::encodingForName(name.toLatin1().constData());
+            if (!encoding) {
+                fail(error, QStringLiteral("the encoding %1 is not supported").arg(name));
+                return std::nullopt;
+            }
+        }
+    }
+    QStringDecoder decoder(*encoding);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        fail(error, QStringLiteral("the feed is not correctly encoded"));
+        return std::nullopt;
+    }
+    if (const auto violation = markupLimitViolation(text)) {
+        fail(error, *violation);
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error)
 {
-    QXmlStreamReader reader(bytes);
+    const std::optional<QString> text = boundedText(bytes, error);
+    if (!text)
+        return std::nullopt;
+    // Read from the decoded text: the reader then keeps to what was checked.
+    QXmlStreamReader reader(*text);
     Appcast appcast;
+    ReadBudget budget;
     bool sawRoot = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -183,16 +409,18 @@ std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error)
             return std::nullopt;
         }
         sawRoot = true;
+        // rss at depth 1, its channels at 2, their items at 3.
         while (reader.readNextStartElement()) {
             if (!reader.namespaceUri().isEmpty() || reader.name() != u"channel") {
-                reader.skipCurrentElement();
+                walkElement(reader, 2, nullptr, nullptr);
                 continue;
             }
             while (reader.readNextStartElement()) {
-                if (reader.namespaceUri().isEmpty() && reader.name() == u"item")
-                    appcast.items.append(readItem(reader));
-                else
-                    reader.skipCurrentElement();
+                if (reader.namespaceUri().isEmpty() && reader.name() == u"item") {
+                    appcast.items.append(readItem(reader, 3, budget));
+                } else {
+                    walkElement(reader, 3, nullptr, nullptr);
+                }
             }
         }
     }
@@ -205,6 +433,21 @@ std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error)
         return std::nullopt;
     }
     return appcast;
+}
+
+QFuture<AppcastParse> Appcast::parseInBackground(QByteArray bytes)
+{
+    auto promise = std::make_shared<QPromise<AppcastParse>>();
+    QFuture<AppcastParse> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        AppcastParse parsed;
+        parsed.appcast = parse(bytes, &parsed.error);
+        parsed.thread = QThread::currentThreadId();
+        promise->addResult(std::move(parsed));
+        promise->finish();
+    });
+    return future;
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -69,9 +70,13 @@ struct AppcastItem {
     friend bool operator==(const AppcastItem&, const AppcastItem&) = default;
 };
 
+struct Appcast;
+struct AppcastParse;
+
 // A parsed update feed. Reading refuses what a feed never needs: a document
-// type declaration (and with it every entity), processing instructions before
-// the root aside. Pure; any thread.
+// type declaration (and with it every entity), an encoding the reader does not
+// know, and shapes far past any real feed that would cost the reader time or
+// stack out of proportion to the bytes (see the limits below). Pure; any thread.
 struct Appcast {
     // The namespace of the updater's own fields and its prefix in property names.
     static inline const QString updaterNamespace = QStringLiteral("https://xmlns.vendrel.example/update-feed/1");
@@ -81,12 +86,38 @@ struct Appcast {
     static constexpr int signingValidationNotChecked = 0;
     static constexpr int signingValidationFailed = 2;
 
+    // Far above any real feed. Qt's reader checks a tag's attributes for
+    // duplicates pairwise, and looks a prefix up through every namespace
+    // declaration in scope, so both are bounded before it sees the text.
+    static constexpr int kMaximumAttributesPerElement = 128;
+    static constexpr int kMaximumNamespaceDeclarations = 64; // in scope at once
+    static constexpr int kMaximumDepth = 128; // nesting of elements, the root counting 1
+    static constexpr int kMaximumElementsPerItem = 10'000; // an item's descendants
+    // Items, their kept elements and the copies each delta update makes of its
+    // item's elements, together: what the parsed feed holds in memory.
+    static constexpr int kMaximumKeptElements = 200'000;
+
     QList<AppcastItem> items; // /rss/channel/item in document order
     int signingValidationStatus = signingValidationNotChecked;
 
     // None, with the reason in `error`, for malformed XML, a document type
     // declaration, or a document that is not <rss><channel>...
     static std::optional<Appcast> parse(const QByteArray& bytes, QString* error = nullptr);
+    // parse() on the shared thread pool, so a large feed never holds up the
+    // main thread.
+    static QFuture<AppcastParse> parseInBackground(QByteArray bytes);
+
+    // The characters of a feed as the reader sees them: decoded by its byte
+    // order mark, its UTF-16/32 shape or its declared encoding (UTF-8 by
+    // default), and checked against the attribute and namespace limits. None,
+    // with the reason in `error`, for bytes that do not decode or break a limit.
+    static std::optional<QString> boundedText(const QByteArray& bytes, QString* error = nullptr);
+};
+
+struct AppcastParse {
+    std::optional<Appcast> appcast;
+    QString error; // why it was refused
+    Qt::HANDLE thread = nullptr; // the thread that parsed it
 };
 
 } // namespace vx

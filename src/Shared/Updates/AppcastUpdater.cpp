@@ -180,6 +180,8 @@ UpdateResult<void> AppcastUpdater::start()
         return UpdateError::updater(UpdateError::AppcastError, QStringLiteral("The updater has no feed URL"));
     if (configuration_.installLocation.canInstall())
         installer_.removeLeftoverTrees();
+    // Downloads cut off by the end of an earlier run.
+    removeStaleUpdateDownloads(configuration_.cacheDirectory);
     started_ = true;
     if (!sessionInProgress_)
         Q_EMIT canCheckForUpdatesChanged(true);
@@ -357,11 +359,15 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     }
     std::optional<Appcast> appcast;
     if (!feedError) {
-        QString parseError;
-        appcast = Appcast::parse(feedBytes, &parseError);
+        // Off the main thread: up to 4 MiB of outside text.
+        QFuture<AppcastParse> parsing = Appcast::parseInBackground(feedBytes);
+        AppcastParse parsed = co_await parsing;
+        if (!self)
+            co_return;
+        appcast = std::move(parsed.appcast);
         if (!appcast)
             feedError = UpdateError::updater(
-                UpdateError::AppcastError, QStringLiteral("The update feed could not be read: ") + parseError);
+                UpdateError::AppcastError, QStringLiteral("The update feed could not be read: ") + parsed.error);
     }
     if (feedError) {
         if (userInitiated) {
@@ -584,10 +590,8 @@ QCoro::Task<> AppcastUpdater::runCycle(UpdateCheckKind kind, CancellationToken t
     configuration_.defaults->setValue(QString::fromLatin1(kUpdaterRelaunchMarkerKey), QDateTime::currentDateTimeUtc());
     delegateOf(this).updaterWillRelaunchApplication(*this);
     finishCycle(kind, std::nullopt);
-    if (configuration_.relaunch) {
-        const QStringList arguments = configuration_.relaunchArguments.value_or(QCoreApplication::arguments().mid(1));
-        configuration_.relaunch(configuration_.installLocation.executablePath(), arguments);
-    }
+    if (configuration_.relaunch)
+        configuration_.relaunch(configuration_.installLocation.executablePath(), configuration_.relaunchArguments);
 }
 
 bool AppcastUpdater::installPendingUpdateOnQuit()

@@ -49,8 +49,10 @@ struct AppcastUpdaterConfiguration {
     // Runs once the new tree is in place: the application terminates normally
     // and replaces itself with `executable` run with `arguments`.
     std::function<void(QString executable, QStringList arguments)> relaunch;
-    // The arguments of the relaunched executable; none: this process's own.
-    std::optional<QStringList> relaunchArguments;
+    // The arguments of the relaunched executable: what the application itself
+    // needs, by default nothing. Never this launch's own: they may open a
+    // torrent, a magnet link or a window, which the relaunch would do again.
+    QStringList relaunchArguments;
 };
 
 // The updater of this platform: reads an appcast feed over https, offers the

@@ -9,6 +9,9 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <chrono>
 
 namespace vx {
@@ -300,9 +303,14 @@ QCoro::Task<UpdateResult<QByteArray>> PreparedUpdate::fetchAppcast(
     if (fetched->httpStatus != 200 || !fetched->finalURL.isValid() || fetched->finalURL.scheme().toLower() != u"https")
         co_return UpdateError::urlLoading(
             UpdateError::BadServerResponse, QStringLiteral("the feed answered HTTP %1").arg(fetched->httpStatus));
-    // 4. It still offers this update.
-    if (auto valid = prepared.validate(bytes); !valid)
-        co_return valid.error();
+    // 4. It still offers this update: read off the main thread, like any feed.
+    QFuture<std::optional<UpdateError>> validating = QtConcurrent::run([prepared, bytes] {
+        const UpdateResult<void> valid = prepared.validate(bytes);
+        return valid ? std::optional<UpdateError>() : std::optional<UpdateError>(valid.error());
+    });
+    const std::optional<UpdateError> invalid = co_await validating;
+    if (invalid)
+        co_return *invalid;
     // 5. The archive is there and verified.
     auto preparation = prepared.archive.prepare(std::move(report), token, policy);
     auto ready = co_await std::move(preparation);

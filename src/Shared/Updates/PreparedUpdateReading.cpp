@@ -65,9 +65,18 @@ namespace {
 
     XMLScan scanXML(const QByteArray& bytes)
     {
-        // QXmlStreamReader never loads external entities; undeclared ones are errors.
-        QXmlStreamReader reader(bytes);
         XMLScan scan;
+        // The feed reader's own decoding and limits first: they keep the scan
+        // linear in the bytes.
+        QString refusal;
+        const std::optional<QString> text = Appcast::boundedText(bytes, &refusal);
+        if (!text) {
+            scan.error = refusal;
+            return scan;
+        }
+        // QXmlStreamReader never loads external entities; undeclared ones are
+        // errors. It nests without recursion.
+        QXmlStreamReader reader(*text);
         while (!reader.atEnd()) {
             if (reader.readNext() == QXmlStreamReader::DTD)
                 scan.hasDocumentType = true;

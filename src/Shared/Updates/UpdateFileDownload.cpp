@@ -14,6 +14,11 @@
 #include <limits>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx {
 
 namespace {
@@ -65,6 +70,33 @@ namespace {
             || error == QNetworkReply::ProtocolFailure;
     }
 
+    // The name of an unfinished download: hidden, with its own extension, so
+    // nothing takes it for an archive.
+    const QString kPartPattern = QStringLiteral(".download-XXXXXX.part");
+    const QString kPartFilter = QStringLiteral(".download-*.part");
+
+    // An open descriptor of the file that holds its lock; closed with the last copy.
+    std::shared_ptr<const void> holdLock(int descriptor)
+    {
+        const int held = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (held < 0)
+            return nullptr;
+        return std::shared_ptr<const void>(new int(held), [](const void* pointer) {
+            const int* fd = static_cast<const int*>(pointer);
+            ::close(*fd);
+            delete fd;
+        });
+    }
+
+    // Marks the download file as in use. Qt keeps it unnamed while it is
+    // written where the file system allows (O_TMPFILE), and names it only when
+    // it is handed over: the lock is on the open file, so it covers both.
+    bool lockAsInUse(QTemporaryFile& file)
+    {
+        const int fd = file.handle();
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+
     bool isRedirectStatus(int status)
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -82,6 +114,28 @@ namespace {
     };
 
 } // namespace
+
+int removeStaleUpdateDownloads(const QString& directory)
+{
+    int removed = 0;
+    const QDir folder(directory);
+    const QStringList names = folder.entryList({ kPartFilter }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened { };
+        struct stat named { };
+        // Free to lock: nobody uses it. Still the file of that name: remove it under the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+            && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 bool isAllowedUpdateURL(const QUrl& url, bool allowsLoopbackHTTP)
 {
@@ -109,10 +163,18 @@ QCoro::Task<UpdateResult<UpdateDownloadedFile>> downloadUpdateFile(QNetworkReque
 
     if (!QDir().mkpath(directory))
         co_return folderError(directory);
-    // Hidden and with its own extension, so nothing takes it for an archive.
-    QTemporaryFile file(QDir(directory).filePath(QStringLiteral(".download-XXXXXX.part")));
+    // Whatever the last process left unfinished goes now, and again when this
+    // one ends: a process that ends through _exit leaves its downloads behind.
+    removeStaleUpdateDownloads(directory);
+    struct StaleRemoval {
+        QString directory;
+        ~StaleRemoval() { removeStaleUpdateDownloads(directory); }
+    } removalAtEnd { directory };
+    QTemporaryFile file(QDir(directory).filePath(kPartPattern));
     if (!file.open())
         co_return fileError(file, QStringLiteral("cannot create the download file"));
+    if (!lockAsInUse(file))
+        co_return fileError(file, QStringLiteral("cannot lock the download file"));
 
     // Every hop is ours to check: Qt follows none, each is a request of its own.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -247,6 +309,8 @@ QCoro::Task<UpdateResult<UpdateDownloadedFile>> downloadUpdateFile(QNetworkReque
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known)
             downloaded.contentLength = length;
+        // The lock goes with the result: its holder is using the file.
+        downloaded.inUse = holdLock(file.handle());
         file.setAutoRemove(false);
         downloaded.path = file.fileName();
         file.close();

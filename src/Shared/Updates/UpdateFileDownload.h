@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vx {
@@ -42,7 +43,17 @@ struct UpdateDownloadedFile {
     QUrl finalURL; // after redirects
     int httpStatus = 0;
     std::optional<qint64> contentLength; // the response's Content-Length, when given
+    // While any copy of this value lives, the file counts as in use:
+    // removeStaleUpdateDownloads() leaves it alone.
+    std::shared_ptr<const void> inUse;
 };
+
+// Removes the unfinished downloads ("*.part", hidden) in `directory` that no
+// download or holder of its result uses any more, in this process or another:
+// those left by a process that ended without its clean-up (an _exit, a crash,
+// a kill). Each is locked while in use; a lock that can be taken marks one that
+// is not. Returns how many were removed. Any thread.
+int removeStaleUpdateDownloads(const QString& directory);
 
 // Progress while bytes arrive: received so far and the expected total (0 when unknown).
 using UpdateDownloadProgressHandler = std::function<void(quint64 received, quint64 expected)>;
@@ -54,7 +65,8 @@ using UpdateDownloadProgressHandler = std::function<void(quint64 received, quint
 // network layer, UnsupportedURL for a refused hop, DataLengthExceedsMaximum for
 // a body over its limits), with a File error when the temporary file cannot be
 // written, or with the cancellation error when `token` is cancelled; no
-// temporary file remains after a failure. Main thread.
+// temporary file remains after a failure. Before it starts and when it ends it
+// removes the stale downloads of the folder. Main thread.
 QCoro::Task<UpdateResult<UpdateDownloadedFile>> downloadUpdateFile(QNetworkRequest request, QString directory,
     UpdateDownloadPolicy policy, UpdateDownloadProgressHandler progress = {}, CancellationToken token = {});
 

@@ -1,12 +1,15 @@
 #include "Shared/Updates/UpdateInstaller.h"
 
+#include "Shared/Logging/LogManager.h"
 #include "Shared/Persistence/DatabaseAppVersion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,6 +40,32 @@ namespace {
         return path == folder || path.startsWith(folder + QLatin1Char('/'));
     }
 
+    // The record's own path inside its prefix.
+    QString manifestRelativePath(const QString& bundleIdentifier)
+    {
+        return QStringLiteral("share/") + bundleIdentifier + QStringLiteral("/install.json");
+    }
+
+    // A path the record may list: relative, plain names, nothing that leaves the prefix.
+    bool isListablePath(const QString& path)
+    {
+        if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/')))
+            return false;
+        const QStringList parts = path.split(QLatin1Char('/'));
+        for (const QString& part : parts) {
+            if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+                return false;
+        }
+        return true;
+    }
+
+    // lstat: a link is never taken for what it points to.
+    bool isRealFolder(const QString& path)
+    {
+        struct stat status { };
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    }
+
 } // namespace
 
 QString UpdateInstallManifest::path(const QString& prefix, const QString& bundleIdentifier)
@@ -59,7 +88,18 @@ std::optional<UpdateInstallManifest> UpdateInstallManifest::read(const QString& 
     const QJsonValue build = object.value(QStringLiteral("build"));
     if (!bundle.isString() || !build.isString() || bundle.toString().isEmpty() || build.toString().isEmpty())
         return std::nullopt;
-    return UpdateInstallManifest { bundle.toString(), build.toString() };
+    UpdateInstallManifest manifest { bundle.toString(), build.toString(), {} };
+    const QJsonValue files = object.value(QStringLiteral("files"));
+    if (!files.isUndefined()) {
+        if (!files.isArray())
+            return std::nullopt;
+        for (const QJsonValue& file : files.toArray()) {
+            if (!file.isString() || !isListablePath(file.toString()))
+                return std::nullopt;
+            manifest.files.append(file.toString());
+        }
+    }
+    return manifest;
 }
 
 QByteArray UpdateInstallManifest::toJson() const
@@ -67,7 +107,41 @@ QByteArray UpdateInstallManifest::toJson() const
     QJsonObject object;
     object.insert(QStringLiteral("bundleIdentifier"), bundleIdentifier);
     object.insert(QStringLiteral("build"), build);
+    if (!files.isEmpty())
+        object.insert(QStringLiteral("files"), QJsonArray::fromStringList(files));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+std::optional<QString> UpdateInstallManifest::unlistedEntry(const QString& root) const
+{
+    QSet<QString> listed(files.cbegin(), files.cend());
+    listed.insert(manifestRelativePath(bundleIdentifier));
+    QSet<QString> folders;
+    for (const QString& file : std::as_const(listed)) {
+        for (qsizetype slash = file.indexOf(QLatin1Char('/')); slash > 0;
+             slash = file.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(file.left(slash));
+    }
+    // Breadth first through the listed folders only.
+    QStringList pending { QString() };
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeFirst();
+        const QString absolute = folder.isEmpty() ? root : root + QLatin1Char('/') + folder;
+        const QStringList names
+            = QDir(absolute).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QString relative = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+            const bool realFolder = isRealFolder(root + QLatin1Char('/') + relative);
+            if (listed.contains(relative) && !realFolder)
+                continue;
+            if (folders.contains(relative) && realFolder) {
+                pending.append(relative);
+                continue;
+            }
+            return relative;
+        }
+    }
+    return std::nullopt;
 }
 
 QString UpdateInstallLocation::executablePath() const
@@ -88,6 +162,12 @@ QString UpdateInstallLocation::refusalReason() const
         return QStringLiteral("the installation is managed by the system's packages");
     if (!hasManifest)
         return QStringLiteral("no install.json of this application in the installation");
+    if (!listsFiles)
+        return QStringLiteral("the install.json of the installation lists no files");
+    if (!unlistedEntry.isEmpty())
+        return QStringLiteral("the installation folder %1 is not the application's own: it holds %2, which the "
+                              "install did not put there")
+            .arg(prefix, unlistedEntry);
     if (!writable)
         return QStringLiteral("the installation or its folder is not writable");
     return {};
@@ -114,6 +194,9 @@ UpdateInstallLocation UpdateInstallLocation::detect(const QString& executablePat
     }
     const auto manifest = UpdateInstallManifest::read(location.manifestPath());
     location.hasManifest = manifest && manifest->bundleIdentifier == bundleIdentifier;
+    location.listsFiles = location.hasManifest && !manifest->files.isEmpty();
+    if (location.listsFiles && !location.systemPrefix)
+        location.unlistedEntry = manifest->unlistedEntry(prefix).value_or(QString());
     const QString parent = QFileInfo(prefix).absolutePath();
     location.writable = ::access(QFile::encodeName(prefix).constData(), W_OK | X_OK) == 0
         && ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) == 0;
@@ -170,6 +253,11 @@ UpdateResult<QString> UpdateInstaller::checkStagedTree(
     if (manifest->bundleIdentifier != location_.bundleIdentifier)
         return installationError(
             QStringLiteral("The update is for another application: ") + manifest->bundleIdentifier);
+    if (manifest->files.isEmpty())
+        return installationError(QStringLiteral("The update's install.json lists no files"));
+    if (const auto unlisted = manifest->unlistedEntry(stagingPath))
+        return installationError(
+            QStringLiteral("The update holds %1, which its install.json does not list").arg(*unlisted));
     if (!expectedBuild.isEmpty() && manifest->build != expectedBuild)
         return installationError(
             QStringLiteral("The update's build %1 is not the offered build %2").arg(manifest->build, expectedBuild));
@@ -187,6 +275,14 @@ UpdateResult<void> UpdateInstaller::install(
     auto checked = checkStagedTree(stagingPath, expectedBuild, installedBuild);
     if (!checked)
         return checked.error();
+    // The prefix goes away whole: once more, right before, nothing in it but the install.
+    const auto installed = UpdateInstallManifest::read(location_.manifestPath());
+    if (!installed || installed->bundleIdentifier != location_.bundleIdentifier || installed->files.isEmpty())
+        return installationError(QStringLiteral("Cannot install here: the installation's install.json is gone"));
+    if (const auto unlisted = installed->unlistedEntry(location_.prefix))
+        return installationError(
+            QStringLiteral("Cannot install here: the installation holds %1, which the install did not put there")
+                .arg(*unlisted));
     const QByteArray from = QFile::encodeName(stagingPath);
     const QByteArray to = QFile::encodeName(location_.prefix);
     if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
@@ -217,7 +313,31 @@ int UpdateInstaller::removeLeftoverTrees() const
     const QStringList names = parent.entryList({ stagingPrefix() + QLatin1Char('*') },
         QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        if (removeStagingFolder(parent.filePath(name)))
+        const QString path = parent.filePath(name);
+        const QFileInfo entry(path);
+        // Only what an install put there goes: an empty staging folder, a link
+        // (itself, not what it points to), or a tree its own record lists all of.
+        const auto leave = [&path](const QString& why) {
+            LogManager::warning(QStringLiteral("[Updates] Left %1 in place: %2").arg(path, why), LogCategory::App);
+        };
+        if (!entry.isSymLink() && !entry.isDir()) {
+            leave(QStringLiteral("it is no folder an update made"));
+            continue;
+        }
+        if (!entry.isSymLink()
+            && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const auto manifest
+                = UpdateInstallManifest::read(UpdateInstallManifest::path(path, location_.bundleIdentifier));
+            if (!manifest || manifest->files.isEmpty()) {
+                leave(QStringLiteral("it has no install record listing its files"));
+                continue;
+            }
+            if (const auto unlisted = manifest->unlistedEntry(path)) {
+                leave(QStringLiteral("it holds %1, which its install record does not list").arg(*unlisted));
+                continue;
+            }
+        }
+        if (removeStagingFolder(path))
             ++removed;
     }
     return removed;

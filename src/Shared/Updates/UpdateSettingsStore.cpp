@@ -102,8 +102,25 @@ UpdateResult<void> UpdateSettingsStore::startUpdaterIfNeeded()
     return {};
 }
 
+void UpdateSettingsStore::turnChecksOff()
+{
+    if (checksTurnedOff_)
+        return;
+    checksTurnedOff_ = true;
+    LogManager::info(
+        QStringLiteral("[App] Update checks are off (VENDREL_DISABLE_EXTERNAL_SERVICES is set)"), LogCategory::App);
+    updateActionEnabledMayHaveChanged();
+    Q_EMIT checksTurnedOff();
+}
+
 void UpdateSettingsStore::checkForUpdates(bool showingProgress)
 {
+    if (checksTurnedOff_) {
+        LogManager::info(QStringLiteral("[App] Check for updates not run: update checks are off "
+                                        "(VENDREL_DISABLE_EXTERNAL_SERVICES is set)"),
+            LogCategory::App);
+        return;
+    }
     if (showingProgress && showBackgroundDownload_ && showBackgroundDownload_())
         return;
     if (!updater_ || !updater_->canCheckForUpdates())
@@ -140,7 +157,7 @@ void UpdateSettingsStore::setAutomaticallyDownloadsUpdates(bool enabled)
 bool UpdateSettingsStore::isUpdateActionEnabled() const
 {
     using Kind = UpdateSettingsState::Kind;
-    if (updateState_.is(Kind::Checking) || updateState_.is(Kind::Installing))
+    if (checksTurnedOff_ || updateState_.is(Kind::Checking) || updateState_.is(Kind::Installing))
         return false;
     if (canCheckForUpdates_)
         return true;

@@ -100,6 +100,12 @@ public:
     // Whether the update button and the check command are enabled.
     bool isUpdateActionEnabled() const;
 
+    // Update checks are off in this run (VENDREL_DISABLE_EXTERNAL_SERVICES):
+    // the updater is never started, the views say so, and a check asked for
+    // is logged and not run. Not undone.
+    void turnChecksOff();
+    bool areChecksTurnedOff() const { return checksTurnedOff_; }
+
     // Posts `state` to the store from any thread, without holding a store.
     static void postStateChange(const UpdateSettingsState& state);
 
@@ -109,6 +115,7 @@ Q_SIGNALS:
     void canCheckForUpdatesChanged(bool canCheck);
     void updateStateChanged(const vx::UpdateSettingsState& state);
     void updateActionEnabledChanged(bool enabled);
+    void checksTurnedOff();
 
 private:
     void setAutomaticallyChecksProperty(bool enabled);
@@ -129,6 +136,7 @@ private:
     bool automaticallyDownloadsUpdates_ = false;
     bool canCheckForUpdates_ = false;
     bool updateActionEnabled_ = false;
+    bool checksTurnedOff_ = false;
     UpdateSettingsState updateState_;
 };
 

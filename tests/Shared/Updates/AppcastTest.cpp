@@ -1,4 +1,8 @@
 #include "Shared/Updates/Appcast.h"
+#include "Shared/Updates/PreparedUpdate.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +146,145 @@ TEST(AppcastTest, WhatAFeedNeverHoldsIsRefused)
     const auto empty = Appcast::parse("<rss><channel/></rss>");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->items.isEmpty());
+}
+
+namespace {
+
+QByteArray repeated(const QByteArray& part, int count)
+{
+    QByteArray bytes;
+    bytes.reserve(part.size() * count);
+    for (int i = 0; i < count; ++i)
+        bytes += part;
+    return bytes;
+}
+
+QByteArray numbered(const char* pattern, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += QByteArray(pattern).replace("%", QByteArray::number(i));
+    return bytes;
+}
+
+// The end tags of `count` nested elements "p<i>:a", innermost first.
+QByteArray closingPrefixed(int count)
+{
+    QByteArray bytes;
+    for (int i = count - 1; i >= 0; --i)
+        bytes += "</p" + QByteArray::number(i) + ":a>";
+    return bytes;
+}
+
+} // namespace
+
+// Shapes far past any real feed, each built to cost the reader out of
+// proportion to its bytes (stack, quadratic checks, copies): every reading of
+// a feed refuses them, the background one on a thread of the pool.
+TEST(AppcastTest, FeedsShapedToExhaustTheReaderAreRefused)
+{
+    const QByteArray enclosure = R"(<enclosure url="https://d.vendrel.example/u.zip" length="1" vx:edSignature="AAAA")";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        { "60,000 nested elements in a description",
+            feed("<item><vx:version>2</vx:version><description>" + repeated("<a>", 60'000) + "x"
+                + repeated("</a>", 60'000) + "</description>" + enclosure + "/></item>") },
+        { "80,000 attributes on one enclosure",
+            feed("<item><vx:version>2</vx:version>" + enclosure + numbered(R"( a%="1")", 80'000) + "/></item>") },
+        { "60,000 nested elements outside any item",
+            feed("<other>" + repeated("<a>", 60'000) + repeated("</a>", 60'000) + "</other>") },
+        { "100 namespace declarations in scope",
+            feed("<item>" + numbered(R"(<p%:a xmlns:p%="urn:p">)", 100) + "<p0:b/>" + closingPrefixed(100)
+                + "</item>") },
+        { "20,000 elements in one item", feed("<item>" + repeated("<vx:note/>", 20'000) + "</item>") },
+        { "delta updates that copy a large item",
+            feed("<item><vx:version>2</vx:version>" + repeated("<vx:note/>", 9'000) + enclosure + "/><vx:deltas>"
+                + repeated(enclosure + R"( vx:deltaFrom="1"/>)", 30) + "</vx:deltas></item>") },
+    };
+    const Qt::HANDLE mainThread = QThread::currentThreadId();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.bytes.size(), 4 * 1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+
+        QString error;
+        EXPECT_FALSE(Appcast::parse(c.bytes, &error));
+        EXPECT_FALSE(error.isEmpty());
+
+        QFuture<AppcastParse> background = Appcast::parseInBackground(c.bytes);
+        background.waitForFinished();
+        const AppcastParse parsed = background.result();
+        EXPECT_FALSE(parsed.appcast);
+        EXPECT_EQ(parsed.error, error);
+        EXPECT_NE(parsed.thread, nullptr);
+        EXPECT_NE(parsed.thread, mainThread);
+
+        // The prepared update's reading of the same feed refuses it too.
+        EXPECT_FALSE(PreparedUpdate::appcastVersion(
+            c.bytes, QUrl(u"https://d.vendrel.example/u.zip"_s), QByteArray(3, '\0'), u"2"_s)
+                         .ok());
+        // How long the three readings took together, for the record; no bound is asserted.
+        ::testing::Test::RecordProperty(c.what, int(clock.elapsed()));
+    }
+}
+
+// The limits leave room: a feed at each of them reads as before, in any
+// encoding the reader knows.
+TEST(AppcastTest, FeedsAtTheLimitsAndInOtherEncodingsRead)
+{
+    // 128 levels, the root counting one: rss, channel, item, description and 124 below it.
+    const QByteArray deep = feed("<item><vx:version>7</vx:version><description>"
+        + repeated("<b>", Appcast::kMaximumDepth - 4) + "deep" + repeated("</b>", Appcast::kMaximumDepth - 4)
+        + "</description><enclosure url=\"https://d.vendrel.example/7.zip\""
+        + numbered(R"( x%="1")", Appcast::kMaximumAttributesPerElement - 1) + "/></item>");
+    const auto appcast = Appcast::parse(deep);
+    ASSERT_TRUE(appcast);
+    ASSERT_EQ(appcast->items.size(), 1);
+    EXPECT_EQ(appcast->items[0].itemDescription, "deep");
+    EXPECT_EQ(appcast->items[0].enclosure()->attributes.size(), Appcast::kMaximumAttributesPerElement);
+    EXPECT_EQ(appcast->items[0].fileURL, QUrl(u"https://d.vendrel.example/7.zip"_s));
+
+    // One level deeper, or one attribute more, is refused.
+    QString error;
+    EXPECT_FALSE(Appcast::parse(QByteArray(deep).replace("deep", "<b>deep</b>"), &error));
+    EXPECT_TRUE(error.contains(u"deeper"_s)) << error.toStdString();
+    EXPECT_FALSE(Appcast::parse(QByteArray(deep).replace("/></item>", " y=\"2\"/></item>"), &error));
+    EXPECT_TRUE(error.contains(u"attributes"_s)) << error.toStdString();
+
+    // Quoted ">" and "=" and markup in comments and CDATA are no tags or attributes.
+    const auto quoted = Appcast::parse(feed("<!-- " + numbered("<a x%=1>", 500) + " --><item title=\"a>b=c\">"
+        + "<description><![CDATA[" + numbered("<p a%='1'>", 500) + "]]></description></item>"));
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->items.size(), 1);
+
+    const QByteArray plain = feed(R"(<item><title>Caf)"
+                                  "\xc3\xa9"
+                                  R"(</title><vx:version>3</vx:version></item>)");
+    QString text = QString::fromUtf8(plain);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } encodings[] = {
+        { "UTF-8 with a byte order mark", "\xef\xbb\xbf" + plain },
+        { "UTF-16 little-endian with a byte order mark",
+            "\xff\xfe" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) },
+        { "Latin-1 as declared", QString(text).replace(u"utf-8"_s, u"ISO-8859-1"_s).toLatin1() },
+    };
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.what);
+        QString failure;
+        const auto read = Appcast::parse(e.bytes, &failure);
+        ASSERT_TRUE(read) << failure.toStdString();
+        ASSERT_EQ(read->items.size(), 1);
+        EXPECT_EQ(read->items[0].title, u"Caf\u00e9"_s);
+    }
+    EXPECT_FALSE(Appcast::parse(QByteArray(plain).replace("utf-8", "x-unknown-7"), &error));
+    // Declarations count while in scope: one on each of many items is fine.
+    const auto declaring = Appcast::parse(feed(numbered(R"(<item xmlns:q%="urn:q"><title>%</title></item>)", 1'000)));
+    ASSERT_TRUE(declaring);
+    EXPECT_EQ(declaring->items.size(), 1'000);
+    EXPECT_FALSE(Appcast::parse(QByteArray(plain).replace("Caf\xc3\xa9", "Caf\xc3"), &error));
 }

@@ -9,9 +9,11 @@
 #include "support/TestSandbox.h"
 #include "support/UpdateArchiveFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -270,7 +272,8 @@ protected:
             TestArchiveWriter writer(path);
             writer.folder("bin").file("bin/" + kExecutable, "#!/bin/sh\necho new\n", 0755);
             writer.folder("share").folder("share/" + kBundle);
-            writer.file("share/" + kBundle + "/install.json", UpdateInstallManifest { kBundle, build }.toJson());
+            writer.file("share/" + kBundle + "/install.json",
+                UpdateInstallManifest { kBundle, build, { "bin/" + kExecutable } }.toJson());
             if (extra)
                 extra(writer);
             writer.close();
@@ -509,6 +512,54 @@ TEST_F(AppcastUpdaterTest, TheDelegateMayRedirectTheArchiveToTheLoopbackRelay)
     EXPECT_EQ(requestsTo("/update.zip"), 0);
     EXPECT_EQ(UpdateInstallManifest::read(UpdateInstallManifest::path(prefix, kBundle))->build, "101");
     EXPECT_EQ(relaunches.size(), 1);
+}
+
+// Run by the test below, in a process of its own launched the way a user
+// opens a magnet link, a torrent file and the new-task window.
+TEST_F(AppcastUpdaterTest, DISABLED_RelaunchAfterALaunchWithTargets)
+{
+    ASSERT_TRUE(QCoreApplication::arguments().contains("--new-task"))
+        << "run by ARelaunchRepeatsNoneOfTheLaunchArguments";
+    auto c = configuration();
+    c.relaunchArguments = {};
+    makeUpdater(c);
+    startQuietly();
+    ASSERT_TRUE(runCheck(true));
+    EXPECT_EQ(delegate.finished.last(), std::nullopt);
+    EXPECT_EQ(relaunches, QList<QStringList>({ { prefix + "/bin/" + kExecutable } }));
+}
+
+// The relaunched build starts as a plain start: the first launch's files and
+// links were opened once already.
+TEST(AppcastUpdaterRelaunchTest, ARelaunchRepeatsNoneOfTheLaunchArguments)
+{
+    QProcess launch;
+    launch.setProcessChannelMode(QProcess::MergedChannels);
+    launch.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests",
+            "--gtest_filter=AppcastUpdaterTest.DISABLED_RelaunchAfterALaunchWithTargets",
+            "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "/home/user/Downloads/show.torrent",
+            "--new-task" });
+    ASSERT_TRUE(launch.waitForFinished(240'000));
+    const QByteArray output = launch.readAll();
+    EXPECT_EQ(launch.exitStatus(), QProcess::NormalExit);
+    // The verdict of the test, not the exit status: under the sanitizers that
+    // also carries the leak check of what libraries keep at exit.
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  FAILED  ]")) << output.toStdString();
+}
+
+// An earlier run that ended through _exit in the middle of a download left
+// its file behind; the next start removes it.
+TEST_F(AppcastUpdaterTest, TheStartRemovesDownloadsAnEarlierRunLeft)
+{
+    const QString left = cache + "/.download-AbCdEf.part";
+    QFile file(left);
+    ASSERT_TRUE(QDir().mkpath(cache) && file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
+    file.close();
+    startQuietly();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(entriesOf(cache), QStringList());
 }
 
 TEST_F(AppcastUpdaterTest, InstallLaterKeepsTheVerifiedTreeForTheQuit)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QNetworkRequest>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -305,3 +306,68 @@ TEST_F(UpdateFileDownloadTest, AnUnreachableServerGivesTheOfflineCode)
 }
 
 } // namespace
+
+// A process that ends through _exit (the application always does) or is
+// killed leaves its unfinished download behind. The next download in the
+// folder removes such files before it starts and when it ends, but never one
+// another process is still writing, nor the result its caller still holds.
+TEST_F(UpdateFileDownloadTest, DownloadsLeftByEndedProcessesAreRemovedAndLiveOnesKept)
+{
+    const QByteArray body = bodyOf(64 * 1024);
+    server.setHandler([&](const auto&) { return Server::reply(200, body); });
+    const QByteArray leftover = bodyOf(1024 * 1024);
+    const QString stale = sandbox.writeFile("downloads/.download-Stale1.part", leftover);
+    const QString other = sandbox.writeFile("downloads/.download-Other1.part", "another process's download");
+    const QString killed = sandbox.writeFile("downloads/.download-Kill01.part", "cut off by a kill");
+    const QString unrelated = sandbox.writeFile("downloads/.download-Keep01.partial", "not ours");
+    const QString archive = sandbox.writeFile("downloads/update.zip", "an archive");
+
+    // Two other processes write their downloads, each holding its file's lock.
+    const auto holdLock = [](QProcess& process, const QString& path) {
+        process.start("flock", { "--exclusive", "--no-fork", path, "sleep", "600" });
+        return process.waitForStarted(30'000)
+            && test::waitUntil(
+                [&] {
+                    return QProcess::execute("flock", { "--exclusive", "--nonblock", path, "true" }) != 0;
+                },
+                30s);
+    };
+    QProcess writer;
+    QProcess victim;
+    ASSERT_TRUE(holdLock(writer, other));
+    ASSERT_TRUE(holdLock(victim, killed));
+    victim.kill();
+    ASSERT_TRUE(victim.waitForFinished(30'000));
+
+    auto first = download(server.url("/archive.zip"), trustingPolicy());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->ok()) << first->error().logText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_TRUE(QFileInfo::exists(archive));
+
+    // A second download ends while the first one's result is still held.
+    const auto second = download(server.url("/archive.zip"), trustingPolicy());
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->ok());
+    EXPECT_EQ(contentsOf(first->value().path), body);
+    EXPECT_EQ(contentsOf(second->value().path), body);
+    EXPECT_EQ(removeStaleUpdateDownloads(folder), 0);
+
+    // Once let go of without being removed, a result is stale too; so is the
+    // other process's file once that process is gone.
+    const QString firstPath = first->value().path;
+    first.reset();
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(30'000));
+    EXPECT_EQ(removeStaleUpdateDownloads(folder), 2);
+    EXPECT_FALSE(QFileInfo::exists(firstPath));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    QStringList expected { ".download-Keep01.partial", QFileInfo(second->value().path).fileName(), "update.zip" };
+    expected.sort();
+    QStringList remaining = test::folderEntries(folder);
+    remaining.sort();
+    EXPECT_EQ(remaining, expected);
+}

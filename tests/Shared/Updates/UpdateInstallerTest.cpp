@@ -21,6 +21,13 @@ namespace {
 const QString kBundle = QString::fromLatin1(kTestBundleIdentifier);
 const QString kExecutable = QString::fromLatin1(kTestExecutableName);
 
+// A small file at `path`, its folders made.
+bool putFile(const QString& path)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
 class UpdateInstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -156,6 +163,28 @@ TEST_F(UpdateInstallerTest, RefusesStagedTreesThatAreNotTheOfferedNewerBuild)
                 writeInstallTree(s, "101", "x", QFileDevice::Permissions(0x7755), "example.other");
             },
             "101", UpdateError::InstallationError },
+        { "a file install.json does not list",
+            [](const QString& s) {
+                QDir().mkpath(s + "/lib");
+                QFile f(s + "/lib/extra.so");
+                f.open(QIODevice::WriteOnly);
+            },
+            "101", UpdateError::InstallationError },
+        { "install.json lists no files",
+            [](const QString& s) {
+                QFile f(UpdateInstallManifest::path(s, kBundle));
+                f.open(QIODevice::WriteOnly);
+                f.write(UpdateInstallManifest { kBundle, "101", {} }.toJson());
+            },
+            "101", UpdateError::InstallationError },
+        { "a listed file that is a folder",
+            [](const QString& s) {
+                QFile f(UpdateInstallManifest::path(s, kBundle));
+                f.open(QIODevice::WriteOnly);
+                f.write(UpdateInstallManifest { kBundle, "101", { "bin/" + kExecutable, "lib" } }.toJson());
+                putFile(s + "/lib/anything.so");
+            },
+            "101", UpdateError::InstallationError },
         { "not the offered build", [](const QString&) {}, "102", UpdateError::InstallationError },
         { "the installed build", [](const QString& s) { writeInstallTree(s, "100"); }, "100", UpdateError::NotNewer },
         { "an older build", [](const QString& s) { writeInstallTree(s, "99"); }, "99", UpdateError::NotNewer },
@@ -206,6 +235,112 @@ TEST_F(UpdateInstallerTest, AnInstalledProgramSwapsItselfAndExecsTheNewBuild)
     EXPECT_EQ(UpdateInstallManifest::read(UpdateInstallManifest::path(prefix, kBundle))->build, "101");
     EXPECT_EQ(UpdateInstallManifest::read(UpdateInstallManifest::path(staging, kBundle))->build, "100");
     EXPECT_TRUE(QFileInfo(staging + "/bin/" + kExecutable).isExecutable());
+}
+
+// After `cmake --install --prefix ~/.local` the executable's parent's parent is
+// all of ~/.local: the application's data folder and other programs live
+// there. The exchange would take all of it away; such a prefix is never one.
+TEST_F(UpdateInstallerTest, ASharedPrefixIsNotInstallableAndNothingInItIsTouched)
+{
+    const QString local = QFileInfo(sandbox.makeDir("shared/user/.local")).canonicalFilePath();
+    ASSERT_TRUE(writeInstallTree(local, "100", "installed build\n"));
+    sandbox.writeFile("shared/user/.local/share/" + kBundle + "/Tasks.sqlite", "the user's tasks");
+    sandbox.writeFile("shared/user/.local/bin/other-program", "#!/bin/sh\n");
+    sandbox.writeFile("shared/user/.local/share/other-program/settings.ini", "[x]\n");
+    const QString home = QFileInfo(local).absolutePath();
+    const QStringList before = treeFingerprint(home);
+
+    const auto shared = UpdateInstallLocation::detect(local + "/bin/" + kExecutable, kBundle);
+    EXPECT_EQ(shared.prefix, local);
+    EXPECT_TRUE(shared.hasManifest);
+    EXPECT_TRUE(shared.writable);
+    EXPECT_FALSE(shared.unlistedEntry.isEmpty());
+    EXPECT_FALSE(shared.canInstall());
+    EXPECT_TRUE(shared.refusalReason().contains(shared.unlistedEntry)) << shared.refusalReason().toStdString();
+
+    // Every way in stops: the install, and at the next start the clean-up.
+    UpdateInstaller installer(shared);
+    const QString staging = installer.makeStagingFolder().value();
+    ASSERT_TRUE(writeInstallTree(staging, "101"));
+    const auto installed = installer.install(staging, "101", "100");
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error().code, UpdateError::InstallationError);
+    EXPECT_TRUE(installer.removeStagingFolder(staging));
+    EXPECT_EQ(installer.removeLeftoverTrees(), 0);
+    EXPECT_EQ(treeFingerprint(home), before);
+
+    // Each kind of stranger alone is enough; the first one met is named.
+    const struct {
+        const char* what;
+        QString path;
+        QString named;
+    } strangers[] = {
+        { "the data folder's database", "share/" + kBundle + "/Tasks.sqlite", "share/" + kBundle + "/Tasks.sqlite" },
+        { "another program", "bin/other-program", "bin/other-program" },
+        { "another program's folder", "share/other-program/settings.ini", "share/other-program" },
+        { "a hidden file at the top", ".cache-marker", ".cache-marker" },
+    };
+    int count = 0;
+    for (const auto& stranger : strangers) {
+        SCOPED_TRACE(stranger.what);
+        const QString own = QFileInfo(sandbox.makeDir(QString("own-%1/vendrel").arg(count++))).canonicalFilePath();
+        ASSERT_TRUE(writeInstallTree(own, "100"));
+        EXPECT_TRUE(UpdateInstallLocation::detect(own + "/bin/" + kExecutable, kBundle).canInstall());
+        ASSERT_TRUE(putFile(own + "/" + stranger.path));
+        const auto location = UpdateInstallLocation::detect(own + "/bin/" + kExecutable, kBundle);
+        EXPECT_FALSE(location.canInstall());
+        EXPECT_EQ(location.unlistedEntry, stranger.named);
+    }
+}
+
+// What came into the prefix after the start stops the install; an old tree
+// left beside the prefix goes at the next start only when its own record
+// lists all of it.
+TEST_F(UpdateInstallerTest, OnlyListedTreesAreExchangedOrDeleted)
+{
+    UpdateInstaller installer(location);
+    ASSERT_TRUE(location.canInstall());
+    const QString staging = stage("101");
+    ASSERT_TRUE(putFile(prefix + "/notes.txt"));
+    const QStringList before = treeFingerprint(prefix);
+    const auto installed = installer.install(staging, "101", "100");
+    ASSERT_FALSE(installed.ok());
+    EXPECT_TRUE(installed.error().description.contains("notes.txt")) << installed.error().logText().toStdString();
+    EXPECT_EQ(treeFingerprint(prefix), before);
+
+    // Old trees at staging paths: one holding a file its record does not
+    // list, one without a record, and one the record covers.
+    const QString keptWithStranger = stage("100");
+    ASSERT_TRUE(putFile(keptWithStranger + "/share/" + kBundle + "/Tasks.sqlite"));
+    const QString keptWithoutRecord = stage("100");
+    QFile::remove(UpdateInstallManifest::path(keptWithoutRecord, kBundle));
+    const QString removable = stage("100");
+    const QStringList strangerTree = treeFingerprint(keptWithStranger);
+    const QStringList recordlessTree = treeFingerprint(keptWithoutRecord);
+    // A file of that name is nothing an update makes.
+    const QString strayFile = QFileInfo(prefix).absolutePath() + "/.vendrel.update-notes";
+    ASSERT_TRUE(putFile(strayFile));
+    EXPECT_EQ(installer.removeLeftoverTrees(), 2);
+    EXPECT_TRUE(QFileInfo::exists(strayFile));
+    EXPECT_FALSE(QFileInfo::exists(removable));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(treeFingerprint(keptWithStranger), strangerTree);
+    EXPECT_EQ(treeFingerprint(keptWithoutRecord), recordlessTree);
+}
+
+// A record that lists a path leaving the prefix is no record.
+TEST_F(UpdateInstallerTest, ARecordListingPathsOutsideThePrefixIsRefused)
+{
+    for (const QString& path : { QString("../outside"), QString("/etc/passwd"), QString("bin/../../x"),
+             QString("bin//vendrel-test"), QString("") }) {
+        SCOPED_TRACE(path.toStdString());
+        QFile manifest(UpdateInstallManifest::path(prefix, kBundle));
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        manifest.write(UpdateInstallManifest { kBundle, "100", { "bin/" + kExecutable, path } }.toJson());
+        manifest.close();
+        EXPECT_FALSE(UpdateInstallManifest::read(manifest.fileName()));
+        EXPECT_FALSE(UpdateInstallLocation::detect(prefix + "/bin/" + kExecutable, kBundle).canInstall());
+    }
 }
 
 } // namespace

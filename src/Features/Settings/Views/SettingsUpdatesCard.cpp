@@ -168,6 +168,7 @@ SettingsUpdatesCard::SettingsUpdatesCard(UpdateSettingsStore& store, std::option
     connect(&store_, &UpdateSettingsStore::automaticallyDownloadsUpdatesChanged, this, &SettingsUpdatesCard::render);
     connect(&store_, &UpdateSettingsStore::canCheckForUpdatesChanged, this, &SettingsUpdatesCard::render);
     connect(&store_, &UpdateSettingsStore::updateActionEnabledChanged, this, &SettingsUpdatesCard::render);
+    connect(&store_, &UpdateSettingsStore::checksTurnedOff, this, &SettingsUpdatesCard::render);
     render();
 }
 
@@ -202,17 +203,22 @@ bool SettingsUpdatesCard::pressShowsProgress(const UpdateSettingsState& state)
 void SettingsUpdatesCard::render()
 {
     const UpdateSettingsState state = store_.updateState();
-    const std::optional<QString> status = state.statusText(locale_);
+    const bool off = store_.areChecksTurnedOff();
+    // Checks turned off for this run: the badge and the button say so, rather
+    // than a button that looks like it could check.
+    const std::optional<QString> status = off
+        ? std::optional<QString>(localizedText(QStringLiteral("Update checks are off"), locale_))
+        : state.statusText(locale_);
     badge_->setVisible(status.has_value());
-    badge_->setStatus(status.value_or(QString()), stateColor(state));
+    badge_->setStatus(status.value_or(QString()), off ? ColorResource::Gray60 : stateColor(state));
 
     checksRow_->setOn(store_.automaticallyChecksForUpdates());
     downloadsRow_->setOn(store_.automaticallyDownloadsUpdates());
     downloadsRow_->setEnabled(store_.automaticallyChecksForUpdates());
 
     actionTitle_->setText(localizedText(QStringLiteral("Check for Updates")));
-    button_->setText(state.actionTitle(locale_));
-    button_->setButtonStyle({ buttonFillColor(state), ColorResource::White100 });
+    button_->setText(off ? localizedText(QStringLiteral("Turned Off"), locale_) : state.actionTitle(locale_));
+    button_->setButtonStyle({ off ? ColorResource::Gray30 : buttonFillColor(state), ColorResource::White100 });
     button_->setEnabled(store_.isUpdateActionEnabled());
 }
 

@@ -6,8 +6,10 @@
 #include "Features/Settings/Views/SettingsToggleRow.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/Config/UserDefaults.h"
+#include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
+#include "support/LogCapture.h"
 #include "support/TestSandbox.h"
 
 #include <QLayout>
@@ -209,6 +211,38 @@ TEST(SettingsUpdatesCard, SwitchesWriteThroughTheStoreAndDownloadsNeedChecks)
     f.updater.setAutomaticallyChecksForUpdates(false);
     ASSERT_TRUE(test::waitUntil([&] { return !checks->isOn(); }));
     EXPECT_FALSE(downloads->isEnabled());
+}
+
+// With external services off the updater is never started: the card says
+// that checks are off rather than showing a button that does nothing, and a
+// check asked for anyway is logged, not run.
+TEST(SettingsUpdatesCard, ChecksTurnedOffForTheRunAreShownAndNotRun)
+{
+    for (const char* language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        const auto locale = AppLocale::fromIdentifier(QString::fromLatin1(language));
+        CardFixture f(true, locale);
+        test::LogCapture logs;
+        f.store->turnChecksOff();
+        EXPECT_TRUE(f.card->statusBadge()->isVisible());
+        EXPECT_EQ(f.card->statusBadge()->text(), localizedText(QStringLiteral("Update checks are off"), locale));
+        EXPECT_EQ(f.card->updateButton()->text(), localizedText(QStringLiteral("Turned Off"), locale));
+        EXPECT_FALSE(f.card->updateButton()->isEnabled());
+        EXPECT_FALSE(f.store->isUpdateActionEnabled());
+        EXPECT_EQ(logs.count(QStringLiteral("Update checks are off")), 1);
+
+        // Whatever the updater says and whoever asks, no check runs.
+        QTest::mouseClick(f.card->updateButton(), Qt::LeftButton);
+        f.store->checkForUpdates(false);
+        f.store->checkForUpdates(true);
+        EXPECT_EQ(f.updater.userChecks, 0);
+        EXPECT_EQ(f.showBackgroundCalls, 0);
+        EXPECT_EQ(logs.count(QStringLiteral("Check for updates not run: update checks are off")), 2);
+        ASSERT_TRUE(f.post(UpdateSettingsState::idle()));
+        EXPECT_EQ(f.card->updateButton()->text(), localizedText(QStringLiteral("Turned Off"), locale));
+    }
+    EXPECT_NE(localizedText(QStringLiteral("Turned Off"), AppLocale::fromIdentifier(QStringLiteral("de"))),
+        QStringLiteral("Turned Off"));
 }
 
 TEST(SettingsUpdatesCard, TextsComeInTheGivenLanguage)

@@ -17,7 +17,8 @@ inline constexpr const char* kTestBundleIdentifier = "example.vendrel.updatetest
 inline constexpr const char* kTestExecutableName = "vendrel-test";
 
 // Writes an installation tree: bin/<executable> (with `permissions`) and
-// share/<bundle id>/install.json naming `bundleIdentifier` and `build`.
+// share/<bundle id>/install.json naming `bundleIdentifier` and `build` and
+// listing the executable.
 inline bool writeInstallTree(const QString& root, const QString& build, const QByteArray& executable = "#!/bin/sh\n",
     QFileDevice::Permissions permissions = QFileDevice::Permissions(0x7755),
     const QString& bundleIdentifier = QString::fromLatin1(kTestBundleIdentifier))
@@ -32,7 +33,10 @@ inline bool writeInstallTree(const QString& root, const QString& build, const QB
         return false;
     QFile manifest(UpdateInstallManifest::path(root, QString::fromLatin1(kTestBundleIdentifier)));
     return manifest.open(QIODevice::WriteOnly)
-        && manifest.write(UpdateInstallManifest { bundleIdentifier, build }.toJson()) > 0;
+        && manifest.write(
+               UpdateInstallManifest { bundleIdentifier, build, { "bin/" + QString::fromLatin1(kTestExecutableName) } }
+                   .toJson())
+        > 0;
 }
 
 // Every path below `root` with a digest of each file's bytes and its mode,
