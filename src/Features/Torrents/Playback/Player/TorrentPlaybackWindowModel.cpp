@@ -119,6 +119,11 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
         return;
     LogManager::warning(
         QStringLiteral("[Playback] Player entered failure state reason=") + toString(reason), LogCategory::Ui);
+    // Failed before the players are touched: QMediaPlayer reports its pause
+    // synchronously, and a report that found the model still active would
+    // fail it a second time from inside this call. Observers hear of it once
+    // the players are stopped.
+    phase_ = Phase::failed(reason);
     stopAvailabilityMonitoring();
     // The system player stays, paused, with its observations; a seek still
     // pending is dropped, so its completion cannot revive the model.
@@ -126,7 +131,7 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
     if (player_)
         player_->pause();
     stopVLCController();
-    setPhase(Phase::failed(reason));
+    Q_EMIT phaseChanged();
     if (failureHandler_)
         failureHandler_();
 }
