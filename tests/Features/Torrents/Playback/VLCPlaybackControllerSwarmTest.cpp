@@ -8,6 +8,7 @@
 // test moves; and a stop while libVLC waits for bytes that never come returns
 // at once, the native teardown following off the main thread.
 
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
@@ -61,6 +62,33 @@ struct SteppedClock {
     std::optional<SteadyClock::time_point> frozenAt;
     SteadyClock::time_point now() const { return frozenAt ? *frozenAt : SteadyClock::now(); }
     void freeze() { frozenAt = SteadyClock::now(); }
+};
+
+// The real server as the controllers see it, with a stored failure the test
+// may add, and a stop that leaves it serving: one served file plays in
+// several controllers in turn.
+class SharedServerAccess final : public VLCStreamServerAccess {
+public:
+    explicit SharedServerAccess(std::shared_ptr<TorrentPlaybackRangeServer> server)
+        : inner_(VLCStreamServerAccess::forServer(std::move(server)))
+    {
+    }
+    std::optional<TorrentPlaybackFailureReason> failureReason() const override
+    {
+        return injectedFailure ? injectedFailure : inner_->failureReason();
+    }
+    RangeGeneration beginNewRangeGeneration() override { return inner_->beginNewRangeGeneration(); }
+    RangeActivitySnapshot rangeActivitySnapshot(RangeGeneration generation) const override
+    {
+        return inner_->rangeActivitySnapshot(generation);
+    }
+    void setFailureHandler(FailureHandler handler) override { inner_->setFailureHandler(std::move(handler)); }
+    QCoro::Task<> stop() override { co_return; }
+
+    std::optional<TorrentPlaybackFailureReason> injectedFailure;
+
+private:
+    std::shared_ptr<VLCStreamServerAccess> inner_;
 };
 
 // A named value of a log line ("deltaMilliseconds=-40" gives -40).
@@ -126,18 +154,31 @@ protected:
     void serveClip(const std::string& name, int bytesPerSecond)
     {
         ASSERT_TRUE(clipFolder && QFile::exists(clipFolder->filePath(QStringLiteral("movie.mkv")))) << "no clip";
-        const fs::path folder = work / ("given-" + name) / name;
-        fs::create_directories(folder);
-        fs::copy_file(clipFolder->filePath(QStringLiteral("movie.mkv")).toStdString(), folder / "movie.mkv");
-        original = readAll(QString::fromStdString((folder / "movie.mkv").string()));
+        ASSERT_NO_FATAL_FAILURE(serveFile(name, readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))),
+            QStringLiteral("movie.mkv"), bytesPerSecond));
         const QByteArray cuesID = QByteArray::fromHex("1C53BB6B");
         ASSERT_GT(original.lastIndexOf(cuesID), original.size() / 2) << "no Cues at the end";
+    }
+
+    // `bytes` as the file `fileName`, alone in a v1 torrent, seeded on
+    // loopback at `bytesPerSecond` (0: uncapped), added here with nothing of
+    // it yet, and served.
+    void serveFile(const std::string& name, const QByteArray& bytes, const QString& fileName, int bytesPerSecond)
+    {
+        const fs::path folder = work / ("given-" + name) / name;
+        fs::create_directories(folder);
+        {
+            QFile file(QString::fromStdString((folder / fileName.toStdString()).string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        original = bytes;
         const MadeTorrent torrent
             = makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
         seeding = seeder.seed(torrent);
         seeder.setUploadRateLimit(bytesPerSecond);
         savePath = work / ("save-" + name);
-        addStarted(torrent, { 4 }, QStringLiteral("movie.mkv"));
+        addStarted(torrent, { 4 }, fileName);
         if (HasFatalFailure())
             return;
         ASSERT_EQ(descriptor.size, original.size());
@@ -215,6 +256,59 @@ protected:
         if (!waiting)
             return ::testing::AssertionFailure() << "libVLC does not wait on the server: " << last << " s, "
                                                  << sharedReader->activeRequestCount() << " requests";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A window model whose libVLC player is the real controller on the served
+    // file (through `access` when given), made with `options`; the failure
+    // handler notes whether that controller still existed when it ran.
+    struct ModelRun {
+        std::unique_ptr<TorrentPlaybackWindowModel> model;
+        QPointer<VLCPlaybackController> controller;
+        int failureCalls = 0;
+        bool controllerAliveAtFailure = false;
+    };
+    std::unique_ptr<ModelRun> startThroughModel(VLCPlaybackControllerOptions options, bool sourceComplete)
+    {
+        auto run = std::make_unique<ModelRun>();
+        run->model = std::make_unique<TorrentPlaybackWindowModel>();
+        run->model->setVLCControllerFactory(
+            [options](VLCPlaybackControlling::Configuration configuration) -> std::shared_ptr<VLCPlaybackControlling> {
+                return std::make_shared<VLCPlaybackController>(
+                    std::move(configuration), sharedVLCMediaPlayerLibrary(), options);
+            });
+        ModelRun* raw = run.get();
+        run->model->setFailureHandler([raw] {
+            ++raw->failureCalls;
+            raw->controllerAliveAtFailure = !raw->controller.isNull();
+        });
+        run->model->startVLCPlayback(url, server, nullptr);
+        run->controller = dynamic_cast<VLCPlaybackController*>(run->model->vlcController());
+        EXPECT_TRUE(run->controller) << "the model made no libVLC controller";
+        if (!run->controller)
+            return run;
+        if (sourceComplete)
+            run->controller->setSourceComplete(true);
+        run->controller->attachPlayer(&output);
+        EXPECT_TRUE(run->controller->hasMediaPlayer()) << "libVLC made no player";
+        return run;
+    }
+
+    // Playing past `seconds` through the model, seekable, not waiting.
+    ::testing::AssertionResult modelPlaysPast(ModelRun& run, double seconds)
+    {
+        using Kind = TorrentPlaybackWindowModel::Phase::Kind;
+        const bool playing = waitUntil(
+            [&] {
+                return run.model->phase().isFailed()
+                    || (run.model->playbackPosition() > seconds && run.model->canSeek()
+                        && run.model->phase().kind == Kind::Ready);
+            },
+            90s);
+        if (!playing || run.model->phase().isFailed())
+            return ::testing::AssertionFailure() << "position " << run.model->playbackPosition() << " s, phase "
+                                                 << int(run.model->phase().kind) << "\n"
+                                                 << log.joined().toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -465,6 +559,90 @@ TEST_F(VLCControllerOnTheSwarm, WithTheSeederGoneTheStallIsResumedWithABackOffAn
         }()
             .c_str(),
         second - 1);
+}
+
+
+// Each failure of the recovery pass reaches the window model from inside the
+// pass, which runs in its timer's timeout; the model stops the controller and
+// lets go of it. It must outlive that call: the pass reads its own state
+// after reporting, and the timer is the controller's child. The real libVLC
+// plays from the swarm; the clock is the test's, so that the 310 s of a seek
+// or a stall pass at once.
+TEST_F(VLCControllerOnTheSwarm, TheModelLetsGoOfTheControllerOnlyAfterTheRecoveryPassThatFailedIt)
+{
+    ASSERT_NO_FATAL_FAILURE(serveClip("failing", 96 * 1024));
+    const auto access = std::make_shared<SharedServerAccess>(server);
+    SteppedClock clock;
+    VLCPlaybackControllerOptions options;
+    options.clock = [&clock] { return clock.now(); };
+    options.streamServer = access;
+    options.progressWatchdogInterval = 200ms;
+    // The loop's timer runs the passes, as in the application, only faster.
+    options.recoveryLoopPeriod = 50ms;
+
+    const auto expectFailedOnceAndReleased = [&](ModelRun& run, Reason reason, const char* what) {
+        ASSERT_TRUE(waitUntil([&] { return run.model->phase().isFailed(); }, 60s))
+            << what << ": never failed\n"
+            << log.joined().toStdString();
+        EXPECT_EQ(run.model->phase(), TorrentPlaybackWindowModel::Phase::failed(reason)) << what;
+        EXPECT_EQ(run.failureCalls, 1) << what;
+        EXPECT_TRUE(run.controllerAliveAtFailure) << what << ": the controller was gone inside its own failure report";
+        EXPECT_EQ(run.model->vlcController(), nullptr) << what;
+        // Released on a later turn, its native player torn down.
+        EXPECT_TRUE(waitUntil([&] { return run.controller.isNull(); }, 30s)) << what << ": never released";
+    };
+
+    // A seek that never lands: its target lies in bytes the capped seeder
+    // has not sent, and the clock moves past the 310 s give-up before the
+    // loop's next pass.
+    {
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        clock.freeze();
+        run->model->seek(kClipSeconds - 2);
+        ASSERT_TRUE(run->controller->pendingSeekSeconds().has_value());
+        ASSERT_TRUE(run->controller->isPlaybackRecoveryRunning());
+        *clock.frozenAt += 311s;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::Unavailable, "seek"));
+        EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC seek failed id=1 ")), 1) << log.joined().toStdString();
+        clock.frozenAt.reset();
+    }
+
+    // The server's stored failure, found by the pass of a seek's loop.
+    {
+        log.clear();
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        clock.freeze();
+        run->model->seek(kClipSeconds - 2);
+        ASSERT_TRUE(run->controller->isPlaybackRecoveryRunning());
+        access->injectedFailure = Reason::FileMissing;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::FileMissing, "server failure"));
+        access->injectedFailure.reset();
+        clock.frozenAt.reset();
+    }
+
+    // A stall that never ends: the seeder is gone, libVLC waits in its read
+    // at the first piece the client lacks, and the clock moves past the give-up.
+    {
+        log.clear();
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        const std::optional<int> firstMissing = removeSeeder();
+        ASSERT_TRUE(firstMissing.has_value()) << "the whole clip arrived before the seeder left";
+        ASSERT_TRUE(waitUntil([&] { return run->controller->stallRecoveryState().has_value(); }, 120s))
+            << "the stall was never noticed\n"
+            << log.joined().toStdString();
+        clock.freeze();
+        *clock.frozenAt += 311s;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::Unavailable, "stall"));
+        EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC stall wait exhausted ")), 1) << log.joined().toStdString();
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return log.count(QStringLiteral("[Playback] VLC native teardown completed")) >= 1; }, 60s));
 }
 
 } // namespace

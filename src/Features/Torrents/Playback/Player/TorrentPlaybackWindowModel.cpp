@@ -13,6 +13,7 @@
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Logging/LogManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -684,8 +685,18 @@ void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
 
 void TorrentPlaybackWindowModel::stopVLCController()
 {
-    if (const std::shared_ptr<VLCPlaybackControlling> controller = std::exchange(vlcController_, nullptr))
-        controller->stop();
+    std::shared_ptr<VLCPlaybackControlling> controller = std::exchange(vlcController_, nullptr);
+    if (!controller)
+        return;
+    controller->stop();
+    // A failure reaches the model from deep inside the controller (its
+    // recovery pass, with the pass's timer in its timeout): the controller
+    // must outlive that call, so it is let go on a later turn of the loop.
+    // The application, not the model, holds it meanwhile: a model deleted by
+    // its own failure handler would take it down inside the call again.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [held = std::move(controller)]() mutable { held.reset(); },
+        Qt::QueuedConnection);
 }
 
 // --- system player --------------------------------------------------------------------------

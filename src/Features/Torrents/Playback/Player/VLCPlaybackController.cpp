@@ -923,7 +923,12 @@ bool VLCPlaybackController::runPlaybackRecoveryPass()
     if (!playbackRecoveryToken_)
         return false;
     const QUuid token = *playbackRecoveryToken_;
+    // A failure reported by the pass reaches the owner, which stops this
+    // controller and may let go of it.
+    const QPointer<VLCPlaybackController> self(this);
     const bool goesOn = playbackRecoveryPass();
+    if (!self)
+        return false;
     if (!goesOn || playbackRecoveryToken_ != token) {
         endPlaybackRecoveryLoop(token);
         return false;
