@@ -645,4 +645,48 @@ TEST_F(VLCControllerOnTheSwarm, TheModelLetsGoOfTheControllerOnlyAfterTheRecover
         [&] { return log.count(QStringLiteral("[Playback] VLC native teardown completed")) >= 1; }, 60s));
 }
 
+// A complete file played to its end: play starts it again from the beginning
+// (libVLC's input of a media that ended plays nothing more) and it plays on.
+TEST_F(VLCControllerOnTheSwarm, PlayAfterTheEndOfACompleteFileStartsAgainFromTheBeginning)
+{
+    ASSERT_NO_FATAL_FAILURE(serveFile("replay", readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))),
+        QStringLiteral("movie.mkv"), 0));
+    ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 120s)) << "the clip never arrived";
+    auto run = startThroughModel({}, true);
+    ASSERT_TRUE(run->controller);
+    ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+    // The last seconds, to the end.
+    run->model->seek(kClipSeconds - 2.5);
+    ASSERT_TRUE(waitUntil([&] { return run->controller->didReachConfirmedEnd() || run->model->phase().isFailed(); },
+        60s))
+        << log.joined().toStdString();
+    ASSERT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+    EXPECT_TRUE(run->model->isPlaybackPaused());
+    EXPECT_NEAR(run->model->playbackPosition(), kClipSeconds, 1.0);
+    // Let libVLC settle in its end, as a user pressing play a moment later.
+    spinEventLoop(1s);
+    log.clear();
+
+    run->model->togglePlayPause();
+    EXPECT_FALSE(run->model->isPlaybackPaused());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return run->model->phase().isFailed()
+                || (log.contains(QStringLiteral("seek landing accepted")) && run->model->playbackPosition() > 1.5
+                    && run->model->playbackPosition() < 10);
+        },
+        60s))
+        << "did not play again from the beginning: position " << run->model->playbackPosition() << " s\n"
+        << log.joined().toStdString();
+    EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+    EXPECT_EQ(run->failureCalls, 0);
+    EXPECT_EQ(log.count(QStringLiteral("seek failed")), 0);
+    if (run->controller) {
+        EXPECT_FALSE(run->controller->didReachConfirmedEnd());
+    }
+    run->model->reset();
+    EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
+}
+
+
 } // namespace
