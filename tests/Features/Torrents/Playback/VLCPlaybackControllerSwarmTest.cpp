@@ -6,7 +6,10 @@
 // lands within 2 s of it, then plays on. With the seeder gone the stall is
 // resumed 2, 6 and 14 s after it began and given up at 310 s, on a clock the
 // test moves; and a stop while libVLC waits for bytes that never come returns
-// at once, the native teardown following off the main thread.
+// at once, the native teardown following off the main thread. Through the
+// player window's model: each failure of the recovery pass, the controller
+// outliving it; play after the end of a complete file; and wholly verified
+// files libVLC cannot decode, or of one second, failing or ending at once.
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
@@ -90,6 +93,37 @@ public:
 private:
     std::shared_ptr<VLCStreamServerAccess> inner_;
 };
+
+// An EBML element with a one-byte size (payloads below 127 bytes).
+QByteArray ebmlElement(const char* hexID, const QByteArray& payload)
+{
+    return QByteArray::fromHex(hexID) + char(0x80 | payload.size()) + payload;
+}
+
+// The EBML header of a Matroska file whose reader must understand version
+// `readVersion` of the format.
+QByteArray ebmlHeader(int readVersion)
+{
+    const auto number = [](const char* id, int value) { return ebmlElement(id, QByteArray(1, char(value))); };
+    return ebmlElement("1A45DFA3",
+        number("4286", 1) + number("42F7", 1) + number("42F2", 4) + number("42F3", 8) + ebmlElement("4282", "matroska")
+            + number("4287", readVersion) + number("4285", readVersion));
+}
+
+// A file made by ffmpeg from its arguments; empty when it failed.
+QByteArray madeByFFmpeg(const QStringList& arguments, const QString& suffix)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("made.") + suffix);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList { "-loglevel", "error", "-y" } + arguments + QStringList { path });
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        ADD_FAILURE() << ffmpeg.readAllStandardError().toStdString();
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A named value of a log line ("deltaMilliseconds=-40" gives -40).
 std::optional<qint64> fieldOf(const QString& line, const QString& name)
@@ -688,5 +722,82 @@ TEST_F(VLCControllerOnTheSwarm, PlayAfterTheEndOfACompleteFileStartsAgainFromThe
     EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
 }
 
+
+// Wholly verified files that libVLC cannot decode, and valid files of one
+// second, through the window model and the real libVLC from the swarm: the
+// first fail at once with "Couldn't play this video." (nothing more will ever
+// arrive to wait for), the second play to their end. Some are told complete
+// only once libVLC stopped, as when the verified-range monitor answers late.
+TEST_F(VLCControllerOnTheSwarm, CompleteFilesThatStopWithoutPlayingFailAndOneSecondFilesPlayToTheirEnd)
+{
+    using Phase = TorrentPlaybackWindowModel::Phase;
+    QByteArray nullPackets;
+    for (int packet = 0; packet < 1000; ++packet)
+        nullPackets += QByteArray::fromHex("471FFF10") + QByteArray(184, char(0xFF));
+    // A Segment with only its Info: a millisecond time scale.
+    const QByteArray segmentInfo
+        = ebmlElement("18538067", ebmlElement("1549A966", ebmlElement("2AD7B1", QByteArray::fromHex("0F4240"))));
+    const QByteArray oneSecondPCM = madeByFFmpeg(
+        { "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "pcm_s16le" }, QStringLiteral("mkv"));
+    const QByteArray oneSecondMP2
+        = madeByFFmpeg({ "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "mp2" }, QStringLiteral("ts"));
+    ASSERT_FALSE(oneSecondPCM.isEmpty() || oneSecondMP2.isEmpty());
+
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        QString fileName;
+        bool plays;
+        bool completeAtStart;
+    };
+    const QList<Case> cases {
+        { "ebml-only", ebmlHeader(2), QStringLiteral("header.mkv"), false, true },
+        { "ebml-only-late", ebmlHeader(2), QStringLiteral("header.mkv"), false, false },
+        { "doctype-99", ebmlHeader(99) + segmentInfo, QStringLiteral("future.mkv"), false, true },
+        { "null-packets", nullPackets, QStringLiteral("empty.ts"), false, true },
+        { "pcm-1s", oneSecondPCM, QStringLiteral("tone.mkv"), true, true },
+        { "pcm-1s-late", oneSecondPCM, QStringLiteral("tone.mkv"), true, false },
+        { "mp2-1s", oneSecondMP2, QStringLiteral("tone.ts"), true, true },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        log.clear();
+        ASSERT_NO_FATAL_FAILURE(serveFile(entry.name, entry.bytes, entry.fileName, 0));
+        ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 60s)) << "never downloaded";
+        auto run = startThroughModel({}, entry.completeAtStart);
+        ASSERT_TRUE(run->controller);
+        const auto settled = [&] {
+            return run->model->phase().isFailed() || (run->controller && run->controller->didReachConfirmedEnd());
+        };
+        if (!entry.completeAtStart) {
+            // libVLC stops before the end it could not see as one, and the
+            // loop starts; then the monitor tells that every byte is there.
+            ASSERT_TRUE(waitUntil(
+                [&] { return settled() || (run->controller && run->controller->isPlaybackRecoveryRunning()); }, 60s))
+                << log.joined().toStdString();
+            if (run->controller)
+                run->controller->setSourceComplete(true);
+        }
+        ASSERT_TRUE(waitUntil(settled, 60s)) << "still waiting at " << run->model->playbackPosition() << " s\n"
+                                             << log.joined().toStdString();
+        if (entry.plays) {
+            EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+            EXPECT_TRUE(run->model->isPlaybackPaused());
+            // libVLC tells no length of a TS (the session's own probe does,
+            // and there is no session here): its end is where it stopped.
+            if (entry.fileName.endsWith(QStringLiteral(".mkv"))) {
+                EXPECT_NEAR(run->model->playbackDuration(), 1.0, 0.2);
+            }
+            EXPECT_DOUBLE_EQ(run->model->playbackPosition(), run->model->playbackDuration());
+            EXPECT_EQ(run->model->phase(), Phase::ready());
+        } else {
+            EXPECT_EQ(run->model->phase(), Phase::failed(Reason::Unavailable)) << log.joined().toStdString();
+            EXPECT_EQ(run->failureCalls, 1);
+        }
+        EXPECT_EQ(log.count(QStringLiteral("stall wait exhausted")), 0);
+        run->model->reset();
+        EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
+    }
+}
 
 } // namespace

@@ -442,6 +442,22 @@ namespace {
             return std::max<qint64>(playing, parsed);
         }
         bool isSeekable() const override { return native_ && libvlc_media_player_is_seekable(native_->player) != 0; }
+        bool hasDecodableStreams() const override
+        {
+            if (!native_ || !native_->media)
+                return false;
+            // The media keeps the streams its input found; the statistics
+            // follow the decoders about once a second.
+            libvlc_media_track_t** tracks = nullptr;
+            const unsigned count = libvlc_media_tracks_get(native_->media, &tracks);
+            if (tracks)
+                libvlc_media_tracks_release(tracks, count);
+            if (count > 0)
+                return true;
+            libvlc_media_stats_t stats {};
+            return libvlc_media_get_stats(native_->media, &stats)
+                && (stats.i_decoded_audio > 0 || stats.i_decoded_video > 0);
+        }
         // libVLC reports a volume of -1 only without an audio output.
         bool hasAudioOutput() const override { return native_ && libvlc_audio_get_volume(native_->player) != -1; }
         void setAudioVolume(int volume) override
