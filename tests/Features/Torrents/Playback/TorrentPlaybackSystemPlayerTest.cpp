@@ -2,6 +2,7 @@
 // plays ffmpeg mp4s from a loopback swarm through the resource loader, which
 // hands it only verified bytes; and what the loader records and stops.
 
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPResourceLoader.h"
 
 #include "support/LogCapture.h"
@@ -334,6 +335,51 @@ TEST_F(SystemPlayer, RecordsAFileGoneFromDiskAsMissing)
         runTask(stopLoader());
         EXPECT_EQ(loader->recordedFailureReason(), c.expected);
     }
+}
+
+// The window model on the real system player, whose item fails on a file
+// GStreamer cannot read (whole, from the swarm): the model pauses the player
+// as it fails, QMediaPlayer reports that pause before the call returns, and
+// the report must find the model failed already. The failure is handled once.
+TEST_F(SystemPlayer, AnItemThatFailsFailsTheWindowModelOnce)
+{
+    const fs::path folder = work / "given-noise" / "noise";
+    writePayloadFile(folder / "movie.mp4", 256 * 1024, "noise/movie");
+    const MadeTorrent torrent
+        = makeTorrentOverFiles(work, folder, { .name = "noise", .layout = TorrentLayout::v1, .pieceSize = kPiece });
+    seeder.seed(torrent);
+    savePath = work / "save-noise";
+    addStarted(torrent, { 4 }, QStringLiteral("movie.mp4"));
+    ASSERT_FALSE(HasFatalFailure());
+    connectTo(seeder);
+    ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 60s)) << "never downloaded";
+    sharedReader = std::make_shared<TorrentPlaybackByteRangeReader>(descriptor, engine, task);
+    loader = std::make_shared<TorrentPlaybackHTTPResourceLoader>(sharedReader, descriptor);
+    const auto url = runTask(loader->makeSource());
+    ASSERT_TRUE(url);
+
+    LogCapture logs;
+    TorrentPlaybackWindowModel model;
+    int failures = 0;
+    model.setFailureHandler([&] { ++failures; });
+    int failedPhases = 0;
+    QObject::connect(&model, &TorrentPlaybackWindowModel::phaseChanged, &model, [&] {
+        if (model.phase().isFailed())
+            ++failedPhases;
+    });
+    model.startSystemPlayback(*url, loader);
+    ASSERT_NE(model.player(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model.phase().isFailed(); }, 60s)) << logs.joined().toStdString();
+    EXPECT_EQ(model.phase(), TorrentPlaybackWindowModel::Phase::failed(TorrentPlaybackFailureReason::UnsupportedFormat));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failedPhases, 1);
+    EXPECT_EQ(logs.count(QStringLiteral("[Playback] Player entered failure state")), 1) << logs.joined().toStdString();
+    // The paused player stays, and what it reports later changes nothing.
+    ASSERT_NE(model.player(), nullptr);
+    EXPECT_EQ(model.player()->timeControlStatus(), TorrentPlaybackSystemPlayer::TimeControlStatus::Paused);
+    model.reset();
+    runTask(stopLoader());
+    EXPECT_EQ(failures, 1);
 }
 
 } // namespace

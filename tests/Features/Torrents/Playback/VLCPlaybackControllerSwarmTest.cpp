@@ -8,8 +8,12 @@
 // test moves; and a stop while libVLC waits for bytes that never come returns
 // at once, the native teardown following off the main thread. A file nesting
 // its chapters thousands deep is refused before libVLC parses it, while an
-// ffmpeg mkv with chapters, tags and an attachment plays.
+// ffmpeg mkv with chapters, tags and an attachment plays. Through the player
+// window's model: each failure of the recovery pass, the controller outliving
+// it; play after the end of a complete file; and wholly verified files libVLC
+// cannot decode, or of one second, failing or ending at once.
 
+#include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
@@ -65,6 +69,64 @@ struct SteppedClock {
     SteadyClock::time_point now() const { return frozenAt ? *frozenAt : SteadyClock::now(); }
     void freeze() { frozenAt = SteadyClock::now(); }
 };
+
+// The real server as the controllers see it, with a stored failure the test
+// may add, and a stop that leaves it serving: one served file plays in
+// several controllers in turn.
+class SharedServerAccess final : public VLCStreamServerAccess {
+public:
+    explicit SharedServerAccess(std::shared_ptr<TorrentPlaybackRangeServer> server)
+        : inner_(VLCStreamServerAccess::forServer(std::move(server)))
+    {
+    }
+    std::optional<TorrentPlaybackFailureReason> failureReason() const override
+    {
+        return injectedFailure ? injectedFailure : inner_->failureReason();
+    }
+    RangeGeneration beginNewRangeGeneration() override { return inner_->beginNewRangeGeneration(); }
+    RangeActivitySnapshot rangeActivitySnapshot(RangeGeneration generation) const override
+    {
+        return inner_->rangeActivitySnapshot(generation);
+    }
+    void setFailureHandler(FailureHandler handler) override { inner_->setFailureHandler(std::move(handler)); }
+    QCoro::Task<> stop() override { co_return; }
+
+    std::optional<TorrentPlaybackFailureReason> injectedFailure;
+
+private:
+    std::shared_ptr<VLCStreamServerAccess> inner_;
+};
+
+// An EBML element with a one-byte size (payloads below 127 bytes).
+QByteArray ebmlElement(const char* hexID, const QByteArray& payload)
+{
+    return QByteArray::fromHex(hexID) + char(0x80 | payload.size()) + payload;
+}
+
+// The EBML header of a Matroska file whose reader must understand version
+// `readVersion` of the format.
+QByteArray ebmlHeader(int readVersion)
+{
+    const auto number = [](const char* id, int value) { return ebmlElement(id, QByteArray(1, char(value))); };
+    return ebmlElement("1A45DFA3",
+        number("4286", 1) + number("42F7", 1) + number("42F2", 4) + number("42F3", 8) + ebmlElement("4282", "matroska")
+            + number("4287", readVersion) + number("4285", readVersion));
+}
+
+// A file made by ffmpeg from its arguments; empty when it failed.
+QByteArray madeByFFmpeg(const QStringList& arguments, const QString& suffix)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("made.") + suffix);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList { "-loglevel", "error", "-y" } + arguments + QStringList { path });
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        ADD_FAILURE() << ffmpeg.readAllStandardError().toStdString();
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A named value of a log line ("deltaMilliseconds=-40" gives -40).
 std::optional<qint64> fieldOf(const QString& line, const QString& name)
@@ -129,19 +191,21 @@ protected:
     void serveClip(const std::string& name, int bytesPerSecond)
     {
         ASSERT_TRUE(clipFolder && QFile::exists(clipFolder->filePath(QStringLiteral("movie.mkv")))) << "no clip";
-        const QByteArray clip = readAll(clipFolder->filePath(QStringLiteral("movie.mkv")));
+        ASSERT_NO_FATAL_FAILURE(serveFile(name, readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))),
+            QStringLiteral("movie.mkv"), bytesPerSecond));
         const QByteArray cuesID = QByteArray::fromHex("1C53BB6B");
-        ASSERT_GT(clip.lastIndexOf(cuesID), clip.size() / 2) << "no Cues at the end";
-        serveFile(name, clip, bytesPerSecond);
+        ASSERT_GT(original.lastIndexOf(cuesID), original.size() / 2) << "no Cues at the end";
     }
 
-    // `bytes` as movie.mkv alone in a v1 torrent, served the same way.
-    void serveFile(const std::string& name, const QByteArray& bytes, int bytesPerSecond)
+    // `bytes` as the file `fileName`, alone in a v1 torrent, seeded on
+    // loopback at `bytesPerSecond` (0: uncapped), added here with nothing of
+    // it yet, and served.
+    void serveFile(const std::string& name, const QByteArray& bytes, const QString& fileName, int bytesPerSecond)
     {
         const fs::path folder = work / ("given-" + name) / name;
         fs::create_directories(folder);
         {
-            QFile file(QString::fromStdString((folder / "movie.mkv").string()));
+            QFile file(QString::fromStdString((folder / fileName.toStdString()).string()));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(bytes), bytes.size());
         }
@@ -151,7 +215,7 @@ protected:
         seeding = seeder.seed(torrent);
         seeder.setUploadRateLimit(bytesPerSecond);
         savePath = work / ("save-" + name);
-        addStarted(torrent, { 4 }, QStringLiteral("movie.mkv"));
+        addStarted(torrent, { 4 }, fileName);
         if (HasFatalFailure())
             return;
         ASSERT_EQ(descriptor.size, original.size());
@@ -229,6 +293,59 @@ protected:
         if (!waiting)
             return ::testing::AssertionFailure() << "libVLC does not wait on the server: " << last << " s, "
                                                  << sharedReader->activeRequestCount() << " requests";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A window model whose libVLC player is the real controller on the served
+    // file (through `access` when given), made with `options`; the failure
+    // handler notes whether that controller still existed when it ran.
+    struct ModelRun {
+        std::unique_ptr<TorrentPlaybackWindowModel> model;
+        QPointer<VLCPlaybackController> controller;
+        int failureCalls = 0;
+        bool controllerAliveAtFailure = false;
+    };
+    std::unique_ptr<ModelRun> startThroughModel(VLCPlaybackControllerOptions options, bool sourceComplete)
+    {
+        auto run = std::make_unique<ModelRun>();
+        run->model = std::make_unique<TorrentPlaybackWindowModel>();
+        run->model->setVLCControllerFactory(
+            [options](VLCPlaybackControlling::Configuration configuration) -> std::shared_ptr<VLCPlaybackControlling> {
+                return std::make_shared<VLCPlaybackController>(
+                    std::move(configuration), sharedVLCMediaPlayerLibrary(), options);
+            });
+        ModelRun* raw = run.get();
+        run->model->setFailureHandler([raw] {
+            ++raw->failureCalls;
+            raw->controllerAliveAtFailure = !raw->controller.isNull();
+        });
+        run->model->startVLCPlayback(url, server, nullptr);
+        run->controller = dynamic_cast<VLCPlaybackController*>(run->model->vlcController());
+        EXPECT_TRUE(run->controller) << "the model made no libVLC controller";
+        if (!run->controller)
+            return run;
+        if (sourceComplete)
+            run->controller->setSourceComplete(true);
+        run->controller->attachPlayer(&output);
+        EXPECT_TRUE(run->controller->hasMediaPlayer()) << "libVLC made no player";
+        return run;
+    }
+
+    // Playing past `seconds` through the model, seekable, not waiting.
+    ::testing::AssertionResult modelPlaysPast(ModelRun& run, double seconds)
+    {
+        using Kind = TorrentPlaybackWindowModel::Phase::Kind;
+        const bool playing = waitUntil(
+            [&] {
+                return run.model->phase().isFailed()
+                    || (run.model->playbackPosition() > seconds && run.model->canSeek()
+                        && run.model->phase().kind == Kind::Ready);
+            },
+            90s);
+        if (!playing || run.model->phase().isFailed())
+            return ::testing::AssertionFailure() << "position " << run.model->playbackPosition() << " s, phase "
+                                                 << int(run.model->phase().kind) << "\n"
+                                                 << log.joined().toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -481,6 +598,211 @@ TEST_F(VLCControllerOnTheSwarm, WithTheSeederGoneTheStallIsResumedWithABackOffAn
         second - 1);
 }
 
+
+// Each failure of the recovery pass reaches the window model from inside the
+// pass, which runs in its timer's timeout; the model stops the controller and
+// lets go of it. It must outlive that call: the pass reads its own state
+// after reporting, and the timer is the controller's child. The real libVLC
+// plays from the swarm; the clock is the test's, so that the 310 s of a seek
+// or a stall pass at once.
+TEST_F(VLCControllerOnTheSwarm, TheModelLetsGoOfTheControllerOnlyAfterTheRecoveryPassThatFailedIt)
+{
+    ASSERT_NO_FATAL_FAILURE(serveClip("failing", 96 * 1024));
+    const auto access = std::make_shared<SharedServerAccess>(server);
+    SteppedClock clock;
+    VLCPlaybackControllerOptions options;
+    options.clock = [&clock] { return clock.now(); };
+    options.streamServer = access;
+    options.progressWatchdogInterval = 200ms;
+    // The loop's timer runs the passes, as in the application, only faster.
+    options.recoveryLoopPeriod = 50ms;
+
+    const auto expectFailedOnceAndReleased = [&](ModelRun& run, Reason reason, const char* what) {
+        ASSERT_TRUE(waitUntil([&] { return run.model->phase().isFailed(); }, 60s))
+            << what << ": never failed\n"
+            << log.joined().toStdString();
+        EXPECT_EQ(run.model->phase(), TorrentPlaybackWindowModel::Phase::failed(reason)) << what;
+        EXPECT_EQ(run.failureCalls, 1) << what;
+        EXPECT_TRUE(run.controllerAliveAtFailure) << what << ": the controller was gone inside its own failure report";
+        EXPECT_EQ(run.model->vlcController(), nullptr) << what;
+        // Released on a later turn, its native player torn down.
+        EXPECT_TRUE(waitUntil([&] { return run.controller.isNull(); }, 30s)) << what << ": never released";
+    };
+
+    // A seek that never lands: its target lies in bytes the capped seeder
+    // has not sent, and the clock moves past the 310 s give-up before the
+    // loop's next pass.
+    {
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        clock.freeze();
+        run->model->seek(kClipSeconds - 2);
+        ASSERT_TRUE(run->controller->pendingSeekSeconds().has_value());
+        ASSERT_TRUE(run->controller->isPlaybackRecoveryRunning());
+        *clock.frozenAt += 311s;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::Unavailable, "seek"));
+        EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC seek failed id=1 ")), 1) << log.joined().toStdString();
+        clock.frozenAt.reset();
+    }
+
+    // The server's stored failure, found by the pass of a seek's loop.
+    {
+        log.clear();
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        clock.freeze();
+        run->model->seek(kClipSeconds - 2);
+        ASSERT_TRUE(run->controller->isPlaybackRecoveryRunning());
+        access->injectedFailure = Reason::FileMissing;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::FileMissing, "server failure"));
+        access->injectedFailure.reset();
+        clock.frozenAt.reset();
+    }
+
+    // A stall that never ends: the seeder is gone, libVLC waits in its read
+    // at the first piece the client lacks, and the clock moves past the give-up.
+    {
+        log.clear();
+        auto run = startThroughModel(options, false);
+        ASSERT_TRUE(run->controller);
+        ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+        const std::optional<int> firstMissing = removeSeeder();
+        ASSERT_TRUE(firstMissing.has_value()) << "the whole clip arrived before the seeder left";
+        ASSERT_TRUE(waitUntil([&] { return run->controller->stallRecoveryState().has_value(); }, 120s))
+            << "the stall was never noticed\n"
+            << log.joined().toStdString();
+        clock.freeze();
+        *clock.frozenAt += 311s;
+        ASSERT_NO_FATAL_FAILURE(expectFailedOnceAndReleased(*run, Reason::Unavailable, "stall"));
+        EXPECT_EQ(log.count(QStringLiteral("[Playback] VLC stall wait exhausted ")), 1) << log.joined().toStdString();
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return log.count(QStringLiteral("[Playback] VLC native teardown completed")) >= 1; }, 60s));
+}
+
+// A complete file played to its end: play starts it again from the beginning
+// (libVLC's input of a media that ended plays nothing more) and it plays on.
+TEST_F(VLCControllerOnTheSwarm, PlayAfterTheEndOfACompleteFileStartsAgainFromTheBeginning)
+{
+    ASSERT_NO_FATAL_FAILURE(serveFile("replay", readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))),
+        QStringLiteral("movie.mkv"), 0));
+    ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 120s)) << "the clip never arrived";
+    auto run = startThroughModel({}, true);
+    ASSERT_TRUE(run->controller);
+    ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+    // The last seconds, to the end.
+    run->model->seek(kClipSeconds - 2.5);
+    ASSERT_TRUE(waitUntil([&] { return run->controller->didReachConfirmedEnd() || run->model->phase().isFailed(); },
+        60s))
+        << log.joined().toStdString();
+    ASSERT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+    EXPECT_TRUE(run->model->isPlaybackPaused());
+    EXPECT_NEAR(run->model->playbackPosition(), kClipSeconds, 1.0);
+    // Let libVLC settle in its end, as a user pressing play a moment later.
+    spinEventLoop(1s);
+    log.clear();
+
+    run->model->togglePlayPause();
+    EXPECT_FALSE(run->model->isPlaybackPaused());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return run->model->phase().isFailed()
+                || (log.contains(QStringLiteral("seek landing accepted")) && run->model->playbackPosition() > 1.5
+                    && run->model->playbackPosition() < 10);
+        },
+        60s))
+        << "did not play again from the beginning: position " << run->model->playbackPosition() << " s\n"
+        << log.joined().toStdString();
+    EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+    EXPECT_EQ(run->failureCalls, 0);
+    EXPECT_EQ(log.count(QStringLiteral("seek failed")), 0);
+    if (run->controller) {
+        EXPECT_FALSE(run->controller->didReachConfirmedEnd());
+    }
+    run->model->reset();
+    EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
+}
+
+
+// Wholly verified files that libVLC cannot decode, and valid files of one
+// second, through the window model and the real libVLC from the swarm: the
+// first fail at once with "Couldn't play this video." (nothing more will ever
+// arrive to wait for), the second play to their end. Some are told complete
+// only once libVLC stopped, as when the verified-range monitor answers late.
+TEST_F(VLCControllerOnTheSwarm, CompleteFilesThatStopWithoutPlayingFailAndOneSecondFilesPlayToTheirEnd)
+{
+    using Phase = TorrentPlaybackWindowModel::Phase;
+    QByteArray nullPackets;
+    for (int packet = 0; packet < 1000; ++packet)
+        nullPackets += QByteArray::fromHex("471FFF10") + QByteArray(184, char(0xFF));
+    // A Segment with only its Info: a millisecond time scale.
+    const QByteArray segmentInfo
+        = ebmlElement("18538067", ebmlElement("1549A966", ebmlElement("2AD7B1", QByteArray::fromHex("0F4240"))));
+    const QByteArray oneSecondPCM = madeByFFmpeg(
+        { "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "pcm_s16le" }, QStringLiteral("mkv"));
+    const QByteArray oneSecondMP2
+        = madeByFFmpeg({ "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "mp2" }, QStringLiteral("ts"));
+    ASSERT_FALSE(oneSecondPCM.isEmpty() || oneSecondMP2.isEmpty());
+
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        QString fileName;
+        bool plays;
+        bool completeAtStart;
+    };
+    const QList<Case> cases {
+        { "ebml-only", ebmlHeader(2), QStringLiteral("header.mkv"), false, true },
+        { "ebml-only-late", ebmlHeader(2), QStringLiteral("header.mkv"), false, false },
+        { "doctype-99", ebmlHeader(99) + segmentInfo, QStringLiteral("future.mkv"), false, true },
+        { "null-packets", nullPackets, QStringLiteral("empty.ts"), false, true },
+        { "pcm-1s", oneSecondPCM, QStringLiteral("tone.mkv"), true, true },
+        { "pcm-1s-late", oneSecondPCM, QStringLiteral("tone.mkv"), true, false },
+        { "mp2-1s", oneSecondMP2, QStringLiteral("tone.ts"), true, true },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        log.clear();
+        ASSERT_NO_FATAL_FAILURE(serveFile(entry.name, entry.bytes, entry.fileName, 0));
+        ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 60s)) << "never downloaded";
+        auto run = startThroughModel({}, entry.completeAtStart);
+        ASSERT_TRUE(run->controller);
+        const auto settled = [&] {
+            return run->model->phase().isFailed() || (run->controller && run->controller->didReachConfirmedEnd());
+        };
+        if (!entry.completeAtStart) {
+            // libVLC stops before the end it could not see as one, and the
+            // loop starts; then the monitor tells that every byte is there.
+            ASSERT_TRUE(waitUntil(
+                [&] { return settled() || (run->controller && run->controller->isPlaybackRecoveryRunning()); }, 60s))
+                << log.joined().toStdString();
+            if (run->controller)
+                run->controller->setSourceComplete(true);
+        }
+        ASSERT_TRUE(waitUntil(settled, 60s)) << "still waiting at " << run->model->playbackPosition() << " s\n"
+                                             << log.joined().toStdString();
+        if (entry.plays) {
+            EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+            EXPECT_TRUE(run->model->isPlaybackPaused());
+            // libVLC tells no length of a TS (the session's own probe does,
+            // and there is no session here): its end is where it stopped.
+            if (entry.fileName.endsWith(QStringLiteral(".mkv"))) {
+                EXPECT_NEAR(run->model->playbackDuration(), 1.0, 0.2);
+            }
+            EXPECT_DOUBLE_EQ(run->model->playbackPosition(), run->model->playbackDuration());
+            EXPECT_EQ(run->model->phase(), Phase::ready());
+        } else {
+            EXPECT_EQ(run->model->phase(), Phase::failed(Reason::Unavailable)) << log.joined().toStdString();
+            EXPECT_EQ(run->failureCalls, 1);
+        }
+        EXPECT_EQ(log.count(QStringLiteral("stall wait exhausted")), 0);
+        run->model->reset();
+        EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
+    }
+}
+
 } // namespace
 
 // libVLC's Matroska demuxer parses chapters by recursion on its own thread's
@@ -495,7 +817,8 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
     const Bytes hostile = cat({ ebmlHeader(), element(Id::segment, cat({ info, nestedChapters(3000) }), 8) });
     ASSERT_NO_FATAL_FAILURE(
-        serveFile("nested", QByteArray(reinterpret_cast<const char*>(hostile.data()), qsizetype(hostile.size())), 0));
+        serveFile("nested", QByteArray(reinterpret_cast<const char*>(hostile.data()), qsizetype(hostile.size())),
+            QStringLiteral("movie.mkv"), 0));
     ASSERT_NO_FATAL_FAILURE(play());
     ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }, 120s)) << log.joined().toStdString();
     spinEventLoop(1s);
@@ -541,7 +864,7 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     for (const char* id : { "1043A770", "1254C367", "1941A469" })
         ASSERT_GE(real.indexOf(QByteArray::fromHex(id)), 0) << "no element " << id;
     failures.clear();
-    ASSERT_NO_FATAL_FAILURE(serveFile("chaptered", real, 0));
+    ASSERT_NO_FATAL_FAILURE(serveFile("chaptered", real, QStringLiteral("movie.mkv"), 0));
     ASSERT_NO_FATAL_FAILURE(play());
     EXPECT_TRUE(playsPast(1.0));
     EXPECT_EQ(server->failureReason(), std::nullopt);

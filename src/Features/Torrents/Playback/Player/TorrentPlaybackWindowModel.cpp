@@ -13,6 +13,7 @@
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Logging/LogManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -126,6 +127,11 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
         return;
     LogManager::warning(
         QStringLiteral("[Playback] Player entered failure state reason=") + toString(reason), LogCategory::Ui);
+    // Failed before the players are touched: QMediaPlayer reports its pause
+    // synchronously, and a report that found the model still active would
+    // fail it a second time from inside this call. Observers hear of it once
+    // the players are stopped.
+    phase_ = Phase::failed(reason);
     stopAvailabilityMonitoring();
     // The system player stays, paused, with its observations; a seek still
     // pending is dropped, so its completion cannot revive the model.
@@ -133,7 +139,7 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
     if (player_)
         player_->pause();
     stopVLCController();
-    setPhase(Phase::failed(reason));
+    Q_EMIT phaseChanged();
     if (failureHandler_)
         failureHandler_();
 }
@@ -686,8 +692,18 @@ void TorrentPlaybackWindowModel::startVLCPlayback(const QUrl& mediaURL,
 
 void TorrentPlaybackWindowModel::stopVLCController()
 {
-    if (const std::shared_ptr<VLCPlaybackControlling> controller = std::exchange(vlcController_, nullptr))
-        controller->stop();
+    std::shared_ptr<VLCPlaybackControlling> controller = std::exchange(vlcController_, nullptr);
+    if (!controller)
+        return;
+    controller->stop();
+    // A failure reaches the model from deep inside the controller (its
+    // recovery pass, with the pass's timer in its timeout): the controller
+    // must outlive that call, so it is let go on a later turn of the loop.
+    // The application, not the model, holds it meanwhile: a model deleted by
+    // its own failure handler would take it down inside the call again.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [held = std::move(controller)]() mutable { held.reset(); },
+        Qt::QueuedConnection);
 }
 
 // --- system player --------------------------------------------------------------------------

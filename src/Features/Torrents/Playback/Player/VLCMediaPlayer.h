@@ -63,6 +63,9 @@ public:
     // The media's length in milliseconds; 0 or less while unknown.
     virtual qint64 mediaLength() const = 0;
     virtual bool isSeekable() const = 0;
+    // Whether libVLC found anything to decode in the media: an audio, video or
+    // subtitle stream, or output of its decoders. Stays true once the input ended.
+    virtual bool hasDecodableStreams() const = 0;
     virtual bool hasAudioOutput() const = 0;
     // 0...100.
     virtual void setAudioVolume(int volume) = 0;

@@ -442,6 +442,22 @@ namespace {
             return std::max<qint64>(playing, parsed);
         }
         bool isSeekable() const override { return native_ && libvlc_media_player_is_seekable(native_->player) != 0; }
+        bool hasDecodableStreams() const override
+        {
+            if (!native_ || !native_->media)
+                return false;
+            // The media keeps the streams its input found; the statistics
+            // follow the decoders about once a second.
+            libvlc_media_track_t** tracks = nullptr;
+            const unsigned count = libvlc_media_tracks_get(native_->media, &tracks);
+            if (tracks)
+                libvlc_media_tracks_release(tracks, count);
+            if (count > 0)
+                return true;
+            libvlc_media_stats_t stats {};
+            return libvlc_media_get_stats(native_->media, &stats)
+                && (stats.i_decoded_audio > 0 || stats.i_decoded_video > 0);
+        }
         // libVLC reports a volume of -1 only without an audio output.
         bool hasAudioOutput() const override { return native_ && libvlc_audio_get_volume(native_->player) != -1; }
         void setAudioVolume(int volume) override
@@ -455,8 +471,24 @@ namespace {
                 return;
             // The screen may have changed since the drawable was set.
             applyDelivery();
+            if (hasEnded()) {
+                // libVLC keeps the input of a media that played to its end and
+                // plays nothing more on it, nor seeks it: it is stopped first
+                // (its reading is over, so the stop does not wait on the
+                // network) and a new input starts from the beginning, then
+                // goes to the time asked meanwhile.
+                const std::optional<qint64> asked = std::exchange(timeAskedAfterEnd_, std::nullopt);
+                libvlc_media_player_stop(native_->player);
+                libvlc_media_player_play(native_->player);
+                if (asked && *asked > 0)
+                    setTime(*asked);
+                return;
+            }
             libvlc_media_player_play(native_->player);
         }
+        // The native state: libVLC reports a stop after the end of a media
+        // while it stays ended.
+        bool hasEnded() const { return native_ && libvlc_media_player_get_state(native_->player) == libvlc_Ended; }
         void pause() override
         {
             if (native_)
@@ -466,6 +498,8 @@ namespace {
         {
             if (!native_)
                 return;
+            if (hasEnded())
+                timeAskedAfterEnd_ = milliseconds;
             if (!timeBeforeSeek_)
                 timeBeforeSeek_ = libvlc_media_player_get_time(native_->player);
             settingTime = true;
@@ -585,6 +619,8 @@ namespace {
         VLCPlayerState stateBeforeBuffering_ = VLCPlayerState::NothingSpecial;
         // The time before the last setTime() while its input has not reported since.
         std::optional<qint64> timeBeforeSeek_;
+        // A time asked of a player that played to its end, for its restart.
+        std::optional<qint64> timeAskedAfterEnd_;
     };
 
     void VLCFrameSink::deliver(LibVLCMediaPlayer* owner, quint64 generation, const QImage& image)

@@ -505,6 +505,7 @@ void VLCPlaybackController::handleTimeChanged()
             && position_ - previous >= kAdvanceThreshold - kComparisonSlack) {
             startDurationProbeIfNeeded();
             lastPlaybackAdvanceAt_ = now();
+            didEverAdvance_ = true;
             const bool wasBuffering = isBuffering_;
             setPaused(intent_ == VLCPlaybackIntent::Paused);
             setBuffering(false);
@@ -535,7 +536,7 @@ void VLCPlaybackController::handleStateChanged()
     const VLCPlayerState state = player_->state();
     switch (state) {
     case VLCPlayerState::Stopped:
-        if (confirmEndIfNearDuration())
+        if (confirmEndIfNearDuration() || settleStopOnCompleteSource())
             return;
         publishFlags(stallRule(now()));
         if (intent_ == VLCPlaybackIntent::Playing)
@@ -565,7 +566,7 @@ void VLCPlaybackController::handleStateChanged()
             intent_ = VLCPlaybackIntent::Paused;
             cancelPlaybackRecovery();
             publishFlags(false);
-        } else {
+        } else if (!settleStopOnCompleteSource()) {
             // Ended early: the stream ran dry before the real end.
             publishFlags(stallRule(now()));
             if (intent_ == VLCPlaybackIntent::Playing)
@@ -679,6 +680,41 @@ bool VLCPlaybackController::confirmEndIfNearDuration()
     if (player_)
         player_->pause();
     publishFlags(false);
+    return true;
+}
+
+bool VLCPlaybackController::settleStopOnCompleteSource()
+{
+    if (!isSourceComplete_ || pendingSeekSeconds_ || intent_ != VLCPlaybackIntent::Playing || !player_)
+        return false;
+    const VLCPlayerState state = player_->state();
+    if (state != VLCPlayerState::Stopped && state != VLCPlayerState::Ended)
+        return false;
+    // Every byte is verified, so the player has read all it ever will: a
+    // resume would only end the same way. A media that advanced, or in which
+    // libVLC found a stream to decode, played to its end (a file of a second
+    // ends before any time report moves); one with neither cannot be decoded.
+    refreshDuration();
+    stallRecoveryState_.reset();
+    cancelPlaybackRecovery();
+    const bool played = didEverAdvance_ || player_->hasDecodableStreams();
+    LogManager::info(logPrefix()
+            + QStringLiteral(" stopped on a complete source played=%1 positionMilliseconds=%2 playerState=%3")
+                  .arg(played ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(truncatedMilliseconds(lastStablePosition_))
+                  .arg(toString(state)),
+        LogCategory::Torrent);
+    if (played) {
+        const double end = isFinite(duration_) && duration_ > 0 ? duration_ : sanitisedPosition(lastStablePosition_);
+        setPosition(end);
+        lastStablePosition_ = end;
+        didReachConfirmedEnd_ = true;
+        intent_ = VLCPlaybackIntent::Paused;
+        publishFlags(false);
+        return true;
+    }
+    const std::optional<TorrentPlaybackFailureReason> stored = serverFailureReason();
+    reportFailure(stored ? *stored : TorrentPlaybackFailureReason::Unavailable);
     return true;
 }
 
@@ -924,7 +960,12 @@ bool VLCPlaybackController::runPlaybackRecoveryPass()
     if (!playbackRecoveryToken_)
         return false;
     const QUuid token = *playbackRecoveryToken_;
+    // A failure reported by the pass reaches the owner, which stops this
+    // controller and may let go of it.
+    const QPointer<VLCPlaybackController> self(this);
     const bool goesOn = playbackRecoveryPass();
+    if (!self)
+        return false;
     if (!goesOn || playbackRecoveryToken_ != token) {
         endPlaybackRecoveryLoop(token);
         return false;
@@ -941,7 +982,7 @@ bool VLCPlaybackController::playbackRecoveryPass()
         reportFailure(*stored);
         return false;
     }
-    if (confirmEndIfNearDuration())
+    if (confirmEndIfNearDuration() || settleStopOnCompleteSource())
         return false;
 
     std::optional<VLCPendingSeekRecoveryDecision> decision;

@@ -172,6 +172,10 @@ public:
     void applySeek(TimePoint at, double target);
     void clearPendingSeek();
     bool confirmEndIfNearDuration();
+    // A player stopped or ended, without a seek pending, on a source whose
+    // every byte is verified: the end when it ever played, else a failure.
+    // True when it settled the player.
+    bool settleStopOnCompleteSource();
     void startPlaybackRecoveryIfNeeded();
     void cancelPlaybackRecovery();
     void retryPendingSeek(double target, TimePoint now);
@@ -255,6 +259,8 @@ private:
     TimePoint playbackAttemptStartedAt_;
     std::optional<TimePoint> lastPlaybackAdvanceAt_;
     bool didReachConfirmedEnd_ = false;
+    // Whether playback ever advanced, across resumes and restarts.
+    bool didEverAdvance_ = false;
     bool isSourceComplete_ = false;
 
     QPointer<QTimer> playbackRecoveryTask_;

@@ -596,6 +596,97 @@ TEST_F(VLCPlaybackControllerTest, ACompleteFileNearItsEndIsConfirmedByEachWatche
     }
 }
 
+// With every byte verified a player that stopped or ended has read all it
+// ever will: one that advanced, or whose decoders produced anything, played
+// to its end (a one-second file ends before any time report moves); one that
+// did neither fails at once, as the error state would, whatever length its
+// header claims. A seek pending, or a source not complete, keeps the loop's
+// resumes.
+TEST_F(VLCPlaybackControllerTest, AStopOnACompleteSourceEndsOrFailsAtOnce)
+{
+    const struct {
+        const char* name;
+        bool complete;
+        double length;
+        bool advances;
+        bool decoded;
+        State state;
+        bool seekPending;
+        std::optional<Reason> stored;
+        bool ends;
+        std::optional<Reason> failure;
+    } cases[] = {
+        { "one second, ended at 0.3 s", true, 1, true, true, State::Ended, false, std::nullopt, true, std::nullopt },
+        { "one second, stopped at 0.3 s", true, 1, true, true, State::Stopped, false, std::nullopt, true,
+            std::nullopt },
+        { "decoded, no time report moved", true, 1, false, true, State::Ended, false, std::nullopt, true,
+            std::nullopt },
+        { "a length, nothing decoded", true, 1, false, false, State::Ended, false, std::nullopt, false,
+            Reason::Unavailable },
+        { "nothing at all, stopped", true, 0, false, false, State::Stopped, false, std::nullopt, false,
+            Reason::Unavailable },
+        { "the server's reason wins", true, 0, false, false, State::Ended, false, Reason::FileMissing, false,
+            Reason::FileMissing },
+        { "not complete", false, 0, false, false, State::Ended, false, std::nullopt, false, std::nullopt },
+        { "a seek pending", true, 10, true, true, State::Ended, true, std::nullopt, false, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        server->storedReason.reset();
+        ScriptedVLCPlayer& player = attached(c.length);
+        controller->setSourceComplete(c.complete);
+        player.decodableStreams = c.decoded;
+        player.report(State::Playing, 0);
+        if (c.advances)
+            player.reportTime(300);
+        if (c.seekPending)
+            controller->seek(c.length * 0.8);
+        server->storedReason = c.stored;
+        player.report(c.state, c.advances ? 300 : 0);
+        EXPECT_EQ(controller->didReachConfirmedEnd(), c.ends);
+        EXPECT_EQ(failures, c.failure ? QList<Reason>({ *c.failure }) : QList<Reason>());
+        if (c.ends) {
+            EXPECT_DOUBLE_EQ(controller->position(), c.length);
+            EXPECT_TRUE(controller->isPaused());
+        }
+        const bool settled = c.ends || c.failure;
+        EXPECT_EQ(controller->isPlaybackRecoveryRunning(), !settled);
+        EXPECT_EQ(controller->isBuffering(), !settled);
+        EXPECT_FALSE(controller->stallRecoveryState().has_value());
+        controller->stop();
+        controller.reset();
+    }
+}
+
+// The source is told complete only after the player stopped early (the
+// verified-range monitor answers late): the loop's next pass settles it,
+// without a resume.
+TEST_F(VLCPlaybackControllerTest, ASourceToldCompleteAfterAnEarlyEndSettlesAtTheNextPass)
+{
+    for (const bool decoded : { true, false }) {
+        SCOPED_TRACE(decoded);
+        failures.clear();
+        ScriptedVLCPlayer& player = attached(1);
+        player.decodableStreams = decoded;
+        player.report(State::Playing, 0);
+        player.report(State::Ended, 0);
+        ASSERT_TRUE(controller->isPlaybackRecoveryRunning());
+        controller->runPlaybackRecoveryPass();
+        ASSERT_TRUE(controller->isPlaybackRecoveryRunning());
+        controller->setSourceComplete(true);
+        player.clearCalls();
+        clock.advance(5s);
+        EXPECT_FALSE(controller->runPlaybackRecoveryPass());
+        EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+        EXPECT_FALSE(player.calls.contains(QStringLiteral("play"))) << player.calls.join(u' ').toStdString();
+        EXPECT_EQ(controller->didReachConfirmedEnd(), decoded);
+        EXPECT_EQ(failures, decoded ? QList<Reason>() : QList<Reason>({ Reason::Unavailable }));
+        controller->stop();
+        controller.reset();
+    }
+}
+
 // --- Failures ---------------------------------------------------------------------------------
 
 TEST_F(VLCPlaybackControllerTest, TheErrorStateReportsTheServersReasonElseByProgress)

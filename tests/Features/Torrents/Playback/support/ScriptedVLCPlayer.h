@@ -45,6 +45,7 @@ public:
     qint64 currentTime = 0;
     qint64 length = 0;
     bool seekable = true;
+    bool decodableStreams = false;
     bool audioOutput = true;
     std::optional<int> audioVolume;
     // "play", "pause", "time <ms>", "volume <0...100>", in order.
@@ -78,6 +79,7 @@ public:
     VLCPlayerState state() const override { return currentState; }
     qint64 time() const override { return currentTime; }
     qint64 mediaLength() const override { return length; }
+    bool hasDecodableStreams() const override { return decodableStreams; }
     bool isSeekable() const override { return seekable; }
     bool hasAudioOutput() const override { return audioOutput; }
     void setAudioVolume(int volume) override
