@@ -21,6 +21,29 @@ function(vx_add_test name)
     message(FATAL_ERROR "vx_add_test(${name}) needs a LABEL")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # Qt's meta-object compiler runs only for a suite that declares a meta-object
+  # itself (Q_OBJECT, Q_GADGET or Q_NAMESPACE in a listed source or in the
+  # header beside a listed .cpp, which is where AUTOMOC looks). For the others
+  # it would add two build steps and make the suite's compiles wait for every
+  # library it links. The sources are read when the build is configured, which
+  # scripts/build.sh does before each build.
+  set(declares_meta_object OFF)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(folder "${path}" DIRECTORY)
+    get_filename_component(stem "${path}" NAME_WE)
+    foreach(candidate "${path}" "${folder}/${stem}.h")
+      if(NOT declares_meta_object AND EXISTS "${candidate}")
+        file(STRINGS "${candidate}" meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(meta_objects)
+          set(declares_meta_object ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT declares_meta_object)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE vx_test_main_gui)
   else()
