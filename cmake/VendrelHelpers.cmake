@@ -21,6 +21,29 @@ function(vx_add_test name)
     message(FATAL_ERROR "vx_add_test(${name}) needs a LABEL")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # Qt's meta-object compiler runs only for a suite that declares a meta-object
+  # itself (Q_OBJECT, Q_GADGET or Q_NAMESPACE in a listed source or in the
+  # header beside a listed .cpp, which is where AUTOMOC looks). For the others
+  # it would add two build steps and make the suite's compiles wait for every
+  # library it links. The sources are read when the build is configured, which
+  # scripts/build.sh does before each build.
+  set(declares_meta_object OFF)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(folder "${path}" DIRECTORY)
+    get_filename_component(stem "${path}" NAME_WE)
+    foreach(candidate "${path}" "${folder}/${stem}.h")
+      if(NOT declares_meta_object AND EXISTS "${candidate}")
+        file(STRINGS "${candidate}" meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(meta_objects)
+          set(declares_meta_object ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT declares_meta_object)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE vx_test_main_gui)
   else()
@@ -91,6 +114,9 @@ function(vx_add_layer target)
     file(WRITE "${stub}" "// Keeps an empty layer linkable.\nnamespace { [[maybe_unused]] int vxLayerStub = 0; }\n")
   endif()
   add_library(${target} STATIC ${all} "${stub}")
+  if(VENDREL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -114,6 +140,32 @@ endif()
 option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
 message(STATUS "Precompiled headers: ${VENDREL_PCH} (default here: ${vx_pch_default}, ${vx_pch_reason})")
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
+
+# Unity builds of the layers: each layer's sources compiled sixteen to a
+# translation unit, so what they share (headers, inline and template code) is
+# compiled once per sixteen files: a cold build of the application layer took
+# half the CPU. But a change to one file recompiles its fifteen neighbours,
+# and ccache shares nothing between build folders then. So they are on by
+# default only under CI (CI=true), where every build is cold;
+# -DVENDREL_UNITY_BUILD=ON/OFF overrides it. A file whose file-scope names
+# (anonymous namespaces, static functions) clash with a neighbour's is listed
+# in src/CMakeLists.txt and compiled alone.
+set(vx_unity_default OFF)
+if("$ENV{CI}" STREQUAL "true")
+  set(vx_unity_default ON)
+endif()
+option(VENDREL_UNITY_BUILD "Build the layers of src/ as unity builds" ${vx_unity_default})
+message(STATUS "Unity builds of the layers: ${VENDREL_UNITY_BUILD}")
+
+# The test and benchmark programs' own code (not the layers they link, which
+# keep the application's flags) at -O1 and without debug information in the
+# optimised builds: their line tables are stripped at link anyway (see
+# vx_lean_programs), and -O1 compiles a suite in about a fifth less time than
+# -O2. On by default only under CI, like the unity builds, so that local
+# builds keep sharing ccache's objects with the builds made before.
+option(VENDREL_QUICK_TEST_CODE "Compile the test and benchmark programs' own code at -O1 without debug information"
+       ${vx_unity_default})
+message(STATUS "Test and benchmark code at -O1: ${VENDREL_QUICK_TEST_CODE}")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
 function(vx_add_pch_holder name header)
@@ -157,5 +209,8 @@ macro(vx_lean_programs)
     add_link_options("LINKER:--compress-debug-sections=zlib")
   else()
     add_link_options("$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:LINKER:--strip-debug>")
+    if(VENDREL_QUICK_TEST_CODE)
+      add_compile_options("$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1;-g0>")
+    endif()
   endif()
 endmacro()

@@ -18,7 +18,8 @@ public:
         daemon_.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
             QStringLiteral("--print-address=1") });
         daemon_.start();
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
+        // Generous: on a loaded machine the daemon can take seconds to start.
+        if (daemon_.waitForStarted(60'000) && daemon_.waitForReadyRead(60'000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateBus()
@@ -26,7 +27,7 @@ public:
         for (const QString& name : names_)
             QDBusConnection::disconnectFromBus(name);
         daemon_.terminate();
-        if (!daemon_.waitForFinished(3000))
+        if (!daemon_.waitForFinished(30'000))
             daemon_.kill();
     }
     QString address() const { return address_; }

@@ -1,6 +1,13 @@
+#include "TestProcessFolders.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+
+// Made before every other object of the program (lowest initialisation
+// priority), so that a suite's own namespace-scope set-up of HOME or the XDG
+// folders comes after it and stands; gone after all of them.
+__attribute__((init_priority(101))) const vx::test::TestProcessFolders testProcessFolders;
 
 // Tests run inside a Qt event loop's application object so that timers,
 // queued calls and coroutines work; each test spins the loop as it needs.
@@ -14,5 +21,8 @@ int main(int argc, char** argv)
     // a library's clean-up there (OpenSSL's) cannot free what a thread still
     // alive keeps, and the leak checker would report it.
     QThreadPool::globalInstance()->waitForDone();
+    // What a test let go of with deleteLater() and no loop ran for since: a
+    // network access manager among it ends its own thread only when deleted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 namespace vx::test {
 
 TestSandbox::TestSandbox()
@@ -36,9 +38,17 @@ QString TestSandbox::writeFile(const QString& relative, const QByteArray& bytes)
     return p;
 }
 
+// A wait's deadline only bounds a hang: a test waits for its event, and the
+// time that takes is not what it checks. On a loaded machine (two cores,
+// several suites at once) a step that takes a tenth of a second alone can take
+// tens of seconds, so no wait gives up before a minute, whatever shorter
+// deadline its caller named; a longer one stands. Whether something happens
+// too early or not at all is checked with spinEventLoop(), never here.
+constexpr std::chrono::milliseconds kShortestDeadline = std::chrono::minutes(1);
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(std::max(timeout, kShortestDeadline));
     while (!done()) {
         if (deadline.hasExpired())
             return done();

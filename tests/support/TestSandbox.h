@@ -23,8 +23,8 @@ private:
     QTemporaryDir dir_;
 };
 
-// Spins the Qt event loop until `done` holds or the time-out passes.
-// Returns whether `done` held.
+// Spins the Qt event loop until `done` holds or the time-out (never under a minute,
+// see TestSandbox.cpp) passes. Returns whether `done` held.
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

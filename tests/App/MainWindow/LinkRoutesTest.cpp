@@ -130,7 +130,9 @@ namespace {
         }
 
         // Takes `text` through one route; the links of the panels it opened.
-        QStringList take(Route route, const QString& text)
+        // `opensPanels`: whether the route should open any, so that the test
+        // waits for them, and otherwise gives a wrong one a moment to appear.
+        QStringList take(Route route, const QString& text, bool opensPanels)
         {
             panels.links.clear();
             alerts.titles.clear();
@@ -164,7 +166,10 @@ namespace {
             }
             }
             // Deferred panels come one turn later; a refusal opens none.
-            waitUntil([&] { return !panels.links.isEmpty(); }, std::chrono::milliseconds(300));
+            if (opensPanels)
+                EXPECT_TRUE(waitUntil([&] { return !panels.links.isEmpty(); })) << "no panel opened";
+            else
+                spinEventLoop(std::chrono::milliseconds(300));
             QApplication::processEvents();
             if (view->mainAlert())
                 view->cancelMainAlert();
@@ -232,7 +237,7 @@ namespace {
                 const bool filtered = route == Route::Forwarded && !form.isMagnetArgument;
                 const QStringList expected = filtered ? QStringList {} : form.links(hashes);
                 logs.clear();
-                EXPECT_EQ(take(route, text), expected);
+                EXPECT_EQ(take(route, text, !expected.isEmpty()), expected);
                 if (!expected.isEmpty())
                     continue;
 

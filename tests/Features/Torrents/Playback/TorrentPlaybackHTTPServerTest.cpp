@@ -289,12 +289,14 @@ TEST_F(HTTPServerSwarm, ADownloadingFileGoesOutOnlyAsItsPiecesVerify)
     });
     client.write(request("GET", "Range: bytes=0-\r\n"));
     ASSERT_TRUE(waitUntil([&] { return !snapshot(generation).activeSequences.empty(); }, 10s));
-    connectTo(slow);
 
+    // Both bodies wait before any piece arrives: however long curl takes to
+    // start, the first body cannot have ended before the second began.
     QProcess tail;
-    tail.start(QStringLiteral("curl"), { "-s", "--max-time", "60", "-r", "-1000000", url.toString() });
+    tail.start(QStringLiteral("curl"), { "-s", "--max-time", "120", "-r", "-1000000", url.toString() });
     ASSERT_TRUE(waitUntil([&] { return snapshot(generation).activeSequences == std::set<quint64> { 1, 2 }; }, 10s));
     EXPECT_EQ(snapshot(generation).activity(), Activity::Active);
+    connectTo(slow);
 
     ASSERT_TRUE(client.awaitClose(90s));
     ASSERT_TRUE(waitUntil([&] { return tail.state() == QProcess::NotRunning; }, 60s));
@@ -408,24 +410,36 @@ TEST_F(HTTPServerSwarm, ANewGenerationDropsWaitingBodiesAndCountsAfresh)
     EXPECT_EQ(snapshot(second).requestCount, 1u);
 }
 
-TEST_F(HTTPServerSwarm, ConnectionsBeyondSixteenAndSilentClientsAreClosedWithoutAResponse)
+TEST_F(HTTPServerSwarm, ConnectionsBeyondSixteenAreClosedWithoutAResponse)
 {
     openComplete("crowd", 1000);
-    startServer({ .headTimeout = 1500ms });
+    // No head times out while the test runs, however slowly: the 17th
+    // connection can only be closed for being the 17th.
+    startServer({ .headTimeout = std::chrono::minutes(30) });
     std::vector<std::unique_ptr<RawClient>> open;
     for (int index = 0; index < 16; ++index)
         open.push_back(std::make_unique<RawClient>(port));
     open.front()->write("GET " + url.path().toUtf8() + " HTT");
     RawClient extra(port);
     EXPECT_TRUE(extra.everConnected);
-    EXPECT_TRUE(extra.awaitClose(1000ms)) << "the 17th connection stays open";
+    EXPECT_TRUE(extra.awaitClose()) << "the 17th connection stays open";
     EXPECT_TRUE(extra.received.isEmpty());
     for (const auto& client : open)
-        EXPECT_FALSE(client->closed()) << "one of the first 16 was closed early";
+        EXPECT_FALSE(client->closed()) << "one of the first 16 was closed";
+}
+
+TEST_F(HTTPServerSwarm, SilentClientsAreClosedWithoutAResponseAndFreeTheirPlaces)
+{
+    openComplete("silent", 1000);
+    startServer({ .headTimeout = 1500ms });
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int index = 0; index < 16; ++index)
+        open.push_back(std::make_unique<RawClient>(port));
+    open.front()->write("GET " + url.path().toUtf8() + " HTT");
 
     // None of the 16 completes a head in time: each is closed, silently.
     for (const auto& client : open) {
-        EXPECT_TRUE(client->awaitClose(5s)) << "a silent client stays connected";
+        EXPECT_TRUE(client->awaitClose()) << "a silent client stays connected";
         EXPECT_TRUE(client->received.isEmpty());
     }
     // Their places are free again.
