@@ -194,6 +194,11 @@ void AppScene::buildMenus(QMenuBar* bar)
     QAction* quit = file->addAction(localizedFormat(QStringLiteral("Quit %@"), { AppBrand::displayName() }));
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Any window of the application quits with it (settings, task info, the
+    // player), not only the main window that holds the menu bar. A window
+    // made modal over the main window blocks this action; the agreement sheet
+    // brings its own.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, [this] {
         if (options_.requestTermination)

@@ -7,9 +7,9 @@
 #include "LoopbackSwarm.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/AppSandbox.h"
+#include "support/ManagedScreen.h"
 #include "support/OpenerStandIn.h"
 #include "support/TestSandbox.h"
-#include "support/VirtualScreen.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -46,79 +46,11 @@ QString identifier()
 // A private X server (displays from 1800, apart from the other suites that
 // start the real binary) with openbox managing its windows: it closes a
 // window the way a desktop does (Alt+F4 asks the client to close it).
-struct ManagedScreen : vx::test::VirtualScreen {
+struct ManagedScreen : vx::test::ManagedScreen {
     ManagedScreen()
-        : VirtualScreen(1800)
+        : vx::test::ManagedScreen(1800)
     {
-        if (display.isEmpty())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        // Another try when it gives up at once (seen now and then on a busy machine).
-        for (int attempt = 0; attempt < 3 && !managed; ++attempt) {
-            manager.emplace(QStandardPaths::findExecutable(QStringLiteral("openbox")), env,
-                QStringList { QStringLiteral("--sm-disable") });
-            vx::test::waitUntil(
-                [&] {
-                    managed = run(xprop, { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                                  .contains("window id");
-                    return managed || manager->process.state() == QProcess::NotRunning;
-                },
-                40s);
-            if (!managed)
-                failures += manager->errors() + manager->process.readAllStandardOutput() + "status "
-                    + QByteArray::number(manager->process.exitCode()) + '\n';
-        }
     }
-
-    void key(const QString& keys) { xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys }); }
-    void activate(const QString& window)
-    {
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    }
-    // A double click at `at` inside `window` (relative to the window itself).
-    void doubleClickIn(const QString& window, QPoint at)
-    {
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-            QString::number(at.y()) });
-        vx::test::spinEventLoop(300ms);
-        xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-            QStringLiteral("80"), QStringLiteral("1") });
-    }
-    // The first visible window whose title matches `pattern`, empty if none.
-    QString windowNamed(const QString& pattern)
-    {
-        return QString::fromLatin1(
-            xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
-                .split('\n')
-                .value(0)
-                .trimmed());
-    }
-    // The first visible window of `pid`, once there is one.
-    QString firstWindowOf(qint64 pid)
-    {
-        QString found;
-        vx::test::waitUntil(
-            [&] {
-                found = windowsOf(pid).value(0);
-                return !found.isEmpty();
-            },
-            30s);
-        return found;
-    }
-    // The window `window` saved beside the test's executable.
-    QImage shoot(const QString& name, const QString& window)
-    {
-        const QString shot = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        QFile::remove(shot);
-        run(QStandardPaths::findExecutable(QStringLiteral("import")), { QStringLiteral("-window"), window, shot });
-        return QImage(shot);
-    }
-
-    std::optional<Launch> manager;
-    bool managed = false;
-    QByteArray failures; // what openbox said when it gave up
 };
 
 struct Session {
@@ -290,8 +222,7 @@ void anOpenedFolderGetsOnlyTheStandardDescriptors()
         vx::test::waitUntil([&] { return s.screen.windowNamed(QStringLiteral("^Add New Task$")).isEmpty(); }, 20s))
         << "the panel stayed open after Ctrl+Return";
     ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return vx::test::filesEqual(clip.toStdString(), QString(downloads + u'/' + name).toStdString()); },
-        180s))
+        [&] { return vx::test::filesEqual(clip.toStdString(), QString(downloads + u'/' + name).toStdString()); }, 180s))
         << logText(s.logs).constData();
 
     // The task now seeds; its row, double-clicked, opens its folder.

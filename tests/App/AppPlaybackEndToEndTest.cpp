@@ -8,8 +8,8 @@
 #include "LoopbackSwarm.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/AppSandbox.h"
+#include "support/ManagedScreen.h"
 #include "support/TestSandbox.h"
-#include "support/VirtualScreen.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -50,69 +50,11 @@ QString identifier()
 // A private X server (displays from 1600, apart from the other suites that
 // start the real binary) with openbox managing its windows, so the player
 // window comes forward and takes the keyboard as on a desktop.
-struct ManagedScreen : vx::test::VirtualScreen {
+struct ManagedScreen : vx::test::ManagedScreen {
     ManagedScreen()
-        : VirtualScreen(1600)
+        : vx::test::ManagedScreen(1600)
     {
-        if (display.isEmpty())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        // Another try when it gives up at once (seen now and then on a busy machine).
-        for (int attempt = 0; attempt < 3 && !managed; ++attempt) {
-            manager.emplace(QStandardPaths::findExecutable(QStringLiteral("openbox")), env,
-                QStringList { QStringLiteral("--sm-disable") });
-            vx::test::waitUntil(
-                [&] {
-                    managed = run(xprop, { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                                  .contains("window id");
-                    return managed || manager->process.state() == QProcess::NotRunning;
-                },
-                40s);
-            if (!managed)
-                failures += manager->errors() + manager->process.readAllStandardOutput() + "status "
-                    + QByteArray::number(manager->process.exitCode()) + '\n';
-        }
     }
-
-    void key(const QString& keys) { xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys }); }
-    void activate(const QString& window)
-    {
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    }
-    // A click at `at` inside `window` (xdotool places the pointer relative to
-    // the window itself, whatever frame the window manager put around it).
-    void clickIn(const QString& window, QPoint at)
-    {
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-            QString::number(at.y()) });
-        vx::test::spinEventLoop(300ms);
-        xdotool({ QStringLiteral("click"), QStringLiteral("1") });
-    }
-    // The first visible window whose title matches `pattern`, empty if none.
-    QString windowNamed(const QString& pattern)
-    {
-        return QString::fromLatin1(
-            xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
-                .split('\n')
-                .value(0)
-                .trimmed());
-    }
-
-    // The window `window` (or the whole screen) saved beside the test's
-    // executable for a person to look at; null without ImageMagick.
-    QImage shoot(const QString& name, const QString& window = QStringLiteral("root"))
-    {
-        const QString shot = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        QFile::remove(shot);
-        run(QStandardPaths::findExecutable(QStringLiteral("import")), { QStringLiteral("-window"), window, shot });
-        return QImage(shot);
-    }
-
-    std::optional<Launch> manager;
-    bool managed = false;
-    QByteArray failures; // what openbox said when it gave up
 };
 
 // 24 s of ffmpeg's test picture (colour bars, a moving gradient and a running

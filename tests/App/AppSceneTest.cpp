@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,29 @@ TEST(AppScene, TheFailureCaseOffersOnlyQuit)
     EXPECT_EQ(itemsOf(bar),
         (QList<MenuItem> {
             { "fileMenu", "Quit " + vx::AppBrand::displayName(), QKeySequence(Qt::CTRL | Qt::Key_Q) } }));
+}
+
+// Quit is the application's, not only the main window's: Ctrl+Q quits from
+// any of its windows (settings, task info, the player), as a desktop's
+// application-wide quit does.
+TEST(AppScene, CtrlQQuitsFromAnyWindowOfTheApplication)
+{
+    int quits = 0;
+    vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; } });
+    QMainWindow main;
+    scene.buildMenus(main.menuBar());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(vx::test::waitUntil([&] { return quits == 1; }, 10s)) << "Ctrl+Q in another window did not quit";
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(vx::test::waitUntil([&] { return quits == 2; }, 10s)) << "Ctrl+Q in the main window did not quit";
 }
 
 // Closing the main window deletes it and leaves the application running; a

@@ -46,7 +46,8 @@ namespace {
             const QFontMetrics metrics(font());
             return { metrics.horizontalAdvance(text()), metrics.height() };
         }
-        QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
+        // The title keeps its whole width; the badge beside it gives way.
+        QSize minimumSizeHint() const override { return sizeHint(); }
 
     protected:
         void paintEvent(QPaintEvent*) override
@@ -82,6 +83,7 @@ void SettingsUpdateStatusBadge::setStatus(const QString& text, ColorResource col
     text_ = text;
     color_ = color;
     setAccessibleName(text_);
+    setToolTip(text_);
     updateGeometry();
     update();
 }
@@ -93,9 +95,14 @@ QSize SettingsUpdateStatusBadge::sizeHint() const
         int(std::ceil(metrics.height())) + 2 * kBadgeVerticalPadding };
 }
 
+// A long status (some languages' "checks are off") shortens with an
+// ellipsis rather than squeezing the card's title; the whole text stays in
+// the tool tip and the accessible name.
 QSize SettingsUpdateStatusBadge::minimumSizeHint() const
 {
-    return sizeHint();
+    const QFontMetricsF metrics(badgeFont());
+    return { int(std::ceil(metrics.horizontalAdvance(QStringLiteral("\u2026")))) + 2 * kBadgeHorizontalPadding,
+        sizeHint().height() };
 }
 
 void SettingsUpdateStatusBadge::paintEvent(QPaintEvent*)
@@ -107,8 +114,9 @@ void SettingsUpdateStatusBadge::paintEvent(QPaintEvent*)
     painter.fillPath(shape, settingsColor(color_, 0.12));
     painter.setFont(badgeFont());
     painter.setPen(assetColor(color_));
-    painter.drawText(rect().adjusted(kBadgeHorizontalPadding, 0, -kBadgeHorizontalPadding, 0),
-        Qt::AlignCenter | Qt::TextSingleLine, text_);
+    const QRect textArea = rect().adjusted(kBadgeHorizontalPadding, 0, -kBadgeHorizontalPadding, 0);
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine,
+        QFontMetrics(badgeFont()).elidedText(text_, Qt::ElideRight, textArea.width()));
 }
 
 SettingsUpdatesCard::SettingsUpdatesCard(UpdateSettingsStore& store, std::optional<AppLocale> locale, QWidget* parent)
@@ -218,7 +226,10 @@ void SettingsUpdatesCard::render()
 
     actionTitle_->setText(localizedText(QStringLiteral("Check for Updates")));
     button_->setText(off ? localizedText(QStringLiteral("Turned Off"), locale_) : state.actionTitle(locale_));
-    button_->setButtonStyle({ off ? ColorResource::Gray30 : buttonFillColor(state), ColorResource::White100 });
+    // Turned off reads as unavailable in light and dark alike: a faint fill
+    // with muted text (white on Gray-30 looks like a live button in dark).
+    button_->setButtonStyle(off ? SettingsFilledButtonStyle { ColorResource::Gray20, ColorResource::Gray50 }
+                                : SettingsFilledButtonStyle { buttonFillColor(state), ColorResource::White100 });
     button_->setEnabled(store_.isUpdateActionEnabled());
 }
 
