@@ -49,7 +49,7 @@ long long milliseconds(SteadyClock::duration duration)
 }
 
 // Counts the frames it is shown and the thread they came on; keeps none.
-class CountingOutput final : public VLCVideoOutput {
+class CountingOutput final : public PlaybackVideoOutput {
 public:
     QSize maximumFrameSize() const override { return QSize(640, 480); }
     void presentFrame(const QImage& frame) override
@@ -827,7 +827,7 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     EXPECT_EQ(output.count, 0);
     EXPECT_GE(log.count(QStringLiteral("[Playback] Refused a Matroska file")), 1);
     const auto probed
-        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), url, 20));
     ASSERT_TRUE(probed.has_value());
     EXPECT_EQ(*probed, std::nullopt);
     controller->stop();
@@ -869,7 +869,7 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     EXPECT_TRUE(playsPast(1.0));
     EXPECT_EQ(server->failureReason(), std::nullopt);
     const auto realProbe
-        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), url, 20));
     ASSERT_TRUE(realProbe.has_value());
     ASSERT_TRUE(realProbe->has_value());
     EXPECT_NEAR(**realProbe, kClipSeconds, 1.0);

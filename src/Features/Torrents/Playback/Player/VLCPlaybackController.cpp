@@ -1,17 +1,12 @@
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
-#include "Features/Torrents/Playback/TorrentPlaybackNestingGate.h"
 #include "Shared/Concurrency/Core/SerialQueue.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -412,7 +407,7 @@ void VLCPlaybackController::setVolume(double volume)
 
 // --- Attaching ---
 
-void VLCPlaybackController::attachPlayer(VLCVideoOutput* output)
+void VLCPlaybackController::attachPlayer(PlaybackVideoOutput* output)
 {
     if (player_ || isStopped_)
         return;
@@ -425,6 +420,7 @@ void VLCPlaybackController::attachPlayer(VLCVideoOutput* output)
     player->setDrawable(output);
     connect(player.get(), &VLCMediaPlayer::stateChanged, this, &VLCPlaybackController::handleStateChanged);
     connect(player.get(), &VLCMediaPlayer::timeChanged, this, &VLCPlaybackController::handleTimeChanged);
+    connect(player.get(), &VLCMediaPlayer::lost, this, &VLCPlaybackController::handlePlayerLost);
     if (player->hasAudioOutput())
         player->setAudioVolume(libraryVolume(volume_));
     player_ = std::move(player);
@@ -760,6 +756,18 @@ void VLCPlaybackController::reportFailure(TorrentPlaybackFailureReason reason)
     setBuffering(false);
     if (failureHandler)
         failureHandler(reason);
+}
+
+void VLCPlaybackController::handlePlayerLost()
+{
+    if (isStopped_)
+        return;
+    // The player's process ended (a demuxer or decoder crashed, ran out of
+    // memory or stopped answering): nothing more will play here.
+    const std::optional<TorrentPlaybackFailureReason> stored = serverFailureReason();
+    LogManager::warning(logPrefix() + QStringLiteral(" media worker lost resourceFailure=") + failureReasonText(stored),
+        LogCategory::Torrent);
+    reportFailure(stored.value_or(TorrentPlaybackFailureReason::Unavailable));
 }
 
 void VLCPlaybackController::handleStreamFailure(TorrentPlaybackFailureReason reason)
@@ -1203,25 +1211,20 @@ QCoro::Task<> VLCPlaybackController::stopStreamServer(std::shared_ptr<VLCStreamS
 // --- File probe ---
 
 QCoro::Task<std::optional<double>> VLCPlaybackController::probeDuration(
-    std::shared_ptr<VLCMediaPlayerLibrary> library, QString path, double timeoutSeconds)
+    std::shared_ptr<VLCMediaPlayerLibrary> library, QUrl location, double timeoutSeconds)
 {
     if (!isFinite(timeoutSeconds) || timeoutSeconds <= 0 || !library)
         co_return std::nullopt;
     const double milliseconds = std::ceil(timeoutSeconds * 1000);
     const std::chrono::milliseconds timeout(
         milliseconds >= double(kMaximumPlayerTime) ? kMaximumPlayerTime : qint64(milliseconds));
-    auto probe = [library, path, timeout]() -> std::optional<double> {
-        try {
-            // libVLC's probe runs the demuxer in this process too.
-            if (!demuxerMayReadFile(path))
-                return std::nullopt;
-            return library->probeDuration(path, timeout);
-        } catch (...) {
-            return std::nullopt;
-        }
-    };
-    QFuture<std::optional<double>> future = QtConcurrent::run(QThreadPool::globalInstance(), probe);
-    const std::optional<double> seconds = co_await future;
+    std::optional<double> seconds;
+    try {
+        auto probing = library->probeDuration(std::move(location), timeout);
+        seconds = co_await probing;
+    } catch (...) {
+        seconds.reset();
+    }
     if (!seconds || !isFinite(*seconds) || *seconds <= 0)
         co_return std::nullopt;
     co_return seconds;

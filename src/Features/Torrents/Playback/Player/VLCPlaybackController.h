@@ -139,7 +139,7 @@ public:
     void stop() override;
 
     bool hasMediaPlayer() const override { return player_ != nullptr; }
-    void attachPlayer(VLCVideoOutput* output) override;
+    void attachPlayer(PlaybackVideoOutput* output) override;
 
     // --- Parts of the rules, reachable for tests --------------------------------------------
 
@@ -190,12 +190,12 @@ public:
     // timer makes it; nothing without a loop. True while the loop goes on.
     bool runPlaybackRecoveryPass();
 
-    // The length of a local media file, found by local parsing only within
-    // `timeoutSeconds`, on a pool thread; none for a time-out that is not
+    // The length of served media (`location`, a loopback URL), found by
+    // parsing only within `timeoutSeconds`; none for a time-out that is not
     // finite or not above 0 (the library is not touched then), a failed parse
     // or no length.
     static QCoro::Task<std::optional<double>> probeDuration(
-        std::shared_ptr<VLCMediaPlayerLibrary> library, QString path, double timeoutSeconds);
+        std::shared_ptr<VLCMediaPlayerLibrary> library, QUrl location, double timeoutSeconds);
 
 private:
     TimePoint now() const;
@@ -220,6 +220,7 @@ private:
     void handleStateChanged();
     void handleTimeChanged();
     void handleStreamFailure(TorrentPlaybackFailureReason reason);
+    void handlePlayerLost();
     void startProgressWatchdog();
     void endPlaybackRecoveryLoop(QUuid token);
     bool playbackRecoveryPass();

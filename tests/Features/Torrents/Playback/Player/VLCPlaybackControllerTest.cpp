@@ -1464,18 +1464,20 @@ TEST(VLCStreamServerAccessTest, TheLoopbackServerGivesItsGenerationsAndOthersSta
 
 // --- File probe and factory -------------------------------------------------------------------
 
+const QUrl kProbedLocation(QStringLiteral("http://127.0.0.1:9/media-0.mkv"));
+
 TEST(VLCDurationProbe, BadTimeOutsGiveNoneWithoutTouchingTheLibrary)
 {
     auto library = std::make_shared<ScriptedVLCLibrary>();
     library->probeResult = 12;
     for (double timeout : { 0.0, -1.0, kNaN, kInfinity, -kInfinity }) {
-        auto probe = VLCPlaybackController::probeDuration(library, QStringLiteral("/tmp/clip.mkv"), timeout);
+        auto probe = VLCPlaybackController::probeDuration(library, kProbedLocation, timeout);
         EXPECT_EQ(QCoro::waitFor(probe), std::nullopt) << timeout;
     }
     EXPECT_EQ(library->probeCalls.load(), 0);
 }
 
-TEST(VLCDurationProbe, ProbesOnAPoolThreadWithTheTimeOutInWholeMilliseconds)
+TEST(VLCDurationProbe, ProbesWithTheTimeOutInWholeMilliseconds)
 {
     auto library = std::make_shared<ScriptedVLCLibrary>();
     const struct {
@@ -1493,12 +1495,11 @@ TEST(VLCDurationProbe, ProbesOnAPoolThreadWithTheTimeOutInWholeMilliseconds)
     };
     for (const auto& c : cases) {
         library->probeResult = c.found;
-        auto probe = VLCPlaybackController::probeDuration(library, QStringLiteral("/tmp/clip.mkv"), c.timeout);
+        auto probe = VLCPlaybackController::probeDuration(library, kProbedLocation, c.timeout);
         EXPECT_EQ(QCoro::waitFor(probe), c.result) << c.timeout;
         std::lock_guard lock(library->probeMutex);
         EXPECT_EQ(library->probedTimeout, c.handed) << c.timeout;
-        EXPECT_EQ(library->probedPath, "/tmp/clip.mkv");
-        EXPECT_NE(library->probeThread, std::this_thread::get_id());
+        EXPECT_EQ(library->probedLocation, kProbedLocation);
     }
 }
 
