@@ -356,15 +356,21 @@ namespace {
             return event;
         }
 
-        // Whether libVLC found anything to decode: a stream its decoders took
-        // up, or output of its decoders.
+        // Whether libVLC found anything to decode: a stream of a codec it
+        // knows, or output of its decoders. A track whose codec it does not
+        // know ("undf", as a Matroska CodecID it has never heard of) is no
+        // stream to decode.
         bool hasDecodableStreams() const
         {
+            constexpr std::uint32_t kUnknownCodec = 'u' | ('n' << 8) | ('d' << 16) | (std::uint32_t('f') << 24);
             libvlc_media_track_t** tracks = nullptr;
             const unsigned count = libvlc_media_tracks_get(media_, &tracks);
+            bool known = false;
+            for (unsigned index = 0; index < count; ++index)
+                known = known || (tracks[index]->i_codec != 0 && tracks[index]->i_codec != kUnknownCodec);
             if (tracks)
                 libvlc_media_tracks_release(tracks, count);
-            if (count > 0)
+            if (known)
                 return true;
             libvlc_media_stats_t stats {};
             return libvlc_media_get_stats(media_, &stats) && (stats.i_decoded_audio > 0 || stats.i_decoded_video > 0);

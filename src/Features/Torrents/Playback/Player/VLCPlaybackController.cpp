@@ -30,6 +30,7 @@ namespace {
     constexpr double kStallMovement = 1.0;
     constexpr auto kWaitingIndicatorDelay = 1500ms;
     constexpr auto kGiveUp = 310s;
+    constexpr double kShortMediaEnd = 3.0;
     constexpr auto kActiveRequestWait = 150s;
     constexpr auto kCompletedRequestWait = 8s;
     constexpr auto kIdleWait = 3s;
@@ -436,6 +437,7 @@ void VLCPlaybackController::attachPlayer(PlaybackVideoOutput* output)
 
     intent_ = VLCPlaybackIntent::Playing;
     playbackAttemptStartedAt_ = now();
+    playbackAskedAt_ = playbackAttemptStartedAt_;
     lastPlaybackAdvanceAt_.reset();
     didReachConfirmedEnd_ = false;
     publishFlags(true);
@@ -461,6 +463,7 @@ void VLCPlaybackController::togglePlayback()
 
     intent_ = VLCPlaybackIntent::Playing;
     playbackAttemptStartedAt_ = now();
+    playbackAskedAt_ = playbackAttemptStartedAt_;
     lastPlaybackAdvanceAt_.reset();
     stallRecoveryState_.reset();
     if (didReachConfirmedEnd_) {
@@ -641,12 +644,26 @@ void VLCPlaybackController::handleProgressWatchdogTick()
 {
     if (isStopped_ || intent_ == VLCPlaybackIntent::Paused)
         return;
+    const TimePoint at = now();
+    if (!failureReportGate_.didReport && hasMadeNoProgressForTheStallLimit(at)) {
+        // Whatever the player reports (a demuxer busy on one frame reports
+        // buffering and playing in turn), it has shown nothing new since the
+        // user last asked: it is given up, and its worker ends with it.
+        LogManager::warning(logPrefix()
+                + QStringLiteral(
+                    " no progress within the stall limit seconds=%1 playerState=%2 positionMilliseconds=%3")
+                      .arg(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count())
+                      .arg(toString(player_ ? player_->state() : VLCPlayerState::NothingSpecial))
+                      .arg(truncatedMilliseconds(lastStablePosition_)),
+            LogCategory::Torrent);
+        reportFailure(serverFailureReason().value_or(TorrentPlaybackFailureReason::Unavailable));
+        return;
+    }
     TimePoint reference = playbackAttemptStartedAt_;
     if (pendingSeekStartedAt_)
         reference = std::max(reference, *pendingSeekStartedAt_);
     if (lastPlaybackAdvanceAt_)
         reference = std::max(reference, *lastPlaybackAdvanceAt_);
-    const TimePoint at = now();
     if (at - reference >= kWaitingIndicatorDelay && !confirmEndIfNearDuration()) {
         setPaused(false);
         setBuffering(!failureReportGate_.didReport);
@@ -657,16 +674,37 @@ void VLCPlaybackController::handleProgressWatchdogTick()
     }
 }
 
+bool VLCPlaybackController::hasMadeNoProgressForTheStallLimit(TimePoint at) const
+{
+    // A stall or a seek the recovery loop tracks is given up by its own clocks.
+    if (intent_ != VLCPlaybackIntent::Playing || didReachConfirmedEnd_ || playbackRecoveryToken_ || stallRecoveryState_
+        || pendingSeekSeconds_)
+        return false;
+    TimePoint reference = playbackAskedAt_;
+    if (lastPlaybackAdvanceAt_)
+        reference = std::max(reference, *lastPlaybackAdvanceAt_);
+    return at - reference >= kGiveUp;
+}
+
 // --- End ---
 
 bool VLCPlaybackController::confirmEndIfNearDuration()
 {
+    // Only a player that played gets near its end: a damaged file whose
+    // header (or the probe) gives a length of a fraction of a second is
+    // "near its end" at 0 before anything played. Its player settles when
+    // it stops (settleStopOnCompleteSource), else the stall limit ends it.
     if (!isSourceComplete_ || pendingSeekSeconds_ || intent_ != VLCPlaybackIntent::Playing || !isFinite(duration_)
-        || duration_ <= 0)
+        || duration_ <= 0 || !didEverAdvance_)
         return false;
     const double remaining = duration_ - std::min(duration_, sanitisedPosition(lastStablePosition_));
     if (remaining > endTolerance(duration_) + kComparisonSlack)
         return false;
+    LogManager::info(logPrefix()
+            + QStringLiteral(" reached the end of a complete source positionMilliseconds=%1 durationMilliseconds=%2")
+                  .arg(truncatedMilliseconds(lastStablePosition_))
+                  .arg(truncatedMilliseconds(duration_)),
+        LogCategory::Torrent);
     setPosition(duration_);
     lastStablePosition_ = duration_;
     didReachConfirmedEnd_ = true;
@@ -693,10 +731,19 @@ bool VLCPlaybackController::settleStopOnCompleteSource()
     refreshDuration();
     stallRecoveryState_.reset();
     cancelPlaybackRecovery();
-    const bool played = didEverAdvance_ || player_->hasDecodableStreams();
+    // It played to its end when it stopped near the media's known end (or
+    // the end is not known). Well before it (a damaged tail, a demuxer that
+    // gave up), it did not, however far it got: more than the end tolerance
+    // and kShortMediaEnd before it, since a file of a few seconds may end
+    // before any time report moved.
+    const bool endedEarly = isFinite(duration_) && duration_ > 0
+        && duration_ - sanitisedPosition(lastStablePosition_) > std::max(endTolerance(duration_), kShortMediaEnd);
+    const bool played = (didEverAdvance_ || player_->hasDecodableStreams()) && !endedEarly;
     LogManager::info(logPrefix()
             + QStringLiteral(" stopped on a complete source played=%1 positionMilliseconds=%2 playerState=%3")
-                  .arg(played ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(played          ? QStringLiteral("true")
+                          : endedEarly ? QStringLiteral("early")
+                                       : QStringLiteral("false"))
                   .arg(truncatedMilliseconds(lastStablePosition_))
                   .arg(toString(state)),
         LogCategory::Torrent);
@@ -805,6 +852,7 @@ void VLCPlaybackController::seek(double seconds)
     cancelPlaybackRecovery();
     didReachConfirmedEnd_ = false;
     stallRecoveryState_.reset();
+    playbackAskedAt_ = now();
     player_->pause();
     beginPendingSeek(target);
     if (intent_ == VLCPlaybackIntent::Playing) {

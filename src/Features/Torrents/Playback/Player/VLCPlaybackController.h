@@ -171,6 +171,7 @@ public:
     void beginPendingSeek(double target);
     void applySeek(TimePoint at, double target);
     void clearPendingSeek();
+    // A complete source near its end after playback advanced: the end.
     bool confirmEndIfNearDuration();
     // A player stopped or ended, without a seek pending, on a source whose
     // every byte is verified: the end when it ever played, else a failure.
@@ -184,8 +185,13 @@ public:
     void reportFailure(TorrentPlaybackFailureReason reason);
     void startDurationProbeIfNeeded();
 
-    // One tick of the progress watchdog, at the clock's time.
+    // One tick of the progress watchdog, at the clock's time: the waiting
+    // indicator, and the give-up of a player that has not advanced for 310 s
+    // since the user last asked it to play (attached, played or sought),
+    // whatever states it reports meanwhile, unless the recovery loop runs or
+    // tracks a stall or a seek (it gives those up by its own clocks).
     void handleProgressWatchdogTick();
+    bool hasMadeNoProgressForTheStallLimit(TimePoint at) const;
     // One pass of the running recovery loop, at the clock's time, as its
     // timer makes it; nothing without a loop. True while the loop goes on.
     bool runPlaybackRecoveryPass();
@@ -258,6 +264,8 @@ private:
     VLCPlaybackIntent intent_ = VLCPlaybackIntent::Playing;
     double lastStablePosition_ = 0;
     TimePoint playbackAttemptStartedAt_;
+    // When the user last asked for playback: an attach, a play, a seek.
+    TimePoint playbackAskedAt_;
     std::optional<TimePoint> lastPlaybackAdvanceAt_;
     bool didReachConfirmedEnd_ = false;
     // Whether playback ever advanced, across resumes and restarts.
