@@ -1,6 +1,7 @@
 #include "Shared/Updates/Appcast.h"
 #include "FeedDeclarations.h"
 #include "Shared/Updates/PreparedUpdate.h"
+#include "support/InstrumentedSlowdown.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -244,7 +245,9 @@ TEST(AppcastTest, FeedsShapedToExhaustTheReaderAreRefused)
         { "an entity declared in the channel", inChannel("<!ENTITY x \"y\">"), "entity" },
     };
     const Qt::HANDLE mainThread = QThread::currentThreadId();
-    const auto within = [](std::chrono::milliseconds limit, const std::function<void()>& read) {
+    // Refused within a second (the instrumented builds get their room).
+    const std::chrono::milliseconds limit = 1s * test::kInstrumentedSlowdown;
+    const auto within = [limit](const std::function<void()>& read) {
         QElapsedTimer clock;
         clock.start();
         read();
@@ -258,10 +261,10 @@ TEST(AppcastTest, FeedsShapedToExhaustTheReaderAreRefused)
         std::chrono::milliseconds total {};
 
         QString error;
-        total += within(1s, [&] { EXPECT_FALSE(Appcast::parse(c.bytes, &error)); });
+        total += within([&] { EXPECT_FALSE(Appcast::parse(c.bytes, &error)); });
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
 
-        total += within(1s, [&] {
+        total += within([&] {
             QFuture<AppcastParse> background = Appcast::parseInBackground(c.bytes);
             background.waitForFinished();
             const AppcastParse parsed = background.result();
@@ -272,7 +275,7 @@ TEST(AppcastTest, FeedsShapedToExhaustTheReaderAreRefused)
         });
 
         // The prepared update's reading of the same feed refuses it too.
-        total += within(1s, [&] {
+        total += within([&] {
             const auto read = PreparedUpdate::appcastVersion(
                 c.bytes, QUrl(u"https://d.vendrel.example/u.zip"_s), QByteArray(3, '\0'), u"2"_s);
             ASSERT_FALSE(read.ok());

@@ -1,5 +1,6 @@
 #include "Shared/UI/Updates/UpdateReleaseNotesView.h"
 #include "Shared/UI/Updates/ReleaseNotesMarkup.h"
+#include "support/InstrumentedSlowdown.h"
 #include "support/TestSandbox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -109,7 +110,7 @@ TEST(UpdateReleaseNotesView, HostileDescriptionsAreShownWithinASecond)
         clock.start();
         shown.showAll(c.description);
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
-        EXPECT_LT(elapsed, 1s) << elapsed.count() << " ms";
+        EXPECT_LT(elapsed, 1s * test::kInstrumentedSlowdown) << elapsed.count() << " ms";
         EXPECT_TRUE(shown.view.toPlainText().contains(c.shows)) << shown.view.toPlainText().left(200).toStdString();
         EXPECT_TRUE(shown.view.requestedResources().isEmpty());
         ::testing::Test::RecordProperty(c.what, int(elapsed.count()));
