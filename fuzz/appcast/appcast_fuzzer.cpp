@@ -5,6 +5,9 @@
 // - no element of an accepted feed has more attributes than the reader allows
 //   (seeds: deep nesting, many attributes and namespace declarations);
 // - the same bytes parse the same way again;
+// - no document type gets past the pre-scan: Qt's reader never meets one in
+//   text the pre-scan let through (seeds: declarations behind quotes in
+//   comments, processing instructions, values and the XML declaration);
 // - the prepared update's reading of the first item's archive gives that
 //   item's build and a marketing version that is not blank, only for at most
 //   4 MiB;
@@ -14,6 +17,8 @@
 #include "Shared/Updates/Appcast.h"
 #include "Shared/Updates/ArchiveSignature.h"
 #include "Shared/Updates/PreparedUpdate.h"
+
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +51,16 @@ void checkAppcastVersion(const QByteArray& bytes, const vx::AppcastItem& item)
     require(!read->marketingVersion.trimmed().isEmpty(), "a blank marketing version");
 }
 
+void checkPreScan(const QByteArray& bytes)
+{
+    const std::optional<QString> text = vx::Appcast::boundedText(bytes);
+    if (!text)
+        return;
+    QXmlStreamReader reader(*text);
+    while (!reader.atEnd())
+        require(reader.readNext() != QXmlStreamReader::DTD, "a document type got past the pre-scan");
+}
+
 void checkRecord(const QByteArray& bytes)
 {
     const auto record = vx::PreparedUpdateRecord::decode(bytes);
@@ -64,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString error;
     const auto appcast = vx::Appcast::parse(bytes, &error);
     checkRecord(bytes);
+    checkPreScan(bytes);
     if (!appcast) {
         require(!error.isEmpty(), "a refusal without a reason");
         return 0;

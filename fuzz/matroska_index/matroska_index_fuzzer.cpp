@@ -11,7 +11,8 @@
 //   ascending, disjoint, inside the file and not verified as a whole;
 // - the nesting check asks only for ranges inside the file, ascending and not
 //   verified as a whole, and only when it cannot decide; it never recurses,
-//   however deep the input nests;
+//   however deep the input nests; it never refuses for want of bytes: what
+//   it refuses over part of the file it refuses over all of it;
 // - nothing reads outside its buffers (AddressSanitizer).
 
 #include "Features/Torrents/Playback/Parsers/MatroskaIndexWalk.h"
@@ -134,6 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!snapshot->coveringRange(range.start, range.end), "asking the nesting check's verified bytes");
         if (k > 0)
             require(nesting.neededRanges[k - 1].end < range.start, "nesting ranges out of order or touching");
+    }
+    if (nesting.verdict == Mkv::NestingVerdict::refused) {
+        const auto everything = Mkv::makeVerifiedSnapshot(std::vector<Mkv::ByteRange> { { 0, fileSize } }, fileSize);
+        const auto whole
+            = Mkv::VerifiedReader::make(std::make_unique<CheckedSource>(file, *everything), fileSize, *everything);
+        require(Mkv::checkNesting(*whole).verdict == Mkv::NestingVerdict::refused,
+            "refused over part of the file, not over all of it");
     }
     return 0;
 }

@@ -224,12 +224,67 @@ namespace {
         return item;
     }
 
-    // A rough reading of the markup, enough to count what Qt's reader would
-    // spend quadratic time on before it hands the tag over: the attributes of
-    // each start tag and the namespace declarations in scope. Text, comments,
-    // CDATA sections, processing instructions and declarations are skipped;
-    // what the reader would refuse anyway may be counted loosely.
-    std::optional<QString> markupLimitViolation(QStringView text)
+    AppcastRefusal refusedFeed(QString reason, bool documentType = false)
+    {
+        return AppcastRefusal { std::move(reason), documentType };
+    }
+
+    // "<!DOCTYPE", "<!ENTITY", "<!ATTLIST" ...: the declaration's keyword, for the refusal.
+    AppcastRefusal declarationRefusal(QStringView declaration)
+    {
+        qsizetype length = 2;
+        while (length < declaration.size() && length < 12 && declaration[length].isLetter())
+            ++length;
+        const QStringView keyword = declaration.first(length);
+        if (keyword == u"<!DOCTYPE")
+            return refusedFeed(
+                QStringLiteral("the feed declares a document type (<!DOCTYPE>), which update feeds never "
+                               "carry"),
+                true);
+        if (keyword == u"<!ENTITY")
+            return refusedFeed(
+                QStringLiteral("the feed declares an entity (<!ENTITY>), which update feeds never carry"));
+        return refusedFeed(
+            QStringLiteral("the feed holds a markup declaration (%1), which update feeds never carry").arg(keyword));
+    }
+
+    bool isValueQuote(QChar c)
+    {
+        return c == u'"' || c == u'\'';
+    }
+
+    // The XML declaration is the one processing instruction whose quoted
+    // values Qt's reader reads as such: a quote left open where a plain scan
+    // sees its end means the two would read on differently.
+    bool isXMLDeclarationReadAlike(QStringView declaration)
+    {
+        QChar quote;
+        for (const QChar c : declaration) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (isValueQuote(c)) {
+                quote = c;
+            }
+        }
+        return quote.isNull();
+    }
+
+    // A linear reading of the markup before Qt's reader sees any of it.
+    //
+    // It refuses every markup declaration ("<!DOCTYPE", "<!ENTITY", ...):
+    // Qt's reader works through the declarations of a document type in time
+    // that grows with their square, and takes a document type even inside the
+    // root element. So the scan has to meet every "<" that the reader would
+    // take for markup. It skips only comments, CDATA sections and processing
+    // instructions, each up to the first end the reader would take as well,
+    // and refuses a "<" inside a tag, which the reader refuses too: a quote
+    // can then never hide what comes after it.
+    //
+    // On the way it counts what Qt's reader would spend quadratic time on
+    // before it hands a tag over: the attributes of each start tag and the
+    // namespace declarations in scope.
+    std::optional<AppcastRefusal> markupRefusal(QStringView text)
     {
         const qsizetype size = text.size();
         // The namespace declarations of each open element, and their sum.
@@ -239,7 +294,6 @@ namespace {
             const qsizetype found = text.indexOf(end, from);
             return found < 0 ? text.size() : found + end.size();
         };
-        const auto isQuote = [](QChar c) { return c == u'"' || c == u'\''; };
         qsizetype i = 0;
         while (i < size) {
             i = text.indexOf(u'<', i);
@@ -250,72 +304,61 @@ namespace {
                 i = skipPast(i + 4, u"-->");
             } else if (rest.startsWith(u"<![CDATA[")) {
                 i = skipPast(i + 9, u"]]>");
-            } else if (rest.startsWith(u"<?")) {
-                i = skipPast(i + 2, u"?>");
             } else if (rest.startsWith(u"<!")) {
-                // A declaration with an internal subset: quotes and brackets nest.
-                qsizetype j = i + 2;
-                QChar quote;
-                int brackets = 0;
-                for (; j < size; ++j) {
-                    const QChar c = text[j];
-                    if (!quote.isNull()) {
-                        if (c == quote)
-                            quote = QChar();
-                    } else if (isQuote(c)) {
-                        quote = c;
-                    } else if (c == u'[') {
-                        ++brackets;
-                    } else if (c == u']') {
-                        --brackets;
-                    } else if (c == u'>' && brackets <= 0) {
-                        break;
-                    }
-                }
-                i = j + 1;
-            } else if (rest.startsWith(u"</")) {
-                if (!declarationsOfOpenElements.empty()) {
-                    declarationsInScope -= declarationsOfOpenElements.back();
-                    declarationsOfOpenElements.pop_back();
-                }
-                i = skipPast(i + 2, u">");
+                return declarationRefusal(rest);
+            } else if (rest.startsWith(u"<?")) {
+                const qsizetype end = skipPast(i + 2, u"?>");
+                const bool declaration = rest.startsWith(u"<?xml") && rest.size() > 5 && rest[5].isSpace();
+                if (declaration && !isXMLDeclarationReadAlike(text.sliced(i, end - i)))
+                    return refusedFeed(QStringLiteral("the XML declaration leaves a quote open"));
+                i = end;
             } else {
-                // A start tag: each "=" outside a quoted value ends an attribute's name.
+                // A tag. In a start tag each "=" outside a quoted value ends an attribute's name.
+                const bool endTag = rest.startsWith(u"</");
                 int attributes = 0;
                 int declarations = 0;
                 qsizetype j = i + 1;
                 QChar quote;
                 for (; j < size; ++j) {
                     const QChar c = text[j];
+                    if (c == u'<')
+                        return refusedFeed(QStringLiteral("a tag holds a \"<\""));
                     if (!quote.isNull()) {
                         if (c == quote)
                             quote = QChar();
-                    } else if (isQuote(c)) {
+                    } else if (isValueQuote(c)) {
                         quote = c;
                     } else if (c == u'>') {
                         break;
-                    } else if (c == u'=') {
+                    } else if (c == u'=' && !endTag) {
                         if (++attributes > Appcast::kMaximumAttributesPerElement)
-                            return QStringLiteral("an element has more than %1 attributes")
-                                .arg(Appcast::kMaximumAttributesPerElement);
-                        qsizetype end = j;
-                        while (end > i && text[end - 1].isSpace())
-                            --end;
-                        qsizetype start = end;
-                        while (start > i && !text[start - 1].isSpace() && !isQuote(text[start - 1]))
-                            --start;
-                        const QStringView name = text.sliced(start, end - start);
+                            return refusedFeed(QStringLiteral("an element has more than %1 attributes")
+                                                   .arg(Appcast::kMaximumAttributesPerElement));
+                        qsizetype nameEnd = j;
+                        while (nameEnd > i && text[nameEnd - 1].isSpace())
+                            --nameEnd;
+                        qsizetype nameStart = nameEnd;
+                        while (nameStart > i && !text[nameStart - 1].isSpace() && !isValueQuote(text[nameStart - 1]))
+                            --nameStart;
+                        const QStringView name = text.sliced(nameStart, nameEnd - nameStart);
                         if (name == u"xmlns" || name.startsWith(u"xmlns:"))
                             ++declarations;
                     }
                 }
-                if (declarationsInScope + declarations > Appcast::kMaximumNamespaceDeclarations)
-                    return QStringLiteral("more than %1 namespace declarations are in scope")
-                        .arg(Appcast::kMaximumNamespaceDeclarations);
-                const bool empty = j < size && j > i + 1 && text[j - 1] == u'/';
-                if (!empty) {
-                    declarationsOfOpenElements.push_back(declarations);
-                    declarationsInScope += declarations;
+                if (endTag) {
+                    if (!declarationsOfOpenElements.empty()) {
+                        declarationsInScope -= declarationsOfOpenElements.back();
+                        declarationsOfOpenElements.pop_back();
+                    }
+                } else {
+                    if (declarationsInScope + declarations > Appcast::kMaximumNamespaceDeclarations)
+                        return refusedFeed(QStringLiteral("more than %1 namespace declarations are in scope")
+                                               .arg(Appcast::kMaximumNamespaceDeclarations));
+                    const bool empty = j < size && j > i + 1 && text[j - 1] == u'/';
+                    if (!empty) {
+                        declarationsOfOpenElements.push_back(declarations);
+                        declarationsInScope += declarations;
+                    }
                 }
                 i = j + 1;
             }
@@ -355,8 +398,13 @@ std::optional<QString> AppcastItem::updaterValue(const QString& name) const
     return std::nullopt;
 }
 
-std::optional<QString> Appcast::boundedText(const QByteArray& bytes, QString* error)
+std::optional<QString> Appcast::boundedText(const QByteArray& bytes, AppcastRefusal* refusal)
 {
+    const auto refuse = [refusal](QString reason) {
+        if (refusal)
+            *refusal = AppcastRefusal { std::move(reason), false };
+        return std::nullopt;
+    };
     std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
     if (!encoding) {
         encoding = QStringConverter::Utf8;
@@ -367,20 +415,17 @@ std::optional<QString> Appcast::boundedText(const QByteArray& bytes, QString* er
         if (match.hasMatch()) {
             const QString name = match.captured(1);
             encoding = QStringConverter::encodingForName(name.toLatin1().constData());
-            if (!encoding) {
-                fail(error, QStringLiteral("the encoding %1 is not supported").arg(name));
-                return std::nullopt;
-            }
+            if (!encoding)
+                return refuse(QStringLiteral("the encoding %1 is not supported").arg(name));
         }
     }
     QStringDecoder decoder(*encoding);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        fail(error, QStringLiteral("the feed is not correctly encoded"));
-        return std::nullopt;
-    }
-    if (const auto violation = markupLimitViolation(text)) {
-        fail(error, *violation);
+    if (decoder.hasError())
+        return refuse(QStringLiteral("the feed is not correctly encoded"));
+    if (auto refused = markupRefusal(text)) {
+        if (refusal)
+            *refusal = std::move(*refused);
         return std::nullopt;
     }
     return text;
@@ -388,9 +433,12 @@ std::optional<QString> Appcast::boundedText(const QByteArray& bytes, QString* er
 
 std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error)
 {
-    const std::optional<QString> text = boundedText(bytes, error);
-    if (!text)
+    AppcastRefusal refusal;
+    const std::optional<QString> text = boundedText(bytes, &refusal);
+    if (!text) {
+        fail(error, refusal.reason);
         return std::nullopt;
+    }
     // Read from the decoded text: the reader then keeps to what was checked.
     QXmlStreamReader reader(*text);
     Appcast appcast;

@@ -73,6 +73,12 @@ struct AppcastItem {
 struct Appcast;
 struct AppcastParse;
 
+// Why a feed was refused before it was parsed.
+struct AppcastRefusal {
+    QString reason;
+    bool documentType = false; // the feed declares a document type
+};
+
 // A parsed update feed. Reading refuses what a feed never needs: a document
 // type declaration (and with it every entity), an encoding the reader does not
 // know, and shapes far past any real feed that would cost the reader time or
@@ -109,9 +115,12 @@ struct Appcast {
 
     // The characters of a feed as the reader sees them: decoded by its byte
     // order mark, its UTF-16/32 shape or its declared encoding (UTF-8 by
-    // default), and checked against the attribute and namespace limits. None,
-    // with the reason in `error`, for bytes that do not decode or break a limit.
-    static std::optional<QString> boundedText(const QByteArray& bytes, QString* error = nullptr);
+    // default), and checked in one linear pass against the attribute and
+    // namespace limits and for markup declarations (a document type, an
+    // entity), which are refused before any XML reader sees them. None, with
+    // the reason in `refusal`, for bytes that do not decode, break a limit or
+    // declare anything.
+    static std::optional<QString> boundedText(const QByteArray& bytes, AppcastRefusal* refusal = nullptr);
 };
 
 struct AppcastParse {

@@ -67,11 +67,13 @@ namespace {
     {
         XMLScan scan;
         // The feed reader's own decoding and limits first: they keep the scan
-        // linear in the bytes.
-        QString refusal;
+        // linear in the bytes, and refuse a document type before the reader
+        // would spend its time on the declarations.
+        AppcastRefusal refusal;
         const std::optional<QString> text = Appcast::boundedText(bytes, &refusal);
         if (!text) {
-            scan.error = refusal;
+            scan.hasDocumentType = refusal.documentType;
+            scan.error = refusal.reason;
             return scan;
         }
         // QXmlStreamReader never loads external entities; undeclared ones are
@@ -216,10 +218,10 @@ UpdateResult<DatabaseAppVersion> PreparedUpdate::appcastVersion(
         return undecodable(QStringLiteral("the feed is larger than 4 MiB"));
     // 2. Parse, 3. refuse a document type.
     const XMLScan scan = scanXML(appcast);
+    if (scan.hasDocumentType)
+        return undecodable(scan.error.value_or(QStringLiteral("the feed declares a document type")));
     if (scan.error)
         return UpdateError::updater(UpdateError::AppcastError, QStringLiteral("the feed is not XML: ") + *scan.error);
-    if (scan.hasDocumentType)
-        return undecodable(QStringLiteral("the feed declares a document type"));
     // 4. "/rss/channel/item": a document with another root has none.
     const std::optional<Appcast> parsed = Appcast::parse(appcast);
     const QList<AppcastItem> items = parsed ? parsed->items : QList<AppcastItem>();

@@ -1,13 +1,19 @@
 #include "Shared/Updates/Appcast.h"
+#include "FeedDeclarations.h"
 #include "Shared/Updates/PreparedUpdate.h"
+#include "support/InstrumentedSlowdown.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace vx;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -176,58 +182,111 @@ QByteArray closingPrefixed(int count)
     return bytes;
 }
 
+// `markup` put in before the feed's root, or `inChannel` after its title.
+QByteArray beforeRoot(const QByteArray& markup)
+{
+    return feed({}).replace("<rss ", QByteArray(markup + "\n<rss "));
+}
+
+QByteArray inChannel(const QByteArray& markup)
+{
+    return feed(markup);
+}
+
 } // namespace
 
 // Shapes far past any real feed, each built to cost the reader out of
 // proportion to its bytes (stack, quadratic checks, copies): every reading of
-// a feed refuses them, the background one on a thread of the pool.
+// a feed refuses them within a second, the background one on a thread of the
+// pool, and says why.
 TEST(AppcastTest, FeedsShapedToExhaustTheReaderAreRefused)
 {
     const QByteArray enclosure = R"(<enclosure url="https://d.vendrel.example/u.zip" length="1" vx:edSignature="AAAA")";
+    const QByteArray documentType = test::documentTypeDeclaringAttributes(250'000);
     const struct {
         const char* what;
         QByteArray bytes;
+        const char* reason; // in the refusal
+        bool documentType = false; // a prepared update reads it as undecodable, for that reason
     } cases[] = {
         { "60,000 nested elements in a description",
             feed("<item><vx:version>2</vx:version><description>" + repeated("<a>", 60'000) + "x"
-                + repeated("</a>", 60'000) + "</description>" + enclosure + "/></item>") },
+                + repeated("</a>", 60'000) + "</description>" + enclosure + "/></item>"),
+            "deeper" },
         { "80,000 attributes on one enclosure",
-            feed("<item><vx:version>2</vx:version>" + enclosure + numbered(R"( a%="1")", 80'000) + "/></item>") },
+            feed("<item><vx:version>2</vx:version>" + enclosure + numbered(R"( a%="1")", 80'000) + "/></item>"),
+            "attributes" },
         { "60,000 nested elements outside any item",
-            feed("<other>" + repeated("<a>", 60'000) + repeated("</a>", 60'000) + "</other>") },
+            feed("<other>" + repeated("<a>", 60'000) + repeated("</a>", 60'000) + "</other>"), "deeper" },
         { "100 namespace declarations in scope",
-            feed("<item>" + numbered(R"(<p%:a xmlns:p%="urn:p">)", 100) + "<p0:b/>" + closingPrefixed(100)
-                + "</item>") },
-        { "20,000 elements in one item", feed("<item>" + repeated("<vx:note/>", 20'000) + "</item>") },
+            feed("<item>" + numbered(R"(<p%:a xmlns:p%="urn:p">)", 100) + "<p0:b/>" + closingPrefixed(100) + "</item>"),
+            "namespace" },
+        { "20,000 elements in one item", feed("<item>" + repeated("<vx:note/>", 20'000) + "</item>"), "elements" },
         { "delta updates that copy a large item",
             feed("<item><vx:version>2</vx:version>" + repeated("<vx:note/>", 9'000) + enclosure + "/><vx:deltas>"
-                + repeated(enclosure + R"( vx:deltaFrom="1"/>)", 30) + "</vx:deltas></item>") },
+                + repeated(enclosure + R"( vx:deltaFrom="1"/>)", 30) + "</vx:deltas></item>"),
+            "elements" },
+        { "a document type of 250,000 attribute declarations", beforeRoot(documentType), "document type", true },
+        { "the same, its subset opening with a comment that holds a quote",
+            beforeRoot(test::documentTypeDeclaringAttributes(250'000, "<!-- it's -->")), "document type", true },
+        { "a document type after a comment that holds a quote", beforeRoot("<!-- don't -->" + documentType),
+            "document type", true },
+        { "a document type after a processing instruction that holds a quote",
+            beforeRoot("<?note it's ?>" + documentType), "document type", true },
+        { "a document type inside the channel", inChannel(documentType), "document type", true },
+        { "a document type after a quoted value that holds a quote and a \">\"",
+            inChannel("<item title=\"it's > 1\">" + documentType + "</item>"), "document type", true },
+        { "a document type after CDATA that holds a quote",
+            inChannel("<item><description><![CDATA[it's]]></description>" + documentType + "</item>"), "document type",
+            true },
+        { "an XML declaration whose quote stays open past its end",
+            QByteArray(R"(<?xml version="1.0" encoding="?><!--" ?>)") + documentType + "<rss><channel/></rss> -->",
+            "quote" },
+        { "an entity declared in the channel", inChannel("<!ENTITY x \"y\">"), "entity" },
     };
     const Qt::HANDLE mainThread = QThread::currentThreadId();
+    // Refused within a second (the instrumented builds get their room).
+    const std::chrono::milliseconds limit = 1s * test::kInstrumentedSlowdown;
+    const auto within = [limit](const std::function<void()>& read) {
+        QElapsedTimer clock;
+        clock.start();
+        read();
+        const auto elapsed = std::chrono::milliseconds(clock.elapsed());
+        EXPECT_LT(elapsed, limit) << elapsed.count() << " ms";
+        return elapsed;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_LE(c.bytes.size(), 4 * 1024 * 1024);
-        QElapsedTimer clock;
-        clock.start();
+        std::chrono::milliseconds total {};
 
         QString error;
-        EXPECT_FALSE(Appcast::parse(c.bytes, &error));
-        EXPECT_FALSE(error.isEmpty());
+        total += within([&] { EXPECT_FALSE(Appcast::parse(c.bytes, &error)); });
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
 
-        QFuture<AppcastParse> background = Appcast::parseInBackground(c.bytes);
-        background.waitForFinished();
-        const AppcastParse parsed = background.result();
-        EXPECT_FALSE(parsed.appcast);
-        EXPECT_EQ(parsed.error, error);
-        EXPECT_NE(parsed.thread, nullptr);
-        EXPECT_NE(parsed.thread, mainThread);
+        total += within([&] {
+            QFuture<AppcastParse> background = Appcast::parseInBackground(c.bytes);
+            background.waitForFinished();
+            const AppcastParse parsed = background.result();
+            EXPECT_FALSE(parsed.appcast);
+            EXPECT_EQ(parsed.error, error);
+            EXPECT_NE(parsed.thread, nullptr);
+            EXPECT_NE(parsed.thread, mainThread);
+        });
 
         // The prepared update's reading of the same feed refuses it too.
-        EXPECT_FALSE(PreparedUpdate::appcastVersion(
-            c.bytes, QUrl(u"https://d.vendrel.example/u.zip"_s), QByteArray(3, '\0'), u"2"_s)
-                         .ok());
-        // How long the three readings took together, for the record; no bound is asserted.
-        ::testing::Test::RecordProperty(c.what, int(clock.elapsed()));
+        total += within([&] {
+            const auto read = PreparedUpdate::appcastVersion(
+                c.bytes, QUrl(u"https://d.vendrel.example/u.zip"_s), QByteArray(3, '\0'), u"2"_s);
+            ASSERT_FALSE(read.ok());
+            if (c.documentType) {
+                EXPECT_EQ(read.error().domain, UpdateError::Domain::URLLoading);
+                EXPECT_EQ(read.error().code, UpdateError::CannotDecodeContentData);
+                EXPECT_TRUE(read.error().description.contains(QLatin1String(c.reason)))
+                    << read.error().logText().toStdString();
+            }
+        });
+        ::testing::Test::RecordProperty(c.what, int(total.count()));
     }
 }
 

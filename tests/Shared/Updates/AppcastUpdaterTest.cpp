@@ -1,8 +1,10 @@
 #include "Shared/Updates/AppcastUpdater.h"
+#include "FeedDeclarations.h"
 
 #include "Shared/Analytics/AppLaunchSource.h"
 #include "Shared/Config/UserDefaults.h"
 #include "support/InstallTreeFixtures.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestCertificate.h"
@@ -779,6 +781,29 @@ TEST_F(AppcastUpdaterTest, AnUnreachableFeedIsAnAppcastErrorWrappingTheOfflineEr
     ASSERT_TRUE(runCheck(false));
     EXPECT_EQ(driver.errors.size(), 1);
     EXPECT_EQ(delegate.finished.last(), error);
+}
+
+// A feed that declares a document type is refused before any XML reader
+// works through its declarations (250,000 of them would hold a thread of the
+// shared pool for minutes), and the log says what was wrong with it.
+TEST_F(AppcastUpdaterTest, AFeedDeclaringADocumentTypeIsRefusedAndTheLogSaysWhy)
+{
+    setFeed({ ItemSpec {} }, documentTypeDeclaringAttributes(250'000, "<!-- it's -->"));
+    ASSERT_LE(feed.size(), 4 * 1024 * 1024);
+    startQuietly();
+    LogCapture logs;
+    ASSERT_TRUE(runCheck(false));
+    ASSERT_TRUE(delegate.finished.last());
+    const UpdateError error = *delegate.finished.last();
+    EXPECT_EQ(error.domain, UpdateError::Domain::Updater);
+    EXPECT_EQ(error.code, UpdateError::AppcastError);
+    const QStringList ended = logs.linesContaining(QStringLiteral("[Updates] Update cycle ended: "));
+    ASSERT_EQ(ended.size(), 1) << logs.joined().toStdString();
+    EXPECT_TRUE(ended[0].contains(QStringLiteral("the update feed could not be read"), Qt::CaseInsensitive))
+        << ended[0].toStdString();
+    EXPECT_TRUE(ended[0].contains(QStringLiteral("declares a document type"))) << ended[0].toStdString();
+    EXPECT_TRUE(driver.offered.isEmpty());
+    EXPECT_EQ(requestsTo("/update.zip"), 0);
 }
 
 TEST_F(AppcastUpdaterTest, NoNewerItemIsNoUpdateFoundWithItsReason)

@@ -220,9 +220,13 @@ void SettingsUpdatesCard::render()
     badge_->setVisible(status.has_value());
     badge_->setStatus(status.value_or(QString()), off ? ColorResource::Gray60 : stateColor(state));
 
-    checksRow_->setOn(store_.automaticallyChecksForUpdates());
-    downloadsRow_->setOn(store_.automaticallyDownloadsUpdates());
-    downloadsRow_->setEnabled(store_.automaticallyChecksForUpdates());
+    // With checks off for the run nothing is checked or downloaded whatever
+    // the switches say: they show that, off and disabled, while the stored
+    // choices stay as the user set them for a run with checks.
+    checksRow_->setOn(!off && store_.automaticallyChecksForUpdates());
+    checksRow_->setEnabled(!off);
+    downloadsRow_->setOn(!off && store_.automaticallyDownloadsUpdates());
+    downloadsRow_->setEnabled(!off && store_.automaticallyChecksForUpdates());
 
     actionTitle_->setText(localizedText(QStringLiteral("Check for Updates")));
     button_->setText(off ? localizedText(QStringLiteral("Turned Off"), locale_) : state.actionTitle(locale_));

@@ -40,7 +40,8 @@ private:
 // The Updates card of the settings window. It keeps no state: it shows the
 // store's update state (a status badge in the header, none while idle), its
 // automatic-check and automatic-download settings as two switches (the second
-// disabled while checks are off) and the update button, and hands the user's
+// disabled while checks are off; both off and disabled while update checks
+// are turned off for the run) and the update button, and hands the user's
 // flips and presses back to the store. The header stays 41 high with or
 // without the badge, so the rows below never move.
 //

@@ -116,7 +116,7 @@ namespace {
     void logRefusal()
     {
         LogManager::warning(
-            QStringLiteral("[Playback] Refused a Matroska file whose chapters or tags nest too deep to parse"),
+            QStringLiteral("[Playback] Refused a Matroska file whose chapters or tags nest too deep or cannot be checked"),
             LogCategory::Torrent);
     }
 

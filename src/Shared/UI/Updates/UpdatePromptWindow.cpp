@@ -1,6 +1,7 @@
 #include "Shared/UI/Updates/UpdatePromptWindow.h"
 
 #include "Shared/Platform/Localization/LocalizedText.h"
+#include "Shared/UI/Updates/ReleaseNotesMarkup.h"
 #include "Shared/UI/Updates/UpdateReleaseNotesView.h"
 #include "Shared/UI/Updates/UpdateWindowParts.h"
 
@@ -37,8 +38,7 @@ namespace {
 
 bool UpdatePromptWindow::isOpenableLink(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
+    return ReleaseNotesMarkup::isWebLink(url);
 }
 
 std::optional<QUrl> UpdatePromptWindow::informationURL(const AppcastItem& item)

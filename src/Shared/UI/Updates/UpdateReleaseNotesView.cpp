@@ -1,5 +1,7 @@
 #include "Shared/UI/Updates/UpdateReleaseNotesView.h"
 
+#include "Shared/UI/Updates/ReleaseNotesMarkup.h"
+
 #include <QImage>
 #include <QTextDocument>
 
@@ -23,10 +25,11 @@ void UpdateReleaseNotesView::setNotes(const QString& description)
 {
     // No base address: a relative name has nothing to resolve against.
     document()->setBaseUrl(QUrl());
-    if (Qt::mightBeRichText(description))
-        setHtml(description);
+    const ReleaseNotesMarkup notes = ReleaseNotesMarkup::fromDescription(description);
+    if (notes.format == ReleaseNotesMarkup::Format::RichText)
+        setHtml(notes.text);
     else
-        setPlainText(description);
+        setPlainText(notes.text);
 }
 
 QVariant UpdateReleaseNotesView::emptyResource(int type)

@@ -6,13 +6,15 @@
 
 namespace vx {
 
-// The release notes of an offered update: the feed's description shown as
-// HTML (or as plain text when it does not look like markup), read-only, and
-// loading nothing at all. The notes come from the network: an image, style
-// sheet or frame they name would tell the server that the prompt is open or
-// read a local file into the window, so every resource the document asks for
-// gets an empty answer, and a clicked link is only reported (linkActivated)
-// for the owner to hand to the browser. Main thread only.
+// The release notes of an offered update: the feed's description rebuilt as
+// bounded rich text of a small subset (ReleaseNotesMarkup; or shown as plain
+// text), read-only, and loading nothing at all. The notes come from the
+// network: what Qt's rich-text layout would spend seconds on, or an image,
+// style sheet or frame that would tell the server that the prompt is open or
+// read a local file into the window, never reaches the document; should a
+// resource be asked for all the same, it gets an empty answer. A clicked link
+// is only reported (linkActivated) for the owner to hand to the browser.
+// Main thread only.
 class UpdateReleaseNotesView final : public QTextBrowser {
     Q_OBJECT
 public:

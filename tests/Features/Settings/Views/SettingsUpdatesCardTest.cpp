@@ -230,6 +230,14 @@ TEST(SettingsUpdatesCard, ChecksTurnedOffForTheRunAreShownAndNotRun)
         EXPECT_FALSE(f.card->updateButton()->isEnabled());
         EXPECT_FALSE(f.store->isUpdateActionEnabled());
         EXPECT_EQ(logs.count(QStringLiteral("Update checks are off")), 1);
+        // The switches show that nothing is checked or downloaded, and keep
+        // the user's stored choices as they were.
+        for (SettingsToggleRow* toggle : { f.card->automaticChecksRow(), f.card->automaticDownloadsRow() }) {
+            EXPECT_FALSE(toggle->isOn());
+            EXPECT_FALSE(toggle->isEnabled());
+        }
+        EXPECT_TRUE(f.store->automaticallyChecksForUpdates());
+        EXPECT_TRUE(f.updater.automaticallyChecksForUpdates());
 
         // Whatever the updater says and whoever asks, no check runs.
         QTest::mouseClick(f.card->updateButton(), Qt::LeftButton);

@@ -6,11 +6,15 @@
 #include "Features/Settings/Views/SettingsRowTitle.h"
 #include "Features/Settings/Views/SettingsSelectionField.h"
 #include "Features/Settings/Views/SettingsToggleRow.h"
+#include "Features/Settings/Views/SettingsUpdatesCard.h"
 #include "Features/Torrents/Model/MagnetLinks/MagnetLinks.h"
 #include "Shared/Platform/Clipboard/ClipboardMonitor.h"
 #include "Shared/Platform/Notifications/SystemNotificationManager.h"
 #include "Shared/UI/Appearance/ColorResource.h"
+#include "Shared/UI/Updates/StandardUpdateUserDriver.h"
+#include "Shared/Updates/AppcastUpdater.h"
 #include "Shared/Updates/UpdateSettingsStore.h"
+#include "Shared/Updates/UpdateUserDriver.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
@@ -292,6 +296,61 @@ namespace {
         EXPECT_EQ(cardNames(with),
             (QStringList { "settingsSystemCard", "settingsUpdatesCard", "settingsGeneralCard", "settingsDownloadsCard",
                 "settingsLegalCard" }));
+    }
+
+    // Update checks turned off for the run (external services off), over the
+    // application's own updater and settings: both automatic switches show off
+    // and cannot be flipped, whatever the user chose for runs with checks,
+    // and that choice stays stored as it was.
+    TEST_F(SettingsWindow, WithUpdateChecksOffTheAutomaticSwitchesShowOffAndCannotBeFlipped)
+    {
+        const QString checksKey = QString::fromLatin1(kUpdaterAutomaticChecksKey);
+        const QString downloadsKey = QString::fromLatin1(kAutomaticallyDownloadsUpdatesKey);
+        defaults->setValue(checksKey, true);
+        defaults->setValue(downloadsKey, true);
+        const DatabaseAppVersion running { QStringLiteral("1.0"), QStringLiteral("100") };
+        UpdateUserDriver driver(std::make_unique<StandardUpdateUserDriver>(), running, defaults);
+        AppcastUpdaterConfiguration configuration;
+        configuration.feedURL = QUrl(QStringLiteral("https://127.0.0.1:9/appcast.xml"));
+        configuration.hostVersion = running;
+        configuration.defaults = defaults.get();
+        configuration.userDriver = &driver;
+        AppcastUpdater updater(configuration);
+        UpdateSettingsStore updates(updater, defaults, [] { return false; });
+        updates.turnChecksOff();
+        ASSERT_TRUE(updates.automaticallyChecksForUpdates());
+        ASSERT_TRUE(updates.automaticallyDownloadsUpdates());
+
+        SettingsView::Dependencies d = dependencies();
+        d.updateStore = &updates;
+        SettingsView& settings = openWindow(std::move(d));
+        auto* card = settings.findChild<SettingsUpdatesCard*>();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->statusBadge()->text(), QStringLiteral("Update checks are off"));
+        const auto expectOffAndDisabled = [card] {
+            for (SettingsToggleRow* toggle : { card->automaticChecksRow(), card->automaticDownloadsRow() }) {
+                SCOPED_TRACE(toggle->titleKey().toStdString());
+                EXPECT_FALSE(toggle->isOn());
+                EXPECT_FALSE(toggle->isEnabled());
+                EXPECT_FALSE(toggle->toggle()->isEnabled());
+            }
+        };
+        expectOffAndDisabled();
+        for (SettingsToggleRow* toggle : { card->automaticChecksRow(), card->automaticDownloadsRow() }) {
+            QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
+            QTest::keyClick(toggle->toggle(), Qt::Key_Space);
+        }
+        // What the store publishes later keeps them so.
+        UpdateSettingsStore::postStateChange(UpdateSettingsState::idle());
+        spinEventLoop(50ms);
+        expectOffAndDisabled();
+
+        EXPECT_TRUE(defaults->value(checksKey).toBool());
+        EXPECT_TRUE(defaults->value(downloadsKey).toBool());
+        EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+        EXPECT_TRUE(updates.automaticallyDownloadsUpdates());
+        EXPECT_EQ(log.count(QStringLiteral("[App] Updated automatic update")), 0) << log.joined().toStdString();
+        EXPECT_EQ(updater.canCheckForUpdates(), false) << "the updater was never started";
     }
 
     // The window: fixed 640 x 700, "Settings", opened once and raised again;

@@ -7,6 +7,8 @@
 #include "Features/Torrents/Playback/Parsers/MatroskaNestingCheck.h"
 
 #include "support/EbmlBuilder.h"
+#include "support/OrdinaryMatroska.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -1090,6 +1092,143 @@ namespace {
         const auto goodSize = std::int64_t(good.size());
         Memory goodBoth { good, { { 0, 400 }, { goodSize - std::int64_t(shallow.size()), goodSize } } };
         EXPECT_EQ(checkNesting(*goodBoth.reader()).verdict, NestingVerdict::safe);
+    }
+
+    // What the check answers as the player's gate gets there: from nothing
+    // verified, each round verifying what the last one asked for, a file still
+    // asking after 64 rounds refused.
+    NestingVerdict settle(const Bytes& bytes)
+    {
+        Memory memory { bytes, {} };
+        for (int round = 0; round < 64; ++round) {
+            const NestingCheck result = checkNesting(*memory.reader());
+            if (result.verdict != NestingVerdict::needsBytes)
+                return result.verdict;
+            memory.verified.insert(memory.verified.end(), result.neededRanges.begin(), result.neededRanges.end());
+        }
+        return NestingVerdict::refused;
+    }
+
+    // Over every part of `bytes` a download may have verified (a prefix, or
+    // the first 4 KiB and everything from some point on) the check never gives
+    // the verdict opposite to `expected`; over all of them, and as the gate
+    // gets there, it gives `expected`.
+    void expectOnEveryPart(const Bytes& bytes, NestingVerdict expected)
+    {
+        const NestingVerdict opposite
+            = expected == NestingVerdict::safe ? NestingVerdict::refused : NestingVerdict::safe;
+        const auto size = std::int64_t(bytes.size());
+        const std::int64_t step = std::max<std::int64_t>(size / 64, 97);
+        for (std::int64_t at = 1; at < size; at += step) {
+            const struct {
+                const char* what;
+                std::vector<ByteRange> verified;
+            } parts[] = {
+                { "verified up to ", { { 0, at } } },
+                { "verified: the first 4 KiB and from ", { { 0, std::min<std::int64_t>(4096, at) }, { at, size } } },
+            };
+            for (const auto& part : parts) {
+                Memory memory { bytes, part.verified };
+                const NestingCheck result = checkNesting(*memory.reader());
+                EXPECT_STRNE(toString(result.verdict), toString(opposite)) << part.what << at;
+                if (result.verdict == opposite)
+                    return;
+            }
+        }
+        Memory whole = wholly(bytes);
+        EXPECT_STREQ(toString(checkNesting(*whole.reader()).verdict), toString(expected)) << "every byte verified";
+        EXPECT_STREQ(toString(settle(bytes)), toString(expected)) << "as the gate fetches";
+    }
+
+    // Each layout a demuxer reads on where the check cannot follow, refused
+    // however much of it is verified; the same pieces where demuxers do not
+    // read on pass.
+    TEST(MatroskaNestingCheck, RefusesWhatADemuxerReadsAndItCannotFollowOnEveryPartVerified)
+    {
+        for (const NamedFile& layout : unfollowableLayouts()) {
+            SCOPED_TRACE(layout.name);
+            expectOnEveryPart(layout.bytes, NestingVerdict::refused);
+        }
+
+        const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+        const Bytes tracks = element(Id::tracks, cat({ trackEntry(1, 1), trackEntry(2, 2) }));
+        const Bytes clusters = cat({ smallCluster(), smallCluster(), smallCluster() });
+        const Bytes chapters = nestedChapters(3);
+        const Bytes tags = nestedTags(2);
+        auto segment = [](const Bytes& payload) { return cat({ ebmlHeader(), element(Id::segment, payload, 8) }); };
+
+        // As mkvmerge lays a file out: a SeekHead naming Chapters and Tags
+        // behind the Clusters and Cues, room after it, attachments in front;
+        // a CRC-32 of the Segment's children first.
+        const Bytes attachments = element(Id::attachments,
+            element(0x61A7,
+                cat({ textElement(0x466E, "cover.jpg"), textElement(0x4660, "image/jpeg"),
+                    element(0x465C, Bytes(300, 0xD8)), unsignedElement(0x46AE, 7) })));
+        const Bytes crc = element(Id::crc32, Bytes { 1, 2, 3, 4 });
+        const std::size_t seekHeadLength = element(Id::seekHead,
+            cat({ seekEntry(Id::info, 0), seekEntry(Id::tracks, 0), seekEntry(Id::cues, 0),
+                seekEntry(Id::chapters, 0), seekEntry(Id::tags, 0) }))
+                                               .size();
+        const Bytes room = voidOfLength(40);
+        const std::size_t infoAt = crc.size() + seekHeadLength + room.size();
+        const std::size_t tracksAt = infoAt + info.size();
+        const std::size_t cuesAt = tracksAt + tracks.size() + attachments.size() + clusters.size();
+        const Bytes cues = element(Id::cues, cuePoint(0, 1, tracksAt + tracks.size() + attachments.size()));
+        const std::size_t chaptersAt = cuesAt + cues.size();
+        const Bytes mkvmergeLike = segment(cat({ crc,
+            element(Id::seekHead,
+                cat({ seekEntry(Id::info, infoAt), seekEntry(Id::tracks, tracksAt), seekEntry(Id::cues, cuesAt),
+                    seekEntry(Id::chapters, chaptersAt), seekEntry(Id::tags, chaptersAt + chapters.size()) })),
+            room, info, tracks, attachments, clusters, cues, chapters, tags }));
+
+        Bytes voids;
+        for (int k = 0; k < 19990; ++k)
+            voids.insert(voids.end(), { std::uint8_t(Id::voidElement), 0x80 });
+        const std::size_t chaptersNamedAt = element(Id::seekHead, cat({ seekEntry(Id::chapters, 0),
+                                                                      seekEntry(Id::chapters, 0) }))
+                                                .size()
+            + info.size() + tracks.size();
+        const Bytes cutPayload
+            = cat({ element(Id::seekHead, seekEntry(Id::cues, 1 << 20)), info, tracks, chapters, clusters });
+        const struct {
+            const char* name;
+            Bytes bytes;
+        } passing[] = {
+            { "laid out as mkvmerge does", mkvmergeLike },
+            { "19,990 Voids ahead of the first Cluster", segment(cat({ info, tracks, voids, chapters, clusters })) },
+            { "a stray byte after the first Cluster",
+                segment(cat({ info, tracks, smallCluster(), Bytes { 0x00 }, clusters })) },
+            { "an element of unknown ID after the first Cluster",
+                segment(cat({ info, tracks, smallCluster(), element(0x12345678, Bytes(64)), clusters })) },
+            { "the same Chapters named twice",
+                segment(cat({ element(Id::seekHead,
+                                  cat({ seekEntry(Id::chapters, chaptersNamedAt),
+                                      seekEntry(Id::chapters, chaptersNamedAt) })),
+                    info, tracks, chapters, clusters })) },
+            { "a cut file, its Cues named past its end",
+                cat({ ebmlHeader(), idBytes(Id::segment), sizeField(cutPayload.size() + (2 << 20), 8), cutPayload }) },
+            { "zeros after the Segment", cat({ segment(cat({ info, tracks, clusters })), Bytes(300) }) },
+            { "a live recording: Segment and Clusters of unknown size",
+                cat({ ebmlHeader(), idBytes(Id::segment), unknownSize, info, tracks, idBytes(Id::cluster), unknownSize,
+                    unsignedElement(Id::timestamp, 0), simpleBlock(1, 0, 0x80), idBytes(Id::cluster), unknownSize,
+                    unsignedElement(Id::timestamp, 40), simpleBlock(1, 0, 0x80) }) },
+        };
+        for (const auto& c : passing) {
+            SCOPED_TRACE(c.name);
+            expectOnEveryPart(c.bytes, NestingVerdict::safe);
+        }
+    }
+
+    // Files as ffmpeg writes them pass, on every part verified too.
+    TEST(MatroskaNestingCheck, PassesFilesAsFfmpegWritesThemOnEveryPartVerified)
+    {
+        TestSandbox sandbox;
+        const std::vector<NamedFile> files = makeOrdinaryMatroskaFiles(sandbox.root());
+        ASSERT_EQ(files.size(), 4u);
+        for (const NamedFile& file : files) {
+            SCOPED_TRACE(file.name);
+            expectOnEveryPart(file.bytes, NestingVerdict::safe);
+        }
     }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The loopback range server over the real byte-range reader, engine client and
-// a loopback seeder, talked to by curl and by raw sockets.
+// a loopback seeder, talked to by curl and by raw sockets; Matroska files it
+// must refuse before a demuxer reads them, and ones it serves.
 
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
+#include "support/OrdinaryMatroska.h"
 #include "support/ReaderSwarmFixture.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,53 @@ TEST_F(HTTPServerSwarm, AnswersTheRequestTableOfACompleteFile)
     EXPECT_EQ(counted.activity(), Activity::Completed);
     EXPECT_FALSE(counted.latestCancelledAt);
     EXPECT_FALSE(server->failureReason());
+}
+
+// A Matroska file laid out so that a demuxer would read on where the nesting
+// check cannot follow is refused as a file that cannot be played: its request
+// ends after the head without a byte of the body. The request comes before
+// any piece is there, so the check decides only once the bytes it needs
+// arrive. Files as ffmpeg writes them go out whole.
+TEST_F(HTTPServerSwarm, RefusesMatroskaLayoutsTheNestingCheckCannotFollowBeforeAnyBodyByte)
+{
+    TestSandbox sandbox;
+    const std::vector<ebml::NamedFile> ordinary = makeOrdinaryMatroskaFiles(sandbox.root());
+    ASSERT_EQ(ordinary.size(), 4u);
+    struct Case {
+        std::string name;
+        ebml::Bytes bytes;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    // Clusters of 100 KiB: each file spans several pieces.
+    for (const ebml::NamedFile& layout : ebml::unfollowableLayouts(100 * 1024))
+        cases.push_back({ layout.name, layout.bytes, true });
+    for (const ebml::NamedFile& file : ordinary)
+        cases.push_back({ file.name, file.bytes, false });
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes(reinterpret_cast<const char*>(c.bytes.data()), qsizetype(c.bytes.size()));
+        const MadeTorrent torrent = makeMovieOf("layout" + std::to_string(index), bytes);
+        seeder.seed(torrent);
+        ASSERT_NO_FATAL_FAILURE(addAndOpen(torrent));
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        RawClient client(port);
+        client.write(request("GET"));
+        ASSERT_TRUE(waitUntil([&] { return snapshot().activity() == Activity::Active; }, 10s));
+        connectTo(seeder);
+        ASSERT_TRUE(client.awaitClose(120s)) << "the server never closed";
+        // The failure is kept before the connection closes.
+        if (c.refused) {
+            EXPECT_EQ(client.received, okHead(bytes.size()));
+            EXPECT_EQ(server->failureReason(), TorrentPlaybackFailureReason::UnsupportedFormat);
+        } else {
+            EXPECT_EQ(client.received, okHead(bytes.size()) + bytes);
+            EXPECT_FALSE(server->failureReason());
+        }
+        runTask(server->stop());
+        server.reset();
+    }
 }
 
 TEST_F(HTTPServerSwarm, CurlReadsTheWholeFileARangeAndAHead)

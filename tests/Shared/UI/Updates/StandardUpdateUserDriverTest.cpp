@@ -369,15 +369,25 @@ TEST_F(StandardDriverTest, ReleaseNotesLoadNothing)
     EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_TRUE(server.requests().isEmpty());
 
-    // Each resource was asked of the view, and what it answered holds nothing.
-    const QList<QUrl> asked = view->requestedResources();
+    // The notes name no resource once rebuilt, so none was asked for.
+    EXPECT_EQ(view->requestedResources(), QList<QUrl>());
+    EXPECT_FALSE(view->toHtml().contains(QStringLiteral("img"))) << view->toHtml().toStdString();
+
+    // Should markup reach the document without being rebuilt, each resource
+    // it names is asked of the view, and what the view answers holds nothing.
+    UpdateReleaseNotesView unrebuilt;
+    unrebuilt.setHtml(notes);
+    unrebuilt.resize(prompt->releaseNotes()->size());
+    unrebuilt.show();
+    unrebuilt.viewport()->grab();
+    const QList<QUrl> asked = unrebuilt.requestedResources();
     for (const QUrl& url :
         { remoteImage, QUrl(QStringLiteral("file:///etc/hostname")), localFile, QUrl(QStringLiteral("red.png")),
             QUrl(redPath), remoteStyle, QUrl(remoteStyle.toString() + QStringLiteral("?imported")) })
         EXPECT_TRUE(asked.contains(url)) << url.toString().toStdString();
     for (const QUrl& url : asked) {
         for (const int type : { int(QTextDocument::ImageResource), int(QTextDocument::StyleSheetResource) }) {
-            const QVariant answer = view->document()->resource(type, url);
+            const QVariant answer = unrebuilt.document()->resource(type, url);
             const QImage image = answer.typeId() == QMetaType::QImage ? answer.value<QImage>()
                 : answer.typeId() == QMetaType::QPixmap               ? answer.value<QPixmap>().toImage()
                                                                       : QImage();
@@ -391,6 +401,7 @@ TEST_F(StandardDriverTest, ReleaseNotesLoadNothing)
             EXPECT_TRUE(empty) << url.toString().toStdString() << " " << type;
         }
     }
+    EXPECT_EQ(server.connectionCount(), 0);
     // Not one red pixel: the local picture was neither read nor drawn.
     int redPixels = 0;
     for (int y = 0; y < picture.height(); ++y)

@@ -35,8 +35,9 @@ const QString kNotes
                      "<p>This release makes streaming start sooner and fixes a few rough edges.</p>"
                      "<ul><li>Playback starts as soon as the first pieces arrive.</li>"
                      "<li>The sidebar shows the number of seeding tasks.</li>"
-                     "<li>Fixed: the speed limit menu forgot its choice after a restart.</li>"
-                     "<li>Fixed: magnet links with very long names were cut in the list.</li></ul>"
+                     "<li><b>Fixed:</b> the speed limit menu forgot its choice after a restart.</li>"
+                     "<li><b>Fixed:</b> <code>.torrent</code> files with <em>very</em> long names were cut in the "
+                     "list.</li></ul>"
                      "<p><img src=\"https://images.vendrel.example/banner.png\" width=\"120\" height=\"20\"></p>"
                      "<p>Read the <a href=\"https://vendrel.example/notes/1.5.0\">full release notes</a>.</p>");
 

@@ -269,21 +269,28 @@ SegmentScan scanSegmentChildren(VerifiedReader& reader, const SegmentLocation& s
     return scan;
 }
 
+std::vector<SeekEntry> parseSeekEntries(VerifiedReader& reader, const ElementHeader& seekHead, int largestChildCount)
+{
+    std::vector<SeekEntry> entries;
+    walkChildren(reader, seekHead, largestChildCount, [&](const ElementHeader& child) {
+        if (child.id == ElementID::seek)
+            entries.push_back(parseSeek(reader, child));
+    });
+    return entries;
+}
+
 ParsedSeekHead parseSeekHead(VerifiedReader& reader, const SegmentLocation& segment, std::int64_t offset)
 {
     const ElementHeader header = openIndexElement(reader, segment, offset, ElementID::seekHead, largestSeekHeadSize);
     ParsedSeekHead parsed { { header.start, *header.end }, {} };
-    walkChildren(reader, header, largestSeekHeadChildCount, [&](const ElementHeader& child) {
-        if (child.id != ElementID::seek)
-            return;
-        const SeekEntry entry = parseSeek(reader, child);
+    for (const SeekEntry& entry : parseSeekEntries(reader, header, largestSeekHeadChildCount)) {
         const auto same = std::find_if(parsed.entries.begin(), parsed.entries.end(),
             [&](const SeekEntry& known) { return known.targetID == entry.targetID; });
         if (same == parsed.entries.end())
             parsed.entries.push_back(entry);
         else if (same->position != entry.position)
             throw Failure::malformed;
-    });
+    }
     return parsed;
 }
 

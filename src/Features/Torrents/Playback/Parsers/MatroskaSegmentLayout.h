@@ -132,6 +132,10 @@ ElementHeader validateEBMLHeader(VerifiedReader& reader);
 SegmentLocation locateSegment(VerifiedReader& reader);
 SegmentScan scanSegmentChildren(VerifiedReader& reader, const SegmentLocation& segment);
 ParsedSeekHead parseSeekHead(VerifiedReader& reader, const SegmentLocation& segment, std::int64_t offset);
+// Every Seek of an opened SeekHead in file order, a target named twice kept
+// twice; children other than Seek are skipped. A Seek without its SeekID or
+// SeekPosition is `malformed`.
+std::vector<SeekEntry> parseSeekEntries(VerifiedReader& reader, const ElementHeader& seekHead, int largestChildCount);
 SeekTargetResolution resolveSeekTarget(VerifiedReader& reader, const SegmentLocation& segment,
     const ProvenSegmentChildren& proven, const SeekEntry& entry);
 SeekHeadFollowing followSeekHeads(VerifiedReader& reader, const SegmentLocation& segment,

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::test::ebml {
@@ -220,6 +222,109 @@ inline Bytes seekEntry(std::uint64_t id, std::uint64_t position)
 {
     return element(
         Id::seek, cat({ element(Id::seekID, idBytes(id)), element(Id::seekPosition, fixedUnsigned(position, 8)) }));
+}
+
+// A Void element of exactly `length` bytes (at least 2).
+inline Bytes voidOfLength(std::size_t length)
+{
+    if (length - 2 < 127)
+        return element(Id::voidElement, Bytes(length - 2));
+    return element(Id::voidElement, Bytes(length - 9), 8);
+}
+
+// A file built or made for a test, by the name its table shows.
+struct NamedFile {
+    std::string name;
+    Bytes bytes;
+};
+
+// Matroska files laid out so that a demuxer reads on where a check of what it
+// reads cannot follow, each with Chapters nested 200 deep where a demuxer
+// reaches them. Each Cluster carries one block of `blockPayload` bytes.
+inline std::vector<NamedFile> unfollowableLayouts(std::size_t blockPayload = 200)
+{
+    const Bytes info = element(Id::info, unsignedElement(Id::timestampScale, 1000000));
+    const Bytes tracks = element(Id::tracks, trackEntry(1, 1));
+    Bytes clusters;
+    for (std::uint64_t time : { 0, 1000, 2000 })
+        clusters = cat({ clusters,
+            element(Id::cluster, cat({ unsignedElement(Id::timestamp, time), simpleBlock(1, 0, 0x80, blockPayload) })) });
+    // A Cluster of unknown size, as a live recording writes it: nothing after
+    // it can be found without parsing it.
+    const Bytes liveCluster
+        = cat({ idBytes(Id::cluster), unknownSize, unsignedElement(Id::timestamp, 3000), simpleBlock(1, 0, 0x80) });
+    const Bytes deep = nestedChapters(200);
+    const Bytes shallow = nestedChapters(3);
+    auto segment = [](const Bytes& payload) { return element(Id::segment, payload, 8); };
+    const std::uint64_t unknownID = 0x12345678;
+
+    Bytes voids;
+    for (int k = 0; k < 20001; ++k)
+        voids.insert(voids.end(), { std::uint8_t(Id::voidElement), 0x80 });
+
+    // A SeekHead (after `leading` children) naming what follows it: each
+    // entry gives a target and the offset of its element in `rest`.
+    auto seekHeadAhead = [](const std::vector<std::pair<std::uint64_t, std::size_t>>& named, const Bytes& rest,
+                             const Bytes& leading = {}) {
+        auto seekHead = [&](std::size_t base) {
+            Bytes entries = leading;
+            for (const auto& [id, offset] : named)
+                entries = cat({ entries, seekEntry(id, base + offset) });
+            return element(Id::seekHead, entries);
+        };
+        return cat({ seekHead(seekHead(0).size()), rest });
+    };
+    // Shallow Chapters ahead of the Clusters, the deep ones behind a live Cluster.
+    const Bytes front = cat({ info, tracks });
+    const Bytes both = cat({ front, shallow, clusters, liveCluster, deep });
+    const std::size_t shallowAt = front.size();
+    const std::size_t deepAt = both.size() - deep.size();
+
+    // SeekHeads each naming the next behind the live Cluster, 34 in all, the
+    // last naming the deep Chapters.
+    Bytes chain;
+    {
+        const std::size_t length = element(Id::seekHead, seekEntry(Id::seekHead, 0)).size();
+        const Bytes ahead = cat({ front, clusters, liveCluster });
+        const std::size_t first = length + ahead.size();
+        chain = cat({ element(Id::seekHead, seekEntry(Id::seekHead, first)), ahead });
+        for (std::size_t k = 1; k <= 32; ++k)
+            chain = cat({ chain, element(Id::seekHead, seekEntry(Id::seekHead, first + k * length)) });
+        chain = cat({ chain, element(Id::seekHead, seekEntry(Id::chapters, first + 33 * length)), deep });
+    }
+
+    const Bytes ordinary = cat({ front, clusters });
+    const std::size_t seekHeadLength = element(Id::seekHead, seekEntry(Id::chapters, 0)).size();
+    const Bytes cutPayload = cat({ front, deep, clusters });
+    std::vector<NamedFile> layouts {
+        { "20,001 Voids ahead of the Chapters", segment(cat({ front, voids, deep, clusters })) },
+        { "a stray byte between Info and Chapters", segment(cat({ info, Bytes { 0x00 }, deep, tracks, clusters })) },
+        { "Chapters inside an element of unknown ID",
+            segment(cat({ info, element(unknownID, deep), tracks, clusters })) },
+        { "Tags inside an element of unknown ID",
+            segment(cat({ info, element(unknownID, nestedTags(200)), tracks, clusters })) },
+        { "Chapters inside a CRC-32", segment(cat({ info, element(Id::crc32, deep), tracks, clusters })) },
+        { "a Void of unknown size ahead of the Chapters",
+            segment(cat({ info, idBytes(Id::voidElement), unknownSize, deep, tracks, clusters })) },
+        { "two Seek entries for Chapters, the deep ones first",
+            segment(seekHeadAhead({ { Id::chapters, deepAt }, { Id::chapters, shallowAt } }, both)) },
+        { "two Seek entries for Chapters, the deep ones second",
+            segment(seekHeadAhead({ { Id::chapters, shallowAt }, { Id::chapters, deepAt } }, both)) },
+        { "a broken Seek ahead of the one naming the Chapters",
+            segment(seekHeadAhead({ { Id::chapters, deepAt } }, both,
+                element(Id::seek, element(Id::seekID, idBytes(Id::chapters))))) },
+        { "a Seek position past the Segment's declared end",
+            cat({ segment(cat({ element(Id::seekHead, seekEntry(Id::chapters, seekHeadLength + ordinary.size())),
+                      ordinary })),
+                deep }) },
+        { "a second Segment", cat({ segment(ordinary), segment(cat({ info, deep, tracks, clusters })) }) },
+        { "a Segment running past the end of the file",
+            cat({ idBytes(Id::segment), sizeField(cutPayload.size() + 1000, 8), cutPayload }) },
+        { "34 SeekHeads in a chain", segment(chain) },
+    };
+    for (NamedFile& layout : layouts)
+        layout.bytes = cat({ ebmlHeader(), layout.bytes });
+    return layouts;
 }
 
 } // namespace vx::test::ebml

@@ -159,6 +159,18 @@ protected:
         return makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
     }
 
+    // A torrent over "<name>/movie.bin" holding `bytes`, v1 with 64 KiB pieces.
+    MadeTorrent makeMovieOf(const std::string& name, const QByteArray& bytes)
+    {
+        const std::filesystem::path folder = work / ("given-" + name) / name;
+        std::filesystem::create_directories(folder);
+        QFile file(QString::fromStdString((folder / "movie.bin").string()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        return makeTorrentOverFiles(work, folder, { .name = name, .layout = TorrentLayout::v1, .pieceSize = kPiece });
+    }
+
     // Adds the torrent into `savePath` with these file priorities, starts it
     // and takes the descriptor of `file` in the torrent's folder.
     void addStarted(const MadeTorrent& torrent, const QList<qint64>& priorities, const QString& file)
