@@ -87,8 +87,9 @@ function(vx_add_test name)
     # Instrumented code runs a few times slower.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
+  # Players run in the media worker the build makes beside the application.
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1;VENDREL_MEDIA_WORKER=${CMAKE_BINARY_DIR}/bin/vendrel-media-worker")
   if(VENDREL_SANITIZE)
     # What the media stacks keep until exit is not this code's leak.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT

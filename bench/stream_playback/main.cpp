@@ -31,6 +31,10 @@
 //    prefetch is not part of it; for ts, prepare() includes the coordinator's
 //    duration probe, which reads the file's end. Figures per format: median and max of
 //    --runs (target: median < 2 s), and when prepare() returned.
+//    --players=process|worker|both (both by default): besides the players in
+//    this process, the application's own players in their media workers (the
+//    worker started once the session is prepared, as the application does),
+//    run by run in turn, with the ratio of the medians (goal: within 1.10).
 //    --network-caching-ms hands libVLC a network cache other than its
 //    default (1000 ms); --trace prints the download every 250 ms while
 //    prepare() runs and the player starts (verified bytes, and the first
@@ -44,6 +48,8 @@
 
 #include "EngineBridge/LibtorrentWrapper.h"
 #include "Features/Torrents/Infrastructure/Engine/LibtorrentEngineClient.h"
+#include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
+#include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackByteRangeReader.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
@@ -69,6 +75,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -325,7 +332,17 @@ struct PlayingRun {
     Download atPlaying;
 };
 
+// Where the player runs: in this process through the libraries' own APIs,
+// or in a media worker through the application's players.
+enum class PlayerPlace { InProcess, Worker };
+
+const char* nameOf(PlayerPlace place)
+{
+    return place == PlayerPlace::InProcess ? "in process" : "in its worker";
+}
+
 struct PlayingSetup {
+    PlayerPlace place = PlayerPlace::InProcess;
     libvlc_instance_t* vlc = nullptr;
     std::optional<int> networkCachingMs;
     int seederPort = 0;
@@ -431,7 +448,37 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
         result.preparedMs = stopwatch.elapsedMs();
         preparingTrace.stop();
         const TorrentPlaybackSource& source = session->source();
-        if (vlc) {
+        if (setup.place == PlayerPlace::Worker && vlc) {
+            // As the application's controller does once the session started.
+            const std::unique_ptr<VLCMediaPlayer> player = sharedVLCMediaPlayerLibrary()->makePlayer(source.mediaURL);
+            bool lost = false;
+            if (player) {
+                QObject::connect(player.get(), &VLCMediaPlayer::lost, [&] { lost = true; });
+                player->play();
+            }
+            auto waiting = waitUntilPlaying(
+                [&] { return player && player->state() == VLCPlayerState::Playing && player->time() > 0; },
+                [&] {
+                    return !player || lost || player->state() == VLCPlayerState::Error
+                        || player->state() == VLCPlayerState::Ended;
+                },
+                trace);
+            result.playing = co_await waiting;
+        } else if (setup.place == PlayerPlace::Worker) {
+            auto making = source.resourceLoader->makeSource();
+            const QUrl url = co_await making;
+            const std::unique_ptr<TorrentPlaybackSystemPlayer> player = makeQtSystemPlayer(url, nullptr);
+            if (player)
+                player->play();
+            using Player = TorrentPlaybackSystemPlayer;
+            auto waiting = waitUntilPlaying(
+                [&] {
+                    return player && player->timeControlStatus() == Player::TimeControlStatus::Playing
+                        && player->currentTime() > 0;
+                },
+                [&] { return !player || player->itemStatus() == Player::ItemStatus::Failed; }, trace);
+            result.playing = co_await waiting;
+        } else if (vlc) {
             vlc->play(source.mediaURL);
             auto waiting = waitUntilPlaying([&] { return vlc->playing(); }, [&] { return vlc->failed(); }, trace);
             result.playing = co_await waiting;
@@ -468,6 +515,14 @@ QCoro::Task<int> prepareFigures(Arguments args, fs::path work)
     const int rateFactor = intArgument(args, "rate-factor", 3);
     PlayingSetup setup;
     setup.trace = args.count("trace") > 0;
+    const std::string placeArgument = args.count("players") ? args.at("players") : std::string("both");
+    std::vector<PlayerPlace> places;
+    if (placeArgument != "worker")
+        places.push_back(PlayerPlace::InProcess);
+    if (placeArgument != "process")
+        places.push_back(PlayerPlace::Worker);
+    // The workers' libVLC plays without sound, as the one here.
+    qputenv("VENDREL_VLC_AUDIO_OUTPUT", "adummy");
     if (args.count("network-caching-ms"))
         setup.networkCachingMs = intArgument(args, "network-caching-ms", 1000);
 
@@ -501,30 +556,43 @@ QCoro::Task<int> prepareFigures(Arguments args, fs::path work)
         std::printf("%s (%s): %.2f MB, %.0f kb/s on average, seeder capped at %d kB/s (%dx), %d KiB pieces\n",
             qPrintable(clip.extension), player, double(clip.size) / 1e6, clip.averageBytesPerSecond * 8 / 1000,
             rate / 1000, rateFactor, pieceKiB);
-        std::vector<double> prepared, playing;
+        // The two places take turns, run by run, so that both see the same machine.
+        std::map<PlayerPlace, std::vector<double>> prepared, playing;
         for (int pass = 0; pass < runs; ++pass) {
-            const fs::path savePath = work / ("save-" + clip.extension.toStdString() + "-" + std::to_string(pass));
-            auto running = prepareToPlaying(clip, savePath, setup);
-            const PlayingRun figures = co_await running;
-            fs::remove_all(savePath);
-            if (!figures.failure.isEmpty()) {
-                std::printf(
-                    "  run %d: failed after %.0f ms: %s\n", pass + 1, figures.playingMs, qPrintable(figures.failure));
-                exitCode = 1;
-                continue;
+            for (const PlayerPlace place : places) {
+                setup.place = place;
+                const fs::path savePath = work
+                    / ("save-" + clip.extension.toStdString() + "-" + std::to_string(pass) + "-"
+                        + std::to_string(int(place)));
+                auto running = prepareToPlaying(clip, savePath, setup);
+                const PlayingRun figures = co_await running;
+                fs::remove_all(savePath);
+                if (!figures.failure.isEmpty()) {
+                    std::printf("  run %d %s: failed after %.0f ms: %s\n", pass + 1, nameOf(place), figures.playingMs,
+                        qPrintable(figures.failure));
+                    exitCode = 1;
+                    continue;
+                }
+                prepared[place].push_back(figures.preparedMs);
+                playing[place].push_back(figures.playingMs);
+                std::printf("  run %d %s: prepared in %.0f ms, playing at %.0f ms; verified then %.2f MB, %.2f MB of "
+                            "them from the start on, last piece %s\n",
+                    pass + 1, nameOf(place), figures.preparedMs, figures.playingMs,
+                    double(figures.atPlaying.verified) / 1e6, double(figures.atPlaying.leading) / 1e6,
+                    figures.atPlaying.lastPiece ? "in" : "not in");
             }
-            prepared.push_back(figures.preparedMs);
-            playing.push_back(figures.playingMs);
-            std::printf("  run %d: prepared in %.0f ms, playing at %.0f ms; verified then %.2f MB, %.2f MB of them "
-                        "from the start on, last piece %s\n",
-                pass + 1, figures.preparedMs, figures.playingMs, double(figures.atPlaying.verified) / 1e6,
-                double(figures.atPlaying.leading) / 1e6, figures.atPlaying.lastPiece ? "in" : "not in");
         }
-        const Spread spread = spreadOf(playing);
-        std::printf("%s (%s) prepare to playing, median of %zu: %.0f ms, max %.0f ms (prepare() median %.0f ms); "
-                    "target median < %.0f ms: %s\n",
-            qPrintable(clip.extension), player, playing.size(), spread.median, spread.max, median(prepared),
-            kPlayingTargetMs, playing.size() == size_t(runs) && spread.median < kPlayingTargetMs ? "met" : "MISSED");
+        for (const PlayerPlace place : places) {
+            const Spread spread = spreadOf(playing[place]);
+            std::printf("%s (%s, %s) prepare to playing, median of %zu: %.0f ms, max %.0f ms (prepare() median "
+                        "%.0f ms); target median < %.0f ms: %s\n",
+                qPrintable(clip.extension), player, nameOf(place), playing[place].size(), spread.median, spread.max,
+                median(prepared[place]), kPlayingTargetMs,
+                playing[place].size() == size_t(runs) && spread.median < kPlayingTargetMs ? "met" : "MISSED");
+        }
+        if (places.size() == 2 && !playing[PlayerPlace::InProcess].empty() && !playing[PlayerPlace::Worker].empty())
+            std::printf("%s (%s) worker / in process, medians: %.3f (goal: within 1.10)\n", qPrintable(clip.extension),
+                player, median(playing[PlayerPlace::Worker]) / median(playing[PlayerPlace::InProcess]));
     }
     libvlc_release(vlc);
     co_return exitCode;

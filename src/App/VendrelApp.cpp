@@ -314,8 +314,8 @@ VendrelApp::VendrelApp(Options options)
     player.motionPreference = motionPreference_.get();
     const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
     player.vlcControllers = makeVLCPlaybackControllerFactory(vlc);
-    player.durationProbe = [vlc](QString path, double timeoutSeconds) {
-        return VLCPlaybackController::probeDuration(vlc, std::move(path), timeoutSeconds);
+    player.durationProbe = [vlc](QUrl location, double timeoutSeconds) {
+        return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
     };
     playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
 

@@ -144,4 +144,25 @@ void LoopbackHttpServer::onConnection()
     }
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::fileRange(const QByteArray& bytes, const Request& request)
+{
+    const QByteArray asked = request.header("range");
+    const qsizetype size = bytes.size();
+    if (!asked.startsWith("bytes=") || size == 0)
+        return reply(200, bytes, { { "Accept-Ranges", "bytes" } });
+    const QList<QByteArray> bounds = asked.mid(6).split('-');
+    bool startRead = false;
+    const qsizetype start = bounds.value(0).toLongLong(&startRead);
+    bool endRead = false;
+    qsizetype end = bounds.value(1).isEmpty() ? size - 1 : bounds.value(1).toLongLong(&endRead);
+    if (!startRead || (!bounds.value(1).isEmpty() && !endRead) || start >= size || end < start)
+        return reply(416, {}, { { "Content-Range", "bytes */" + QByteArray::number(size) } });
+    end = std::min(end, size - 1);
+    return reply(206, bytes.mid(start, end - start + 1),
+        { { "Accept-Ranges", "bytes" },
+            { "Content-Range",
+                "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/'
+                    + QByteArray::number(size) } });
+}
+
 } // namespace vx::test

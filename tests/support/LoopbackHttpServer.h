@@ -83,6 +83,9 @@ public:
         return Reply { status, {}, { { "Location", location } }, false };
     }
     static Reply stalled() { return Reply { 200, {}, {}, true }; }
+    // `bytes` as a file is served: the part a "Range: bytes=a-b" (or "a-")
+    // asks for with 206, else the whole with 200; both say ranges are taken.
+    static Reply fileRange(const QByteArray& bytes, const Request& request);
     static Reply withoutLength(int status, const QByteArray& body)
     {
         Reply answer = reply(status, body);

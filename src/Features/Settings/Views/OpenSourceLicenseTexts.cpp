@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <vlc/libvlc.h>
+#include <vlc/libvlc_version.h>
 
 namespace vx::OpenSourceLicenseTexts {
 
@@ -58,8 +58,9 @@ std::optional<QUrl> correspondingSourceURL(const InfoBundle& info)
 
 QString playerLibraryVersion()
 {
-    const char* version = libvlc_get_version();
-    return version ? QString::fromUtf8(version) : QString();
+    // The version built against, which the media worker runs: the
+    // application itself never loads libVLC.
+    return QStringLiteral("%1.%2.%3").arg(LIBVLC_VERSION_MAJOR).arg(LIBVLC_VERSION_MINOR).arg(LIBVLC_VERSION_REVISION);
 }
 
 QString versionNote()

@@ -37,7 +37,8 @@ namespace OpenSourceLicenseTexts {
     // scheme is exactly "https"; none in every other case.
     std::optional<QUrl> correspondingSourceURL(const InfoBundle& info);
 
-    // The version libVLC reports (libvlc_get_version()).
+    // libVLC's version ("3.0.24"), as the headers the build used give it: the
+    // library the media worker runs.
     QString playerLibraryVersion();
     // The one-line note under the heading: "LibVLC <version> · LGPL-2.1-or-later".
     QString versionNote();

@@ -10,7 +10,6 @@
 #include <openssl/crypto.h>
 #include <sqlite3.h>
 #include <unicode/uversion.h>
-#include <vlc/libvlc.h>
 
 namespace vx {
 

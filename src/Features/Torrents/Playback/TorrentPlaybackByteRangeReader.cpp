@@ -197,6 +197,8 @@ QList<TorrentPlaybackByteRangeReader::PriorityRange> TorrentPlaybackByteRangeRea
 
 QCoro::Task<bool> TorrentPlaybackByteRangeReader::pushPriorityRange(PriorityRange range)
 {
+    if (!configuration_.prioritizesRanges)
+        co_return true;
     QPointer<TorrentPlaybackByteRangeReader> self(this);
     std::optional<SharedTask<bool>> predecessor;
     if (pendingPriorityOperation_)
@@ -213,6 +215,8 @@ QCoro::Task<bool> TorrentPlaybackByteRangeReader::pushPriorityRange(PriorityRang
 
 QCoro::Task<> TorrentPlaybackByteRangeReader::replacePriorityRanges(QList<PriorityRange> ranges)
 {
+    if (!configuration_.prioritizesRanges)
+        co_return;
     QPointer<TorrentPlaybackByteRangeReader> self(this);
     std::optional<SharedTask<bool>> predecessor;
     if (pendingPriorityOperation_)

@@ -34,6 +34,9 @@ struct TorrentPlaybackReadConfiguration {
     std::chrono::milliseconds pollingInterval { 100 };
     // How long a read waits for verified data when its caller gives no limit.
     std::chrono::milliseconds stallTimeout { 300000 };
+    // Whether requests set the torrent's streaming piece priorities; a reader
+    // of a file already complete leaves them to the playback that owns them.
+    bool prioritizesRanges = true;
 };
 
 // The reader's fixed waits, apart so tests can shorten them.

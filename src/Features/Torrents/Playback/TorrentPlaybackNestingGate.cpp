@@ -4,8 +4,6 @@
 #include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 #include "Shared/Logging/LogManager.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -164,19 +162,6 @@ QCoro::Task<bool> demuxerMayRead(TorrentPlaybackVerifiedRangeSource& source, qin
     // A file that keeps asking for more is none a demuxer should read either.
     logRefusal();
     co_return false;
-}
-
-bool demuxerMayReadFile(const QString& path)
-{
-    const QFileInfo info(path);
-    const qint64 size = info.size();
-    auto source = Mkv::FileByteSource::open(QFile::encodeName(path).toStdString());
-    if (!source || size <= 0)
-        return true;
-    const bool safe = check(std::move(source), size, { { 0, size } }).verdict != Mkv::NestingVerdict::refused;
-    if (!safe)
-        logRefusal();
-    return safe;
 }
 
 } // namespace vx

@@ -26,8 +26,4 @@ namespace vx {
 QCoro::Task<bool> demuxerMayRead(TorrentPlaybackVerifiedRangeSource& source, qint64 fileSize,
     std::chrono::steady_clock::time_point deadline, CancellationToken cancellation = {});
 
-// The same over a whole file on disk, on the caller's thread. A file that
-// cannot be opened passes: no demuxer reads it either.
-bool demuxerMayReadFile(const QString& path);
-
 } // namespace vx

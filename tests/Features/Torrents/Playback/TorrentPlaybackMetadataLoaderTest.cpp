@@ -9,10 +9,12 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSource.h"
+#include "MediaWorker/Protocol/MediaWorkerProtocol.h"
 #include "Shared/Concurrency/CancellableSleep.h"
 #include "Shared/Diagnostics/MemoryMonitor.h"
 #include "UseCaseFixture.h"
 #include "UseCaseRecorders.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -295,7 +297,7 @@ namespace {
         CancellationToken seen;
         TorrentPlaybackWindowModel model;
         model.setMetadataLoader(makeTorrentPlaybackMetadataLoader(
-            [&](QString relativePath, QString,
+            [&](QString relativePath, QUrl,
                 CancellationToken cancellation) -> QCoro::Task<TorrentPlaybackFileMetadata> {
                 reads.append(relativePath);
                 seen = cancellation;
@@ -342,10 +344,16 @@ namespace {
         const fs::path folder = work / "Single";
         fs::create_directories(folder);
         makeClip(folder / "clip.mp4", 3);
+        QFile clip(text(folder / "clip.mp4"));
+        ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+        const QByteArray bytes = clip.readAll();
+        LoopbackHttpServer served(
+            [&](const LoopbackHttpServer::Request& request) { return LoopbackHttpServer::fileRange(bytes, request); });
+        const QUrl location = served.url(QStringLiteral("clip.mp4"));
 
         // Uncut, it gives both.
         const TorrentPlaybackFileMetadata whole
-            = runToEnd(loadPlaybackMetadata(QStringLiteral("Single/clip.mp4"), text(folder / "clip.mp4")));
+            = runToEnd(loadPlaybackMetadata(QStringLiteral("Single/clip.mp4"), location));
         ASSERT_TRUE(whole.duration);
         EXPECT_NEAR(*whole.duration, 3, 0.1);
         EXPECT_TRUE(whole.thumbnail);
@@ -357,13 +365,13 @@ namespace {
                 cut.cancel();
             else
                 QTimer::singleShot(0, [&] { cut.cancel(); });
-            const TorrentPlaybackFileMetadata read = runToEnd(
-                loadPlaybackMetadata(QStringLiteral("Single/clip.mp4"), text(folder / "clip.mp4"), {}, cut.token()));
+            const TorrentPlaybackFileMetadata read
+                = runToEnd(loadPlaybackMetadata(QStringLiteral("Single/clip.mp4"), location, {}, cut.token()));
             EXPECT_FALSE(read.thumbnail) << (before ? "before" : "while opening");
         }
         // Nobody plays a file no player takes, nor reads its name's film.
         const TorrentPlaybackFileMetadata none
-            = runToEnd(loadPlaybackMetadata(QStringLiteral("Single/clip.txt"), text(folder / "clip.mp4")));
+            = runToEnd(loadPlaybackMetadata(QStringLiteral("Single/clip.txt"), location));
         EXPECT_FALSE(none.duration);
         EXPECT_FALSE(none.thumbnail);
     }
@@ -377,13 +385,13 @@ namespace {
         store = makeStore();
 
         struct Probe {
-            QString path;
+            QUrl location;
             double timeout;
         };
         QList<Probe> probes;
         bool released = false;
         TorrentPlaybackWindowModel model;
-        model.setDurationProbe([&](QString file, double timeout) -> QCoro::Task<std::optional<double>> {
+        model.setDurationProbe([&](QUrl file, double timeout) -> QCoro::Task<std::optional<double>> {
             probes.append({ file, timeout });
             while (!released)
                 co_await sleepFor(20ms);
@@ -397,7 +405,9 @@ namespace {
         const TorrentTaskViewState task = taskState({ "episode.mkv" }, { "episode.mkv" });
         configure(model, task);
         ASSERT_TRUE(waitUntil([&] { return probes.size() == 1; }, 60s));
-        EXPECT_EQ(probes[0].path, text(clipInSave("episode.mkv")));
+        // Served by a loopback range server of the loader's, never by a path.
+        EXPECT_TRUE(mediaworker::isServedMediaUrl(probes[0].location)) << probes[0].location.toString().toStdString();
+        EXPECT_TRUE(probes[0].location.path().endsWith(QLatin1String(".mkv")));
         EXPECT_EQ(probes[0].timeout, 5);
 
         // It plays in the libVLC player when the probe answers.

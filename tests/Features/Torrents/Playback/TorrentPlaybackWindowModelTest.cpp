@@ -13,10 +13,10 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedSystemPlayer.h"
 
+#include "MediaWorker/Protocol/MediaWorkerProtocol.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -267,7 +267,7 @@ namespace {
 
         SystemPlayerPath()
         {
-            model.setSystemPlayerFactory([this](const QUrl&, QVideoSink*) {
+            model.setSystemPlayerFactory([this](const QUrl&, PlaybackVideoOutput*) {
                 auto made = std::make_unique<ScriptedPlayer>();
                 players.append(made.get());
                 return made;
@@ -407,17 +407,23 @@ namespace {
 
     TEST_F(SystemPlayerPath, FailuresTakeTheLoadersReasonAndLaterReportsLeaveThem)
     {
+        // The loader's reason first, then the player's own (its worker
+        // ended), else an item that cannot be played.
         struct Case {
             std::optional<TorrentPlaybackFailureReason> recorded;
+            std::optional<TorrentPlaybackFailureReason> playersOwn;
             TorrentPlaybackFailureReason shown;
         };
-        for (const Case c :
-            { Case { TorrentPlaybackFailureReason::FileMissing, TorrentPlaybackFailureReason::FileMissing },
-                Case { std::nullopt, TorrentPlaybackFailureReason::UnsupportedFormat } }) {
+        using Reason = TorrentPlaybackFailureReason;
+        for (const Case c : { Case { Reason::FileMissing, std::nullopt, Reason::FileMissing },
+                 Case { Reason::FileMissing, Reason::Unavailable, Reason::FileMissing },
+                 Case { std::nullopt, Reason::Unavailable, Reason::Unavailable },
+                 Case { std::nullopt, std::nullopt, Reason::UnsupportedFormat } }) {
             model.tearDownPlayer();
             model.beginPreparing(file("a.mp4", 10, 5));
             ScriptedPlayer& player = playing();
             loader->reason = c.recorded;
+            player.ownReason = c.playersOwn;
             player.status = TorrentPlaybackSystemPlayer::ItemStatus::Failed;
             Q_EMIT player.itemStatusChanged();
             EXPECT_EQ(model.phase(), Phase::failed(c.shown));
@@ -432,6 +438,17 @@ namespace {
             Q_EMIT player.didPlayToEnd();
             EXPECT_EQ(model.phase(), Phase::failed(c.shown));
         }
+    }
+
+    // No player could be made (its worker did not start): the window fails
+    // at once instead of waiting for a player that never comes.
+    TEST_F(SystemPlayerPath, NoPlayerFailsAsUnavailable)
+    {
+        model.setSystemPlayerFactory([](const QUrl&, PlaybackVideoOutput*) { return nullptr; });
+        model.beginPreparing(file("a.mp4", 10, 5));
+        model.startSystemPlayback(QUrl("http://127.0.0.1:1/a.mp4"), loader);
+        EXPECT_EQ(model.phase(), Phase::failed(TorrentPlaybackFailureReason::Unavailable));
+        EXPECT_EQ(model.player(), nullptr);
     }
 
     TEST_F(SystemPlayerPath, AFailureDropsThePendingSeekSoNothingRevivesIt)
@@ -450,22 +467,23 @@ namespace {
 
     TEST(SystemPlayerSeekSettled, OnlyALoadedBufferedOrEndedPipelineEndsASeek)
     {
+        using Status = mediaworker::SystemMediaStatus;
         struct Case {
-            QMediaPlayer::MediaStatus status;
+            Status status;
             bool settled;
         };
         const Case cases[] = {
-            { QMediaPlayer::NoMedia, false },
-            { QMediaPlayer::LoadingMedia, false },
-            { QMediaPlayer::LoadedMedia, true },
-            { QMediaPlayer::StalledMedia, false },
-            { QMediaPlayer::BufferingMedia, false },
-            { QMediaPlayer::BufferedMedia, true },
-            { QMediaPlayer::EndOfMedia, true },
-            { QMediaPlayer::InvalidMedia, false },
+            { Status::NoMedia, false },
+            { Status::LoadingMedia, false },
+            { Status::LoadedMedia, true },
+            { Status::StalledMedia, false },
+            { Status::BufferingMedia, false },
+            { Status::BufferedMedia, true },
+            { Status::EndOfMedia, true },
+            { Status::InvalidMedia, false },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(isSeekSettled(c.status), c.settled) << c.status;
+            EXPECT_EQ(isSeekSettled(int(c.status)), c.settled) << int(c.status);
     }
 
     TEST_F(SystemPlayerPath, AReplacedPlayerIsTornDownAndItsReportsIgnored)

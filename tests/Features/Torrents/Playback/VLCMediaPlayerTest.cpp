@@ -1,19 +1,24 @@
-// The process's libVLC player behind its facade: an mkv made by ffmpeg (the
-// test picture with its running counter) played from the loopback range
-// server fed by a loopback swarm, and from files: state and time events on the
-// main thread, frames rendered into memory at the source size or fitted into
-// the output's largest size, a seek, events gone after detachEvents(), and the
-// native stop on another thread after which no frame arrives. A file of random
-// bytes never plays, and the duration probe answers only for real media.
+// The libVLC player in its media worker behind its facade: an mkv made by
+// ffmpeg (the test picture with its running counter) played from the loopback
+// range server fed by a loopback swarm, and from files served on loopback:
+// state and time events on the main thread, frames rendered into shared
+// memory at the source size or fitted into the output's largest size, a seek,
+// events gone after detachEvents(), and the native stop on another thread
+// after which no frame arrives. A file of random bytes never plays, a file URL
+// is refused, and the duration probe answers only for real media.
 
 #include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 
+#include "support/LoopbackHttpServer.h"
 #include "support/ReaderSwarmFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -61,7 +66,7 @@ const QSize kClipSize(320, 240);
 // An output that keeps what it was shown: how many frames, their sizes, a
 // digest of each (the counter changes them) and the thread they came on. It
 // keeps no frame itself, so the player's buffers are free at once.
-class RecordingOutput final : public VLCVideoOutput {
+class RecordingOutput final : public PlaybackVideoOutput {
 public:
     explicit RecordingOutput(QSize maximum)
         : maximum_(maximum)
@@ -296,7 +301,18 @@ protected:
     {
         if (!QFile::exists(clipPath))
             GTEST_SKIP() << "no clip";
+        // The worker reads media only from loopback URLs: the folder's files
+        // are served, with ranges, as the range server serves a task's.
+        files = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request& request) {
+            QFile file(folder->filePath(QString::fromUtf8(request.path.mid(1))));
+            if (!file.open(QIODevice::ReadOnly))
+                return LoopbackHttpServer::reply(404);
+            return LoopbackHttpServer::fileRange(file.readAll(), request);
+        });
     }
+
+    // Where the file at `path` (in the folder) is served.
+    QUrl served(const QString& path) const { return files->url(QFileInfo(path).fileName()); }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -309,6 +325,7 @@ protected:
 
     static inline QTemporaryDir* folder = nullptr;
     static inline QString clipPath;
+    std::unique_ptr<LoopbackHttpServer> files;
 };
 
 // Frames are made at the source size, scaled down to fit the output's
@@ -329,7 +346,7 @@ TEST_F(VLCMediaPlayerFiles, FramesComeAtTheSourceSizeFittedIntoTheOutputsLargest
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testing::Message() << "largest " << testCase.maximum.width() << "x" << testCase.maximum.height());
-        auto player = makePlayer(QUrl::fromLocalFile(clipPath));
+        auto player = makePlayer(served(clipPath));
         ASSERT_TRUE(player);
         RecordingOutput output(testCase.maximum);
         player->setDrawable(&output);
@@ -347,14 +364,14 @@ TEST_F(VLCMediaPlayerFiles, FramesComeAtTheSourceSizeFittedIntoTheOutputsLargest
 TEST_F(VLCMediaPlayerFiles, FramesGoOnlyToTheCurrentOutputAndNoneAfterAnEarlyStop)
 {
     {
-        auto player = makePlayer(QUrl::fromLocalFile(clipPath));
+        auto player = makePlayer(served(clipPath));
         ASSERT_TRUE(player);
         RecordingOutput output(QSize(1920, 1080));
         player->setDrawable(&output);
         player->play();
         stopOffTheMainThreadAndRelease(*player, output);
     }
-    auto player = makePlayer(QUrl::fromLocalFile(clipPath));
+    auto player = makePlayer(served(clipPath));
     ASSERT_TRUE(player);
     RecordingOutput first(QSize(1920, 1080));
     RecordingOutput second(QSize(1920, 1080));
@@ -384,7 +401,7 @@ TEST_F(VLCMediaPlayerFiles, RandomBytesNeverPlay)
         byte = char(generator() & 0xff);
     const QString path = writeFile(QStringLiteral("noise.mkv"), noise);
 
-    auto player = makePlayer(QUrl::fromLocalFile(path));
+    auto player = makePlayer(served(path));
     ASSERT_TRUE(player);
     RecordedEvents events(*player);
     RecordingOutput output(QSize(1920, 1080));
@@ -422,7 +439,7 @@ TEST_F(VLCMediaPlayerFiles, ProbesTheLengthOfRealMediaOnly)
         SCOPED_TRACE(testCase.name);
         const auto started = std::chrono::steady_clock::now();
         const std::optional<double> probed
-            = sharedVLCMediaPlayerLibrary()->probeDuration(testCase.path, testCase.timeout);
+            = QCoro::waitFor(sharedVLCMediaPlayerLibrary()->probeDuration(served(testCase.path), testCase.timeout));
         const auto took
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         if (testCase.expected) {
@@ -436,19 +453,40 @@ TEST_F(VLCMediaPlayerFiles, ProbesTheLengthOfRealMediaOnly)
     }
 }
 
-// Probes run on pool threads, several at once.
-TEST_F(VLCMediaPlayerFiles, ProbesRunTogetherOnOtherThreads)
+// Several probes at once, each answered.
+TEST_F(VLCMediaPlayerFiles, ProbesRunTogether)
 {
     std::vector<std::optional<double>> results(4);
-    std::vector<std::thread> threads;
+    int answered = 0;
+    const auto probe = [&](std::optional<double>& result) -> QCoro::Task<> {
+        result = co_await sharedVLCMediaPlayerLibrary()->probeDuration(served(clipPath), 10s);
+        ++answered;
+    };
     for (auto& result : results)
-        threads.emplace_back([&result] { result = sharedVLCMediaPlayerLibrary()->probeDuration(clipPath, 10s); });
-    for (auto& thread : threads)
-        thread.join();
+        probe(result);
+    ASSERT_TRUE(waitUntil([&] { return answered == int(results.size()); }, 60s));
     for (const auto& result : results) {
         ASSERT_TRUE(result.has_value());
         EXPECT_NEAR(*result, double(kClipSeconds), 0.5);
     }
+}
+
+// The worker reads what the client serves on loopback, never a path: a file
+// URL makes no player that plays, it is lost at once.
+TEST_F(VLCMediaPlayerFiles, AFileURLIsRefused)
+{
+    auto player = makePlayer(QUrl::fromLocalFile(clipPath));
+    ASSERT_TRUE(player);
+    bool lost = false;
+    QObject::connect(player.get(), &VLCMediaPlayer::lost, player.get(), [&] { lost = true; });
+    RecordingOutput output(QSize(1920, 1080));
+    player->setDrawable(&output);
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return lost; }, 60s));
+    EXPECT_EQ(output.count, 0);
+    const auto probed
+        = QCoro::waitFor(sharedVLCMediaPlayerLibrary()->probeDuration(QUrl::fromLocalFile(clipPath), 10s));
+    EXPECT_EQ(probed, std::nullopt);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ long long milliseconds(SteadyClock::duration duration)
 }
 
 // Counts the frames it is shown and the thread they came on; keeps none.
-class CountingOutput final : public VLCVideoOutput {
+class CountingOutput final : public PlaybackVideoOutput {
 public:
     QSize maximumFrameSize() const override { return QSize(640, 480); }
     void presentFrame(const QImage& frame) override
@@ -682,52 +682,96 @@ TEST_F(VLCControllerOnTheSwarm, TheModelLetsGoOfTheControllerOnlyAfterTheRecover
         [&] { return log.count(QStringLiteral("[Playback] VLC native teardown completed")) >= 1; }, 60s));
 }
 
-// A complete file played to its end: play starts it again from the beginning
-// (libVLC's input of a media that ended plays nothing more) and it plays on.
+// A complete file played to its end, then played again, twice, as a user
+// pressing play a moment after the end: each time it starts again from the
+// beginning and plays to its end (the 40 s clip is checked a while in). Files
+// of one and three seconds end before their time reports move much.
 TEST_F(VLCControllerOnTheSwarm, PlayAfterTheEndOfACompleteFileStartsAgainFromTheBeginning)
 {
-    ASSERT_NO_FATAL_FAILURE(serveFile("replay", readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))),
-        QStringLiteral("movie.mkv"), 0));
-    ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 120s)) << "the clip never arrived";
-    auto run = startThroughModel({}, true);
-    ASSERT_TRUE(run->controller);
-    ASSERT_TRUE(modelPlaysPast(*run, 1.0));
-    // The last seconds, to the end.
-    run->model->seek(kClipSeconds - 2.5);
-    ASSERT_TRUE(waitUntil([&] { return run->controller->didReachConfirmedEnd() || run->model->phase().isFailed(); },
-        60s))
-        << log.joined().toStdString();
-    ASSERT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
-    EXPECT_TRUE(run->model->isPlaybackPaused());
-    EXPECT_NEAR(run->model->playbackPosition(), kClipSeconds, 1.0);
-    // Let libVLC settle in its end, as a user pressing play a moment later.
-    spinEventLoop(1s);
-    log.clear();
-
-    run->model->togglePlayPause();
-    EXPECT_FALSE(run->model->isPlaybackPaused());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return run->model->phase().isFailed()
-                || (log.contains(QStringLiteral("seek landing accepted")) && run->model->playbackPosition() > 1.5
-                    && run->model->playbackPosition() < 10);
-        },
-        60s))
-        << "did not play again from the beginning: position " << run->model->playbackPosition() << " s\n"
-        << log.joined().toStdString();
-    EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
-    EXPECT_EQ(run->failureCalls, 0);
-    EXPECT_EQ(log.count(QStringLiteral("seek failed")), 0);
-    if (run->controller) {
-        EXPECT_FALSE(run->controller->didReachConfirmedEnd());
+    const auto shortClip = [](int seconds, const QString& suffix) {
+        return madeByFFmpeg(
+            { "-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds), "-f",
+                "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-c:v", "libx264",
+                "-pix_fmt", "yuv420p", "-c:a", suffix == QLatin1String("ts") ? "mp2" : "aac" },
+            suffix);
+    };
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        QString fileName;
+        double seconds;
+    };
+    const QList<Case> cases {
+        { "clip-40s", readAll(clipFolder->filePath(QStringLiteral("movie.mkv"))), QStringLiteral("movie.mkv"),
+            double(kClipSeconds) },
+        { "mkv-1s", shortClip(1, QStringLiteral("mkv")), QStringLiteral("one.mkv"), 1 },
+        { "mkv-3s", shortClip(3, QStringLiteral("mkv")), QStringLiteral("three.mkv"), 3 },
+        { "ts-1s", shortClip(1, QStringLiteral("ts")), QStringLiteral("one.ts"), 1 },
+        { "ts-3s", shortClip(3, QStringLiteral("ts")), QStringLiteral("three.ts"), 3 },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_FALSE(entry.bytes.isEmpty());
+        log.clear();
+        ASSERT_NO_FATAL_FAILURE(serveFile(entry.name, entry.bytes, entry.fileName, 0));
+        ASSERT_TRUE(waitUntil([&] { return havePieces(0, descriptor.size); }, 120s)) << "the file never arrived";
+        auto run = startThroughModel({}, true);
+        ASSERT_TRUE(run->controller);
+        const bool isShort = entry.seconds < 5;
+        const auto atTheEnd = [&] {
+            return run->model->phase().isFailed() || (run->controller && run->controller->didReachConfirmedEnd());
+        };
+        if (!isShort) {
+            ASSERT_TRUE(modelPlaysPast(*run, 1.0));
+            // The last seconds, to the end.
+            run->model->seek(entry.seconds - 2.5);
+        }
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(waitUntil(atTheEnd, 60s))
+                << "never at its end: position " << run->model->playbackPosition() << " s\n"
+                << log.joined().toStdString();
+            ASSERT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+            EXPECT_TRUE(run->model->isPlaybackPaused());
+            // libVLC tells no length of a TS (the session's own probe does, and
+            // there is no session here): its end is where it stopped.
+            if (entry.fileName.endsWith(QLatin1String(".mkv")))
+                EXPECT_NEAR(run->model->playbackPosition(), entry.seconds, 1.0);
+            if (round == 2)
+                break;
+            // Let libVLC settle in its end, as a user pressing play a moment later.
+            spinEventLoop(1s);
+            log.clear();
+            run->model->togglePlayPause();
+            EXPECT_FALSE(run->model->isPlaybackPaused());
+            if (isShort) {
+                // It leaves its end and comes back to it.
+                ASSERT_TRUE(run->controller);
+                EXPECT_FALSE(run->controller->didReachConfirmedEnd());
+                continue;
+            }
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return run->model->phase().isFailed()
+                        || (log.contains(QStringLiteral("seek landing accepted"))
+                            && run->model->playbackPosition() > 1.5 && run->model->playbackPosition() < 10);
+                },
+                60s))
+                << "did not play again from the beginning: position " << run->model->playbackPosition() << " s\n"
+                << log.joined().toStdString();
+            EXPECT_FALSE(run->model->phase().isFailed()) << log.joined().toStdString();
+            EXPECT_EQ(log.count(QStringLiteral("seek failed")), 0);
+            // To the end again.
+            run->model->seek(entry.seconds - 2.5);
+        }
+        EXPECT_EQ(run->failureCalls, 0);
+        run->model->reset();
+        EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
     }
-    run->model->reset();
-    EXPECT_TRUE(waitUntil([&] { return run->controller.isNull(); }, 30s));
 }
 
-
-// Wholly verified files that libVLC cannot decode, and valid files of one
-// second, through the window model and the real libVLC from the swarm: the
+// Wholly verified files that libVLC cannot decode (among them a track of a
+// codec it does not know), and valid files of one second, through the window model and the real libVLC from the swarm: the
 // first fail at once with "Couldn't play this video." (nothing more will ever
 // arrive to wait for), the second play to their end. Some are told complete
 // only once libVLC stopped, as when the verified-range monitor answers late.
@@ -745,6 +789,12 @@ TEST_F(VLCControllerOnTheSwarm, CompleteFilesThatStopWithoutPlayingFailAndOneSec
     const QByteArray oneSecondMP2
         = madeByFFmpeg({ "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "mp2" }, QStringLiteral("ts"));
     ASSERT_FALSE(oneSecondPCM.isEmpty() || oneSecondMP2.isEmpty());
+    // Its one track of a codec nobody knows: the CodecID renamed in place.
+    QByteArray unknownCodec = madeByFFmpeg({ "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-c:v",
+                                               "libx264", "-pix_fmt", "yuv420p" },
+        QStringLiteral("mkv"));
+    ASSERT_GE(unknownCodec.indexOf("V_MPEG4/ISO/AVC"), 0);
+    unknownCodec.replace("V_MPEG4/ISO/AVC", "V_NOPE_NOPE_NOP");
 
     struct Case {
         std::string name;
@@ -758,6 +808,7 @@ TEST_F(VLCControllerOnTheSwarm, CompleteFilesThatStopWithoutPlayingFailAndOneSec
         { "ebml-only-late", ebmlHeader(2), QStringLiteral("header.mkv"), false, false },
         { "doctype-99", ebmlHeader(99) + segmentInfo, QStringLiteral("future.mkv"), false, true },
         { "null-packets", nullPackets, QStringLiteral("empty.ts"), false, true },
+        { "unknown-codec", unknownCodec, QStringLiteral("nope.mkv"), false, true },
         { "pcm-1s", oneSecondPCM, QStringLiteral("tone.mkv"), true, true },
         { "pcm-1s-late", oneSecondPCM, QStringLiteral("tone.mkv"), true, false },
         { "mp2-1s", oneSecondMP2, QStringLiteral("tone.ts"), true, true },
@@ -827,7 +878,7 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     EXPECT_EQ(output.count, 0);
     EXPECT_GE(log.count(QStringLiteral("[Playback] Refused a Matroska file")), 1);
     const auto probed
-        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), url, 20));
     ASSERT_TRUE(probed.has_value());
     EXPECT_EQ(*probed, std::nullopt);
     controller->stop();
@@ -869,7 +920,7 @@ TEST_F(VLCControllerOnTheSwarm, AFileNestingItsChaptersTooDeepIsRefusedAndRealFi
     EXPECT_TRUE(playsPast(1.0));
     EXPECT_EQ(server->failureReason(), std::nullopt);
     const auto realProbe
-        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), descriptor.absolutePath, 20));
+        = runTask(VLCPlaybackController::probeDuration(sharedVLCMediaPlayerLibrary(), url, 20));
     ASSERT_TRUE(realProbe.has_value());
     ASSERT_TRUE(realProbe->has_value());
     EXPECT_NEAR(**realProbe, kClipSeconds, 1.0);

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -20,11 +21,12 @@ struct TorrentPlaybackFileMetadata {
 };
 
 // Reads one file: its path inside the torrent (which picks the player) and
-// its path on disk. A cancellation ends the reading early with what it has.
+// where a range server serves its verified bytes. A cancellation ends the
+// reading early with what it has.
 using TorrentPlaybackMetadataReader = std::function<QCoro::Task<TorrentPlaybackFileMetadata>(
-    QString relativePath, QString absolutePath, CancellationToken cancellation)>;
+    QString relativePath, QUrl location, CancellationToken cancellation)>;
 
-// The libVLC player's look at a local file: its duration in seconds, none
+// The libVLC player's look at served media: its duration in seconds, none
 // when it finds none within `timeoutSeconds`.
 using TorrentPlaybackDurationProbe = TorrentPlaybackWindowModel::DurationProbe;
 
@@ -40,9 +42,10 @@ double playbackThumbnailTime(std::optional<double> duration);
 // takes; for a libVLC file the duration `probeDuration` finds within 5 s (none
 // without a probe) and no still; for a system-player file the duration
 // (finite and above 0 only) and a still within 176 × 176, both from a hidden
-// QMediaPlayer without sound that may take 5 s. The player is gone when this
-// returns, also when a cancellation cut it short.
-QCoro::Task<TorrentPlaybackFileMetadata> loadPlaybackMetadata(QString relativePath, QString absolutePath,
+// QMediaPlayer without sound in the metadata worker, which may take 5 s.
+// Nothing of the reading is left running when this returns, also when a
+// cancellation cut it short.
+QCoro::Task<TorrentPlaybackFileMetadata> loadPlaybackMetadata(QString relativePath, QUrl location,
     TorrentPlaybackDurationProbe probeDuration = {}, CancellationToken cancellation = {});
 
 // loadPlaybackMetadata() with `probeDuration` for the libVLC files.
@@ -51,8 +54,9 @@ TorrentPlaybackMetadataReader makePlaybackMetadataReader(TorrentPlaybackDuration
 // The model's metadata loader: for each file in order, while the model, the
 // store and the loader's token last, it asks the store's engine for the
 // file's descriptor (none: the file is skipped) and verified byte ranges,
-// reads a file that is verified from its first to its last byte with `read`
-// and publishes what it gave; a file not verified yet goes back to the
+// serves a file that is verified from its first to its last byte on a
+// loopback range server of its own (which sets no piece priorities), reads it
+// from there with `read`, stops the server and publishes what it gave; a file not verified yet goes back to the
 // model's pending files for a later refresh, since its bytes on disk may be
 // absent or wrong. One file at a time; the token is checked after every wait.
 TorrentPlaybackWindowModel::MetadataLoader makeTorrentPlaybackMetadataLoader(TorrentPlaybackMetadataReader read);

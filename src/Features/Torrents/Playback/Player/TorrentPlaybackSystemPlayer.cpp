@@ -1,14 +1,10 @@
 #include "Features/Torrents/Playback/Player/TorrentPlaybackSystemPlayer.h"
 
+#include "Features/Torrents/Playback/Worker/MediaWorkerProcess.h"
 #include "Shared/Logging/LogManager.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QMediaTimeRange>
+#include <QPointer>
 #include <QTimer>
-#include <QVideoSink>
 
 #include <cmath>
 #include <limits>
@@ -17,46 +13,37 @@ namespace vx {
 
 namespace {
 
+    using namespace mediaworker;
+    using Status = SystemMediaStatus;
+
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-    // QMediaPlayer reports a media status and a playback state; the model wants an
-    // item status, a buffer flag and whether the player plays, waits or is paused.
-    class QtSystemPlayer final : public TorrentPlaybackSystemPlayer {
+    // QMediaPlayer in a media worker. The worker reports each of the player's
+    // signals with its values at that moment (media status, playback state,
+    // error, duration, position, buffered ranges), which this facade keeps and
+    // turns into an item status, a buffer flag and whether the player plays,
+    // waits or is paused, as the model wants them. Pictures arrive in the
+    // worker's frame ring and go to the output without a copy.
+    class WorkerSystemPlayer final : public TorrentPlaybackSystemPlayer {
     public:
-        QtSystemPlayer(const QUrl& url, QVideoSink* sink)
+        WorkerSystemPlayer(std::unique_ptr<MediaWorkerProcess> worker, const QUrl& url, PlaybackVideoOutput* output)
+            : worker_(std::move(worker))
+            , output_(output)
         {
-            player_.setVideoSink(sink);
-            // Without a sound device GStreamer's audio sink fails the whole item.
-            if (!QMediaDevices::audioOutputs().isEmpty()) {
-                audio_ = std::make_unique<QAudioOutput>();
-                player_.setAudioOutput(audio_.get());
-            }
-            connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-                settlePendingSeek();
-                Q_EMIT itemStatusChanged();
-                Q_EMIT playbackBufferEmptyChanged();
-                Q_EMIT timeControlStatusChanged();
-                if (status == QMediaPlayer::EndOfMedia)
-                    Q_EMIT didPlayToEnd();
-            });
-            connect(
-                &player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-                    if (error != QMediaPlayer::NoError)
-                        LogManager::warning(
-                            QStringLiteral("[Playback] System player error=%1 message=%2").arg(int(error)).arg(text),
-                            LogCategory::Torrent);
-                    Q_EMIT itemStatusChanged();
-                });
-            connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this] { Q_EMIT timeControlStatusChanged(); });
-            connect(&player_, &QMediaPlayer::durationChanged, this, [this] { Q_EMIT durationChanged(); });
-            connect(&player_, &QMediaPlayer::positionChanged, this, [this] { settlePendingSeek(); });
-            connect(&player_, &QMediaPlayer::bufferProgressChanged, this, [this] { Q_EMIT loadedTimeRangesChanged(); });
+            connect(worker_.get(), &MediaWorkerProcess::eventReceived, this, &WorkerSystemPlayer::handleEvent);
+            connect(worker_.get(), &MediaWorkerProcess::ended, this, &WorkerSystemPlayer::handleEnded);
+            if (output)
+                connect(output, &PlaybackVideoOutput::maximumFrameSizeChanged, this, [this] { applyDelivery(); });
+            // The worker's player has its video sink before it opens the URL
+            // (GStreamer relinks a pipeline that gets one while it prerolls);
+            // where the pictures go follows at once.
+            worker_->send(OpenPlayer { PlayerKind::System, url });
+            applyDelivery();
             ticks_.setInterval(250);
             connect(&ticks_, &QTimer::timeout, this, [this] {
                 if (hasItem_)
                     Q_EMIT timeReported(currentTime());
             });
-            player_.setSource(url);
             hasItem_ = !url.isEmpty();
             ticks_.start();
         }
@@ -67,29 +54,35 @@ namespace {
         {
             if (!hasItem_)
                 return ItemStatus::Unknown;
-            if (player_.error() != QMediaPlayer::NoError || player_.mediaStatus() == QMediaPlayer::InvalidMedia)
+            if (lost_ || reported_.error != 0 || reported_.mediaStatus == Status::InvalidMedia)
                 return ItemStatus::Failed;
-            switch (player_.mediaStatus()) {
-            case QMediaPlayer::LoadedMedia:
-            case QMediaPlayer::BufferingMedia:
-            case QMediaPlayer::BufferedMedia:
-            case QMediaPlayer::StalledMedia:
-            case QMediaPlayer::EndOfMedia:
+            switch (reported_.mediaStatus) {
+            case Status::LoadedMedia:
+            case Status::BufferingMedia:
+            case Status::BufferedMedia:
+            case Status::StalledMedia:
+            case Status::EndOfMedia:
                 return ItemStatus::ReadyToPlay;
             default:
                 return ItemStatus::Unknown;
             }
         }
 
+        std::optional<TorrentPlaybackFailureReason> failureReason() const override
+        {
+            if (lost_)
+                return TorrentPlaybackFailureReason::Unavailable;
+            return std::nullopt;
+        }
+
         bool isPlaybackBufferEmpty() const override
         {
-            return hasItem_ && player_.mediaStatus() == QMediaPlayer::StalledMedia;
+            return hasItem_ && !lost_ && reported_.mediaStatus == Status::StalledMedia;
         }
 
         double duration() const override
         {
-            const qint64 ms = player_.duration();
-            return hasItem_ && ms > 0 ? double(ms) / 1000 : kNaN;
+            return hasItem_ && reported_.duration > 0 ? double(reported_.duration) / 1000 : kNaN;
         }
 
         QList<TorrentPlaybackBufferedRange> loadedTimeRanges() const override
@@ -97,73 +90,154 @@ namespace {
             QList<TorrentPlaybackBufferedRange> ranges;
             if (!hasItem_)
                 return ranges;
-            for (const QMediaTimeRange::Interval& interval : player_.bufferedTimeRange().intervals())
-                ranges.append({ double(interval.start()) / 1000, double(interval.end()) / 1000 });
+            for (const auto& [start, end] : reported_.bufferedRanges)
+                ranges.append({ double(start) / 1000, double(end) / 1000 });
             return ranges;
         }
 
         // Waiting to play: asked to play while the media still loads or stalls.
         TimeControlStatus timeControlStatus() const override
         {
-            if (!hasItem_ || player_.playbackState() != QMediaPlayer::PlayingState)
+            if (!hasItem_ || lost_ || reported_.playbackState != SystemPlaybackState::Playing)
                 return TimeControlStatus::Paused;
-            switch (player_.mediaStatus()) {
-            case QMediaPlayer::LoadingMedia:
-            case QMediaPlayer::StalledMedia:
-            case QMediaPlayer::NoMedia:
+            switch (reported_.mediaStatus) {
+            case Status::LoadingMedia:
+            case Status::StalledMedia:
+            case Status::NoMedia:
                 return TimeControlStatus::WaitingToPlay;
             default:
                 return TimeControlStatus::Playing;
             }
         }
 
-        double currentTime() const override { return hasItem_ ? double(player_.position()) / 1000 : kNaN; }
+        double currentTime() const override { return hasItem_ ? double(reported_.position) / 1000 : kNaN; }
 
         void play() override
         {
             if (hasItem_)
-                player_.play();
+                send(Play {});
         }
         void pause() override
         {
             if (hasItem_)
-                player_.pause();
+                send(Pause {});
         }
-        void setVolume(float volume) override
-        {
-            if (audio_)
-                audio_->setVolume(volume);
-        }
+        void setVolume(float volume) override { send(SetVolume { double(volume) }); }
 
         void seek(double seconds, std::function<void(bool)> completion) override
         {
             endPendingSeek(false);
             pendingSeek_ = std::move(completion);
-            player_.setPosition(qint64(std::llround(std::max(0.0, seconds) * 1000)));
+            send(SetTime { std::llround(std::max(0.0, seconds) * 1000) });
         }
         void cancelPendingSeeks() override { endPendingSeek(false); }
 
         void replaceCurrentItemWithNone() override
         {
-            // No setSource({}): stopping a pipeline that never filled blocks the
-            // caller for a second on this Qt; the player is dropped instead.
             hasItem_ = false;
             endPendingSeek(false);
             ticks_.stop();
-            if (audio_)
-                audio_->setMuted(true);
-            player_.setVideoSink(nullptr);
-            player_.pause();
+            output_ = nullptr;
+            ++generation_;
+            send(DropItem {});
         }
 
-        QMediaPlayer* mediaPlayer() const override { return const_cast<QMediaPlayer*>(&player_); }
-
     private:
+        void send(const Command& command)
+        {
+            if (worker_ && !lost_)
+                worker_->send(command);
+        }
+
+        void applyDelivery()
+        {
+            send(SetDelivery { output_ != nullptr, generation_, output_ ? output_->maximumFrameSize() : QSize() });
+        }
+
+        void handleEvent(const Event& event)
+        {
+            if (const auto* frame = std::get_if<Frame>(&event)) {
+                if (frame->generation != generation_ || !output_) {
+                    worker_->releaseFrame(frame->slot);
+                    return;
+                }
+                const QImage image = worker_->frameImage(*frame);
+                if (!image.isNull())
+                    output_->presentFrame(image);
+                return;
+            }
+            if (const auto* failed = std::get_if<Failed>(&event)) {
+                LogManager::warning(
+                    QStringLiteral("[Playback] System player could not open its item: ") + failed->reason,
+                    LogCategory::Torrent);
+                worker_->terminate(failed->reason);
+                return;
+            }
+            const auto* reported = std::get_if<SystemEvent>(&event);
+            if (!reported)
+                return;
+            reported_ = *reported;
+            QPointer<WorkerSystemPlayer> self(this);
+            const auto alive = [&] { return !self.isNull(); };
+            if (reported->changes & SystemEvent::MediaStatus) {
+                settlePendingSeek();
+                Q_EMIT itemStatusChanged();
+                if (!alive())
+                    return;
+                Q_EMIT playbackBufferEmptyChanged();
+                if (!alive())
+                    return;
+                Q_EMIT timeControlStatusChanged();
+                if (!alive())
+                    return;
+                if (reported->mediaStatus == Status::EndOfMedia)
+                    Q_EMIT didPlayToEnd();
+                if (!alive())
+                    return;
+            }
+            if (reported->changes & SystemEvent::Error) {
+                if (reported->error != 0)
+                    LogManager::warning(QStringLiteral("[Playback] System player error=%1 message=%2")
+                                            .arg(reported->error)
+                                            .arg(reported->errorText),
+                        LogCategory::Torrent);
+                Q_EMIT itemStatusChanged();
+                if (!alive())
+                    return;
+            }
+            if (reported->changes & SystemEvent::PlaybackState) {
+                Q_EMIT timeControlStatusChanged();
+                if (!alive())
+                    return;
+            }
+            if (reported->changes & SystemEvent::Duration) {
+                Q_EMIT durationChanged();
+                if (!alive())
+                    return;
+            }
+            if (reported->changes & SystemEvent::Position)
+                settlePendingSeek();
+            if (reported->changes & SystemEvent::BufferProgress)
+                Q_EMIT loadedTimeRangesChanged();
+        }
+
+        void handleEnded()
+        {
+            if (!hasItem_ || lost_)
+                return;
+            lost_ = true;
+            LogManager::warning(
+                QStringLiteral("[Playback] System player's media worker ended: ") + worker_->endReason(),
+                LogCategory::Torrent);
+            endPendingSeek(false);
+            Q_EMIT itemStatusChanged();
+        }
+
         // The seek ends at the first report after it that shows the pipeline
         // settled; completions run on a later turn, never inside the report.
         void settlePendingSeek()
         {
-            if (pendingSeek_ && isSeekSettled(player_.mediaStatus()))
+            if (pendingSeek_ && isSeekSettled(int(reported_.mediaStatus)))
                 endPendingSeek(true);
         }
         void endPendingSeek(bool finished)
@@ -174,10 +248,13 @@ namespace {
                 0, this, [completion = std::exchange(pendingSeek_, {}), finished] { completion(finished); });
         }
 
-        std::unique_ptr<QAudioOutput> audio_;
-        QMediaPlayer player_;
+        std::unique_ptr<MediaWorkerProcess> worker_;
+        QPointer<PlaybackVideoOutput> output_;
+        std::uint64_t generation_ = 1;
+        SystemEvent reported_;
         QTimer ticks_;
         bool hasItem_ = false;
+        bool lost_ = false;
         std::function<void(bool)> pendingSeek_;
     };
 
@@ -185,19 +262,23 @@ namespace {
 
 bool isSeekSettled(int mediaStatus)
 {
-    switch (static_cast<QMediaPlayer::MediaStatus>(mediaStatus)) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::EndOfMedia:
+    switch (Status(mediaStatus)) {
+    case Status::LoadedMedia:
+    case Status::BufferedMedia:
+    case Status::EndOfMedia:
         return true;
     default:
         return false;
     }
 }
 
-std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, QVideoSink* sink)
+std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, PlaybackVideoOutput* output)
 {
-    return std::make_unique<QtSystemPlayer>(url, sink);
+    std::unique_ptr<MediaWorkerProcess> worker
+        = MediaWorkerProcess::start(playerRingLayout(), QStringLiteral("system playback"));
+    if (!worker)
+        return nullptr;
+    return std::make_unique<WorkerSystemPlayer>(std::move(worker), url, output);
 }
 
 } // namespace vx

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Features/Torrents/Playback/Player/PlaybackVideoOutput.h"
 #include "Features/Torrents/Playback/TorrentPlaybackBufferedRange.h"
+#include "Features/Torrents/Playback/TorrentPlaybackFailure.h"
 
 #include <QList>
 #include <QObject>
@@ -8,9 +10,7 @@
 
 #include <functional>
 #include <memory>
-
-class QMediaPlayer;
-class QVideoSink;
+#include <optional>
 
 namespace vx {
 
@@ -56,8 +56,9 @@ public:
     // Drops the item: the player shows and plays nothing any more.
     virtual void replaceCurrentItemWithNone() = 0;
 
-    // The Qt player behind it, for the video surface; none for a stand-in.
-    virtual QMediaPlayer* mediaPlayer() const { return nullptr; }
+    // Why a failed item failed when the player itself knows better than its
+    // item status (its process ended); none otherwise.
+    virtual std::optional<TorrentPlaybackFailureReason> failureReason() const { return std::nullopt; }
 
 Q_SIGNALS:
     void itemStatusChanged();
@@ -70,19 +71,19 @@ Q_SIGNALS:
     void timeReported(double seconds);
 };
 
-// Makes the player of one item, its frames going to `sink` from the start.
+// Makes the player of one item, its frames going to `output` from the start.
 using TorrentPlaybackSystemPlayerFactory
-    = std::function<std::unique_ptr<TorrentPlaybackSystemPlayer>(const QUrl&, QVideoSink* sink)>;
+    = std::function<std::unique_ptr<TorrentPlaybackSystemPlayer>(const QUrl&, PlaybackVideoOutput* output)>;
 
-// QMediaPlayer (GStreamer), with an audio output when the system lists one.
-// Its outputs are in place before it opens the URL: GStreamer relinks a
-// pipeline that gets its video sink while it prerolls, and gave the item up
-// with "Internal data stream error" after the first frame.
-std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, QVideoSink* sink);
+// QMediaPlayer (GStreamer) in a media worker of its own, with sound from the
+// worker when the system lists an output. The worker's pictures are fitted
+// into the output's largest size. A worker that ends fails the item as
+// unavailable; none when no worker can start.
+std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, PlaybackVideoOutput* output);
 
 // Whether a report of the player, the first after a seek, shows its pipeline
 // settled there: the media is loaded, buffered or at its end. Qt has no seek
-// completion of its own.
+// completion of its own. `mediaStatus` is a QMediaPlayer::MediaStatus.
 bool isSeekSettled(int mediaStatus);
 
 } // namespace vx

@@ -44,13 +44,6 @@ TorrentPlaybackWindowModel::TorrentPlaybackWindowModel(QObject* parent)
     connect(&fileDetailsRearm_, &QTimer::timeout, this, &TorrentPlaybackWindowModel::rearmFileDetailsObservation);
 }
 
-QVideoSink& TorrentPlaybackWindowModel::videoSink()
-{
-    if (!videoSink_)
-        videoSink_ = std::make_unique<QVideoSink>();
-    return *videoSink_;
-}
-
 TorrentPlaybackWindowModel::~TorrentPlaybackWindowModel()
 {
     // The monitor's loop ends at its next turn instead of sleeping on.
@@ -702,8 +695,7 @@ void TorrentPlaybackWindowModel::stopVLCController()
     // The application, not the model, holds it meanwhile: a model deleted by
     // its own failure handler would take it down inside the call again.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [held = std::move(controller)]() mutable { held.reset(); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [held = std::move(controller)]() mutable { held.reset(); }, Qt::QueuedConnection);
 }
 
 // --- system player --------------------------------------------------------------------------
@@ -717,9 +709,13 @@ void TorrentPlaybackWindowModel::startSystemPlayback(
     const QUrl& url, std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader)
 {
     using Player = TorrentPlaybackSystemPlayer;
-    player_.reset((systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url, &videoSink()).release());
-    if (!player_)
+    player_.reset(
+        (systemPlayerFactory_ ? systemPlayerFactory_ : &makeQtSystemPlayer)(url, &systemVideoOutput_).release());
+    if (!player_) {
+        // No player could be made (its worker did not start): nothing will play.
+        fail(TorrentPlaybackFailureReason::Unavailable);
         return;
+    }
     resourceLoader_ = std::move(resourceLoader);
     player_->setVolume(float(playbackVolume_));
     avPlayerDidReachEnd_ = false;
@@ -766,7 +762,8 @@ void TorrentPlaybackWindowModel::handleSystemItemStatus()
     if (!player_)
         return;
     if (player_->itemStatus() == TorrentPlaybackSystemPlayer::ItemStatus::Failed) {
-        fail(loaderFailure().value_or(TorrentPlaybackFailureReason::UnsupportedFormat));
+        fail(loaderFailure().value_or(
+            player_->failureReason().value_or(TorrentPlaybackFailureReason::UnsupportedFormat)));
         return;
     }
     updateSystemPlayerPhase();
@@ -777,7 +774,8 @@ void TorrentPlaybackWindowModel::updateSystemPlayerPhase()
     if (!player_ || !isActive())
         return;
     if (player_->itemStatus() == TorrentPlaybackSystemPlayer::ItemStatus::Failed) {
-        fail(loaderFailure().value_or(TorrentPlaybackFailureReason::UnsupportedFormat));
+        fail(loaderFailure().value_or(
+            player_->failureReason().value_or(TorrentPlaybackFailureReason::UnsupportedFormat)));
         return;
     }
     if (pendingSystemSeek_) {

@@ -22,7 +22,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
-#include <QVideoSink>
 
 #include <functional>
 #include <memory>
@@ -76,8 +75,8 @@ public:
     // (see finishMetadataLoader()). Empty: files get no metadata.
     using MetadataLoader = std::function<QCoro::Task<>(QPointer<TorrentPlaybackWindowModel> model,
         QPointer<TorrentStore> store, QUuid token, TorrentPlaybackFiles files, TorrentTaskID taskID)>;
-    // The libVLC player's duration of a local file within a time-out in seconds.
-    using DurationProbe = std::function<QCoro::Task<std::optional<double>>(QString path, double timeoutSeconds)>;
+    // The libVLC player's duration of served media within a time-out in seconds.
+    using DurationProbe = std::function<QCoro::Task<std::optional<double>>(QUrl location, double timeoutSeconds)>;
 
     // A seek of the system player from its start until it is finished.
     struct PendingSystemSeek {
@@ -95,9 +94,9 @@ public:
     const Phase& phase() const { return phase_; }
     // The system player while a system-player source plays.
     TorrentPlaybackSystemPlayer* player() const { return player_.get(); }
-    // The system player's frames; the window's video surface paints them.
-    // Made on the first call: a sink brings up the whole media stack.
-    QVideoSink& videoSink();
+    // Where the system player's frames go; the window's video surface shows
+    // what it relays and sets its largest size.
+    PlaybackFrameRelay& systemVideoOutput() { return systemVideoOutput_; }
     // The libVLC player while a libVLC source plays.
     VLCPlaybackControlling* vlcController() const { return vlcController_.get(); }
     const std::optional<TorrentPlaybackFile>& currentFile() const { return currentFile_; }
@@ -301,10 +300,7 @@ private:
     QHash<QString, qint64> fileDownloadRates_;
 
     std::function<void()> failureHandler_;
-    // Made with the first window or system player, never at start: the first
-    // sink loads the media back end (GStreamer, its plugin registry and device
-    // monitors), which a run without playback never needs.
-    std::unique_ptr<QVideoSink> videoSink_;
+    PlaybackFrameRelay systemVideoOutput_;
     AnalyticsService* analytics_ = nullptr;
     std::unique_ptr<TorrentPlaybackSystemPlayer, DeleteLater> player_;
     std::shared_ptr<TorrentPlaybackResourceLoader> resourceLoader_;

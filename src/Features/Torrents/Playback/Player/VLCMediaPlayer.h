@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QImage>
+#include "Features/Torrents/Playback/Player/PlaybackVideoOutput.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -27,23 +28,6 @@ enum class VLCPlayerState {
 
 // "opening", "buffering", ... as the log lines spell them.
 QString toString(VLCPlayerState state);
-
-// Where a player's pictures go. The player renders into memory and hands every
-// finished frame over on the main thread; the output paints it. A frame of a
-// player that is no longer the output's current one is dropped by the player
-// before it gets here.
-class VLCVideoOutput : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    ~VLCVideoOutput() override = default;
-
-    // The largest picture worth rendering (the screen's size); frames are
-    // made at the source size, scaled down to fit within it.
-    virtual QSize maximumFrameSize() const = 0;
-    // Main thread.
-    virtual void presentFrame(const QImage& frame) = 0;
-};
 
 // One media player on one media: the small surface of libVLC the playback
 // controller drives, so that its rules also run against a scripted player.
@@ -74,10 +58,10 @@ public:
     virtual void setTime(qint64 milliseconds) = 0;
 
     // Where the frames go; none stops handing them over.
-    virtual void setDrawable(VLCVideoOutput* output) = 0;
-    virtual VLCVideoOutput* drawable() const = 0;
+    virtual void setDrawable(PlaybackVideoOutput* output) = 0;
+    virtual PlaybackVideoOutput* drawable() const = 0;
 
-    // No further events reach anyone.
+    // No further events reach anyone, nor lost().
     virtual void detachEvents() = 0;
     // The blocking native stop, safe to run on any thread, once; the player
     // and what it renders into stay alive until releaseAfterStop().
@@ -88,22 +72,26 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void timeChanged();
+    // The player is gone for good (its media worker ended or stopped
+    // answering); nothing more comes from it.
+    void lost();
 };
 
-// Makes players and probes files. The real one wraps one libVLC instance for
-// the whole process; tests script their own.
+// Makes players and probes media. The real one runs each player in a media
+// worker of its own and probes in the metadata worker; tests script their own.
 class VLCMediaPlayerLibrary {
 public:
     virtual ~VLCMediaPlayerLibrary() = default;
     // A player on the media at `url` (created, not started); none when the
     // library cannot make one.
     virtual std::unique_ptr<VLCMediaPlayer> makePlayer(const QUrl& url) = 0;
-    // The length of a local file found by local parsing only, waiting at most
-    // `timeout`; none when it finds none. Blocking: called on a pool thread.
-    virtual std::optional<double> probeDuration(const QString& path, std::chrono::milliseconds timeout) = 0;
+    // The length of the media at `location` (a loopback URL of a range
+    // server) found by parsing only, waiting at most `timeout`; none when it
+    // finds none. Main thread.
+    virtual QCoro::Task<std::optional<double>> probeDuration(QUrl location, std::chrono::milliseconds timeout) = 0;
 };
 
-// The process's libVLC library (created on first use).
+// The application's library: libVLC in media workers.
 std::shared_ptr<VLCMediaPlayerLibrary> sharedVLCMediaPlayerLibrary();
 
 } // namespace vx

@@ -1,17 +1,12 @@
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
-#include "Features/Torrents/Playback/TorrentPlaybackNestingGate.h"
 #include "Shared/Concurrency/Core/SerialQueue.h"
 #include "Shared/CrashReporting/Breadcrumbs.h"
 #include "Shared/Logging/LogManager.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +30,7 @@ namespace {
     constexpr double kStallMovement = 1.0;
     constexpr auto kWaitingIndicatorDelay = 1500ms;
     constexpr auto kGiveUp = 310s;
+    constexpr double kShortMediaEnd = 3.0;
     constexpr auto kActiveRequestWait = 150s;
     constexpr auto kCompletedRequestWait = 8s;
     constexpr auto kIdleWait = 3s;
@@ -412,7 +408,7 @@ void VLCPlaybackController::setVolume(double volume)
 
 // --- Attaching ---
 
-void VLCPlaybackController::attachPlayer(VLCVideoOutput* output)
+void VLCPlaybackController::attachPlayer(PlaybackVideoOutput* output)
 {
     if (player_ || isStopped_)
         return;
@@ -425,6 +421,7 @@ void VLCPlaybackController::attachPlayer(VLCVideoOutput* output)
     player->setDrawable(output);
     connect(player.get(), &VLCMediaPlayer::stateChanged, this, &VLCPlaybackController::handleStateChanged);
     connect(player.get(), &VLCMediaPlayer::timeChanged, this, &VLCPlaybackController::handleTimeChanged);
+    connect(player.get(), &VLCMediaPlayer::lost, this, &VLCPlaybackController::handlePlayerLost);
     if (player->hasAudioOutput())
         player->setAudioVolume(libraryVolume(volume_));
     player_ = std::move(player);
@@ -440,6 +437,7 @@ void VLCPlaybackController::attachPlayer(VLCVideoOutput* output)
 
     intent_ = VLCPlaybackIntent::Playing;
     playbackAttemptStartedAt_ = now();
+    playbackAskedAt_ = playbackAttemptStartedAt_;
     lastPlaybackAdvanceAt_.reset();
     didReachConfirmedEnd_ = false;
     publishFlags(true);
@@ -465,6 +463,7 @@ void VLCPlaybackController::togglePlayback()
 
     intent_ = VLCPlaybackIntent::Playing;
     playbackAttemptStartedAt_ = now();
+    playbackAskedAt_ = playbackAttemptStartedAt_;
     lastPlaybackAdvanceAt_.reset();
     stallRecoveryState_.reset();
     if (didReachConfirmedEnd_) {
@@ -645,12 +644,26 @@ void VLCPlaybackController::handleProgressWatchdogTick()
 {
     if (isStopped_ || intent_ == VLCPlaybackIntent::Paused)
         return;
+    const TimePoint at = now();
+    if (!failureReportGate_.didReport && hasMadeNoProgressForTheStallLimit(at)) {
+        // Whatever the player reports (a demuxer busy on one frame reports
+        // buffering and playing in turn), it has shown nothing new since the
+        // user last asked: it is given up, and its worker ends with it.
+        LogManager::warning(logPrefix()
+                + QStringLiteral(
+                    " no progress within the stall limit seconds=%1 playerState=%2 positionMilliseconds=%3")
+                      .arg(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count())
+                      .arg(toString(player_ ? player_->state() : VLCPlayerState::NothingSpecial))
+                      .arg(truncatedMilliseconds(lastStablePosition_)),
+            LogCategory::Torrent);
+        reportFailure(serverFailureReason().value_or(TorrentPlaybackFailureReason::Unavailable));
+        return;
+    }
     TimePoint reference = playbackAttemptStartedAt_;
     if (pendingSeekStartedAt_)
         reference = std::max(reference, *pendingSeekStartedAt_);
     if (lastPlaybackAdvanceAt_)
         reference = std::max(reference, *lastPlaybackAdvanceAt_);
-    const TimePoint at = now();
     if (at - reference >= kWaitingIndicatorDelay && !confirmEndIfNearDuration()) {
         setPaused(false);
         setBuffering(!failureReportGate_.didReport);
@@ -661,16 +674,37 @@ void VLCPlaybackController::handleProgressWatchdogTick()
     }
 }
 
+bool VLCPlaybackController::hasMadeNoProgressForTheStallLimit(TimePoint at) const
+{
+    // A stall or a seek the recovery loop tracks is given up by its own clocks.
+    if (intent_ != VLCPlaybackIntent::Playing || didReachConfirmedEnd_ || playbackRecoveryToken_ || stallRecoveryState_
+        || pendingSeekSeconds_)
+        return false;
+    TimePoint reference = playbackAskedAt_;
+    if (lastPlaybackAdvanceAt_)
+        reference = std::max(reference, *lastPlaybackAdvanceAt_);
+    return at - reference >= kGiveUp;
+}
+
 // --- End ---
 
 bool VLCPlaybackController::confirmEndIfNearDuration()
 {
+    // Only a player that played gets near its end: a damaged file whose
+    // header (or the probe) gives a length of a fraction of a second is
+    // "near its end" at 0 before anything played. Its player settles when
+    // it stops (settleStopOnCompleteSource), else the stall limit ends it.
     if (!isSourceComplete_ || pendingSeekSeconds_ || intent_ != VLCPlaybackIntent::Playing || !isFinite(duration_)
-        || duration_ <= 0)
+        || duration_ <= 0 || !didEverAdvance_)
         return false;
     const double remaining = duration_ - std::min(duration_, sanitisedPosition(lastStablePosition_));
     if (remaining > endTolerance(duration_) + kComparisonSlack)
         return false;
+    LogManager::info(logPrefix()
+            + QStringLiteral(" reached the end of a complete source positionMilliseconds=%1 durationMilliseconds=%2")
+                  .arg(truncatedMilliseconds(lastStablePosition_))
+                  .arg(truncatedMilliseconds(duration_)),
+        LogCategory::Torrent);
     setPosition(duration_);
     lastStablePosition_ = duration_;
     didReachConfirmedEnd_ = true;
@@ -697,10 +731,19 @@ bool VLCPlaybackController::settleStopOnCompleteSource()
     refreshDuration();
     stallRecoveryState_.reset();
     cancelPlaybackRecovery();
-    const bool played = didEverAdvance_ || player_->hasDecodableStreams();
+    // It played to its end when it stopped near the media's known end (or
+    // the end is not known). Well before it (a damaged tail, a demuxer that
+    // gave up), it did not, however far it got: more than the end tolerance
+    // and kShortMediaEnd before it, since a file of a few seconds may end
+    // before any time report moved.
+    const bool endedEarly = isFinite(duration_) && duration_ > 0
+        && duration_ - sanitisedPosition(lastStablePosition_) > std::max(endTolerance(duration_), kShortMediaEnd);
+    const bool played = (didEverAdvance_ || player_->hasDecodableStreams()) && !endedEarly;
     LogManager::info(logPrefix()
             + QStringLiteral(" stopped on a complete source played=%1 positionMilliseconds=%2 playerState=%3")
-                  .arg(played ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(played          ? QStringLiteral("true")
+                          : endedEarly ? QStringLiteral("early")
+                                       : QStringLiteral("false"))
                   .arg(truncatedMilliseconds(lastStablePosition_))
                   .arg(toString(state)),
         LogCategory::Torrent);
@@ -762,6 +805,18 @@ void VLCPlaybackController::reportFailure(TorrentPlaybackFailureReason reason)
         failureHandler(reason);
 }
 
+void VLCPlaybackController::handlePlayerLost()
+{
+    if (isStopped_)
+        return;
+    // The player's process ended (a demuxer or decoder crashed, ran out of
+    // memory or stopped answering): nothing more will play here.
+    const std::optional<TorrentPlaybackFailureReason> stored = serverFailureReason();
+    LogManager::warning(logPrefix() + QStringLiteral(" media worker lost resourceFailure=") + failureReasonText(stored),
+        LogCategory::Torrent);
+    reportFailure(stored.value_or(TorrentPlaybackFailureReason::Unavailable));
+}
+
 void VLCPlaybackController::handleStreamFailure(TorrentPlaybackFailureReason reason)
 {
     QPointer<VLCPlaybackController> self(this);
@@ -797,6 +852,7 @@ void VLCPlaybackController::seek(double seconds)
     cancelPlaybackRecovery();
     didReachConfirmedEnd_ = false;
     stallRecoveryState_.reset();
+    playbackAskedAt_ = now();
     player_->pause();
     beginPendingSeek(target);
     if (intent_ == VLCPlaybackIntent::Playing) {
@@ -1203,25 +1259,20 @@ QCoro::Task<> VLCPlaybackController::stopStreamServer(std::shared_ptr<VLCStreamS
 // --- File probe ---
 
 QCoro::Task<std::optional<double>> VLCPlaybackController::probeDuration(
-    std::shared_ptr<VLCMediaPlayerLibrary> library, QString path, double timeoutSeconds)
+    std::shared_ptr<VLCMediaPlayerLibrary> library, QUrl location, double timeoutSeconds)
 {
     if (!isFinite(timeoutSeconds) || timeoutSeconds <= 0 || !library)
         co_return std::nullopt;
     const double milliseconds = std::ceil(timeoutSeconds * 1000);
     const std::chrono::milliseconds timeout(
         milliseconds >= double(kMaximumPlayerTime) ? kMaximumPlayerTime : qint64(milliseconds));
-    auto probe = [library, path, timeout]() -> std::optional<double> {
-        try {
-            // libVLC's probe runs the demuxer in this process too.
-            if (!demuxerMayReadFile(path))
-                return std::nullopt;
-            return library->probeDuration(path, timeout);
-        } catch (...) {
-            return std::nullopt;
-        }
-    };
-    QFuture<std::optional<double>> future = QtConcurrent::run(QThreadPool::globalInstance(), probe);
-    const std::optional<double> seconds = co_await future;
+    std::optional<double> seconds;
+    try {
+        auto probing = library->probeDuration(std::move(location), timeout);
+        seconds = co_await probing;
+    } catch (...) {
+        seconds.reset();
+    }
     if (!seconds || !isFinite(*seconds) || *seconds <= 0)
         co_return std::nullopt;
     co_return seconds;

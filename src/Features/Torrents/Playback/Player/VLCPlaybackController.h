@@ -139,7 +139,7 @@ public:
     void stop() override;
 
     bool hasMediaPlayer() const override { return player_ != nullptr; }
-    void attachPlayer(VLCVideoOutput* output) override;
+    void attachPlayer(PlaybackVideoOutput* output) override;
 
     // --- Parts of the rules, reachable for tests --------------------------------------------
 
@@ -171,6 +171,7 @@ public:
     void beginPendingSeek(double target);
     void applySeek(TimePoint at, double target);
     void clearPendingSeek();
+    // A complete source near its end after playback advanced: the end.
     bool confirmEndIfNearDuration();
     // A player stopped or ended, without a seek pending, on a source whose
     // every byte is verified: the end when it ever played, else a failure.
@@ -184,18 +185,23 @@ public:
     void reportFailure(TorrentPlaybackFailureReason reason);
     void startDurationProbeIfNeeded();
 
-    // One tick of the progress watchdog, at the clock's time.
+    // One tick of the progress watchdog, at the clock's time: the waiting
+    // indicator, and the give-up of a player that has not advanced for 310 s
+    // since the user last asked it to play (attached, played or sought),
+    // whatever states it reports meanwhile, unless the recovery loop runs or
+    // tracks a stall or a seek (it gives those up by its own clocks).
     void handleProgressWatchdogTick();
+    bool hasMadeNoProgressForTheStallLimit(TimePoint at) const;
     // One pass of the running recovery loop, at the clock's time, as its
     // timer makes it; nothing without a loop. True while the loop goes on.
     bool runPlaybackRecoveryPass();
 
-    // The length of a local media file, found by local parsing only within
-    // `timeoutSeconds`, on a pool thread; none for a time-out that is not
+    // The length of served media (`location`, a loopback URL), found by
+    // parsing only within `timeoutSeconds`; none for a time-out that is not
     // finite or not above 0 (the library is not touched then), a failed parse
     // or no length.
     static QCoro::Task<std::optional<double>> probeDuration(
-        std::shared_ptr<VLCMediaPlayerLibrary> library, QString path, double timeoutSeconds);
+        std::shared_ptr<VLCMediaPlayerLibrary> library, QUrl location, double timeoutSeconds);
 
 private:
     TimePoint now() const;
@@ -220,6 +226,7 @@ private:
     void handleStateChanged();
     void handleTimeChanged();
     void handleStreamFailure(TorrentPlaybackFailureReason reason);
+    void handlePlayerLost();
     void startProgressWatchdog();
     void endPlaybackRecoveryLoop(QUuid token);
     bool playbackRecoveryPass();
@@ -257,6 +264,8 @@ private:
     VLCPlaybackIntent intent_ = VLCPlaybackIntent::Playing;
     double lastStablePosition_ = 0;
     TimePoint playbackAttemptStartedAt_;
+    // When the user last asked for playback: an attach, a play, a seek.
+    TimePoint playbackAskedAt_;
     std::optional<TimePoint> lastPlaybackAdvanceAt_;
     bool didReachConfirmedEnd_ = false;
     // Whether playback ever advanced, across resumes and restarts.

@@ -13,7 +13,7 @@
 namespace vx {
 
 class TorrentPlaybackRangeServer;
-class VLCVideoOutput;
+class PlaybackVideoOutput;
 
 // The libVLC player of one session as the player window's model drives it:
 // it publishes a position, a duration, whether it can seek, is paused or is
@@ -60,7 +60,7 @@ public:
     // (once; not after stop()) with its pictures going to `output`. Attaching
     // shows the waiting indicator and starts playback.
     virtual bool hasMediaPlayer() const = 0;
-    virtual void attachPlayer(VLCVideoOutput* output) = 0;
+    virtual void attachPlayer(PlaybackVideoOutput* output) = 0;
 
     std::function<void()> readyHandler;
     std::function<void(TorrentPlaybackFailureReason)> failureHandler;

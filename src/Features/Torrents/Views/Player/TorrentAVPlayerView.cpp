@@ -1,10 +1,6 @@
 #include "Features/Torrents/Views/Player/TorrentAVPlayerView.h"
 
 #include "Features/Torrents/Playback/Player/TorrentPlaybackWindowModel.h"
-#include "Features/Torrents/Views/Player/VideoFrameConversion.h"
-
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace vx {
 
@@ -13,28 +9,32 @@ TorrentAVPlayerView::TorrentAVPlayerView(TorrentPlaybackWindowModel& model, QWid
     , model_(model)
 {
     setObjectName(QStringLiteral("playerVideoView"));
-    connect(&model.videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!model_.player())
-            return;
-        newest_ = frame;
-        if (std::exchange(conversionQueued_, true))
-            return;
-        QMetaObject::invokeMethod(this, &TorrentAVPlayerView::showNewestFrame, Qt::QueuedConnection);
+    connect(&model.systemVideoOutput(), &PlaybackFrameRelay::frameReady, this, [this](const QImage& frame) {
+        if (model_.player())
+            setFrame(frame);
     });
     connect(&model, &TorrentPlaybackWindowModel::phaseChanged, this, [this] {
-        if (!model_.player()) {
-            newest_ = {};
+        if (!model_.player())
             clearFrame();
-        }
     });
+    publishSize();
 }
 
-void TorrentAVPlayerView::showNewestFrame()
+void TorrentAVPlayerView::resizeEvent(QResizeEvent* event)
 {
-    conversionQueued_ = false;
-    const QVideoFrame frame = std::exchange(newest_, {});
-    if (frame.isValid() && model_.player())
-        setFrame(videoFramePicture(frame, size() * devicePixelRatioF()));
+    VideoFrameView::resizeEvent(event);
+    publishSize();
+}
+
+void TorrentAVPlayerView::showEvent(QShowEvent* event)
+{
+    VideoFrameView::showEvent(event);
+    publishSize();
+}
+
+void TorrentAVPlayerView::publishSize()
+{
+    model_.systemVideoOutput().setMaximumFrameSize((QSizeF(size()) * devicePixelRatioF()).toSize());
 }
 
 } // namespace vx

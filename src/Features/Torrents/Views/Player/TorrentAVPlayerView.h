@@ -2,32 +2,27 @@
 
 #include "Features/Torrents/Views/Player/VideoFrameView.h"
 
-#include <QVideoFrame>
-
 namespace vx {
 
 class TorrentPlaybackWindowModel;
 
-// The system player's picture: the frames of the model's video sink, painted
-// to fit on black. Without a system player it shows black, so a new file
-// never starts on the last picture of the one before.
-//
-// A frame is turned into a picture on a later turn of the event loop, never
-// while the sink hands it over: on X11, Qt's GStreamer sink delivers the
-// frame while its streaming thread waits, and converting it there (which
-// sets up a GPU context) fails the stream with "Internal data stream error".
-// Only the newest frame of a turn is converted.
+// The system player's picture: the frames the model's video output relays,
+// painted to fit on black. The player's worker makes them at most as large as
+// this view in device pixels. Without a system player it shows black, so a
+// new file never starts on the last picture of the one before.
 class TorrentAVPlayerView final : public VideoFrameView {
     Q_OBJECT
 public:
     explicit TorrentAVPlayerView(TorrentPlaybackWindowModel& model, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void showNewestFrame();
+    void publishSize();
 
     TorrentPlaybackWindowModel& model_;
-    QVideoFrame newest_;
-    bool conversionQueued_ = false;
 };
 
 } // namespace vx

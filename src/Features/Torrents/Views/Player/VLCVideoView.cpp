@@ -8,10 +8,10 @@ namespace vx {
 
 // The view as the player's drawable: frames go to the view, the largest worth
 // making is its screen in device pixels.
-class VLCVideoView::Output final : public VLCVideoOutput {
+class VLCVideoView::Output final : public PlaybackVideoOutput {
 public:
     explicit Output(VLCVideoView* view)
-        : VLCVideoOutput(view)
+        : PlaybackVideoOutput(view)
         , view_(view)
     {
     }
@@ -42,7 +42,7 @@ VLCPlaybackControlling* VLCVideoView::controller() const
     return controller_.data();
 }
 
-VLCVideoOutput* VLCVideoView::output() const
+PlaybackVideoOutput* VLCVideoView::output() const
 {
     return output_;
 }

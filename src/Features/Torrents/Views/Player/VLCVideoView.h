@@ -23,7 +23,7 @@ public:
     void setController(VLCPlaybackControlling* controller);
     VLCPlaybackControlling* controller() const;
     // What the player draws into.
-    VLCVideoOutput* output() const;
+    PlaybackVideoOutput* output() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

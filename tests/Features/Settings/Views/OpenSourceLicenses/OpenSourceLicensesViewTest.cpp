@@ -144,26 +144,30 @@ TEST(OpenSourceLicenseTexts, ShippedTextsAreCompiledIn)
 // --- the library table ------------------------------------------------------------------
 
 // Every library the executable needs is in the table, or is part of the system.
-TEST(ThirdPartyLibraries, EveryNeededLibraryOfTheExecutableIsListed)
+// The application and its media worker, which links libVLC and Qt Multimedia.
+TEST(ThirdPartyLibraries, EveryNeededLibraryOfTheExecutablesIsListed)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // An instrumented executable needs the sanitizers' runtimes and links
     // more of X11 than the one that ships; the shipped build is checked.
     GTEST_SKIP() << "sanitizer build";
 #endif
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), QStringLiteral(VX_APP_EXECUTABLE) });
-    ASSERT_TRUE(readelf.waitForFinished(30000));
-    ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().toStdString();
-    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
-    const QRegularExpression needed(QStringLiteral(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])"));
-    QStringList names;
-    for (const QRegularExpressionMatch& match : needed.globalMatch(dynamic))
-        names.append(match.captured(1));
-    ASSERT_GT(names.size(), 5) << dynamic.toStdString();
-    for (const QString& name : names) {
-        EXPECT_TRUE(thirdPartyLibraryForSharedObject(name) || isSystemRuntime(name))
-            << name.toStdString() << " is neither a listed library nor a system runtime";
+    for (const char* executable : { VX_APP_EXECUTABLE, VX_MEDIA_WORKER_EXECUTABLE }) {
+        SCOPED_TRACE(executable);
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), { QStringLiteral("-d"), QString::fromLocal8Bit(executable) });
+        ASSERT_TRUE(readelf.waitForFinished(30000));
+        ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().toStdString();
+        const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+        const QRegularExpression needed(QStringLiteral(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])"));
+        QStringList names;
+        for (const QRegularExpressionMatch& match : needed.globalMatch(dynamic))
+            names.append(match.captured(1));
+        ASSERT_GT(names.size(), 3) << dynamic.toStdString();
+        for (const QString& name : names) {
+            EXPECT_TRUE(thirdPartyLibraryForSharedObject(name) || isSystemRuntime(name))
+                << name.toStdString() << " is neither a listed library nor a system runtime";
+        }
     }
 }
 
@@ -212,7 +216,10 @@ TEST(ThirdPartyLibraries, NoticesNameEachLibraryWithTheVersionItReports)
     EXPECT_TRUE(notices.contains(QStringLiteral("Qt 6 ") + qVersion() + QStringLiteral(" \u00B7 LGPL-3.0-only")));
     EXPECT_TRUE(notices.contains(QStringLiteral("OpenSSL 3 ") + OpenSSL_version(OPENSSL_VERSION_STRING)));
     EXPECT_TRUE(notices.contains(QStringLiteral("SQLite ") + sqlite3_libversion()));
-    EXPECT_TRUE(notices.contains(QStringLiteral("libVLC 3 ") + libvlc_get_version()));
+    // The installed library reports the version shown first ("3.0.24 Vetinari").
+    const QString installed = QString::fromUtf8(libvlc_get_version());
+    EXPECT_TRUE(installed.startsWith(OpenSourceLicenseTexts::playerLibraryVersion() + u' ')) << installed.toStdString();
+    EXPECT_TRUE(notices.contains(QStringLiteral("libVLC 3 ") + OpenSourceLicenseTexts::playerLibraryVersion()));
     EXPECT_TRUE(notices.contains(QRegularExpression(QStringLiteral("libtorrent-rasterbar 2\\.0\\.\\d"))));
     EXPECT_TRUE(notices.contains(QRegularExpression(QStringLiteral("libarchive 3\\.\\d+\\.\\d+ \u00B7 BSD-2-Clause"))));
     EXPECT_TRUE(notices.contains(QRegularExpression(QStringLiteral("ICU 72 72\\.\\d"))));
@@ -237,7 +244,7 @@ TEST(OpenSourceLicensesView, HeadingNoteAndSectionsFromTheResources)
     view.show();
     QApplication::processEvents();
 
-    const QString version = QString::fromUtf8(libvlc_get_version());
+    const QString version = QString::fromUtf8(libvlc_get_version()).section(u' ', 0, 0);
     ASSERT_FALSE(version.isEmpty());
     EXPECT_EQ(view.versionNoteLabel()->text(), "LibVLC " + version + " \u00B7 LGPL-2.1-or-later");
     EXPECT_EQ(view.noticeSection()->titleLabel()->text(), "LibVLC");

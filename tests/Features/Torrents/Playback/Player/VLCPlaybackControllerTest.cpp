@@ -596,9 +596,30 @@ TEST_F(VLCPlaybackControllerTest, ACompleteFileNearItsEndIsConfirmedByEachWatche
     }
 }
 
+// A damaged file whose length is a fraction of a second is "near its end" at
+// 0: a player that never advanced is not taken for one at its end (a paused
+// 00:00:00 while libVLC still plays); it ends when libVLC ends.
+TEST_F(VLCPlaybackControllerTest, APlayerThatNeverAdvancedIsNotAtTheEndOfATinyLength)
+{
+    ScriptedVLCPlayer& player = attached(0.32);
+    controller->setSourceComplete(true);
+    player.decodableStreams = true;
+    player.report(State::Playing, 0);
+    player.report(State::Buffering);
+    clock.advance(1500ms);
+    controller->handleProgressWatchdogTick();
+    EXPECT_FALSE(controller->didReachConfirmedEnd());
+    EXPECT_FALSE(controller->isPaused());
+    EXPECT_TRUE(controller->isBuffering());
+    player.report(State::Ended, 0);
+    EXPECT_TRUE(controller->didReachConfirmedEnd());
+    EXPECT_TRUE(controller->isPaused());
+}
+
 // With every byte verified a player that stopped or ended has read all it
 // ever will: one that advanced, or whose decoders produced anything, played
-// to its end (a one-second file ends before any time report moves); one that
+// to its end (a one-second file ends before any time report moves) unless it
+// stopped well before the end its length gives (a damaged tail); one that
 // did neither fails at once, as the error state would, whatever length its
 // header claims. A seek pending, or a source not complete, keeps the loop's
 // resumes.
@@ -629,6 +650,12 @@ TEST_F(VLCPlaybackControllerTest, AStopOnACompleteSourceEndsOrFailsAtOnce)
             Reason::FileMissing },
         { "not complete", false, 0, false, false, State::Ended, false, std::nullopt, false, std::nullopt },
         { "a seek pending", true, 10, true, true, State::Ended, true, std::nullopt, false, std::nullopt },
+        { "three seconds, no time report moved", true, 3, false, true, State::Ended, false, std::nullopt, true,
+            std::nullopt },
+        { "ten minutes, stopped at 0.3 s (a damaged tail)", true, 600, true, true, State::Stopped, false, std::nullopt,
+            false, Reason::Unavailable },
+        { "ten minutes, ended at 0.3 s", true, 600, true, true, State::Ended, false, std::nullopt, false,
+            Reason::Unavailable },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -685,6 +712,47 @@ TEST_F(VLCPlaybackControllerTest, ASourceToldCompleteAfterAnEarlyEndSettlesAtThe
         controller->stop();
         controller.reset();
     }
+}
+
+// A player that reports buffering and playing in turn and never moves (a
+// demuxer busy for minutes on each frame: the recovery loop never starts for
+// a player that never advanced) is given up 310 s after the user last asked
+// it to play, whatever it reports; asking again starts that time again. The
+// failure comes once.
+TEST_F(VLCPlaybackControllerTest, APlayerThatNeverMovesIsGivenUpAtTheStallLimit)
+{
+    ScriptedVLCPlayer& player = attached(600);
+    const auto busy = [&](int seconds) {
+        for (int k = 0; k < seconds; ++k) {
+            clock.advance(1s);
+            player.report(k % 2 == 0 ? State::Buffering : State::Playing, 0);
+            controller->handleProgressWatchdogTick();
+        }
+    };
+    busy(300);
+    EXPECT_TRUE(failures.isEmpty());
+    // Asked again: paused and played.
+    controller->togglePlayback();
+    controller->togglePlayback();
+    busy(309);
+    EXPECT_TRUE(failures.isEmpty()) << "the clock starts again when the user asks";
+    EXPECT_FALSE(controller->isPlaybackRecoveryRunning());
+    busy(1);
+    EXPECT_EQ(failures, QList<Reason>({ Reason::Unavailable }));
+    EXPECT_EQ(log.count(QStringLiteral("no progress within the stall limit")), 1);
+    busy(30);
+    EXPECT_EQ(failures.size(), 1);
+
+    // Paused by the user, it may wait as long as it likes.
+    failures.clear();
+    controller->stop();
+    controller.reset();
+    ScriptedVLCPlayer& paused = attached(600);
+    controller->togglePlayback();
+    clock.advance(3600s);
+    paused.report(State::Paused, 0);
+    controller->handleProgressWatchdogTick();
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // --- Failures ---------------------------------------------------------------------------------
@@ -1464,18 +1532,20 @@ TEST(VLCStreamServerAccessTest, TheLoopbackServerGivesItsGenerationsAndOthersSta
 
 // --- File probe and factory -------------------------------------------------------------------
 
+const QUrl kProbedLocation(QStringLiteral("http://127.0.0.1:9/media-0.mkv"));
+
 TEST(VLCDurationProbe, BadTimeOutsGiveNoneWithoutTouchingTheLibrary)
 {
     auto library = std::make_shared<ScriptedVLCLibrary>();
     library->probeResult = 12;
     for (double timeout : { 0.0, -1.0, kNaN, kInfinity, -kInfinity }) {
-        auto probe = VLCPlaybackController::probeDuration(library, QStringLiteral("/tmp/clip.mkv"), timeout);
+        auto probe = VLCPlaybackController::probeDuration(library, kProbedLocation, timeout);
         EXPECT_EQ(QCoro::waitFor(probe), std::nullopt) << timeout;
     }
     EXPECT_EQ(library->probeCalls.load(), 0);
 }
 
-TEST(VLCDurationProbe, ProbesOnAPoolThreadWithTheTimeOutInWholeMilliseconds)
+TEST(VLCDurationProbe, ProbesWithTheTimeOutInWholeMilliseconds)
 {
     auto library = std::make_shared<ScriptedVLCLibrary>();
     const struct {
@@ -1493,12 +1563,11 @@ TEST(VLCDurationProbe, ProbesOnAPoolThreadWithTheTimeOutInWholeMilliseconds)
     };
     for (const auto& c : cases) {
         library->probeResult = c.found;
-        auto probe = VLCPlaybackController::probeDuration(library, QStringLiteral("/tmp/clip.mkv"), c.timeout);
+        auto probe = VLCPlaybackController::probeDuration(library, kProbedLocation, c.timeout);
         EXPECT_EQ(QCoro::waitFor(probe), c.result) << c.timeout;
         std::lock_guard lock(library->probeMutex);
         EXPECT_EQ(library->probedTimeout, c.handed) << c.timeout;
-        EXPECT_EQ(library->probedPath, "/tmp/clip.mkv");
-        EXPECT_NE(library->probeThread, std::this_thread::get_id());
+        EXPECT_EQ(library->probedLocation, kProbedLocation);
     }
 }
 

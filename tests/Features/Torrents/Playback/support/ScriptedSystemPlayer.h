@@ -27,8 +27,11 @@ public:
     Status control = Status::Paused;
     QList<std::function<void(bool)>> seeks;
     bool itemPresent = true;
+    // The player's own reason for a failed item (its worker ended).
+    std::optional<TorrentPlaybackFailureReason> ownReason;
 
     bool hasItem() const override { return itemPresent; }
+    std::optional<TorrentPlaybackFailureReason> failureReason() const override { return ownReason; }
     ItemStatus itemStatus() const override { return status; }
     bool isPlaybackBufferEmpty() const override { return bufferEmpty; }
     double duration() const override { return itemDuration; }

@@ -35,7 +35,7 @@ public:
     // Whether attachPlayer() makes the native player.
     bool attachMakesPlayer = true;
     bool hasPlayer = false;
-    QList<VLCVideoOutput*> attachedTo;
+    QList<PlaybackVideoOutput*> attachedTo;
 
     double position() const override { return at; }
     double duration() const override { return length; }
@@ -63,7 +63,7 @@ public:
         stopped = true;
     }
     bool hasMediaPlayer() const override { return hasPlayer; }
-    void attachPlayer(VLCVideoOutput* output) override
+    void attachPlayer(PlaybackVideoOutput* output) override
     {
         calls.append(QStringLiteral("attach"));
         attachedTo.append(output);

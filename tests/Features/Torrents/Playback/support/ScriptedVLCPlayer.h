@@ -50,7 +50,7 @@ public:
     std::optional<int> audioVolume;
     // "play", "pause", "time <ms>", "volume <0...100>", in order.
     QStringList calls;
-    QPointer<VLCVideoOutput> output;
+    QPointer<PlaybackVideoOutput> output;
     bool eventsDetached = false;
     // Runs inside the native stop, on the thread it runs on (a sleep, a gate).
     std::function<void()> nativeStopWork;
@@ -90,8 +90,8 @@ public:
     void play() override { calls.append(QStringLiteral("play")); }
     void pause() override { calls.append(QStringLiteral("pause")); }
     void setTime(qint64 milliseconds) override { calls.append(QStringLiteral("time %1").arg(milliseconds)); }
-    void setDrawable(VLCVideoOutput* drawable) override { output = drawable; }
-    VLCVideoOutput* drawable() const override { return output; }
+    void setDrawable(PlaybackVideoOutput* drawable) override { output = drawable; }
+    PlaybackVideoOutput* drawable() const override { return output; }
     void detachEvents() override { eventsDetached = true; }
     std::function<void()> nativeStop() override
     {
@@ -130,7 +130,7 @@ public:
     std::atomic<int> probeCalls { 0 };
     std::mutex probeMutex;
     std::thread::id probeThread;
-    QString probedPath;
+    QUrl probedLocation;
     std::chrono::milliseconds probedTimeout { 0 };
 
     ScriptedVLCPlayer* lastPlayer() const { return players.isEmpty() ? nullptr : players.last().data(); }
@@ -146,14 +146,16 @@ public:
         return player;
     }
 
-    std::optional<double> probeDuration(const QString& path, std::chrono::milliseconds timeout) override
+    QCoro::Task<std::optional<double>> probeDuration(QUrl location, std::chrono::milliseconds timeout) override
     {
-        std::lock_guard lock(probeMutex);
-        ++probeCalls;
-        probeThread = std::this_thread::get_id();
-        probedPath = path;
-        probedTimeout = timeout;
-        return probeResult;
+        {
+            std::lock_guard lock(probeMutex);
+            ++probeCalls;
+            probeThread = std::this_thread::get_id();
+            probedLocation = location;
+            probedTimeout = timeout;
+        }
+        co_return probeResult;
     }
 };
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The media back end's libraries this process has mapped: GStreamer, its
-// plugins and Qt's media plugin over it.
+// The media libraries this process has mapped: GStreamer, its plugins, Qt
+// Multimedia and its plugin over it, libVLC.
 QStringList mappedMediaStack()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -23,7 +23,8 @@ QStringList mappedMediaStack()
         const QString path = QString::fromLocal8Bit(line.mid(slash));
         const QString name = path.section(QLatin1Char('/'), -1);
         const bool media = name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/gstreamer-1.0/"))
-            || path.contains(QLatin1String("/plugins/multimedia/"));
+            || path.contains(QLatin1String("/plugins/multimedia/")) || name.startsWith(QLatin1String("libvlc"))
+            || name.startsWith(QLatin1String("libQt6Multimedia"));
         if (media && !found.contains(name))
             found.append(name);
     }
@@ -33,20 +34,19 @@ QStringList mappedMediaStack()
 } // namespace
 
 // The player's presenter (and its window model) is made at every start of the
-// application; the media back end, with GStreamer's registry scan and its
-// device monitors, comes only with the first video sink, which the player
-// window or the system player asks for. Alone in its process: nothing else may
-// have loaded the back end before.
-TEST(PlayerMediaStack, ComesWithTheFirstVideoSinkNotWithThePresenter)
+// application, and the demuxers and decoders live in the media worker: the
+// client never maps GStreamer, Qt's media plugin or libVLC, neither with the
+// presenter nor with the video output its views paint from. (The swarm suites
+// check the same after real playback.) Alone in its process: nothing else may
+// have loaded them before.
+TEST(PlayerMediaStack, NeverComesIntoTheClient)
 {
     ASSERT_TRUE(mappedMediaStack().isEmpty()) << "the process loaded the media stack before the test: "
                                               << mappedMediaStack().join(QLatin1Char(' ')).toStdString();
 
     vx::TorrentPlaybackWindowPresenter presenter({});
     QCoreApplication::processEvents();
+    presenter.model().systemVideoOutput().setMaximumFrameSize(QSize(640, 360));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(mappedMediaStack().isEmpty()) << mappedMediaStack().join(QLatin1Char(' ')).toStdString();
-
-    presenter.model().videoSink();
-    EXPECT_TRUE(mappedMediaStack().contains(QStringLiteral("libgstreamermediaplugin.so")))
-        << mappedMediaStack().join(QLatin1Char(' ')).toStdString();
 }

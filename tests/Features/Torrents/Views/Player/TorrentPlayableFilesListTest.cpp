@@ -427,7 +427,7 @@ namespace {
         void SetUp() override
         {
             QDir().mkpath(save + QStringLiteral("/Clips"));
-            model.setSystemPlayerFactory([this](const QUrl&, QVideoSink*) {
+            model.setSystemPlayerFactory([this](const QUrl&, PlaybackVideoOutput*) {
                 auto made = std::make_unique<ScriptedPlayer>();
                 players.append(made.get());
                 return made;

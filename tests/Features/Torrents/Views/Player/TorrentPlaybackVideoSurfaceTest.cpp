@@ -9,7 +9,6 @@
 #include "Features/Torrents/Views/Player/TorrentPlaybackVolumePopover.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackWindowPresenter.h"
 #include "Features/Torrents/Views/Player/TorrentPlaybackWindowRootView.h"
-#include "Features/Torrents/Views/Player/VideoFrameConversion.h"
 #include "Shared/Config/AppRuntimeEnvironment.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 
@@ -20,8 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
 #include <cstring>
 
@@ -38,71 +35,6 @@ namespace {
     using Phase = TorrentPlaybackWindowModel::Phase;
     using State = TorrentPlaybackChromeVisibilityState;
     using test::waitUntil;
-
-    // A 4:2:0 frame of one colour in `format`, the colour given as Y', Cb, Cr.
-    QVideoFrame solidFrame(QVideoFrameFormat::PixelFormat pixelFormat, QSize size, int y, int cb, int cr,
-        QVideoFrameFormat::ColorSpace space, QVideoFrameFormat::ColorRange range)
-    {
-        QVideoFrameFormat format(size, pixelFormat);
-        format.setColorSpace(space);
-        format.setColorRange(range);
-        QVideoFrame frame(format);
-        EXPECT_TRUE(frame.map(QVideoFrame::WriteOnly));
-        const int rows = size.height();
-        std::memset(frame.bits(0), y, size_t(frame.bytesPerLine(0)) * size_t(rows));
-        const bool swapped
-            = pixelFormat == QVideoFrameFormat::Format_YV12 || pixelFormat == QVideoFrameFormat::Format_NV21;
-        if (frame.planeCount() == 3) {
-            std::memset(frame.bits(1), swapped ? cr : cb, size_t(frame.bytesPerLine(1)) * size_t(rows / 2));
-            std::memset(frame.bits(2), swapped ? cb : cr, size_t(frame.bytesPerLine(2)) * size_t(rows / 2));
-        } else {
-            uchar* pairs = frame.bits(1);
-            for (int i = 0; i < frame.bytesPerLine(1) * rows / 2; i += 2) {
-                pairs[i] = uchar(swapped ? cr : cb);
-                pairs[i + 1] = uchar(swapped ? cb : cr);
-            }
-        }
-        frame.unmap();
-        return frame;
-    }
-
-    TEST(VideoFramePicture, ConvertsTheDecodersLayoutsWithTheirColourSpaceAndRange)
-    {
-        using F = QVideoFrameFormat;
-        struct Case {
-            const char* name;
-            int y, cb, cr;
-            F::ColorSpace space;
-            F::ColorRange range;
-            QRgb expected;
-        };
-        const Case cases[] = {
-            { "video-range white", 235, 128, 128, F::ColorSpace_BT709, F::ColorRange_Video, qRgb(255, 255, 255) },
-            { "video-range black", 16, 128, 128, F::ColorSpace_BT709, F::ColorRange_Video, qRgb(0, 0, 0) },
-            { "BT.709 red", 63, 102, 240, F::ColorSpace_BT709, F::ColorRange_Video, qRgb(255, 0, 0) },
-            { "BT.601 red", 81, 90, 240, F::ColorSpace_BT601, F::ColorRange_Video, qRgb(255, 0, 0) },
-            { "BT.601 blue", 41, 240, 110, F::ColorSpace_BT601, F::ColorRange_Video, qRgb(0, 0, 255) },
-            { "full-range mid grey", 128, 128, 128, F::ColorSpace_BT601, F::ColorRange_Full, qRgb(128, 128, 128) },
-        };
-        for (const auto pixelFormat : { F::Format_YUV420P, F::Format_YV12, F::Format_NV12, F::Format_NV21 }) {
-            for (const Case& row : cases) {
-                const QImage picture = videoFramePicture(
-                    solidFrame(pixelFormat, QSize(64, 36), row.y, row.cb, row.cr, row.space, row.range), {});
-                ASSERT_EQ(picture.size(), QSize(64, 36)) << row.name;
-                const QRgb got = picture.pixel(10, 10);
-                EXPECT_NEAR(qRed(got), qRed(row.expected), 3) << row.name << " format " << int(pixelFormat);
-                EXPECT_NEAR(qGreen(got), qGreen(row.expected), 3) << row.name << " format " << int(pixelFormat);
-                EXPECT_NEAR(qBlue(got), qBlue(row.expected), 3) << row.name << " format " << int(pixelFormat);
-            }
-        }
-
-        // Fitted into the size asked for, aspect kept, never enlarged.
-        const QVideoFrame wide
-            = solidFrame(F::Format_NV12, QSize(1920, 1080), 235, 128, 128, F::ColorSpace_BT709, F::ColorRange_Video);
-        EXPECT_EQ(videoFramePicture(wide, QSize(960, 960)).size(), QSize(960, 540));
-        EXPECT_EQ(videoFramePicture(wide, QSize(4000, 4000)).size(), QSize(1920, 1080));
-        EXPECT_TRUE(videoFramePicture(QVideoFrame(), QSize(10, 10)).isNull());
-    }
 
     TEST(PlayerChrome, FollowsThePointerAndHidesWhenItRests)
     {

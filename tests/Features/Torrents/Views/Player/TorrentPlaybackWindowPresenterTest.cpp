@@ -294,7 +294,7 @@ namespace {
         dependencies.alerts.riskLevel = [](const QString&) { return std::optional<TorrentSecurityRiskLevel>(); };
         TorrentPlaybackWindowPresenter presenter(std::move(dependencies));
         QList<QPointer<ScriptedPlayer>> players;
-        presenter.model().setSystemPlayerFactory([&](const QUrl&, QVideoSink*) {
+        presenter.model().setSystemPlayerFactory([&](const QUrl&, PlaybackVideoOutput*) {
             auto made = std::make_unique<ScriptedPlayer>();
             players.append(made.get());
             return made;

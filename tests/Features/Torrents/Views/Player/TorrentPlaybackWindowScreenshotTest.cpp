@@ -133,8 +133,8 @@ namespace {
             TorrentPlaybackWindowSwarmTest::SetUp();
             const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
             vlcControllers = makeVLCPlaybackControllerFactory(vlc);
-            durationProbe = [vlc](QString path, double timeoutSeconds) {
-                return VLCPlaybackController::probeDuration(vlc, std::move(path), timeoutSeconds);
+            durationProbe = [vlc](QUrl location, double timeoutSeconds) {
+                return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
             };
             // VX_SCREENSHOT_DIR: elsewhere, e.g. for copies run side by side.
             shots = qEnvironmentVariable(

@@ -20,12 +20,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -214,12 +211,13 @@ namespace {
                 if (coordinator->activeSession())
                     lastSession = coordinator->activeSession();
             });
-            QObject::connect(&model.videoSink(), &QVideoSink::videoFrameChanged, &model.videoSink(),
-                [this](const QVideoFrame& frame) {
-                    if (!frame.isValid())
+            QObject::connect(
+                &model.systemVideoOutput(), &PlaybackFrameRelay::frameReady, &model, [this](const QImage& frame) {
+                    if (frame.isNull())
                         return;
                     ++frames;
-                    lastFrame = frame;
+                    // A copy: the worker's slot goes back at once.
+                    lastFrame = frame.copy();
                 });
         }
 
@@ -262,10 +260,6 @@ namespace {
             if (TorrentPlaybackSystemPlayer* player = m.player()) {
                 text += ", item status " + std::to_string(int(player->itemStatus())) + ", time control "
                     + std::to_string(int(player->timeControlStatus()));
-                if (QMediaPlayer* media = player->mediaPlayer())
-                    text += ", QMediaPlayer status " + std::to_string(int(media->mediaStatus())) + " state "
-                        + std::to_string(int(media->playbackState())) + " error '" + media->errorString().toStdString()
-                        + "'";
             }
             return text;
         }
@@ -300,7 +294,7 @@ namespace {
         QList<Kind> phases;
         std::shared_ptr<TorrentPlaybackSession> lastSession;
         int frames = 0;
-        QVideoFrame lastFrame;
+        QImage lastFrame;
     };
 
 } // namespace

@@ -64,7 +64,7 @@ namespace {
         EXPECT_EQ(presenter->listActivity()->taskID, taskID);
 
         // The picture the window paints: ffmpeg's test pattern, 640 by 360.
-        const QImage image = lastFrame.toImage();
+        const QImage image = lastFrame;
         EXPECT_EQ(image.size(), QSize(640, 360));
         const QString frameFolder = qEnvironmentVariable("VX_PLAYBACK_FRAME_DIR", sandbox.root());
         EXPECT_TRUE(image.save(

@@ -16,4 +16,12 @@ namespace vx {
 // cannot be read.
 QImage videoFramePicture(const QVideoFrame& frame, QSize largest);
 
+// The size videoFramePicture() makes of `frame` within `largest`; empty for
+// a frame that cannot be read.
+QSize videoFramePictureSize(const QVideoFrame& frame, QSize largest);
+// Draws `frame` into `target` (RGB32, any size, memory of the caller's):
+// videoFramePicture() without the allocation. False when the frame cannot be
+// read; `target` is left as it was then.
+bool renderVideoFrame(const QVideoFrame& frame, QImage& target);
+
 } // namespace vx

@@ -1,4 +1,6 @@
-#include "Features/Torrents/Views/Player/VideoFrameConversion.h"
+#include "MediaWorker/VideoFrameConversion.h"
+
+#include <QPainter>
 
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -64,29 +66,56 @@ namespace {
 
 } // namespace
 
+QSize videoFramePictureSize(const QVideoFrame& frame, QSize largest)
+{
+    if (!frame.isValid() || frame.size().isEmpty())
+        return {};
+    return targetSize(frame.size(), largest);
+}
+
 QImage videoFramePicture(const QVideoFrame& source, QSize largest)
 {
-    if (!source.isValid())
+    const QSize size = videoFramePictureSize(source, largest);
+    if (size.isEmpty())
         return {};
+    QImage picture(size, QImage::Format_RGB32);
+    if (!renderVideoFrame(source, picture))
+        return {};
+    return picture;
+}
+
+bool renderVideoFrame(const QVideoFrame& source, QImage& picture)
+{
+    if (!source.isValid() || picture.isNull())
+        return false;
     const QVideoFrameFormat::PixelFormat pixelFormat = source.pixelFormat();
     const bool planar
         = pixelFormat == QVideoFrameFormat::Format_YUV420P || pixelFormat == QVideoFrameFormat::Format_YV12;
     const bool semiPlanar
         = pixelFormat == QVideoFrameFormat::Format_NV12 || pixelFormat == QVideoFrameFormat::Format_NV21;
     const QSize sourceSize = source.size();
+    // Any other format goes through Qt's own conversion, then is scaled in.
+    const auto throughQt = [&] {
+        const QImage converted = source.toImage();
+        if (converted.isNull())
+            return false;
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(picture.rect(), converted);
+        return true;
+    };
     if ((!planar && !semiPlanar) || sourceSize.isEmpty())
-        return source.toImage();
+        return throughQt();
 
     QVideoFrame frame = source;
     if (!frame.map(QVideoFrame::ReadOnly))
-        return {};
+        return false;
     if (frame.planeCount() < (planar ? 3 : 2)) {
         frame.unmap();
-        return source.toImage();
+        return throughQt();
     }
     const Coefficients k = coefficientsFor(frame.surfaceFormat());
-    const QSize size = targetSize(sourceSize, largest);
-    QImage picture(size, QImage::Format_RGB32);
+    const QSize size = picture.size();
 
     const uchar* luma = frame.bits(0);
     const int lumaStride = frame.bytesPerLine(0);
@@ -128,7 +157,7 @@ QImage videoFramePicture(const QVideoFrame& source, QSize largest)
         }
     }
     frame.unmap();
-    return picture;
+    return true;
 }
 
 } // namespace vx
