@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QMenuBar;
 class QWidget;
 
@@ -55,6 +56,8 @@ public:
 
     // The menus of the window's menu bar.
     void buildMenus(QMenuBar* bar);
+    // The application's Quit (Ctrl+Q), on every window of the application for the whole run.
+    QAction* quitAction() const { return quitAction_; }
 
     struct AboutTexts {
         QString applicationName;
@@ -73,6 +76,7 @@ public:
 
 private:
     Options options_;
+    QAction* quitAction_;
     QPointer<QMainWindow> mainWindow_;
 };
 

@@ -1,9 +1,10 @@
 // The real application on a private X screen under openbox, inside a network
 // namespace of its own, with no tray host (as on stock GNOME): closing the
-// main window quits the normal way, Ctrl+Q quits from the user agreement
-// sheet, and the folder of a seeding task opened from its row starts the
+// main window quits the normal way, Ctrl+Q quits while the user agreement
+// sheet is up (from the sheet or the window it blocks), and the folder of a seeding task opened from its row starts the
 // desktop's opener with nothing but the standard descriptors.
 
+#include "Shared/Config/AppBrand.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/AppSandbox.h"
 #include "support/ManagedScreen.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -92,30 +94,44 @@ void closingTheMainWindowQuits()
     EXPECT_EQ(log.count(kWillTerminate), 1);
 }
 
-void ctrlQQuitsFromTheAgreementSheet()
+// Ctrl+Q quits whichever of the two windows has the keyboard: the sheet, or
+// the main window it blocks (which the sheet leaves without a menu bar of
+// its own to answer).
+void ctrlQQuitsWhileTheAgreementSheetIsUp()
 {
-    Session s;
-    ASSERT_FALSE(s.screen.display.isEmpty());
-    ASSERT_TRUE(s.screen.managed) << "openbox did not take the screen: " << s.screen.failures.constData();
-    Launch app(QStringLiteral(VX_APP_EXECUTABLE),
-        vx::test::sandboxedUserEnvironment(s.sandbox, s.screen.display, vx::test::SandboxStart::FirstStart));
-    ASSERT_TRUE(s.waitFor(" - [App] Presenting user agreement sheet\n")) << app.errors().constData();
-    QString sheet;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            sheet = s.screen.windowNamed(QStringLiteral("^User Agreement$"));
-            return !sheet.isEmpty();
-        },
-        30s));
-    s.screen.activate(sheet);
-    s.screen.key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(app.endedWith(0, 60'000)) << "Ctrl+Q on the sheet did not quit\n"
-                                          << app.errors().constData() << logText(s.logs).constData();
-    EXPECT_EQ(s.count(kWillTerminate), 1);
-    // The quit answered nothing: the sheet comes again next time.
-    QSettings stored(vx::test::sandboxedSettingsPath(s.sandbox), QSettings::IniFormat);
-    EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAccepted")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAcceptanceRecord")));
+    const std::pair<const char*, bool> cases[] = { { "the sheet", false }, { "the blocked main window", true } };
+    for (const auto& [name, focusMainWindow] : cases) {
+        SCOPED_TRACE(name);
+        Session s;
+        ASSERT_FALSE(s.screen.display.isEmpty());
+        ASSERT_TRUE(s.screen.managed) << "openbox did not take the screen: " << s.screen.failures.constData();
+        Launch app(QStringLiteral(VX_APP_EXECUTABLE),
+            vx::test::sandboxedUserEnvironment(s.sandbox, s.screen.display, vx::test::SandboxStart::FirstStart));
+        ASSERT_TRUE(s.waitFor(" - [App] Presenting user agreement sheet\n")) << app.errors().constData();
+        QString sheet;
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] {
+                sheet = s.screen.windowNamed(QStringLiteral("^User Agreement"));
+                return !sheet.isEmpty();
+            },
+            30s));
+        if (focusMainWindow) {
+            const QString mainWindow
+                = s.screen.windowNamed(u'^' + QRegularExpression::escape(vx::AppBrand::displayName()) + u'$');
+            ASSERT_FALSE(mainWindow.isEmpty());
+            s.screen.focus(mainWindow);
+        } else {
+            s.screen.activate(sheet);
+        }
+        s.screen.key(QStringLiteral("ctrl+q"));
+        EXPECT_TRUE(app.endedWith(0, 60'000)) << "Ctrl+Q did not quit\n"
+                                              << app.errors().constData() << logText(s.logs).constData();
+        EXPECT_EQ(s.count(kWillTerminate), 1);
+        // The quit answered nothing: the sheet comes again next time.
+        QSettings stored(vx::test::sandboxedSettingsPath(s.sandbox), QSettings::IniFormat);
+        EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAccepted")));
+        EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAcceptanceRecord")));
+    }
 }
 
 void anOpenedFolderGetsOnlyTheStandardDescriptors()
@@ -175,9 +191,9 @@ TEST(AppManagedSession, ClosingTheMainWindowWithoutATrayHostQuits)
     inNetworkNamespace("AppManagedSession.ClosingTheMainWindowWithoutATrayHostQuits", closingTheMainWindowQuits);
 }
 
-TEST(AppManagedSession, CtrlQQuitsFromTheAgreementSheet)
+TEST(AppManagedSession, CtrlQQuitsWhileTheAgreementSheetIsUp)
 {
-    inNetworkNamespace("AppManagedSession.CtrlQQuitsFromTheAgreementSheet", ctrlQQuitsFromTheAgreementSheet);
+    inNetworkNamespace("AppManagedSession.CtrlQQuitsWhileTheAgreementSheetIsUp", ctrlQQuitsWhileTheAgreementSheetIsUp);
 }
 
 TEST(AppManagedSession, AnOpenedFolderGetsOnlyTheStandardDescriptors)
