@@ -1379,5 +1379,12 @@ Viel Spaß!</translation>
         <source>Third-Party Notices</source>
         <translation>Hinweise zu Drittanbietern</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Enjoy!</translation>
         <source>Third-Party Notices</source>
         <translation>Mga Abiso ng Third-Party</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n File</numerusform>
+            <numerusform>%n File</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Bonne découverte !</translation>
         <source>Third-Party Notices</source>
         <translation>Mentions de tiers</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Fichier</numerusform>
+            <numerusform>%n Fichiers</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>तृतीय-पक्ष सूचनाएँ</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n फ़ाइल</numerusform>
+            <numerusform>%n फ़ाइलें</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Buon divertimento!</translation>
         <source>Third-Party Notices</source>
         <translation>Note di terze parti</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n File</numerusform>
+            <numerusform>%n File</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

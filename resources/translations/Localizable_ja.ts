@@ -1379,5 +1379,11 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>サードパーティに関する通知</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n ファイル</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

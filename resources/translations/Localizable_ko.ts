@@ -1379,5 +1379,11 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>타사 고지 사항</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>파일 %n개</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,13 @@ Miłej zabawy!</translation>
         <source>Third-Party Notices</source>
         <translation>Informacje o oprogramowaniu innych firm</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Plik</numerusform>
+            <numerusform>%n Pliki</numerusform>
+            <numerusform>%n Plików</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Aproveite!</translation>
         <source>Third-Party Notices</source>
         <translation>Avisos de terceiros</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Arquivo</numerusform>
+            <numerusform>%n Arquivos</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,12 @@ Diverte-te!</translation>
         <source>Third-Party Notices</source>
         <translation>Avisos de terceiros</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Ficheiro</numerusform>
+            <numerusform>%n Ficheiros</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,13 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>Уведомления о сторонних компонентах</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Файл</numerusform>
+            <numerusform>%n Файла</numerusform>
+            <numerusform>%n Файлов</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,11 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>第三方聲明</translation>
     </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n 個檔案</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
