@@ -1379,6 +1379,14 @@ Enjoy!</translation>
         <source>Third-Party Notices</source>
         <translation>Mga Abiso ng Third-Party</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Hindi mabasa ang %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Hindi maisulat ang %@: %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>

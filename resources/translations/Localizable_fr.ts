@@ -1379,6 +1379,14 @@ Bonne découverte !</translation>
         <source>Third-Party Notices</source>
         <translation>Mentions de tiers</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Impossible de lire %@ : %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Impossible d’écrire %@ : %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>

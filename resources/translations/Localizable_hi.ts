@@ -1379,6 +1379,14 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>तृतीय-पक्ष सूचनाएँ</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ पढ़ी नहीं जा सकी: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ लिखी नहीं जा सकी: %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>

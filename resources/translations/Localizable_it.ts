@@ -1379,6 +1379,14 @@ Buon divertimento!</translation>
         <source>Third-Party Notices</source>
         <translation>Note di terze parti</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Impossibile leggere %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Impossibile scrivere %@: %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>

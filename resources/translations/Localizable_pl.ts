@@ -1379,6 +1379,14 @@ Miłej zabawy!</translation>
         <source>Third-Party Notices</source>
         <translation>Informacje o oprogramowaniu innych firm</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Nie udało się odczytać %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Nie udało się zapisać %@: %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>

@@ -1379,6 +1379,14 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Third-Party Notices</source>
         <translation>Üçüncü Taraf Bildirimleri</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ okunamadı: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ yazılamadı: %@</translation>
+    </message>
     <message numerus="yes">
         <source>%n File(s)</source>
         <translation>
