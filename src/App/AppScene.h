@@ -56,8 +56,6 @@ public:
 
     // The menus of the window's menu bar.
     void buildMenus(QMenuBar* bar);
-    // The application's Quit (Ctrl+Q), on every window of the application for the whole run.
-    QAction* quitAction() const { return quitAction_; }
 
     struct AboutTexts {
         QString applicationName;
@@ -76,6 +74,7 @@ public:
 
 private:
     Options options_;
+    // The application's Quit (Ctrl+Q), on every window of the application for the whole run.
     QAction* quitAction_;
     QPointer<QMainWindow> mainWindow_;
 };

@@ -46,7 +46,9 @@ bool ApplicationWideAction::eventFilter(QObject* watched, QEvent* event)
 
 void ApplicationWideAction::attach(QWidget* window)
 {
-    if (action_ && isApplicationWindow(window) && !window->actions().contains(action_.data()))
+    if (!action_ || !isApplicationWindow(window) || window->windowModality() == Qt::ApplicationModal)
+        return;
+    if (!window->actions().contains(action_.data()))
         window->addAction(action_.data());
 }
 

@@ -23,7 +23,10 @@ bool hasShownApplicationWindow();
 // shortcut only through a widget that holds the action, is visible and is
 // not blocked by a modal window. An action that lives only in the main
 // window's menu bar dies with that window and is blocked while a sheet is
-// over it; here the sheet holds it as well. The action is not owned.
+// over it; here the sheet holds it as well. An application-modal alert
+// (which blocks every other window) does not get it: it asks its own
+// question first, as the database alert with its own Quit does. The action
+// is not owned.
 class ApplicationWideAction final : public QObject {
 public:
     explicit ApplicationWideAction(QAction* action, QObject* parent = nullptr);

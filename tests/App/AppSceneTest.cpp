@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -172,7 +173,14 @@ TEST(AppScene, CtrlQQuitsFromAnyWindowOfTheApplicationWithOrWithoutTheMainWindow
         SCOPED_TRACE("a window opened after the main window closed");
         ctrlQIn(&later, 4);
     }
-    EXPECT_EQ(quits, 4) << "one Ctrl+Q quit more than once";
+    // An application-modal alert asks its own question first (the database
+    // alert's Quit ends the process with its own status).
+    QMessageBox alert(QMessageBox::Critical, QStringLiteral("Alert"), QStringLiteral("Question"), QMessageBox::Ok);
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QTest::keyClick(&alert, Qt::Key_Q, Qt::ControlModifier); // a shortcut is answered within the key press
+    EXPECT_EQ(quits, 4) << "Ctrl+Q went past an application-modal alert, or one Ctrl+Q quit more than once";
 }
 
 // Closing the main window deletes it and leaves the application running; a
