@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   dbus dbus-x11 xvfb xauth attr ffmpeg desktop-file-utils imagemagick x11-utils xdotool iproute2
-  openbox qt6-gtk-platformtheme curl openssl
+  openbox trayer qt6-gtk-platformtheme curl openssl
 )
 
 missing=()

@@ -1379,5 +1379,20 @@ Viel Spaß!</translation>
         <source>Third-Party Notices</source>
         <translation>Hinweise zu Drittanbietern</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ konnte nicht gelesen werden: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ konnte nicht geschrieben werden: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

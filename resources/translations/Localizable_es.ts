@@ -1379,5 +1379,20 @@ Solo tienes que hacer clic en el enlace de abajo para abrir el archivo en tu nav
         <source>Third-Party Notices</source>
         <translation>Avisos de terceros</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>No se pudo leer %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>No se pudo escribir %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Archivo</numerusform>
+            <numerusform>%n Archivos</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,20 @@ Enjoy!</translation>
         <source>Third-Party Notices</source>
         <translation>Mga Abiso ng Third-Party</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Hindi mabasa ang %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Hindi maisulat ang %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n File</numerusform>
+            <numerusform>%n File</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,20 @@ Bonne découverte !</translation>
         <source>Third-Party Notices</source>
         <translation>Mentions de tiers</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Impossible de lire %@ : %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Impossible d’écrire %@ : %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Fichier</numerusform>
+            <numerusform>%n Fichiers</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

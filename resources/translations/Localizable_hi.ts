@@ -1379,5 +1379,20 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>तृतीय-पक्ष सूचनाएँ</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ पढ़ी नहीं जा सकी: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ लिखी नहीं जा सकी: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n फ़ाइल</numerusform>
+            <numerusform>%n फ़ाइलें</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

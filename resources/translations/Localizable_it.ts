@@ -1379,5 +1379,20 @@ Buon divertimento!</translation>
         <source>Third-Party Notices</source>
         <translation>Note di terze parti</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Impossibile leggere %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Impossibile scrivere %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n File</numerusform>
+            <numerusform>%n File</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

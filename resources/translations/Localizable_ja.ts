@@ -1379,5 +1379,19 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>サードパーティに関する通知</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ を読み込めませんでした: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ に書き込めませんでした: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n ファイル</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,19 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>타사 고지 사항</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@을(를) 읽을 수 없습니다: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@에 쓸 수 없습니다: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>파일 %n개</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

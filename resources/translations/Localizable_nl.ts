@@ -1379,5 +1379,20 @@ Veel plezier!</translation>
         <source>Third-Party Notices</source>
         <translation>Kennisgevingen van derden</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Kan %@ niet lezen: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Kan %@ niet schrijven: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Bestand</numerusform>
+            <numerusform>%n Bestanden</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

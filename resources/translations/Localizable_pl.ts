@@ -1379,5 +1379,21 @@ Miłej zabawy!</translation>
         <source>Third-Party Notices</source>
         <translation>Informacje o oprogramowaniu innych firm</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Nie udało się odczytać %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Nie udało się zapisać %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Plik</numerusform>
+            <numerusform>%n Pliki</numerusform>
+            <numerusform>%n Plików</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,20 @@ Aproveite!</translation>
         <source>Third-Party Notices</source>
         <translation>Avisos de terceiros</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Não foi possível ler %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Não foi possível gravar %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Arquivo</numerusform>
+            <numerusform>%n Arquivos</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,20 @@ Diverte-te!</translation>
         <source>Third-Party Notices</source>
         <translation>Avisos de terceiros</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Não foi possível ler %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Não foi possível escrever %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Ficheiro</numerusform>
+            <numerusform>%n Ficheiros</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,21 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>Уведомления о сторонних компонентах</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>Не удалось прочитать %@: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>Не удалось записать %@: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Файл</numerusform>
+            <numerusform>%n Файла</numerusform>
+            <numerusform>%n Файлов</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,19 @@ Dosyayı tarayıcında açmak için aşağıdaki bağlantıya tıklaman yeterli.
         <source>Third-Party Notices</source>
         <translation>Üçüncü Taraf Bildirimleri</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>%@ okunamadı: %@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>%@ yazılamadı: %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n Dosya</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1379,5 +1379,19 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>第三方声明</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>无法读取 %@：%@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>无法写入 %@：%@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n 个文件</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

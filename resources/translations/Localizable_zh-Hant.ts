@@ -1379,5 +1379,19 @@ Enjoy!</source>
         <source>Third-Party Notices</source>
         <translation>第三方聲明</translation>
     </message>
+    <message>
+        <source>Couldn’t read %@: %@</source>
+        <translation>無法讀取 %@：%@</translation>
+    </message>
+    <message>
+        <source>Couldn’t write %@: %@</source>
+        <translation>無法寫入 %@：%@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n File(s)</source>
+        <translation>
+            <numerusform>%n 個檔案</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -27,7 +27,7 @@ public:
         std::function<QDateTime()> now; // the system clock when empty
         std::function<void(AppLaunchSource)> logActiveOpen;
         std::function<void(const QDateTime&)> logForegroundReturn;
-        // Whether a visible, non-minimised window exists; none: assume one.
+        // Whether a window of the application is shown and not minimised; none: assume one.
         std::function<bool()> hasVisibleWindow;
         // Seconds since the last key event anywhere on the desktop
         // (KeyboardActivityMonitor on X11). None, or +infinity (Wayland, no

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "App/AppCommandCenter.h"
+#include "App/ApplicationWindows.h"
 #include "App/DatabaseFailureAlert.h"
 #include "App/VendrelApp.h"
 #include "Features/Torrents/Application/Store/TorrentStore.h"
@@ -332,10 +333,9 @@ void AppDelegate::openFiles(const QStringList& paths)
 
 void AppDelegate::reopen()
 {
-    bool anyVisible = false;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        anyVisible = anyVisible || (top->isWindow() && top->isVisible() && !top->isMinimized());
-    shouldHandleReopen(anyVisible);
+    // Only the application's own windows count: the tray icon's widget is
+    // always shown, and a click on it is how a closed main window comes back.
+    shouldHandleReopen(hasShownApplicationWindow());
 }
 
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)

@@ -2,6 +2,7 @@
 
 #include "App/AppCommandCenter.h"
 #include "App/AppDelegate.h"
+#include "App/ApplicationWindows.h"
 #include "Shared/Analytics/AnalyticsEvent.h"
 #include "Shared/Analytics/AnalyticsService.h"
 #include "Shared/Config/AppBrand.h"
@@ -110,7 +111,21 @@ namespace {
 AppScene::AppScene(Options options, QObject* parent)
     : QObject(parent)
     , options_(std::move(options))
+    , quitAction_(new QAction(this))
 {
+    // Quit belongs to the application, not to the main window that shows it
+    // in its menu: Ctrl+Q quits from every window (settings, task info, the
+    // player, the agreement sheet and the window it blocks), also once the
+    // main window is closed.
+    quitAction_->setObjectName(QStringLiteral("quitAction"));
+    quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction_->setShortcutContext(Qt::ApplicationShortcut);
+    quitAction_->setMenuRole(QAction::QuitRole);
+    connect(quitAction_, &QAction::triggered, this, [this] {
+        if (options_.requestTermination)
+            options_.requestTermination();
+    });
+    new ApplicationWideAction(quitAction_, this);
 }
 
 AppScene::~AppScene()
@@ -191,19 +206,9 @@ void AppScene::buildMenus(QMenuBar* bar)
         });
         file->addSeparator();
     }
-    QAction* quit = file->addAction(localizedFormat(QStringLiteral("Quit %@"), { AppBrand::displayName() }));
-    quit->setObjectName(QStringLiteral("quitAction"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // Any window of the application quits with it (settings, task info, the
-    // player), not only the main window that holds the menu bar. A window
-    // made modal over the main window blocks this action; the agreement sheet
-    // brings its own.
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, [this] {
-        if (options_.requestTermination)
-            options_.requestTermination();
-    });
+    // The application's one Quit, shown in each main window's menu.
+    quitAction_->setText(localizedFormat(QStringLiteral("Quit %@"), { AppBrand::displayName() }));
+    file->addAction(quitAction_);
 
     if (!options_.hasDependencies)
         return;

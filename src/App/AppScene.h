@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QMenuBar;
 class QWidget;
 
@@ -73,6 +74,8 @@ public:
 
 private:
     Options options_;
+    // The application's Quit (Ctrl+Q), on every window of the application for the whole run.
+    QAction* quitAction_;
     QPointer<QMainWindow> mainWindow_;
 };
 

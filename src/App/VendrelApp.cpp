@@ -4,6 +4,7 @@
 #include "App/AppCommandCenter.h"
 #include "App/AppQuickMenuController.h"
 #include "App/AppScene.h"
+#include "App/ApplicationWindows.h"
 #include "App/DatabaseFailureAlert.h"
 #include "App/MainWindowComposition.h"
 #include "App/TerminationSignals.h"
@@ -58,9 +59,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QWindow>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -373,7 +372,6 @@ VendrelApp::VendrelApp(Options options)
         agreement.hostWindowProvider = [](CancellationToken token) -> QCoro::Task<QWidget*> {
             co_return co_await AppCommandCenter::shared().waitForMainWindow(std::move(token));
         };
-        agreement.quit = [this] { delegate_->requestTermination(); };
         userAgreement_ = std::make_unique<UserAgreementWindowPresenter>(std::move(agreement));
         UserAgreementWindowPresenter* presenter = userAgreement_.get();
         delegate.presentUserAgreement
@@ -549,11 +547,7 @@ void VendrelApp::makeActiveOpenTracking(AppDelegate::Dependencies& delegate, boo
         LogManager::info(kTag + QStringLiteral(" Foreground return"), LogCategory::App);
         AnalyticsService::shared().logForegroundReturn(at);
     };
-    environment.hasVisibleWindow = [] {
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        return std::any_of(windows.cbegin(), windows.cend(),
-            [](const QWindow* window) { return window->isVisible() && window->visibility() != QWindow::Minimized; });
-    };
+    environment.hasVisibleWindow = &hasShownApplicationWindow;
     // Only an X session tells keys apart from the pointer across the desktop;
     // on Wayland a keyboard switch counts as a plain foreground return.
     if (!disablesExternalServices && QGuiApplication::platformName() == QLatin1String("xcb")) {

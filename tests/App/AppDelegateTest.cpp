@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +193,45 @@ TEST(AppDelegateRouting, ForwardWithoutTargetsIsTheReopen)
     EXPECT_TRUE(f.coordinator.handled.isEmpty());
     EXPECT_EQ(f.activeOpens, QList<vx::AppLaunchSource> { vx::AppLaunchSource::Reopen });
     EXPECT_FALSE(f.delegate->shouldHandleReopen(false));
+}
+
+// A click on the tray icon is a reopen: it brings the main window back when
+// none of the application's own windows is shown. The icon's own widget (a
+// frameless window that bypasses the window manager, embedded by the tray's
+// host), a menu and a tool tip stay shown meanwhile and do not count; a
+// window or dialog does, unless it is minimised.
+TEST(AppDelegateRouting, ReopenCountsOnlyTheApplicationsOwnWindows)
+{
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool minimised;
+        int opened;
+    };
+    const Case cases[] = {
+        { "a tray icon's widget", Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint, false, 1 },
+        { "a pop-up menu", Qt::Popup, false, 1 },
+        { "a tool tip", Qt::ToolTip, false, 1 },
+        { "a minimised window", Qt::Window, true, 1 },
+        { "a window", Qt::Window, false, 0 },
+        { "a dialog", Qt::Dialog, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelegateFixture f;
+        f.delegate->applicationDidFinishLaunching();
+        std::unique_ptr<QWidget> shown
+            = c.flags == Qt::Popup ? std::make_unique<QMenu>() : std::make_unique<QWidget>(nullptr, c.flags);
+        shown->resize(120, 40);
+        if (c.minimised) {
+            shown->showMinimized();
+        } else {
+            shown->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        }
+        f.delegate->reopen();
+        EXPECT_EQ(f.opened, c.opened);
+    }
 }
 
 // The desktop entry's "New Task" action queues the add-torrent command; after

@@ -329,11 +329,16 @@ TEST(AppTermination, SignalsEndTheProcessThroughTheTerminationHook)
 namespace {
 
 // A run without a test data root: data under the sandbox's XDG folders, the
-// full start-up and termination sequences, external services off.
-QProcessEnvironment normalEnvironment(const vx::test::TestSandbox& sandbox)
+// full start-up and termination sequences, external services off; on the X
+// screen `display` when one is given, else offscreen.
+QProcessEnvironment normalEnvironment(const vx::test::TestSandbox& sandbox, const QString& display = {})
 {
     QProcessEnvironment env = launchEnvironment(sandbox);
     env.remove(QStringLiteral("VENDREL_TEST_DATA_ROOT"));
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     return env;
 }
 
@@ -347,21 +352,11 @@ QString normalLogs(const vx::test::TestSandbox& sandbox)
     return sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
 }
 
-struct NormalRun {
-    QProcess process;
-
-    NormalRun(const vx::test::TestSandbox& sandbox, const QStringList& arguments = {})
+struct NormalRun : AppRun {
+    explicit NormalRun(
+        const vx::test::TestSandbox& sandbox, const QStringList& arguments = {}, const QString& display = {})
+        : AppRun(normalEnvironment(sandbox, display), arguments)
     {
-        process.setProcessEnvironment(normalEnvironment(sandbox));
-        const QStringList command = isolatedCommand(arguments);
-        process.start(command.first(), command.mid(1));
-    }
-    ~NormalRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5'000);
-        }
     }
 };
 
@@ -528,13 +523,8 @@ TEST(AppLaunch, TheMainWindowComesUpOnAnXScreen)
     if (screen.display.isEmpty() || xwininfo.isEmpty())
         GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     vx::test::TestSandbox sandbox;
-    QProcess app;
-    QProcessEnvironment env = normalEnvironment(sandbox);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), screen.display);
-    app.setProcessEnvironment(env);
-    const QStringList command = isolatedCommand({});
-    app.start(command.first(), command.mid(1));
+    NormalRun run(sandbox, {}, screen.display);
+    QProcess& app = run.process;
 
     const QByteArray title = "\"" + vx::AppBrand::displayName().toUtf8() + "\": (\"vendrel\"";
     QByteArray tree;
@@ -652,13 +642,8 @@ TEST(AppLaunchWeight, WithoutPlaybackOrWebPageNoMediaStackOrGraphicsDriverIsMapp
     if (screen.display.isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";
     vx::test::TestSandbox sandbox;
-    QProcess app;
-    QProcessEnvironment env = normalEnvironment(sandbox);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), screen.display);
-    app.setProcessEnvironment(env);
-    const QStringList command = isolatedCommand({});
-    app.start(command.first(), command.mid(1)); // unshare execs the application: same process
+    NormalRun run(sandbox, {}, screen.display);
+    QProcess& app = run.process;
 
     // The window is up and the start's last step is done.
     QByteArray errors;

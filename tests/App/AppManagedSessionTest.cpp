@@ -1,29 +1,25 @@
 // The real application on a private X screen under openbox, inside a network
 // namespace of its own, with no tray host (as on stock GNOME): closing the
-// main window quits the normal way, Ctrl+Q quits from the user agreement
-// sheet, and the folder of a seeding task opened from its row starts the
+// main window quits the normal way, Ctrl+Q quits while the user agreement
+// sheet is up (from the sheet or the window it blocks), and the folder of a seeding task opened from its row starts the
 // desktop's opener with nothing but the standard descriptors.
 
-#include "LoopbackSwarm.h"
+#include "Shared/Config/AppBrand.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/AppSandbox.h"
 #include "support/ManagedScreen.h"
 #include "support/OpenerStandIn.h"
+#include "support/SeededClipTask.h"
 #include "support/TestSandbox.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUuid>
 #include <gtest/gtest.h>
-
-#include <libtorrent/torrent_status.hpp>
 
 #include <csignal>
 #include <optional>
@@ -98,76 +94,44 @@ void closingTheMainWindowQuits()
     EXPECT_EQ(log.count(kWillTerminate), 1);
 }
 
-void ctrlQQuitsFromTheAgreementSheet()
+// Ctrl+Q quits whichever of the two windows has the keyboard: the sheet, or
+// the main window it blocks (which the sheet leaves without a menu bar of
+// its own to answer).
+void ctrlQQuitsWhileTheAgreementSheetIsUp()
 {
-    Session s;
-    ASSERT_FALSE(s.screen.display.isEmpty());
-    ASSERT_TRUE(s.screen.managed) << "openbox did not take the screen: " << s.screen.failures.constData();
-    Launch app(QStringLiteral(VX_APP_EXECUTABLE),
-        vx::test::sandboxedUserEnvironment(s.sandbox, s.screen.display, vx::test::SandboxStart::FirstStart));
-    ASSERT_TRUE(s.waitFor(" - [App] Presenting user agreement sheet\n")) << app.errors().constData();
-    QString sheet;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            sheet = s.screen.windowNamed(QStringLiteral("^User Agreement$"));
-            return !sheet.isEmpty();
-        },
-        30s));
-    s.screen.activate(sheet);
-    s.screen.key(QStringLiteral("ctrl+q"));
-    EXPECT_TRUE(app.endedWith(0, 60'000)) << "Ctrl+Q on the sheet did not quit\n"
-                                          << app.errors().constData() << logText(s.logs).constData();
-    EXPECT_EQ(s.count(kWillTerminate), 1);
-    // The quit answered nothing: the sheet comes again next time.
-    QSettings stored(vx::test::sandboxedSettingsPath(s.sandbox), QSettings::IniFormat);
-    EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAccepted")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAcceptanceRecord")));
-}
-
-// Two seconds of ffmpeg's test picture in Matroska: a video, so its row
-// offers the play control the test finds the row by.
-bool makeClip(const QString& path, QByteArray& errors)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x180:rate=25:duration=2"),
-            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
-    const bool ended = ffmpeg.waitForFinished(180'000);
-    errors = ffmpeg.readAllStandardError();
-    return ended && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-bool isPlayControlFill(const QColor& pixel)
-{
-    // Primary-400 of the light and the dark appearance, give or take antialiasing.
-    const auto near = [&](QRgb fill) {
-        return std::abs(pixel.red() - qRed(fill)) < 12 && std::abs(pixel.green() - qGreen(fill)) < 12
-            && std::abs(pixel.blue() - qBlue(fill)) < 12;
-    };
-    return near(qRgb(0x5B, 0x7C, 0xFA)) || near(qRgb(0x6E, 0x8B, 0xFF));
-}
-
-// A point on the first row away from its controls: on the line of its play
-// control (the topmost run of the control's blue fill, 60 pixels or more, in
-// the window's right half), well left of it.
-std::optional<QPoint> rowPoint(const QImage& shot)
-{
-    for (int y = 0; y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = shot.width() / 2; x < shot.width(); ++x) {
-            run = isPlayControlFill(shot.pixelColor(x, y)) ? run + 1 : 0;
-            if (run >= 60) {
-                const int left = x - run + 1;
-                int bottom = y;
-                while (bottom + 1 < shot.height() && isPlayControlFill(shot.pixelColor(left + 30, bottom + 1)))
-                    ++bottom;
-                return QPoint(left - 120, (y + bottom) / 2);
-            }
+    const std::pair<const char*, bool> cases[] = { { "the sheet", false }, { "the blocked main window", true } };
+    for (const auto& [name, focusMainWindow] : cases) {
+        SCOPED_TRACE(name);
+        Session s;
+        ASSERT_FALSE(s.screen.display.isEmpty());
+        ASSERT_TRUE(s.screen.managed) << "openbox did not take the screen: " << s.screen.failures.constData();
+        Launch app(QStringLiteral(VX_APP_EXECUTABLE),
+            vx::test::sandboxedUserEnvironment(s.sandbox, s.screen.display, vx::test::SandboxStart::FirstStart));
+        ASSERT_TRUE(s.waitFor(" - [App] Presenting user agreement sheet\n")) << app.errors().constData();
+        QString sheet;
+        ASSERT_TRUE(vx::test::waitUntil(
+            [&] {
+                sheet = s.screen.windowNamed(QStringLiteral("^User Agreement"));
+                return !sheet.isEmpty();
+            },
+            30s));
+        if (focusMainWindow) {
+            const QString mainWindow
+                = s.screen.windowNamed(u'^' + QRegularExpression::escape(vx::AppBrand::displayName()) + u'$');
+            ASSERT_FALSE(mainWindow.isEmpty());
+            s.screen.focus(mainWindow);
+        } else {
+            s.screen.activate(sheet);
         }
+        s.screen.key(QStringLiteral("ctrl+q"));
+        EXPECT_TRUE(app.endedWith(0, 60'000)) << "Ctrl+Q did not quit\n"
+                                              << app.errors().constData() << logText(s.logs).constData();
+        EXPECT_EQ(s.count(kWillTerminate), 1);
+        // The quit answered nothing: the sheet comes again next time.
+        QSettings stored(vx::test::sandboxedSettingsPath(s.sandbox), QSettings::IniFormat);
+        EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAccepted")));
+        EXPECT_FALSE(stored.contains(QStringLiteral("userAgreementAcceptanceRecord")));
     }
-    return std::nullopt;
 }
 
 void anOpenedFolderGetsOnlyTheStandardDescriptors()
@@ -179,21 +143,9 @@ void anOpenedFolderGetsOnlyTheStandardDescriptors()
     vx::test::OpenerStandIn opener(s.sandbox.path(QStringLiteral("opener")));
     opener.addTo(env);
 
-    // A clip made now, so the torrent's info-hash is this run's own, seeded on 127.0.0.1.
-    const QString name = QStringLiteral("clip-%1.mkv").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    const QString clip = s.sandbox.makeDir(QStringLiteral("seed")) + QLatin1Char('/') + name;
-    QByteArray ffmpegErrors;
-    ASSERT_TRUE(makeClip(clip, ffmpegErrors)) << ffmpegErrors.constData();
-    vx::test::TorrentSpec spec;
-    spec.layout = vx::test::TorrentLayout::v1;
-    spec.pieceSize = 32 * 1024;
-    const vx::test::MadeTorrent torrent = vx::test::makeTorrentOverFiles(
-        s.sandbox.makeDir(QStringLiteral("work")).toStdString(), clip.toStdString(), spec);
-    vx::test::LoopbackSeeder seeder;
-    const lt::torrent_handle seeding = seeder.seed(torrent);
-    const QString magnet = QStringLiteral("magnet:?xt=urn:btih:%1&dn=%2&x.pe=127.0.0.1:%3")
-                               .arg(QString::fromStdString(torrent.v1Hex), name)
-                               .arg(seeder.listenPort());
+    // Two seconds of video: its row offers the play control the test finds the row by.
+    vx::test::SeededClipTask clip(s.sandbox, {}, 32 * 1024);
+    ASSERT_TRUE(clip.failure().isEmpty()) << clip.failure().constData();
     const QString downloads = s.sandbox.path(QStringLiteral("home/Downloads"));
 
     Launch app(QStringLiteral(VX_APP_EXECUTABLE), env);
@@ -201,41 +153,20 @@ void anOpenedFolderGetsOnlyTheStandardDescriptors()
     ASSERT_TRUE(s.waitFor(kNoTrayHost)) << app.errors().constData();
     const QString mainWindow = s.screen.firstWindowOf(pid);
     ASSERT_FALSE(mainWindow.isEmpty());
-
-    // The link, opened from elsewhere, arrives as a second launch's argument
-    // and is confirmed in its panel.
-    Launch forward(QStringLiteral(VX_APP_EXECUTABLE), env, { magnet });
-    ASSERT_TRUE(forward.endedWith(0, 20'000)) << forward.errors().constData();
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = s.screen.windowNamed(QStringLiteral("^Add New Task$"));
-            return !panel.isEmpty();
-        },
-        30s))
-        << logText(s.logs).constData();
-    vx::test::waitUntil([&] { return seeding.status().num_peers > 0; }, 20s);
-    vx::test::spinEventLoop(1500ms);
-    s.screen.activate(panel);
-    s.screen.key(QStringLiteral("ctrl+Return"));
-    ASSERT_TRUE(
-        vx::test::waitUntil([&] { return s.screen.windowNamed(QStringLiteral("^Add New Task$")).isEmpty(); }, 20s))
-        << "the panel stayed open after Ctrl+Return";
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return vx::test::filesEqual(clip.toStdString(), QString(downloads + u'/' + name).toStdString()); }, 180s))
-        << logText(s.logs).constData();
+    ASSERT_TRUE(clip.addTo(s.screen, QStringLiteral(VX_APP_EXECUTABLE), env, downloads, s.logs));
 
     // The task now seeds; its row, double-clicked, opens its folder.
     s.screen.activate(mainWindow);
-    std::optional<QPoint> row;
+    std::optional<QRect> control;
     ASSERT_TRUE(vx::test::waitUntil(
         [&] {
-            row = rowPoint(s.screen.shoot(QStringLiteral("app-managed-list.png"), mainWindow));
-            return row.has_value();
+            control = vx::test::playControlIn(s.screen.shoot(QStringLiteral("app-managed-list.png"), mainWindow));
+            return control.has_value();
         },
         60s))
         << "no row with a play control";
-    s.screen.doubleClickIn(mainWindow, *row);
+    // A point on the row well left of its controls.
+    s.screen.doubleClickIn(mainWindow, QPoint(control->left() - 120, control->center().y()));
     ASSERT_TRUE(opener.waitForRun(30s)) << "the row's folder was never opened\n" << logText(s.logs).constData();
     EXPECT_EQ(QUrl(opener.argument()).toLocalFile(), downloads);
     EXPECT_EQ(opener.descriptors(), (QList<int> { 0, 1, 2 })) << opener.listing().toStdString();
@@ -260,9 +191,9 @@ TEST(AppManagedSession, ClosingTheMainWindowWithoutATrayHostQuits)
     inNetworkNamespace("AppManagedSession.ClosingTheMainWindowWithoutATrayHostQuits", closingTheMainWindowQuits);
 }
 
-TEST(AppManagedSession, CtrlQQuitsFromTheAgreementSheet)
+TEST(AppManagedSession, CtrlQQuitsWhileTheAgreementSheetIsUp)
 {
-    inNetworkNamespace("AppManagedSession.CtrlQQuitsFromTheAgreementSheet", ctrlQQuitsFromTheAgreementSheet);
+    inNetworkNamespace("AppManagedSession.CtrlQQuitsWhileTheAgreementSheetIsUp", ctrlQQuitsWhileTheAgreementSheetIsUp);
 }
 
 TEST(AppManagedSession, AnOpenedFolderGetsOnlyTheStandardDescriptors)

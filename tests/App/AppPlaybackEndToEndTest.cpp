@@ -5,10 +5,10 @@
 // click on its row's play control opens the player window, whose video area
 // shows the running picture.
 
-#include "LoopbackSwarm.h"
 #include "Shared/Config/InfoBundle.h"
 #include "support/AppSandbox.h"
 #include "support/ManagedScreen.h"
+#include "support/SeededClipTask.h"
 #include "support/TestSandbox.h"
 
 #include <QColor>
@@ -17,7 +17,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSqlDatabase>
@@ -25,8 +24,6 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
-
-#include <libtorrent/torrent_status.hpp>
 
 #include <csignal>
 #include <optional>
@@ -57,22 +54,6 @@ struct ManagedScreen : vx::test::ManagedScreen {
     }
 };
 
-// 24 s of ffmpeg's test picture (colour bars, a moving gradient and a running
-// counter), H.264 with a keyframe every second, in Matroska.
-bool makeClip(const QString& path, QByteArray& errors)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-            QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(kClipSeconds), QStringLiteral("-c:v"),
-            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
-            QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
-    const bool ended = ffmpeg.waitForFinished(180'000);
-    errors = ffmpeg.readAllStandardError();
-    return ended && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
 // Whether the task table in the store the application wrote holds `infoHash`
 // as a completed task.
 bool storeHoldsCompleted(const QString& storeFile, const QString& infoHash)
@@ -93,40 +74,6 @@ bool storeHoldsCompleted(const QString& storeFile, const QString& infoHash)
     }
     QSqlDatabase::removeDatabase(connection);
     return found;
-}
-
-bool isPlayControlFill(const QColor& pixel)
-{
-    // Primary-400, #5B7CFA in the light appearance and #6E8BFF in the dark
-    // one, give or take antialiasing.
-    const auto near = [&](QRgb fill) {
-        return std::abs(pixel.red() - qRed(fill)) < 12 && std::abs(pixel.green() - qGreen(fill)) < 12
-            && std::abs(pixel.blue() - qBlue(fill)) < 12;
-    };
-    return near(qRgb(0x5B, 0x7C, 0xFA)) || near(qRgb(0x6E, 0x8B, 0xFF));
-}
-
-// Where the main window in `shot` shows the first row's play control: the
-// topmost run of its blue fill at least 60 pixels long in the window's right
-// half (the control says "Play Now" on a blue rounded rectangle at the right
-// of the card's title line). A point on its left part, on the fill.
-std::optional<QPoint> playControl(const QImage& shot)
-{
-    for (int y = 0; y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = shot.width() / 2; x < shot.width(); ++x) {
-            run = isPlayControlFill(shot.pixelColor(x, y)) ? run + 1 : 0;
-            if (run >= 60) {
-                // Step down to the control's middle line: the fill's column below.
-                const int left = x - run + 1;
-                int bottom = y;
-                while (bottom + 1 < shot.height() && isPlayControlFill(shot.pixelColor(left + 30, bottom + 1)))
-                    ++bottom;
-                return QPoint(left + 30, (y + bottom) / 2);
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 // How the player's video area looks in `shot`: the colours counted over a
@@ -187,22 +134,9 @@ void aSeededVideoPlaysFromItsRowsPlayControl()
     const QString logs = sandbox.path(QStringLiteral("home/.cache/")) + identifier() + QStringLiteral("/Logs");
     const auto countInLogs = [&](const QByteArray& text) { return int(logText(logs).count(text)); };
 
-    // A clip made now, so the torrent's info-hash is this run's own, seeded on 127.0.0.1.
-    const QString name = QStringLiteral("clip-%1.mkv").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    const QString clip = sandbox.makeDir(QStringLiteral("seed")) + QLatin1Char('/') + name;
-    QByteArray ffmpegErrors;
-    ASSERT_TRUE(makeClip(clip, ffmpegErrors)) << ffmpegErrors.constData();
-    vx::test::TorrentSpec spec;
-    spec.layout = vx::test::TorrentLayout::v1;
-    spec.pieceSize = 64 * 1024;
-    const vx::test::MadeTorrent torrent = vx::test::makeTorrentOverFiles(
-        sandbox.makeDir(QStringLiteral("work")).toStdString(), clip.toStdString(), spec);
-    vx::test::LoopbackSeeder seeder;
-    const lt::torrent_handle seeding = seeder.seed(torrent);
-    const QString magnet = QStringLiteral("magnet:?xt=urn:btih:%1&dn=%2&x.pe=127.0.0.1:%3")
-                               .arg(QString::fromStdString(torrent.v1Hex), name)
-                               .arg(seeder.listenPort());
-    const QString downloaded = sandbox.path(QStringLiteral("home/Downloads/")) + name;
+    // 24 s of video with a keyframe every second.
+    vx::test::SeededClipTask clip(sandbox, { QSize(640, 360), kClipSeconds, 25 }, 64 * 1024);
+    ASSERT_TRUE(clip.failure().isEmpty()) << clip.failure().constData();
 
     Launch app(QStringLiteral(VX_APP_EXECUTABLE), env);
     const qint64 pid = app.process.processId();
@@ -216,51 +150,30 @@ void aSeededVideoPlaysFromItsRowsPlayControl()
             return !mainWindow.isEmpty();
         },
         20s));
+    ASSERT_TRUE(clip.addTo(screen, QStringLiteral(VX_APP_EXECUTABLE), env,
+        sandbox.path(QStringLiteral("home/Downloads")), logs, QStringLiteral("app-play-panel.png")));
 
-    // The link, opened from elsewhere, arrives as a second launch's argument.
-    Launch forward(QStringLiteral(VX_APP_EXECUTABLE), env, { magnet });
-    ASSERT_TRUE(forward.endedWith(0, 20'000)) << forward.errors().constData();
-    QString panel;
-    ASSERT_TRUE(vx::test::waitUntil(
-        [&] {
-            panel = screen.windowNamed(QStringLiteral("^Add New Task$"));
-            return !panel.isEmpty();
-        },
-        30s))
-        << logText(logs).constData();
-    // The panel fetches the file list from the seeder before Add.
-    vx::test::waitUntil([&] { return seeding.status().num_peers > 0; }, 20s);
-    vx::test::spinEventLoop(1500ms);
-    screen.shoot(QStringLiteral("app-play-panel.png"), panel);
-    screen.activate(panel);
-    screen.key(QStringLiteral("ctrl+Return"));
-    ASSERT_TRUE(
-        vx::test::waitUntil([&] { return screen.windowNamed(QStringLiteral("^Add New Task$")).isEmpty(); }, 20s))
-        << "the panel stayed open after Ctrl+Return";
-
-    // Complete on the disk and in the store.
-    ASSERT_TRUE(
-        vx::test::waitUntil([&] { return vx::test::filesEqual(clip.toStdString(), downloaded.toStdString()); }, 180s))
-        << logText(logs).constData();
+    // Complete in the store as well.
     QDirIterator stores(sandbox.path(QStringLiteral("home/.local/share")), { QStringLiteral("VendrelStore.sqlite") },
         QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(stores.hasNext());
     const QString storeFile = stores.next();
     ASSERT_TRUE(vx::test::waitUntil(
-        [&] { return storeHoldsCompleted(storeFile, QString::fromStdString(torrent.v1Hex)); }, 30s));
+        [&] { return storeHoldsCompleted(storeFile, QString::fromStdString(clip.torrent().v1Hex)); }, 30s));
 
     // The row's play control, found in a picture of the main window (the row
     // looks for the complete file on the disk once a second before it offers it).
     screen.activate(mainWindow);
-    std::optional<QPoint> control;
+    std::optional<QRect> control;
     ASSERT_TRUE(vx::test::waitUntil(
         [&] {
-            control = playControl(screen.shoot(QStringLiteral("app-play-list.png"), mainWindow));
+            control = vx::test::playControlIn(screen.shoot(QStringLiteral("app-play-list.png"), mainWindow));
             return control.has_value();
         },
         60s))
         << "no play control on the row";
-    screen.clickIn(mainWindow, *control);
+    // On its left part, on the fill.
+    screen.clickIn(mainWindow, QPoint(control->left() + 30, control->center().y()));
 
     QString player;
     ASSERT_TRUE(vx::test::waitUntil(

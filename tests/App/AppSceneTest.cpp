@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,9 +48,19 @@ QList<MenuItem> itemsOf(QMenuBar& bar)
     return items;
 }
 
+// The item of one of the bar's menus with this object name (Quit is the
+// application's own action, shown there but not owned by the menu).
 QAction* actionNamed(QMenuBar& bar, const QString& name)
 {
-    return bar.findChild<QAction*>(name);
+    for (QAction* menuAction : bar.actions()) {
+        if (QMenu* menu = menuAction->menu()) {
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == name)
+                    return action;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void PrintTo(const MenuItem& item, std::ostream* os)
@@ -121,25 +132,55 @@ TEST(AppScene, TheFailureCaseOffersOnlyQuit)
 
 // Quit is the application's, not only the main window's: Ctrl+Q quits from
 // any of its windows (settings, task info, the player), as a desktop's
-// application-wide quit does.
-TEST(AppScene, CtrlQQuitsFromAnyWindowOfTheApplication)
+// application-wide quit does, also once the main window is closed (its menu
+// bar gone with it) and from a window opened after that.
+TEST(AppScene, CtrlQQuitsFromAnyWindowOfTheApplicationWithOrWithoutTheMainWindow)
 {
     int quits = 0;
     vx::AppScene scene({ true, std::nullopt, {}, [&] { ++quits; } });
-    QMainWindow main;
-    scene.buildMenus(main.menuBar());
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    scene.build();
+    QPointer<QMainWindow> main = scene.mainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QWidget other;
     other.resize(200, 100);
     other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const auto ctrlQIn = [&](QWidget* window, int expected) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(vx::test::waitUntil([&] { return quits == expected; }, 10s));
+    };
 
-    QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(vx::test::waitUntil([&] { return quits == 1; }, 10s)) << "Ctrl+Q in another window did not quit";
-    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(vx::test::waitUntil([&] { return quits == 2; }, 10s)) << "Ctrl+Q in the main window did not quit";
+    {
+        SCOPED_TRACE("another window");
+        ctrlQIn(&other, 1);
+    }
+    {
+        SCOPED_TRACE("the main window");
+        ctrlQIn(main, 2);
+    }
+    main->close();
+    ASSERT_TRUE(vx::test::waitUntil([&] { return main.isNull(); }, 5s));
+    {
+        SCOPED_TRACE("another window, the main window closed");
+        ctrlQIn(&other, 3);
+    }
+    QWidget later;
+    later.resize(200, 100);
+    later.show();
+    {
+        SCOPED_TRACE("a window opened after the main window closed");
+        ctrlQIn(&later, 4);
+    }
+    // An application-modal alert asks its own question first (the database
+    // alert's Quit ends the process with its own status).
+    QMessageBox alert(QMessageBox::Critical, QStringLiteral("Alert"), QStringLiteral("Question"), QMessageBox::Ok);
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QTest::keyClick(&alert, Qt::Key_Q, Qt::ControlModifier); // a shortcut is answered within the key press
+    EXPECT_EQ(quits, 4) << "Ctrl+Q went past an application-modal alert, or one Ctrl+Q quit more than once";
 }
 
 // Closing the main window deletes it and leaves the application running; a

@@ -52,6 +52,11 @@ void ManagedScreen::activate(const QString& window)
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
 }
 
+void ManagedScreen::focus(const QString& window)
+{
+    xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+}
+
 void ManagedScreen::clickIn(const QString& window, QPoint at)
 {
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),

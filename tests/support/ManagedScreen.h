@@ -23,6 +23,10 @@ struct ManagedScreen : VirtualScreen {
     void key(const QString& keys);
     void type(const QString& text);
     void activate(const QString& window);
+    // The keyboard focus straight to `window`, past the window manager (which
+    // hands an activated window's focus to a modal window over it): where a
+    // click on a window blocked by a sheet leaves it on some desktops.
+    void focus(const QString& window);
     // A click (or double click) at `at` inside `window`: xdotool places the
     // pointer relative to the window itself, whatever frame the window
     // manager put around it.

@@ -6,7 +6,6 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/Windows/AppWindowHosting.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -142,17 +141,6 @@ void UserAgreementWindowPresenter::showSheet(QWidget* host)
     AppWindowHosting::hostContent(sheet, view, size);
     sheet->setFixedSize(size);
     sheet->setFocusProxy(view);
-    if (deps_.quit) {
-        auto* quit = new QAction(sheet);
-        quit->setObjectName(QStringLiteral("userAgreementQuitAction"));
-        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-        quit->setShortcutContext(Qt::WindowShortcut);
-        sheet->addAction(quit);
-        connect(quit, &QAction::triggered, this, [self] {
-            if (self && self->deps_.quit)
-                self->deps_.quit();
-        });
-    }
     sheet->installEventFilter(this);
     connect(sheet, &QDialog::finished, this, [this, sheet] { sheetDidEnd(sheet); });
 

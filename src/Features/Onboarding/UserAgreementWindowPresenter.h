@@ -24,8 +24,9 @@ class UserAgreementView;
 // window at every start until the user has accepted it, and records the
 // acceptance. The sheet cannot be declined: "Agree & Continue" (Return), the
 // close control (Escape) and a close by the window manager all record it and
-// take the sheet down. Only the quit (Ctrl+Q works on the sheet as well) takes
-// it down without recording, so it comes back at the next start.
+// take the sheet down. Only the quit (the application's Ctrl+Q answers on the
+// sheet and on the window it blocks) takes it down without recording, through
+// closeWindow, so it comes back at the next start.
 //
 // What is stored, in `defaults`: "userAgreementAcceptanceRecord", the JSON
 // text of a UserAgreementAcceptance, then "userAgreementAccepted" = true. No
@@ -48,11 +49,6 @@ public:
         // Opens a legal page in the default browser; none: the desktop's handler.
         std::function<bool(const QUrl& url)> openURL;
         LegalDocumentAddresses documents = LegalDocumentAddresses::forSettings();
-        // The application's quit, for Quit (Ctrl+Q) pressed on the sheet: the
-        // sheet blocks the main window and with it the menu bar that holds
-        // Quit. The quit takes the sheet down through closeWindow. None: the
-        // sheet offers no quit.
-        std::function<void()> quit;
     };
 
     static constexpr const char* acceptedKey = "userAgreementAccepted";

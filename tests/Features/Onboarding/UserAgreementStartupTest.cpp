@@ -48,7 +48,6 @@ struct StartupFixture : AgreementFixture {
         };
         deps.closeUserAgreement = [this] { presenter->closeWindow(UserAgreementWindowPresenter::abortReturnCode); };
         delegate = std::make_unique<AppDelegate>(std::move(deps));
-        onQuit = [this] { delegate->requestTermination(); };
     }
 
     void quit()
@@ -86,14 +85,15 @@ TEST(UserAgreementStartup, TheSheetFollowsTheMainWindowAndTheQuitTakesItDown)
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("userAgreementAcceptanceRecord")));
 }
 
-// The sheet blocks the main window and its menu bar, Quit and its Ctrl+Q
-// included: Ctrl+Q on the sheet is the same quit, which stores nothing.
+// The sheet blocks the main window and its menu bar, but not the
+// application's Quit: Ctrl+Q on the sheet is the same quit, which stores
+// nothing.
 TEST(UserAgreementStartup, CtrlQOnTheSheetQuitsWithoutRecording)
 {
     StartupFixture f;
     f.delegate->applicationDidFinishLaunching();
     QMainWindow* window = f.registerMainWindow();
-    // The main window's menus as the application builds them.
+    // The application's scene, whose Quit the main window's menu shows.
     AppScene::Options options;
     options.requestTermination = [&f] { f.delegate->requestTermination(); };
     AppScene scene(std::move(options));

@@ -45,8 +45,6 @@ struct AgreementFixture {
     QList<QUrl> opened;
     bool browserOpens = true;
     AppLocale locale = AppLocale::fromIdentifier(QStringLiteral("en"));
-    // What Quit (Ctrl+Q) on the sheet does; none: nothing.
-    std::function<void()> onQuit;
     std::unique_ptr<UserAgreementWindowPresenter> presenter;
     std::unique_ptr<QMainWindow> mainWindow;
 
@@ -62,10 +60,6 @@ struct AgreementFixture {
         deps.openURL = [this](const QUrl& url) {
             opened.append(url);
             return browserOpens;
-        };
-        deps.quit = [this] {
-            if (onQuit)
-                onQuit();
         };
         presenter = std::make_unique<UserAgreementWindowPresenter>(std::move(deps));
     }

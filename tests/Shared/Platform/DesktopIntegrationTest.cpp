@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <unistd.h>
+
 using namespace vx;
 
 namespace {
@@ -21,8 +24,7 @@ const QString kTorrent = QStringLiteral("application/x-bittorrent");
 const QString kMagnet = QStringLiteral("x-scheme-handler/magnet");
 
 // A temporary HOME with its own XDG folders; nothing of the machine's is read.
-class DesktopFolders : public ::testing::Test {
-protected:
+struct DesktopFolderSandbox {
     test::TestSandbox sandbox;
     XdgPaths paths = [this] {
         QProcessEnvironment environment;
@@ -53,6 +55,8 @@ protected:
         return defaults->contains(k) ? std::optional(defaults->value(k).toBool()) : std::nullopt;
     }
 };
+
+class DesktopFolders : public ::testing::Test, protected DesktopFolderSandbox { };
 
 TEST_F(DesktopFolders, XdgDefaultsAndRelativeValues)
 {
@@ -87,8 +91,8 @@ TEST_F(DesktopFolders, WritingKeepsTheRestOfTheFile)
     writeFile(mimeAppsPath(),
         "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
         "application/x-bittorrent=other.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
-    ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kTorrent, kDesktopId), 0);
-    ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kMagnet, kDesktopId), 0);
+    ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kTorrent, kDesktopId), std::nullopt);
+    ASSERT_EQ(MimeAppsList::setDefaultApplication(paths, kMagnet, kDesktopId), std::nullopt);
     EXPECT_EQ(readFile(mimeAppsPath()),
         "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n"
         "application/x-bittorrent=com.vendrel.client-macOS.desktop;other.desktop;\n"
@@ -150,25 +154,53 @@ TEST_F(DesktopFolders, WithoutAnIdWeAreNeverTheDefault)
     EXPECT_TRUE(log.contains("[App] Missing bundle identifier while setting default torrent client"));
 }
 
-TEST_F(DesktopFolders, UnwritableConfigFolderFailsTheTorrentStepAndStoresNothing)
+// A registration that cannot be written says in words which file failed and
+// why, as the system puts it; the torrent step fails first and nothing is
+// stored.
+TEST(DesktopFolderErrors, AFailedRegistrationNamesTheFileAndTheSystemsReason)
 {
-    // A plain file stands where the configuration folder should be.
-    QDir().mkpath(QFileInfo(paths.configHome).absolutePath());
-    writeFile(paths.configHome, "not a folder");
-
-    DefaultTorrentClientManager manager(defaults, kAppId, paths);
-    test::LogCapture log;
-    const auto result = manager.setEnabled(true);
-    ASSERT_TRUE(std::holds_alternative<DefaultTorrentClientManagerError>(result));
-    const auto& error = std::get<DefaultTorrentClientManagerError>(result);
-    EXPECT_EQ(error.kind, DefaultTorrentClientManagerError::Kind::FailedToSetTorrentFileDefault);
-    EXPECT_NE(error.status, 0);
-    EXPECT_EQ(error.localizedDescription(),
-        "Vendrel Qiv could not become the default app for .torrent files. (mimeapps.list error "
-            + QString::number(error.status) + ")");
-    EXPECT_FALSE(stored(DefaultTorrentClientManager::settingKey));
-    EXPECT_TRUE(
-        log.contains("[App] Failed to set default torrent file handler status=" + QString::number(error.status)));
+    struct Case {
+        const char* name;
+        std::function<void(DesktopFolderSandbox&)> arrange;
+        QString line; // the description's second line
+        bool skipAsRoot = false; // root writes where the permissions say no
+    };
+    const Case cases[] = {
+        { "a plain file where the configuration folder should be",
+            [](DesktopFolderSandbox& f) {
+                QDir().mkpath(QFileInfo(f.paths.configHome).absolutePath());
+                f.writeFile(f.paths.configHome, "not a folder");
+            },
+            "Couldn’t write ~/.config/mimeapps.list: Not a directory" },
+        { "a folder named like the file", [](DesktopFolderSandbox& f) { QDir().mkpath(f.mimeAppsPath()); },
+            "Couldn’t read ~/.config/mimeapps.list: file to open is a directory" },
+        { "a configuration folder that is not writable",
+            [](DesktopFolderSandbox& f) {
+                QDir().mkpath(f.paths.configHome);
+                QFile::setPermissions(f.paths.configHome, QFile::ReadOwner | QFile::ExeOwner);
+            },
+            "Couldn’t write ~/.config/mimeapps.list: Permission denied", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skipAsRoot && ::geteuid() == 0)
+            continue;
+        DesktopFolderSandbox f;
+        c.arrange(f);
+        DefaultTorrentClientManager manager(f.defaults, kAppId, f.paths);
+        test::LogCapture log;
+        const auto result = manager.setEnabled(true);
+        QFile::setPermissions(f.paths.configHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(std::holds_alternative<DefaultTorrentClientManagerError>(result));
+        const auto& error = std::get<DefaultTorrentClientManagerError>(result);
+        EXPECT_EQ(error.kind, DefaultTorrentClientManagerError::Kind::FailedToSetTorrentFileDefault);
+        EXPECT_NE(error.status, 0);
+        EXPECT_EQ(error.localizedDescription(),
+            QStringLiteral("Vendrel Qiv could not become the default app for .torrent files.\n") + c.line);
+        EXPECT_FALSE(f.stored(DefaultTorrentClientManager::settingKey));
+        EXPECT_TRUE(
+            log.contains("[App] Failed to set default torrent file handler status=" + QString::number(error.status)));
+    }
 }
 
 TEST_F(DesktopFolders, LaunchAtLoginSetReadBackUnsetAndOutsideChange)

@@ -29,6 +29,7 @@ const QString sourceRoot = QStringLiteral(VX_TEST_SOURCE_DIR);
 const QStringList lookupCalls {
     QStringLiteral("localizedText"),
     QStringLiteral("localizedFormat"),
+    QStringLiteral("localizedCount"),
     QStringLiteral("tr"),
     QStringLiteral("word"),
     QStringLiteral("localizer_"),
@@ -222,6 +223,7 @@ QList<UsedKey> keysUsedInSources()
 struct TranslationFile {
     QString language;
     QMap<QString, QString> translations; // English key -> finished translation
+    QMap<QString, QStringList> countedForms; // English key of a counted text -> its plural forms
 };
 
 QList<TranslationFile> translationFiles()
@@ -236,16 +238,31 @@ QList<TranslationFile> translationFiles()
         table.language = name.mid(12, name.size() - 12 - 3);
         QXmlStreamReader xml(&file);
         QString source;
+        bool counted = false;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            if (xml.name() == u"source") {
+            if (xml.name() == u"message") {
+                counted = xml.attributes().value(QLatin1String("numerus")) == u"yes";
+            } else if (xml.name() == u"source") {
                 source = xml.readElementText();
             } else if (xml.name() == u"translation") {
                 const bool unfinished = xml.attributes().value(QLatin1String("type")) == u"unfinished";
-                const QString translation = xml.readElementText();
-                if (!unfinished && !translation.isEmpty())
-                    table.translations.insert(source, translation);
+                if (!counted) {
+                    const QString translation = xml.readElementText();
+                    if (!unfinished && !translation.isEmpty())
+                        table.translations.insert(source, translation);
+                    continue;
+                }
+                QStringList forms;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == u"numerusform")
+                        forms.append(xml.readElementText());
+                    else
+                        xml.skipCurrentElement();
+                }
+                if (!unfinished && !forms.isEmpty() && !forms.contains(QString()))
+                    table.countedForms.insert(source, forms);
             }
         }
         EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
@@ -364,7 +381,8 @@ TEST(TranslationCoverage, EveryKeyUsedInTheSourcesIsTranslatedInEveryLanguage)
     for (const TranslationFile& file : files) {
         QStringList missing;
         for (const UsedKey& entry : used) {
-            if (!untranslatedKeys.contains(entry.key) && !file.translations.contains(entry.key))
+            if (!untranslatedKeys.contains(entry.key) && !file.translations.contains(entry.key)
+                && !file.countedForms.contains(entry.key))
                 missing.append(entry.place + u"  " + entry.key);
         }
         EXPECT_TRUE(missing.isEmpty()) << "Localizable_" << file.language.toStdString() << ".ts lacks "
@@ -397,4 +415,34 @@ TEST(TranslationCoverage, TheCompiledTablesAnswerWithTheFilesTranslations)
         }
         EXPECT_EQ(wrong, 0) << file.language.toStdString();
     }
+}
+
+// A counted text has one form per plural category of its language, each
+// with the count in it: the compiled table shows every form for some count
+// (a missing or surplus form would leave a category showing another's
+// words) and nothing but those forms.
+TEST(TranslationCoverage, CountedTextsHaveEveryPluralFormOfTheirLanguage)
+{
+    int checked = 0;
+    for (const TranslationFile& file : translationFiles()) {
+        const AppLocale locale = AppLocale::fromIdentifier(file.language);
+        for (auto it = file.countedForms.cbegin(); it != file.countedForms.cend(); ++it) {
+            SCOPED_TRACE(file.language.toStdString() + ": " + it.key().toStdString());
+            ++checked;
+            QSet<QString> shown;
+            for (qint64 count = 0; count <= 200; ++count) {
+                const QString text = localizedCount(it.key(), count, locale);
+                const QString number = locale.locale.toString(count);
+                const auto form = std::find_if(it.value().cbegin(), it.value().cend(),
+                    [&](const QString& f) { return QString(f).replace(QStringLiteral("%n"), number) == text; });
+                ASSERT_NE(form, it.value().cend()) << count << " shows \"" << text.toStdString() << '"';
+                shown.insert(*form);
+            }
+            for (const QString& form : it.value()) {
+                EXPECT_TRUE(form.contains(QStringLiteral("%n"))) << form.toStdString();
+                EXPECT_TRUE(shown.contains(form)) << "no count shows \"" << form.toStdString() << '"';
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "no counted text in the tables";
 }

@@ -9,6 +9,7 @@
 #include "Shared/Platform/Localization/LocalizedText.h"
 #include "Shared/UI/AppLanguageSwitching.h"
 #include "Shared/UI/Appearance/AppearanceManager.h"
+#include "Shared/UI/Windows/MessageBoxTitleWidth.h"
 #include "Shared/UI/Windows/PlainTextMessageBox.h"
 
 #include <QEvent>
@@ -203,6 +204,7 @@ void SettingsView::presentSettingsAlert(const QString& title, const QString& mes
         alert_ = box;
     }
     box->setWindowTitle(title);
+    fitMessageBoxToTitle(*box);
     setPlainMessageBoxText(*box, title, message);
     box->show();
 }

@@ -16,10 +16,14 @@ namespace {
         return value ? QStringLiteral("true") : QStringLiteral("false");
     }
 
-    // The write that failed is the one of mimeapps.list; the number a QFileDevice::FileError.
-    QString mimeAppsListStatus(int status)
+    // A path as its owner knows it: the home folder as "~".
+    QString homeAbbreviated(const QString& path, const QString& home)
     {
-        return QStringLiteral(" (mimeapps.list error ") + QString::number(status) + u')';
+        if (home.isEmpty() || home == u"/")
+            return path;
+        if (path == home)
+            return QStringLiteral("~");
+        return path.startsWith(home + u'/') ? u'~' + path.mid(home.size()) : path;
     }
 
     QString stateText(const DefaultTorrentClientState& state)
@@ -32,15 +36,19 @@ namespace {
 QString DefaultTorrentClientManagerError::localizedDescription() const
 {
     using K = Kind;
+    // What failed, in words, on a line of its own.
+    const QString cause = u'\n'
+        + localizedFormat(reading ? QStringLiteral("Couldn’t read %@: %@") : QStringLiteral("Couldn’t write %@: %@"),
+            { path, reason });
     switch (kind) {
     case K::FailedToSetTorrentFileDefault:
         return localizedFormat(QStringLiteral("%@ could not become the default app for .torrent files."),
                    { AppBrand::displayName() })
-            + mimeAppsListStatus(status);
+            + cause;
     case K::FailedToSetMagnetDefault:
         return localizedFormat(
                    QStringLiteral("%@ could not become the default app for magnet links."), { AppBrand::displayName() })
-            + mimeAppsListStatus(status);
+            + cause;
     case K::MissingBundleIdentifier:
         return localizedText(QStringLiteral("The app bundle identifier is unavailable."));
     case K::ManualRemovalRequired:
@@ -108,19 +116,22 @@ DefaultTorrentClientResult DefaultTorrentClientManager::setEnabled(bool enabled)
     }
     const QString desktopId = *bundleIdentifier_ + QStringLiteral(".desktop");
 
-    if (const int status
-        = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(torrentMimeType), desktopId)) {
-        LogManager::error(
-            QStringLiteral("[App] Failed to set default torrent file handler status=") + QString::number(status),
+    const std::pair<const char*, Error::Kind> roles[] = {
+        { torrentMimeType, Error::Kind::FailedToSetTorrentFileDefault },
+        { magnetMimeType, Error::Kind::FailedToSetMagnetDefault },
+    };
+    for (const auto& [mimeType, kind] : roles) {
+        const auto failure = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(mimeType), desktopId);
+        if (!failure)
+            continue;
+        const QString role = kind == Error::Kind::FailedToSetTorrentFileDefault ? QStringLiteral("torrent file")
+                                                                                : QStringLiteral("magnet");
+        LogManager::error(QStringLiteral("[App] Failed to set default ") + role + QStringLiteral(" handler status=")
+                + QString::number(failure->status) + QStringLiteral(" path=") + failure->path
+                + QStringLiteral(" reason=") + failure->reason,
             LogCategory::App);
-        return Error { Error::Kind::FailedToSetTorrentFileDefault, status };
-    }
-    if (const int status
-        = MimeAppsList::setDefaultApplication(paths_, QString::fromLatin1(magnetMimeType), desktopId)) {
-        LogManager::error(
-            QStringLiteral("[App] Failed to set default magnet handler status=") + QString::number(status),
-            LogCategory::App);
-        return Error { Error::Kind::FailedToSetMagnetDefault, status };
+        return Error { kind, failure->status, homeAbbreviated(failure->path, paths_.home), failure->reason,
+            failure->reading };
     }
 
     const DefaultTorrentClientState state = handlerState();

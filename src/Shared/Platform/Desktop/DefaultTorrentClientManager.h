@@ -29,7 +29,13 @@ struct DefaultTorrentClientManagerError {
         ManualRemovalRequired
     };
     Kind kind;
-    int status = 0; // the failed write's status, for the two "failedToSet" kinds
+    // For the two "failedToSet" kinds: the failed write's status (a
+    // QFileDevice::FileError value), the file it could not read or write as
+    // the user knows it ("~/.config/mimeapps.list") and the system's reason.
+    int status = 0;
+    QString path {};
+    QString reason {};
+    bool reading = false;
 
     // In the chosen language, with the product's display name filled in.
     QString localizedDescription() const;

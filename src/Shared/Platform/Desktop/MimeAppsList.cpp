@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace vx::MimeAppsList {
 
 namespace {
@@ -137,21 +139,31 @@ std::optional<QString> defaultApplication(const XdgPaths& paths, const QString& 
     return std::nullopt;
 }
 
-int setDefaultApplication(const XdgPaths& paths, const QString& mimeType, const QString& desktopId)
+std::optional<WriteFailure> setDefaultApplication(
+    const XdgPaths& paths, const QString& mimeType, const QString& desktopId)
 {
     const QString path = paths.configHome + u"/mimeapps.list";
-    if (!QDir().mkpath(paths.configHome))
-        return QFileDevice::OpenError;
+    const auto failed = [&path](const QFileDevice& file, bool reading) {
+        const int status = file.error() != QFileDevice::NoError ? file.error()
+            : reading                                           ? QFileDevice::ReadError
+                                                                : QFileDevice::WriteError;
+        return WriteFailure { path, reading, file.errorString(), status };
+    };
+    if (!QDir().mkpath(paths.configHome)) {
+        // What stands in the folder's place is no folder: mkdir calls that "File exists".
+        const int error = errno == EEXIST ? ENOTDIR : errno;
+        return WriteFailure { path, false, qt_error_string(error), QFileDevice::OpenError };
+    }
     QString text;
     if (QFile::exists(path)) {
         QFile existing(path);
         if (!existing.open(QIODevice::ReadOnly))
-            return existing.error() != QFileDevice::NoError ? existing.error() : QFileDevice::ReadError;
+            return failed(existing, true);
         text = QString::fromUtf8(existing.readAll());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.error() != QFileDevice::NoError ? file.error() : QFileDevice::OpenError;
+        return failed(file, false);
     // Ours first; the applications listed before stay behind it as fallbacks.
     QStringList ids { desktopId };
     for (const QString& id : entry(text, kDefaultGroup, mimeType).value_or(QString()).split(u';', Qt::SkipEmptyParts)) {
@@ -160,8 +172,8 @@ int setDefaultApplication(const XdgPaths& paths, const QString& mimeType, const 
     }
     file.write(withEntry(text, kDefaultGroup, mimeType, ids.join(u';') + u';').toUtf8());
     if (!file.commit())
-        return file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-    return 0;
+        return failed(file, false);
+    return std::nullopt;
 }
 
 } // namespace vx::MimeAppsList

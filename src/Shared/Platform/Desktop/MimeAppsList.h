@@ -22,10 +22,19 @@ namespace MimeAppsList {
     // first id of the [Default Applications] entry of the first file that has one.
     std::optional<QString> defaultApplication(const XdgPaths& paths, const QString& mimeType);
 
+    // Why $XDG_CONFIG_HOME/mimeapps.list could not be changed.
+    struct WriteFailure {
+        QString path; // the file
+        bool reading = false; // the file could not be read, else not written
+        QString reason; // the system's words ("Permission denied")
+        int status = 0; // a QFileDevice::FileError value, never 0
+        friend bool operator==(const WriteFailure&, const WriteFailure&) = default;
+    };
+
     // Makes `desktopId` the default for `mimeType` in $XDG_CONFIG_HOME/mimeapps.list,
-    // keeping every other line of the file. Written atomically. Returns 0 on
-    // success, else a non-zero status (a QFileDevice::FileError value).
-    int setDefaultApplication(const XdgPaths& paths, const QString& mimeType, const QString& desktopId);
+    // keeping every other line of the file. Written atomically. None on success.
+    std::optional<WriteFailure> setDefaultApplication(
+        const XdgPaths& paths, const QString& mimeType, const QString& desktopId);
 
     // The raw value of `key` in `group` of one file's text, none when absent.
     std::optional<QString> entry(const QString& fileText, const QString& group, const QString& key);

@@ -32,6 +32,7 @@ XdgPaths XdgPaths::fromEnvironment(const QProcessEnvironment& environment)
 {
     const QString home = homeOf(environment);
     XdgPaths paths;
+    paths.home = QDir::cleanPath(home);
     paths.configHome = absoluteOr(environment.value(QStringLiteral("XDG_CONFIG_HOME")), home + u"/.config");
     paths.configDirs
         = absoluteListOr(environment.value(QStringLiteral("XDG_CONFIG_DIRS")), { QStringLiteral("/etc/xdg") });

@@ -9,6 +9,7 @@ namespace vx {
 // The freedesktop base directories of one environment ($XDG_CONFIG_HOME, ...),
 // with the XDG Base Directory defaults for unset or relative values.
 struct XdgPaths {
+    QString home; // $HOME
     QString configHome; // ~/.config
     QStringList configDirs; // /etc/xdg
     QString dataHome; // ~/.local/share

@@ -29,6 +29,18 @@ QString localizedFormat(
     return formatPlaceholders(localizedText(englishFormat, effective), arguments, effective.locale);
 }
 
+QString localizedCount(const QString& englishFormat, qint64 count, const std::optional<AppLocale>& locale)
+{
+    const AppLocale effective = locale ? *locale : chosenTextLocale();
+    const auto bundle = VXLocalizationBundleCache::shared().bundle(LocalizationBundle::main(), effective);
+    QString form = bundle->lookupCount(englishFormat, count);
+    if (form.isEmpty()) // English: singular for exactly one
+        form = QString(englishFormat).replace(QStringLiteral("(s)"), count == 1 ? QString() : QStringLiteral("s"));
+    QLocale digits = effective.locale;
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    return form.replace(QStringLiteral("%n"), digits.toString(count));
+}
+
 QString formatPlaceholders(const QString& format, const QVariantList& arguments, const QLocale& baseLocale)
 {
     QLocale locale = baseLocale;

@@ -24,6 +24,15 @@ QString localizedText(const QString& englishText, const std::optional<AppLocale>
 QString localizedFormat(
     const QString& englishFormat, const QVariantList& arguments, const std::optional<AppLocale>& locale = std::nullopt);
 
+// A counted text ("1 File", "3 Files") in the plural form its language gives
+// the count. `englishFormat` is the key, with "%n" for the count and "(s)"
+// where English adds its plural ending ("%n File(s)"); a table answers it
+// with one form per plural category of its language (Qt's numerus forms, in
+// the order lrelease gives them), and without an entry the English forms are
+// shown. The count is written in the locale's digits, without grouping.
+QString localizedCount(
+    const QString& englishFormat, qint64 count, const std::optional<AppLocale>& locale = std::nullopt);
+
 // The substitution step of localizedFormat() on an already looked-up format.
 QString formatPlaceholders(const QString& format, const QVariantList& arguments, const QLocale& locale);
 

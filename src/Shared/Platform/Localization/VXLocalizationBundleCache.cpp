@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QTranslator>
 
+#include <limits>
+
 namespace vx {
 
 LocalizationBundle::LocalizationBundle(QString path)
@@ -37,6 +39,16 @@ QString LocalizationBundle::lookup(const QString& englishText, const QString& ta
         return englishText;
     const QString translated = translator_->translate(table.toUtf8().constData(), englishText.toUtf8().constData());
     return translated.isEmpty() ? englishText : translated;
+}
+
+QString LocalizationBundle::lookupCount(const QString& englishFormat, qint64 count) const
+{
+    if (!translator_)
+        return {};
+    // The plural rules look at the count's last digits and whether it is 0,
+    // 1 or more: a count beyond int keeps its last nine digits above 10^9.
+    const int n = count <= std::numeric_limits<int>::max() ? int(count) : int(1'000'000'000 + count % 1'000'000'000);
+    return translator_->translate("Localizable", englishFormat.toUtf8().constData(), nullptr, n);
 }
 
 void appendUniqueLocaleIdentifier(const std::optional<QString>& identifier, QStringList& list)

@@ -34,6 +34,9 @@ public:
     bool hasTable() const { return translator_ != nullptr; }
     // The table's entry for the English text, or the text itself when there is none.
     QString lookup(const QString& englishText, const QString& table = QStringLiteral("Localizable")) const;
+    // The table's plural form of a counted text for `count`, "%n" still in
+    // it; empty when the table has no entry for it.
+    QString lookupCount(const QString& englishFormat, qint64 count) const;
 
 private:
     QString path_;

@@ -3,6 +3,8 @@
 #include "Features/Settings/Views/SettingsDefaultTorrentClientRow.h"
 #include "Features/Settings/Views/SettingsFilledButton.h"
 #include "Features/Settings/Views/SettingsToggleRow.h"
+#include "Shared/Config/AppBrand.h"
+#include "Shared/UI/Windows/MessageBoxTitleWidth.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -69,7 +71,7 @@ namespace {
     }
 
     // A mimeapps.list that cannot be written: the row stays as it was and the
-    // alert gives the manager's text.
+    // alert gives the manager's text, which names the file and the reason.
     TEST_F(SystemCard, AnUnwritableAssociationFileShowsTheManagersText)
     {
         ASSERT_TRUE(QDir().mkpath(mimeAppsPath()));
@@ -83,11 +85,38 @@ namespace {
         ASSERT_TRUE(alert);
         EXPECT_TRUE(alert->isVisible());
         EXPECT_EQ(alert->text(), QStringLiteral("Default Torrent Client"));
-        const DefaultTorrentClientResult expected = defaultClient->setEnabled(true);
-        ASSERT_TRUE(std::holds_alternative<DefaultTorrentClientManagerError>(expected));
-        EXPECT_EQ(
-            alert->informativeText(), std::get<DefaultTorrentClientManagerError>(expected).localizedDescription());
-        EXPECT_FALSE(alert->informativeText().isEmpty());
+        EXPECT_EQ(alert->informativeText(),
+            AppBrand::displayName()
+                + QStringLiteral(" could not become the default app for .torrent files.\n"
+                                 "Couldn’t read ~/.config/mimeapps.list: file to open is a directory"));
+    }
+
+    // The alert is wide enough for the window manager's title bar to show its
+    // whole title, in every language: Qt would size it by its texts alone
+    // and cut a title longer than the message's first word.
+    TEST_F(SystemCard, TheAlertKeepsRoomForItsTitleInEveryLanguage)
+    {
+        ASSERT_TRUE(QDir().mkpath(mimeAppsPath()));
+        const AppLanguagePreference languages[]
+            = { AppLanguagePreference::English, AppLanguagePreference::German, AppLanguagePreference::Russian };
+        for (const AppLanguagePreference language : languages) {
+            SCOPED_TRACE(language.rawValue().toStdString());
+            applyLanguagePreference(language, *defaults);
+            SettingsView& settings = openWindow();
+            defaultRow(settings)->makeDefaultButton()->click();
+            QMessageBox* alert = settings.settingsAlert();
+            ASSERT_TRUE(alert);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+            EXPECT_NE(alert->windowTitle(), QString());
+            // The title as the window manager draws it: bold, with the
+            // application's name after it, beside the bar's icon and buttons.
+            QFont bold = alert->font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(shownWindowTitle(alert->windowTitle()));
+            EXPECT_GE(alert->width(), title + kTitleBarControlsWidth) << alert->windowTitle().toStdString();
+            alert->close();
+            presenter.reset();
+        }
     }
 
     // Another application made default while the window was open: on the

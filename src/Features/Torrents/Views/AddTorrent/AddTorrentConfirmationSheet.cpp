@@ -314,7 +314,7 @@ AddTorrentConfirmationSheet::Statistics AddTorrentConfirmationSheet::statistics(
     }
     texts.files = isResolvingFileDetails || !fileCount
         ? dash
-        : QString(QString::number(*fileCount) + QLatin1Char(' ') + word(QStringLiteral("Files"), locale));
+        : localizedCount(QStringLiteral("%n File(s)"), *fileCount, locale);
     const auto selected = draft.selectedSize();
     texts.size = isResolvingFileDetails || !selected ? dash : formatByteCount(*selected);
     texts.freeSpace = !draft.availableSpaceBytes ? dash

@@ -246,7 +246,7 @@ namespace {
                 [](TorrentImportDraft& d) {
                     d.files = TorrentImportFileEntries { file("a", 1024), file(".pad/1", 10, true, true) };
                 },
-                false, false, { "1 Files", "1.0 KB", "-", "Peers: -", "Seeds: -", "Torrent Health: Unknown" } },
+                false, false, { "1 File", "1.0 KB", "-", "Peers: -", "Seeds: -", "Torrent Health: Unknown" } },
             { "count 0 is shown", [](TorrentImportDraft& d) { d.fileCount = 0; }, false, false,
                 { "0 Files", "-", "-", "Peers: -", "Seeds: -", "Torrent Health: Unknown" } },
             { "total size while files unknown", [](TorrentImportDraft& d) { d.totalSize = 2048; }, false, false,
@@ -273,6 +273,49 @@ namespace {
             EXPECT_EQ(texts.peers, c.expected.peers);
             EXPECT_EQ(texts.seeds, c.expected.seeds);
             EXPECT_EQ(texts.healthLine, c.expected.healthLine);
+        }
+    }
+
+    // The file count takes the plural form its language gives the number:
+    // English and German tell one from the rest, French counts 0 and 1 as
+    // singular, Polish and Russian have three forms picked by the last digits,
+    // Japanese has one.
+    TEST(AddTorrentConfirmationSheetRules, TheFileCountTakesThePluralFormOfItsLanguage)
+    {
+        const struct {
+            const char* language;
+            qint64 count;
+            const char* text;
+        } cases[] = {
+            { "en", 1, "1 File" },
+            { "en", 0, "0 Files" },
+            { "en", 2, "2 Files" },
+            { "en", 12345, "12345 Files" },
+            { "de", 1, "1 Datei" },
+            { "de", 21, "21 Dateien" },
+            { "fr", 0, "0 Fichier" },
+            { "fr", 1, "1 Fichier" },
+            { "fr", 2, "2 Fichiers" },
+            { "pl", 1, "1 Plik" },
+            { "pl", 3, "3 Pliki" },
+            { "pl", 5, "5 Plików" },
+            { "pl", 12, "12 Plików" },
+            { "pl", 22, "22 Pliki" },
+            { "ru", 1, "1 Файл" },
+            { "ru", 21, "21 Файл" },
+            { "ru", 3, "3 Файла" },
+            { "ru", 11, "11 Файлов" },
+            { "ru", 5000000001, "5000000001 Файл" },
+            { "ja", 1, "1 ファイル" },
+            { "ja", 7, "7 ファイル" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.count));
+            TorrentImportDraft draft = readyDraft();
+            draft.fileCount = c.count;
+            const auto texts = AddTorrentConfirmationSheet::statistics(
+                draft, false, false, AppLocale::fromIdentifier(QString::fromLatin1(c.language)));
+            EXPECT_EQ(texts.files, QString::fromUtf8(c.text));
         }
     }
 
