@@ -54,6 +54,7 @@
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackHTTPServer.h"
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
+#include "Features/Torrents/Playback/Worker/MediaWorkerProcess.h"
 
 #include "BenchSupport.h"
 #include "LoopbackSwarm.h"
@@ -442,6 +443,9 @@ QCoro::Task<PlayingRun> prepareToPlaying(const Clip& clip, fs::path savePath, Pl
         QObject::connect(&preparingTrace, &QTimer::timeout, trace);
         preparingTrace.start(250);
     }
+    // The application starts the player's worker as the preparation starts.
+    if (setup.place == PlayerPlace::Worker)
+        warmUpPlayerWorker(vlc ? TorrentPlaybackEngineKind::Vlc : TorrentPlaybackEngineKind::Native);
     try {
         auto preparing = coordinator.prepare(task, QString::fromStdString(clip.torrent.name));
         const std::shared_ptr<TorrentPlaybackSession> session = co_await preparing;

@@ -23,6 +23,7 @@
 #include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
+#include "Features/Torrents/Playback/Worker/MediaWorkerProcess.h"
 #include "Features/Torrents/Views/AddTorrent/AddTorrentConfirmationWindowPresenter.h"
 #include "Features/Torrents/Views/Alerts/TorrentAlertWindowPresenter.h"
 #include "Features/Torrents/Views/Import/DownloadFolderChooser.h"
@@ -316,6 +317,7 @@ VendrelApp::VendrelApp(Options options)
     player.durationProbe = [vlc](QUrl location, double timeoutSeconds) {
         return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
     };
+    player.playerWarmUp = &warmUpPlayerWorker;
     playbackPresenter_ = std::make_unique<TorrentPlaybackWindowPresenter>(std::move(player));
 
     // 14-16: the task database, opened only when this build may.

@@ -24,6 +24,10 @@ public:
     virtual void dropItem() = 0;
 };
 
+// Loads what a player of `kind` needs before it is asked for.
+void warmUpVlc();
+void warmUpSystem();
+
 // libVLC's player on `url`; none when libVLC cannot make one.
 std::unique_ptr<WorkerPlayer> makeVlcPlayer(const QUrl& url, WorkerFrameRing& ring, EventSender send);
 // Qt's media player on `url`, with sound when the system has an output.

@@ -10,6 +10,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace vx::mediaworker {
@@ -174,6 +176,33 @@ namespace {
     };
 
 } // namespace
+
+void warmUpSystem()
+{
+    // The first player and the device list bring up Qt's back end and
+    // GStreamer's registry.
+    QMediaDevices::audioOutputs();
+    QMediaPlayer player;
+    // The elements a served H.264/AAC mp4 plays through, so that their
+    // plugins are loaded before the playback needs them (a fresh worker
+    // would load them while the user waits). GStreamer is in the process
+    // already, through Qt's back end.
+    void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gstreamer)
+        return;
+    using Make = void* (*)(const char*, const char*);
+    using Unref = void (*)(void*);
+    const auto make = reinterpret_cast<Make>(dlsym(gstreamer, "gst_element_factory_make"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(gstreamer, "gst_object_unref"));
+    if (make && unref) {
+        for (const char* element : { "souphttpsrc", "typefind", "queue2", "qtdemux", "h264parse", "avdec_h264",
+                 "aacparse", "avdec_aac", "videoconvert", "audioconvert" }) {
+            if (void* made = make(element, nullptr))
+                unref(made);
+        }
+    }
+    dlclose(gstreamer);
+}
 
 std::unique_ptr<WorkerPlayer> makeSystemPlayer(const QUrl& url, WorkerFrameRing& ring, EventSender send)
 {

@@ -459,6 +459,11 @@ namespace {
 
 } // namespace
 
+void warmUpVlc()
+{
+    vlcInstance();
+}
+
 std::unique_ptr<WorkerPlayer> makeVlcPlayer(const QUrl& url, WorkerFrameRing& ring, EventSender send)
 {
     libvlc_instance_t* library = vlcInstance();

@@ -98,6 +98,13 @@ private:
                 player_->setDelivery(*delivery_);
             return;
         }
+        if (const auto* warm = std::get_if<WarmUp>(&command)) {
+            if (warm->kind == PlayerKind::Vlc)
+                warmUpVlc();
+            else
+                warmUpSystem();
+            return;
+        }
         if (const auto* ping = std::get_if<Ping>(&command)) {
             send(Pong { ping->serial });
             return;

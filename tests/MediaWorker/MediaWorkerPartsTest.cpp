@@ -107,6 +107,7 @@ namespace {
             ProbeDuration { 9, kServed, 5000 },
             ReadMetadata { 10, kServed, 5000, 176 },
             Ping { 3 },
+            WarmUp { PlayerKind::System },
         };
         for (const Command& command : commands) {
             const QByteArray bytes = encode(command);

@@ -26,6 +26,7 @@ namespace {
         ProbeDuration,
         ReadMetadata,
         Ping,
+        WarmUp,
     };
     enum class EventType : std::uint8_t {
         VlcEvent = 101,
@@ -269,6 +270,10 @@ QByteArray encode(const Command& command)
                        out.integer(std::uint8_t(CommandType::Ping));
                        out.integer(value.serial);
                    },
+                   [&](const WarmUp& value) {
+                       out.integer(std::uint8_t(CommandType::WarmUp));
+                       out.integer(std::uint8_t(value.kind));
+                   },
                },
         command);
     return out.take();
@@ -390,6 +395,12 @@ std::optional<Command> decodeCommand(QByteArrayView message)
     }
     case CommandType::Ping:
         return finished<Command>(in, Ping { in.integer<std::uint64_t>() });
+    case CommandType::WarmUp: {
+        const auto kind = in.integer<std::uint8_t>();
+        if (kind != std::uint8_t(PlayerKind::Vlc) && kind != std::uint8_t(PlayerKind::System))
+            in.spoil();
+        return finished<Command>(in, WarmUp { PlayerKind(kind) });
+    }
     }
     return std::nullopt;
 }

@@ -89,9 +89,14 @@ struct ReadMetadata {
 struct Ping {
     std::uint64_t serial = 0;
 };
+// Makes ready what a player of `kind` needs (libVLC's instance and plugins,
+// Qt's media back end), so that the OpenPlayer that follows starts at once.
+struct WarmUp {
+    PlayerKind kind = PlayerKind::Vlc;
+};
 
 using Command = std::variant<OpenPlayer, Play, Pause, SetTime, SetVolume, SetDelivery, ReleaseFrame, DropItem,
-    ProbeDuration, ReadMetadata, Ping>;
+    ProbeDuration, ReadMetadata, Ping, WarmUp>;
 
 // --- Events: worker to client ----------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,6 +136,50 @@ namespace {
         EXPECT_EQ(stuck->endReason(), QStringLiteral("stopped answering"));
         EXPECT_FALSE(stuck->isRunning());
         EXPECT_FALSE(stuck->send(mediaworker::Play {}));
+    }
+
+    // This process's children that run.
+    QSet<qint64> children()
+    {
+        QSet<qint64> found;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("\nPPid:\t");
+            if (at >= 0 && !text.contains("State:\tZ")
+                && text.mid(at + 7, text.indexOf('\n', at + 7) - at - 7).toLongLong() == qint64(::getpid()))
+                found.insert(entry.toLongLong());
+        }
+        return found;
+    }
+
+    // A player's worker started while its playback is prepared is the one
+    // the player of that kind gets, once; the next one gets a new one, and so
+    // does a player of the other kind.
+    TEST(MediaWorkerProcessTest, APlayerTakesTheWorkerWarmedUpForItsKind)
+    {
+        using mediaworker::PlayerKind;
+        const QSet<qint64> before = children();
+        MediaWorkerProcess::warmUp(PlayerKind::Vlc);
+        const QSet<qint64> warmed = children() - before;
+        ASSERT_EQ(warmed.size(), 1);
+        const auto taken = MediaWorkerProcess::startPlayer(PlayerKind::Vlc, QStringLiteral("a test"));
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(qint64(taken->pid()), *warmed.begin());
+        const auto next = MediaWorkerProcess::startPlayer(PlayerKind::Vlc, QStringLiteral("a test"));
+        ASSERT_TRUE(next);
+        EXPECT_NE(next->pid(), taken->pid());
+
+        MediaWorkerProcess::warmUp(PlayerKind::System);
+        const QSet<qint64> warmedForTheOther = children() - before - QSet<qint64> { taken->pid(), next->pid() };
+        ASSERT_EQ(warmedForTheOther.size(), 1);
+        const auto other = MediaWorkerProcess::startPlayer(PlayerKind::Vlc, QStringLiteral("a test"));
+        ASSERT_TRUE(other);
+        EXPECT_NE(qint64(other->pid()), *warmedForTheOther.begin());
+        EXPECT_TRUE(waitUntil([&] { return ended(*warmedForTheOther.begin()); }, 60s))
+            << "a worker warmed up for another kind is not kept";
     }
 
     // The child half of the next test: starts a worker, says its id, waits.

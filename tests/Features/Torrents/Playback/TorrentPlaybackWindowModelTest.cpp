@@ -442,6 +442,18 @@ namespace {
 
     // No player could be made (its worker did not start): the window fails
     // at once instead of waiting for a player that never comes.
+    // The player's worker starts while the playback is prepared, for the
+    // player the file's kind takes; a file no player takes starts none.
+    TEST_F(SystemPlayerPath, APreparationWarmsUpThePlayerOfTheFilesKind)
+    {
+        QList<TorrentPlaybackEngineKind> warmed;
+        model.setPlayerWarmUp([&](TorrentPlaybackEngineKind kind) { warmed.append(kind); });
+        model.beginPreparing(file("a.mkv", 10, 5));
+        model.beginPreparing(file("b.mp4", 10, 5));
+        model.beginPreparing(file("c.txt", 10, 5));
+        EXPECT_EQ(warmed, QList<TorrentPlaybackEngineKind>({ TorrentPlaybackEngineKind::Vlc, TorrentPlaybackEngineKind::Native }));
+    }
+
     TEST_F(SystemPlayerPath, NoPlayerFailsAsUnavailable)
     {
         model.setSystemPlayerFactory([](const QUrl&, PlaybackVideoOutput*) { return nullptr; });

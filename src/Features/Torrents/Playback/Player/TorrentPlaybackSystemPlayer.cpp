@@ -275,7 +275,7 @@ bool isSeekSettled(int mediaStatus)
 std::unique_ptr<TorrentPlaybackSystemPlayer> makeQtSystemPlayer(const QUrl& url, PlaybackVideoOutput* output)
 {
     std::unique_ptr<MediaWorkerProcess> worker
-        = MediaWorkerProcess::start(playerRingLayout(), QStringLiteral("system playback"));
+        = MediaWorkerProcess::startPlayer(PlayerKind::System, QStringLiteral("system playback"));
     if (!worker)
         return nullptr;
     return std::make_unique<WorkerSystemPlayer>(std::move(worker), url, output);

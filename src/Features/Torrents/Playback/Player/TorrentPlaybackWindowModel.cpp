@@ -140,6 +140,10 @@ void TorrentPlaybackWindowModel::fail(TorrentPlaybackFailureReason reason)
 void TorrentPlaybackWindowModel::beginPreparing(const TorrentPlaybackFile& file)
 {
     tearDownPlayer();
+    if (playerWarmUp_) {
+        if (const std::optional<TorrentPlaybackEngineKind> kind = playbackEngineKind(file.relativePath))
+            playerWarmUp_(*kind);
+    }
     setCurrentFile(file);
     setPaused(false);
     setPhase(Phase::preparing());

@@ -188,6 +188,10 @@ public:
     const std::optional<PendingSystemSeek>& pendingSystemSeek() const { return pendingSystemSeek_; }
 
     // --- libVLC player -----------------------------------------------------------------------
+    // Starts what the player of a file of that kind needs while its playback
+    // is prepared (the media worker); none: the player starts it itself.
+    void setPlayerWarmUp(std::function<void(TorrentPlaybackEngineKind)> warmUp) { playerWarmUp_ = std::move(warmUp); }
+
     // Makes the libVLC player of a session; without one (or when it makes
     // none) a libVLC source fails as an unsupported format.
     void setVLCControllerFactory(VLCPlaybackControllerFactory factory) { vlcControllerFactory_ = std::move(factory); }
@@ -311,6 +315,7 @@ private:
     QUuid playerGeneration_; // the player being started; replaced by every teardown
     std::shared_ptr<VLCPlaybackControlling> vlcController_;
     VLCPlaybackControllerFactory vlcControllerFactory_;
+    std::function<void(TorrentPlaybackEngineKind)> playerWarmUp_;
     std::optional<CancellationSource> monitorCancellation_;
     std::chrono::milliseconds pollInterval_ { 500 };
     QMetaObject::Connection taskObservation_;

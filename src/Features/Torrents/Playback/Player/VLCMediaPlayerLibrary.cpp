@@ -233,7 +233,7 @@ namespace {
             if (!url.isValid() || url.isEmpty())
                 return nullptr;
             std::unique_ptr<MediaWorkerProcess> worker
-                = MediaWorkerProcess::start(playerRingLayout(), QStringLiteral("libVLC playback"));
+                = MediaWorkerProcess::startPlayer(PlayerKind::Vlc, QStringLiteral("libVLC playback"));
             if (!worker)
                 return nullptr;
             return std::make_unique<WorkerVLCMediaPlayer>(std::move(worker), url);

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 extern char** environ;
 
@@ -109,6 +110,21 @@ namespace {
     {
         static QSet<MediaWorkerProcess*> workers;
         return workers;
+    }
+
+    // The worker warmed up for a player, until a player takes it or it expires.
+    struct WarmWorker {
+        PlayerKind kind = PlayerKind::Vlc;
+        std::unique_ptr<MediaWorkerProcess> worker;
+        std::unique_ptr<QTimer> expiry;
+    };
+
+    std::optional<WarmWorker>& warmWorker()
+    {
+        // Never destroyed: at exit the worker is ended with the others, and
+        // its notifiers must not outlive the event loop's teardown.
+        static auto* const warm = new std::optional<WarmWorker>();
+        return *warm;
     }
 
     int duplicateAbove(int descriptor, int lowest)
@@ -260,6 +276,43 @@ std::unique_ptr<MediaWorkerProcess> MediaWorkerProcess::start(
     LogManager::info(
         QStringLiteral("[Playback] Media worker started for %1 pid=%2").arg(purpose).arg(pid), LogCategory::Torrent);
     return worker;
+}
+
+void MediaWorkerProcess::warmUp(PlayerKind kind)
+{
+    std::optional<WarmWorker>& warm = warmWorker();
+    if (warm && warm->kind == kind && warm->worker->isRunning()) {
+        warm->expiry->start(warmWorkerLimit);
+        return;
+    }
+    warm.reset();
+    std::unique_ptr<MediaWorkerProcess> worker = start(playerRingLayout(), QStringLiteral("a player to come"));
+    if (!worker || !worker->send(WarmUp { kind }))
+        return;
+    auto expiry = std::make_unique<QTimer>();
+    expiry->setSingleShot(true);
+    QObject::connect(expiry.get(), &QTimer::timeout, [] {
+        // Not taken: its player was never asked for.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { warmWorker().reset(); }, Qt::QueuedConnection);
+    });
+    expiry->start(warmWorkerLimit);
+    warm = WarmWorker { kind, std::move(worker), std::move(expiry) };
+}
+
+std::unique_ptr<MediaWorkerProcess> MediaWorkerProcess::startPlayer(PlayerKind kind, const QString& purpose)
+{
+    std::optional<WarmWorker>& warm = warmWorker();
+    if (warm && warm->kind == kind && warm->worker->isRunning()) {
+        std::unique_ptr<MediaWorkerProcess> taken = std::move(warm->worker);
+        warm.reset();
+        taken->purpose_ = purpose;
+        LogManager::info(QStringLiteral("[Playback] Media worker pid=%1 taken for %2").arg(taken->pid()).arg(purpose),
+            LogCategory::Torrent);
+        return taken;
+    }
+    warm.reset();
+    return start(playerRingLayout(), purpose);
 }
 
 MediaWorkerProcess::MediaWorkerProcess(pid_t pid, int pidDescriptor, std::shared_ptr<MediaWorkerChannel> channel,
@@ -460,6 +513,11 @@ void MediaWorkerProcess::finish(const QString& reason)
         QStringLiteral("[Playback] Media worker for %1 ended: %2").arg(purpose_, endReason_), LogCategory::Torrent);
     QMetaObject::invokeMethod(
         this, [this] { Q_EMIT ended(); }, Qt::QueuedConnection);
+}
+
+void warmUpPlayerWorker(TorrentPlaybackEngineKind kind)
+{
+    MediaWorkerProcess::warmUp(kind == TorrentPlaybackEngineKind::Vlc ? PlayerKind::Vlc : PlayerKind::System);
 }
 
 } // namespace vx

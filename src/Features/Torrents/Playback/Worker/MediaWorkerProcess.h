@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Torrents/Playback/TorrentPlaybackFile.h"
 #include "MediaWorker/Protocol/MediaWorkerProtocol.h"
 
 #include <QElapsedTimer>
@@ -55,6 +56,16 @@ public:
     // Starts a worker with a ring of `layout`; none when it cannot start (logged).
     static std::unique_ptr<MediaWorkerProcess> start(
         const mediaworker::RingLayout& layout, const QString& purpose, QObject* parent = nullptr);
+
+    // How long a worker warmed up for a player waits to be taken.
+    static constexpr std::chrono::milliseconds warmWorkerLimit { 60000 };
+    // Starts a player's worker before its player is asked for (when the
+    // playback is prepared), loading what a player of `kind` needs
+    // meanwhile. The next startPlayer() of that kind takes it; one not taken
+    // within warmWorkerLimit ends. One at a time: a later call replaces it.
+    static void warmUp(mediaworker::PlayerKind kind);
+    // A player's worker: the one warmed up for `kind` when it runs, else a new one.
+    static std::unique_ptr<MediaWorkerProcess> startPlayer(mediaworker::PlayerKind kind, const QString& purpose);
     // The executable started: VENDREL_MEDIA_WORKER, else the one beside the application.
     static QString executablePath();
 
@@ -113,5 +124,9 @@ private:
     bool endPosted_ = false;
     QString endReason_;
 };
+
+// MediaWorkerProcess::warmUp() for the player of a file of `kind`: libVLC
+// or the system player.
+void warmUpPlayerWorker(TorrentPlaybackEngineKind kind);
 
 } // namespace vx

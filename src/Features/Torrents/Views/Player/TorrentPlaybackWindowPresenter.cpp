@@ -63,6 +63,7 @@ TorrentPlaybackWindowPresenter::TorrentPlaybackWindowPresenter(Dependencies depe
 
     model_.setFailureHandler([this] { handleModelFailure(); });
     model_.setVLCControllerFactory(dependencies_.vlcControllers);
+    model_.setPlayerWarmUp(dependencies_.playerWarmUp);
     if (dependencies_.durationProbe)
         model_.setDurationProbe(dependencies_.durationProbe);
     model_.setAnalytics(dependencies_.analytics);

@@ -55,6 +55,9 @@ public:
         VLCPlaybackControllerFactory vlcControllers;
         // Finds a libVLC file's duration for the file list; none: no duration.
         TorrentPlaybackWindowModel::DurationProbe durationProbe;
+        // Starts a player's worker while its playback is prepared; none: the
+        // player starts it when it is made.
+        std::function<void(TorrentPlaybackEngineKind)> playerWarmUp;
     };
 
     // What a presentation plays: the file, the files offered beside it, and
