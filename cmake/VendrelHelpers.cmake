@@ -99,6 +99,11 @@ endfunction()
 # vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)
 # One static library per layer of src/, made of every source below its folders.
 # A layer that has no sources yet still builds (from an empty stub).
+# Each source is a translation unit of its own in every build, CI's included.
+# Unity batches did save about two fifths of the layers' compile time, but
+# they let a source build only thanks to a neighbour's includes, and turned a
+# name two sources define at file scope into an overload chosen in silence;
+# proving each source alone again costs more than the batches save.
 function(vx_add_layer target)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE_DIRS;DEPS;EXCLUDE_FILES" ${ARGN})
   set(all "")
@@ -114,14 +119,6 @@ function(vx_add_layer target)
     file(WRITE "${stub}" "// Keeps an empty layer linkable.\nnamespace { [[maybe_unused]] int vxLayerStub = 0; }\n")
   endif()
   add_library(${target} STATIC ${all} "${stub}")
-  if(VENDREL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    # GCC takes a source included into a unity file for a header and warns of
-    # every coroutine frame or member whose type sits in an anonymous namespace.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -146,30 +143,18 @@ option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
 message(STATUS "Precompiled headers: ${VENDREL_PCH} (default here: ${vx_pch_default}, ${vx_pch_reason})")
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
 
-# Unity builds of the layers: each layer's sources compiled sixteen to a
-# translation unit, so what they share (headers, inline and template code) is
-# compiled once per sixteen files: a cold build of the application layer took
-# half the CPU. But a change to one file recompiles its fifteen neighbours,
-# and ccache shares nothing between build folders then. So they are on by
-# default only under CI (CI=true), where every build is cold;
-# -DVENDREL_UNITY_BUILD=ON/OFF overrides it. A file whose file-scope names
-# (anonymous namespaces, static functions) clash with a neighbour's is listed
-# in src/CMakeLists.txt and compiled alone.
-set(vx_unity_default OFF)
-if("$ENV{CI}" STREQUAL "true")
-  set(vx_unity_default ON)
-endif()
-option(VENDREL_UNITY_BUILD "Build the layers of src/ as unity builds" ${vx_unity_default})
-message(STATUS "Unity builds of the layers: ${VENDREL_UNITY_BUILD}")
-
 # The test and benchmark programs' own code (not the layers they link, which
 # keep the application's flags) at -O1 and without debug information in the
 # optimised builds: their line tables are stripped at link anyway (see
 # vx_lean_programs), and -O1 compiles a suite in about a fifth less time than
-# -O2. On by default only under CI, like the unity builds, so that local
-# builds keep sharing ccache's objects with the builds made before.
+# -O2. On by default only under CI (CI=true), where every build is cold, so
+# that local builds keep sharing ccache's objects with the builds made before.
+set(vx_quick_test_code_default OFF)
+if("$ENV{CI}" STREQUAL "true")
+  set(vx_quick_test_code_default ON)
+endif()
 option(VENDREL_QUICK_TEST_CODE "Compile the test and benchmark programs' own code at -O1 without debug information"
-       ${vx_unity_default})
+       ${vx_quick_test_code_default})
 message(STATUS "Test and benchmark code at -O1: ${VENDREL_QUICK_TEST_CODE}")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
