@@ -51,22 +51,12 @@ function(vx_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
   # A support library may name a richer precompiled header for the suites
-  # linking it (its VX_TEST_PCH property; seen only when the library is
-  # defined before the suite); the widget suites keep theirs.
-  set(pch vx_pch_test_core)
-  if(ARG_GUI)
-    set(pch vx_pch_test_gui)
-  else()
-    foreach(lib IN LISTS ARG_LIBS)
-      if(TARGET ${lib})
-        get_target_property(lib_pch ${lib} VX_TEST_PCH)
-        if(lib_pch)
-          set(pch ${lib_pch})
-        endif()
-      endif()
-    endforeach()
-  endif()
-  vx_use_pch(${name} ${pch})
+  # linking it (its VX_TEST_PCH property). It is read once every folder has
+  # been read, so that a library defined after a suite that links it (folders
+  # are read in name order) still counts.
+  # (A deferred call reads its variables when it runs: they are put in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\"
+    CALL vx_use_test_pch \"${name}\" \"${ARG_GUI}\" ${ARG_LIBS})")
   # Qt's generated meta-object file is mostly empty in a suite: loading the
   # precompiled header would cost more than it saves there.
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
@@ -87,13 +77,38 @@ function(vx_add_test name)
     # Instrumented code runs a few times slower.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+  # A suite given more room than the default runs long: started first (CTest
+  # runs the costliest first when no earlier run measured them, as in a fresh
+  # clone), it does not end a parallel run alone.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1")
   if(VENDREL_SANITIZE)
     # What the media stacks keep until exit is not this code's leak.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-media-stacks.supp")
   endif()
+endfunction()
+
+# vx_use_test_pch(<suite> <gui> <libs...>)
+# The suite's precompiled header: the widget suites' or the others', or the
+# richer one a linked support library names (VX_TEST_PCH), in its widget
+# variant (<name>_gui) for a widget suite.
+function(vx_use_test_pch name gui)
+  set(pch vx_pch_test_core)
+  if(gui)
+    set(pch vx_pch_test_gui)
+  endif()
+  foreach(lib IN LISTS ARGN)
+    if(TARGET ${lib})
+      get_target_property(lib_pch ${lib} VX_TEST_PCH)
+      if(lib_pch AND gui)
+        set(pch ${lib_pch}_gui)
+      elseif(lib_pch)
+        set(pch ${lib_pch})
+      endif()
+    endif()
+  endforeach()
+  vx_use_pch(${name} ${pch})
 endfunction()
 
 # vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)
