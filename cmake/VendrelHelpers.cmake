@@ -51,22 +51,12 @@ function(vx_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
   # A support library may name a richer precompiled header for the suites
-  # linking it (its VX_TEST_PCH property; seen only when the library is
-  # defined before the suite); the widget suites keep theirs.
-  set(pch vx_pch_test_core)
-  if(ARG_GUI)
-    set(pch vx_pch_test_gui)
-  else()
-    foreach(lib IN LISTS ARG_LIBS)
-      if(TARGET ${lib})
-        get_target_property(lib_pch ${lib} VX_TEST_PCH)
-        if(lib_pch)
-          set(pch ${lib_pch})
-        endif()
-      endif()
-    endforeach()
-  endif()
-  vx_use_pch(${name} ${pch})
+  # linking it (its VX_TEST_PCH property). It is read once every folder has
+  # been read, so that a library defined after a suite that links it (folders
+  # are read in name order) still counts.
+  # (A deferred call reads its variables when it runs: they are put in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\"
+    CALL vx_use_test_pch \"${name}\" \"${ARG_GUI}\" ${ARG_LIBS})")
   # Qt's generated meta-object file is mostly empty in a suite: loading the
   # precompiled header would cost more than it saves there.
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
@@ -87,8 +77,11 @@ function(vx_add_test name)
     # Instrumented code runs a few times slower.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
-  # Players run in the media worker the build makes beside the application.
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+  # A suite given more room than the default runs long: started first (CTest
+  # runs the costliest first when no earlier run measured them, as in a fresh
+  # clone), it does not end a parallel run alone. Players run in the media
+  # worker the build makes beside the application.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};VENDREL_DISABLE_EXTERNAL_SERVICES=1;VENDREL_MEDIA_WORKER=${CMAKE_BINARY_DIR}/bin/vendrel-media-worker")
   if(VENDREL_SANITIZE)
     # What the media stacks keep until exit is not this code's leak.
@@ -97,9 +90,36 @@ function(vx_add_test name)
   endif()
 endfunction()
 
+# vx_use_test_pch(<suite> <gui> <libs...>)
+# The suite's precompiled header: the widget suites' or the others', or the
+# richer one a linked support library names (VX_TEST_PCH), in its widget
+# variant (<name>_gui) for a widget suite.
+function(vx_use_test_pch name gui)
+  set(pch vx_pch_test_core)
+  if(gui)
+    set(pch vx_pch_test_gui)
+  endif()
+  foreach(lib IN LISTS ARGN)
+    if(TARGET ${lib})
+      get_target_property(lib_pch ${lib} VX_TEST_PCH)
+      if(lib_pch AND gui)
+        set(pch ${lib_pch}_gui)
+      elseif(lib_pch)
+        set(pch ${lib_pch})
+      endif()
+    endif()
+  endforeach()
+  vx_use_pch(${name} ${pch})
+endfunction()
+
 # vx_add_layer(<target> DIRS d1 [d2 ...] [EXCLUDE_DIRS ...] DEPS ...)
 # One static library per layer of src/, made of every source below its folders.
 # A layer that has no sources yet still builds (from an empty stub).
+# Each source is a translation unit of its own in every build, CI's included.
+# Unity batches did save about two fifths of the layers' compile time, but
+# they let a source build only thanks to a neighbour's includes, and turned a
+# name two sources define at file scope into an overload chosen in silence;
+# proving each source alone again costs more than the batches save.
 function(vx_add_layer target)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE_DIRS;DEPS;EXCLUDE_FILES" ${ARGN})
   set(all "")
@@ -115,14 +135,6 @@ function(vx_add_layer target)
     file(WRITE "${stub}" "// Keeps an empty layer linkable.\nnamespace { [[maybe_unused]] int vxLayerStub = 0; }\n")
   endif()
   add_library(${target} STATIC ${all} "${stub}")
-  if(VENDREL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    # GCC takes a source included into a unity file for a header and warns of
-    # every coroutine frame or member whose type sits in an anonymous namespace.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -147,30 +159,18 @@ option(VENDREL_PCH "Build with precompiled headers" ${vx_pch_default})
 message(STATUS "Precompiled headers: ${VENDREL_PCH} (default here: ${vx_pch_default}, ${vx_pch_reason})")
 set(VX_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
 
-# Unity builds of the layers: each layer's sources compiled sixteen to a
-# translation unit, so what they share (headers, inline and template code) is
-# compiled once per sixteen files: a cold build of the application layer took
-# half the CPU. But a change to one file recompiles its fifteen neighbours,
-# and ccache shares nothing between build folders then. So they are on by
-# default only under CI (CI=true), where every build is cold;
-# -DVENDREL_UNITY_BUILD=ON/OFF overrides it. A file whose file-scope names
-# (anonymous namespaces, static functions) clash with a neighbour's is listed
-# in src/CMakeLists.txt and compiled alone.
-set(vx_unity_default OFF)
-if("$ENV{CI}" STREQUAL "true")
-  set(vx_unity_default ON)
-endif()
-option(VENDREL_UNITY_BUILD "Build the layers of src/ as unity builds" ${vx_unity_default})
-message(STATUS "Unity builds of the layers: ${VENDREL_UNITY_BUILD}")
-
 # The test and benchmark programs' own code (not the layers they link, which
 # keep the application's flags) at -O1 and without debug information in the
 # optimised builds: their line tables are stripped at link anyway (see
 # vx_lean_programs), and -O1 compiles a suite in about a fifth less time than
-# -O2. On by default only under CI, like the unity builds, so that local
-# builds keep sharing ccache's objects with the builds made before.
+# -O2. On by default only under CI (CI=true), where every build is cold, so
+# that local builds keep sharing ccache's objects with the builds made before.
+set(vx_quick_test_code_default OFF)
+if("$ENV{CI}" STREQUAL "true")
+  set(vx_quick_test_code_default ON)
+endif()
 option(VENDREL_QUICK_TEST_CODE "Compile the test and benchmark programs' own code at -O1 without debug information"
-       ${vx_unity_default})
+       ${vx_quick_test_code_default})
 message(STATUS "Test and benchmark code at -O1: ${VENDREL_QUICK_TEST_CODE}")
 
 # vx_add_pch_holder(<name> <header> [EXECUTABLE] LIBS ...)
