@@ -910,7 +910,15 @@ bool VLCPlaybackController::refreshProgress(std::optional<double> reportedPositi
 
     if (pendingSeekSeconds_) {
         const double target = *pendingSeekSeconds_;
-        const bool landed = isFinite(target) && isFinite(reported) && within(reported, target, kLandingTolerance);
+        // A report nearer where the player was than the target is no report
+        // from the new place, even within the tolerance of the target: on a
+        // file of a second played again from its end, the time the player
+        // had at the end is within 2 s of 0.
+        const bool fromBefore = isFinite(lastStablePosition_)
+            && within(reported, lastStablePosition_, kNearPreviousTolerance)
+            && std::abs(reported - lastStablePosition_) < std::abs(reported - target);
+        const bool landed
+            = isFinite(target) && isFinite(reported) && within(reported, target, kLandingTolerance) && !fromBefore;
         const TimePoint::duration elapsed
             = pendingSeekStartedAt_ ? now() - *pendingSeekStartedAt_ : TimePoint::duration::zero();
         const std::uint64_t id = pendingSeekLogID_.value_or(0);

@@ -562,6 +562,42 @@ TEST_F(VLCPlaybackControllerTest, AnEndedStateWithinTheToleranceEndsAndTheNextPl
     EXPECT_FALSE(controller->didReachConfirmedEnd());
 }
 
+// A file of a second played again from its end: the time the player still
+// gives before its new input reports (where it ended) is within 2 s of 0, yet
+// no landing: taken for one, the end was confirmed again at once and the
+// picture stood still at 00:00:00 whatever the user pressed. The new input's
+// first report lands the seek, and the file plays to its end again.
+TEST_F(VLCPlaybackControllerTest, PlayingAgainFromTheEndOfAOneSecondFileWaitsForTheNewInput)
+{
+    ScriptedVLCPlayer& player = attached(1.022);
+    controller->setSourceComplete(true);
+    player.report(State::Playing, 0);
+    player.reportTime(400);
+    player.reportTime(815);
+    player.report(State::Ended, 815);
+    ASSERT_TRUE(controller->didReachConfirmedEnd());
+
+    controller->togglePlayback();
+    ASSERT_EQ(controller->pendingSeekSeconds(), 0.0);
+    // The restarted input plays; the player's time is still the old one.
+    player.report(State::Playing, 815);
+    EXPECT_EQ(controller->pendingSeekSeconds(), 0.0) << "landed on the time from before the replay";
+    clock.advance(1500ms);
+    controller->handleProgressWatchdogTick();
+    EXPECT_FALSE(controller->didReachConfirmedEnd());
+    EXPECT_FALSE(controller->isPaused());
+    EXPECT_EQ(log.count(QStringLiteral("seek landing accepted")), 0);
+
+    player.reportTime(40);
+    EXPECT_FALSE(controller->pendingSeekSeconds().has_value());
+    EXPECT_EQ(log.count(QStringLiteral("seek landing accepted id=1 targetMilliseconds=0 reportedMilliseconds=40")), 1);
+    player.reportTime(500);
+    player.reportTime(990);
+    player.report(State::Ended, 990);
+    EXPECT_TRUE(controller->didReachConfirmedEnd());
+    EXPECT_DOUBLE_EQ(controller->position(), 1.022);
+}
+
 TEST_F(VLCPlaybackControllerTest, ACompleteFileNearItsEndIsConfirmedByEachWatcher)
 {
     const std::function<void(VLCPlaybackControllerTest&, ScriptedVLCPlayer&)> triggers[] = {
