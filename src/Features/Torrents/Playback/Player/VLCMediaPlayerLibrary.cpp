@@ -109,8 +109,9 @@ namespace {
         void releaseAfterStop() override
         {
             detachEvents();
-            setDrawable(nullptr);
+            // The worker was ended by the stop: nothing more is sent to it.
             worker_.reset();
+            setDrawable(nullptr);
         }
 
     private:
