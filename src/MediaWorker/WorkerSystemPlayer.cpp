@@ -91,8 +91,16 @@ namespace {
             player_.setSource(url);
         }
 
-        void play() override { player_.play(); }
-        void pause() override { player_.pause(); }
+        void play() override
+        {
+            ++stateSerial_;
+            player_.play();
+        }
+        void pause() override
+        {
+            ++stateSerial_;
+            player_.pause();
+        }
         void setTime(std::int64_t milliseconds) override
         {
             player_.setPosition(std::max<std::int64_t>(0, milliseconds));
@@ -128,6 +136,7 @@ namespace {
             event.mediaStatus = mediaStatusOf(player_.mediaStatus());
             event.playbackState = playbackStateOf(player_.playbackState());
             event.hasVideo = player_.hasVideo();
+            event.stateSerial = stateSerial_;
             event.error = int(player_.error());
             if (change == SystemEvent::Error)
                 event.errorText = player_.errorString();
@@ -173,6 +182,7 @@ namespace {
         QVideoFrame newest_;
         bool conversionQueued_ = false;
         std::optional<std::uint32_t> lastPresented_;
+        std::uint64_t stateSerial_ = 0;
     };
 
 } // namespace

@@ -122,6 +122,7 @@ namespace {
         system.changes = SystemEvent::MediaStatus | SystemEvent::Error;
         system.mediaStatus = SystemMediaStatus::BufferedMedia;
         system.playbackState = SystemPlaybackState::Playing;
+    system.stateSerial = 4;
         system.error = 3;
         system.errorText = QStringLiteral("Internal data stream error ✓");
         system.hasVideo = true;

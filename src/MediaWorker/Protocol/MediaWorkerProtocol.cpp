@@ -299,6 +299,7 @@ QByteArray encode(const Event& event)
                        out.integer(value.changes);
                        out.integer(std::int32_t(value.mediaStatus));
                        out.integer(std::int32_t(value.playbackState));
+                       out.integer(value.stateSerial);
                        out.integer(value.error);
                        out.text(value.errorText);
                        out.boolean(value.hasVideo);
@@ -440,6 +441,7 @@ std::optional<Event> decodeEvent(QByteArrayView message)
         if (state < 0 || state > std::int32_t(SystemPlaybackState::Paused))
             in.spoil();
         value.playbackState = SystemPlaybackState(state);
+        value.stateSerial = in.integer<std::uint64_t>();
         value.error = in.integer<std::int32_t>();
         value.errorText = in.text();
         value.hasVideo = in.boolean();

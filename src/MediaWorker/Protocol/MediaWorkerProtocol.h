@@ -158,6 +158,8 @@ struct SystemEvent {
     std::uint32_t changes = 0;
     SystemMediaStatus mediaStatus = SystemMediaStatus::NoMedia;
     SystemPlaybackState playbackState = SystemPlaybackState::Stopped;
+    // How many Play and Pause commands the worker had carried out.
+    std::uint64_t stateSerial = 0;
     // QMediaPlayer::Error; 0 without one.
     std::int32_t error = 0;
     QString errorText;

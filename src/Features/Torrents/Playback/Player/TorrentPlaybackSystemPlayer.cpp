@@ -112,15 +112,18 @@ namespace {
 
         double currentTime() const override { return hasItem_ ? double(reported_.position) / 1000 : kNaN; }
 
+        // As QMediaPlayer does, the asked state holds from the call on and is
+        // reported before it returns; the worker's reports of the state count
+        // again once it carried the call out.
         void play() override
         {
             if (hasItem_)
-                send(Play {});
+                changePlaybackState(Play {}, SystemPlaybackState::Playing);
         }
         void pause() override
         {
             if (hasItem_)
-                send(Pause {});
+                changePlaybackState(Pause {}, SystemPlaybackState::Paused);
         }
         void setVolume(float volume) override { send(SetVolume { double(volume) }); }
 
@@ -147,6 +150,17 @@ namespace {
         {
             if (worker_ && !lost_)
                 worker_->send(command);
+        }
+
+        void changePlaybackState(const Command& command, SystemPlaybackState state)
+        {
+            send(command);
+            ++stateRequests_;
+            askedState_ = state;
+            if (reported_.playbackState == state)
+                return;
+            reported_.playbackState = state;
+            Q_EMIT timeControlStatusChanged();
         }
 
         void applyDelivery()
@@ -177,6 +191,10 @@ namespace {
             if (!reported)
                 return;
             reported_ = *reported;
+            // A report from before the worker carried out the last play or
+            // pause does not undo it.
+            if (reported_.stateSerial < stateRequests_)
+                reported_.playbackState = askedState_;
             QPointer<WorkerSystemPlayer> self(this);
             const auto alive = [&] { return !self.isNull(); };
             if (reported->changes & SystemEvent::MediaStatus) {
@@ -255,6 +273,9 @@ namespace {
         QTimer ticks_;
         bool hasItem_ = false;
         bool lost_ = false;
+        // Play and pause calls sent, and the state the last one asked for.
+        std::uint64_t stateRequests_ = 0;
+        SystemPlaybackState askedState_ = SystemPlaybackState::Stopped;
         std::function<void(bool)> pendingSeek_;
     };
 
