@@ -50,6 +50,11 @@ function(vx_add_test name)
     target_link_libraries(${name} PRIVATE vx_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_test_support GTest::gtest GTest::gmock)
+  # A suite that plays media starts the worker the build makes: one built
+  # before the suite speaks the same protocol.
+  if(TARGET vendrel_media_worker)
+    add_dependencies(${name} vendrel_media_worker)
+  endif()
   # A support library may name a richer precompiled header for the suites
   # linking it (its VX_TEST_PCH property). It is read once every folder has
   # been read, so that a library defined after a suite that links it (folders

@@ -7,19 +7,11 @@ using Format = ReleaseNotesMarkup::Format;
 
 namespace {
 
-QString repeated(const QString& part, int count)
-{
-    QString text;
-    text.reserve(part.size() * count);
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
 // `count` elements named `name` nested in each other around `inner`.
 QString nested(const QString& name, int count, const QString& inner = QStringLiteral("x"))
 {
-    return repeated(u'<' + name + u'>', count) + inner + repeated(QStringLiteral("</") + name + u'>', count);
+    return QString(u'<' + name + u'>').repeated(count) + inner
+        + QString(QStringLiteral("</") + name + u'>').repeated(count);
 }
 
 const QString kOrdinary = QStringLiteral(
@@ -71,8 +63,8 @@ TEST(ReleaseNotesMarkup, DescriptionsBecomeTheBoundedSubsetOrPlainText)
             Format::RichText, QStringLiteral("Key Action<br>Space Pause") },
         { "20 nested tables", nested(QStringLiteral("table"), 20), Format::RichText, QStringLiteral("x") },
         { "3,000 nested tables of rows and cells",
-            repeated(QStringLiteral("<table><tr><td>"), 3'000) + u'x'
-                + repeated(QStringLiteral("</td></tr></table>"), 3'000),
+            QStringLiteral("<table><tr><td>").repeated(3'000) + u'x'
+                + QStringLiteral("</td></tr></table>").repeated(3'000),
             Format::RichText, QStringLiteral("x") },
         { "blocks without tags of their own", QStringLiteral("<p>a<div>b</div>c</p><div>d</div><div>e</div>"),
             Format::RichText, QStringLiteral("<p>a<br>b<br>c</p>d<br>e") },
@@ -82,16 +74,16 @@ TEST(ReleaseNotesMarkup, DescriptionsBecomeTheBoundedSubsetOrPlainText)
             nested(QStringLiteral("b"), depth) },
         { "one level deeper", nested(QStringLiteral("b"), depth + 1), Format::PlainText, QStringLiteral("x") },
         { "lists nested past the limit",
-            repeated(QStringLiteral("<ul><li>"), depth) + QStringLiteral("deep")
-                + repeated(QStringLiteral("</li></ul>"), depth)
+            QStringLiteral("<ul><li>").repeated(depth) + QStringLiteral("deep")
+                + QStringLiteral("</li></ul>").repeated(depth)
                 + QStringLiteral("<ul><li>two</li><li>three<ol><li>four</li></ol></li></ul>"),
             Format::PlainText, QStringLiteral("\u2022 deep\n\u2022 two\n\u2022 three\n\u2022 four") },
-        { "elements at the limit", repeated(QStringLiteral("<b>x</b>"), elements), Format::RichText,
-            repeated(QStringLiteral("<b>x</b>"), elements) },
-        { "one element more", repeated(QStringLiteral("<b>x</b>"), elements + 1), Format::PlainText,
+        { "elements at the limit", QStringLiteral("<b>x</b>").repeated(elements), Format::RichText,
+            QStringLiteral("<b>x</b>").repeated(elements) },
+        { "one element more", QStringLiteral("<b>x</b>").repeated(elements + 1), Format::PlainText,
             QString(elements + 1, u'x') },
-        { "200,000 paragraphs", repeated(QStringLiteral("<p>x</p>"), 200'000), Format::PlainText,
-            repeated(QStringLiteral("x\n"), ReleaseNotesMarkup::kMaximumTextLength / 2).chopped(1) + u'\u2026', true },
+        { "200,000 paragraphs", QStringLiteral("<p>x</p>").repeated(200'000), Format::PlainText,
+            QStringLiteral("x\n").repeated(ReleaseNotesMarkup::kMaximumTextLength / 2).chopped(1) + u'\u2026', true },
         { "a 4 MiB paragraph", QStringLiteral("<p>") + QString(2 * 1024 * 1024, u'y') + QStringLiteral("</p>"),
             Format::RichText,
             QStringLiteral("<p>") + QString(ReleaseNotesMarkup::kMaximumTextLength, u'y')

@@ -20,18 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString repeated(const QString& part, qsizetype count)
-{
-    QString text;
-    text.reserve(part.size() * count);
-    for (qsizetype i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
 QString nested(const QString& open, const QString& close, int count, const QString& inner = QStringLiteral("x"))
 {
-    return repeated(open, count) + inner + repeated(close, count);
+    return QString(open).repeated(count) + inner + QString(close).repeated(count);
 }
 
 // About 4 MiB of a feed's description (2 Mi UTF-16 characters).
@@ -39,7 +30,7 @@ constexpr qsizetype kLarge = 2 * 1024 * 1024;
 
 QString filled(const QString& part)
 {
-    return repeated(part, kLarge / part.size());
+    return QString(part).repeated(kLarge / part.size());
 }
 
 // The view in a shown window of the prompt's notes size.

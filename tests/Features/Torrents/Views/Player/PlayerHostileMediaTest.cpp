@@ -8,8 +8,6 @@
 // worker killed while it plays fails its window once, and Try Again plays
 // again in a fresh one.
 
-#include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
-#include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "TorrentPlaybackWindowSwarmFixture.h"
 #include "support/EbmlBuilder.h"
 
@@ -223,11 +221,7 @@ namespace {
         void SetUp() override
         {
             TorrentPlaybackWindowSwarmTest::SetUp();
-            const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
-            vlcControllers = makeVLCPlaybackControllerFactory(vlc);
-            durationProbe = [vlc](QUrl location, double timeoutSeconds) {
-                return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
-            };
+            useTheApplicationsLibVLC();
         }
 
         // Another task that downloads all along, its rate capped low enough

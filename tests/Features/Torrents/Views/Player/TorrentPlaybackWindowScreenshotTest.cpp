@@ -131,11 +131,7 @@ namespace {
         void SetUp() override
         {
             TorrentPlaybackWindowSwarmTest::SetUp();
-            const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
-            vlcControllers = makeVLCPlaybackControllerFactory(vlc);
-            durationProbe = [vlc](QUrl location, double timeoutSeconds) {
-                return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
-            };
+            useTheApplicationsLibVLC();
             // VX_SCREENSHOT_DIR: elsewhere, e.g. for copies run side by side.
             shots = qEnvironmentVariable(
                 "VX_SCREENSHOT_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/player"));

@@ -7,6 +7,8 @@
 
 #include "Features/Torrents/Application/Store/TorrentStore.h"
 #include "Features/Torrents/Playback/Player/TorrentPlaybackRanges.h"
+#include "Features/Torrents/Playback/Player/VLCMediaPlayer.h"
+#include "Features/Torrents/Playback/Player/VLCPlaybackController.h"
 #include "Features/Torrents/Playback/TorrentPlaybackCoordinator.h"
 #include "Features/Torrents/Playback/TorrentPlaybackServingSourceFactory.h"
 #include "Features/Torrents/Playback/TorrentPlaybackSession.h"
@@ -286,6 +288,15 @@ namespace {
         // The libVLC player's parts for makeChain(); none: libVLC files cannot play.
         VLCPlaybackControllerFactory vlcControllers;
         TorrentPlaybackWindowModel::DurationProbe durationProbe;
+        // The application's libVLC player and probe, in their media workers.
+        void useTheApplicationsLibVLC()
+        {
+            const std::shared_ptr<VLCMediaPlayerLibrary> vlc = sharedVLCMediaPlayerLibrary();
+            vlcControllers = makeVLCPlaybackControllerFactory(vlc);
+            durationProbe = [vlc](QUrl location, double timeoutSeconds) {
+                return VLCPlaybackController::probeDuration(vlc, std::move(location), timeoutSeconds);
+            };
+        }
 
         QString save;
         TorrentTaskID taskID;
